@@ -1,0 +1,11 @@
+// Every command body of the host, one declaration per command; each is defined beside the
+// code of its own subsystem.
+#pragma once
+
+#include "main/command.h"
+
+CommandResult bench_input(HostContext&, const InvokeMessage&);
+CommandResult bench_mode(HostContext&, const InvokeMessage&);
+CommandResult bench_report(HostContext&, const InvokeMessage&);
+CommandResult perf_log(HostContext&, const InvokeMessage&);
+CommandResult soak_count(HostContext&, const InvokeMessage&);

@@ -1,0 +1,77 @@
+#include "main/dispatch.h"
+
+#include <array>
+#include <utility>
+
+#include "main/command_bodies.h"
+
+namespace {
+
+constexpr std::size_t kShortestName = 6;
+constexpr std::size_t kLongestName = 19;
+
+// Grouped by name length, in the order of comparison within each length.
+constexpr std::array kCommands = {
+    CommandEntry{"db_run", Runs::window, nullptr},
+    CommandEntry{"db_exec", Runs::window, nullptr},
+    CommandEntry{"db_path", Runs::window, nullptr},
+    CommandEntry{"db_query", Runs::window, nullptr},
+    CommandEntry{"db_batch", Runs::window, nullptr},
+    CommandEntry{"meta_set", Runs::window, nullptr},
+    CommandEntry{"meta_del", Runs::window, nullptr},
+    CommandEntry{"perf_log", Runs::window, perf_log},
+    CommandEntry{"pick_path", Runs::task, nullptr},
+    CommandEntry{"db_switch", Runs::window, nullptr},
+    CommandEntry{"db_migrate", Runs::window, nullptr},
+    CommandEntry{"soak_count", Runs::window, soak_count},
+    CommandEntry{"bench_mode", Runs::window, bench_mode},
+    CommandEntry{"secret_get", Runs::window, nullptr},
+    CommandEntry{"secret_set", Runs::window, nullptr},
+    CommandEntry{"import_rows", Runs::window, nullptr},
+    CommandEntry{"bench_input", Runs::window, bench_input},
+    CommandEntry{"qm_snapshot", Runs::window, nullptr},
+    CommandEntry{"open_failure", Runs::window, nullptr},
+    CommandEntry{"bench_report", Runs::window, bench_report},
+    CommandEntry{"secret_clear", Runs::window, nullptr},
+    CommandEntry{"discard_temp", Runs::window, nullptr},
+    CommandEntry{"recent_files", Runs::window, nullptr},
+    CommandEntry{"list_backups", Runs::window, nullptr},
+    CommandEntry{"import_commit", Runs::task, nullptr},
+    CommandEntry{"https_request", Runs::window, nullptr},
+    CommandEntry{"import_discard", Runs::window, nullptr},
+    CommandEntry{"restore_backup", Runs::window, nullptr},
+    CommandEntry{"import_qif_file", Runs::task, nullptr},
+    CommandEntry{"write_text_file", Runs::window, nullptr},
+    CommandEntry{"import_stage_file", Runs::task, nullptr},
+    CommandEntry{"pre_import_backup", Runs::window, nullptr},
+    CommandEntry{"import_set_include", Runs::window, nullptr},
+    CommandEntry{"import_preview_page", Runs::window, nullptr},
+    CommandEntry{"ensure_daily_backup", Runs::window, nullptr},
+};
+
+void answer(Responder& responder, CommandResult result) {
+  if (result)
+    responder.resolve(std::move(result->text));
+  else
+    responder.reject(std::move(result.error()));
+}
+
+}  // namespace
+
+const CommandEntry* match_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (const auto& entry : kCommands)
+    if (entry.name.size() == name.size() && entry.name == name) return &entry;
+  return nullptr;
+}
+
+bool dispatch_command(HostContext& ctx, InvokeMessage msg) {
+  const CommandEntry* entry = match_command(msg.command);
+  if (entry == nullptr || entry->body == nullptr) return false;
+  if (entry->runs == Runs::window) {
+    answer(*msg.responder, entry->body(ctx, msg));
+    return true;
+  }
+  ctx.platform.spawn([&ctx, body = entry->body, msg = std::move(msg)] { answer(*msg.responder, body(ctx, msg)); });
+  return true;
+}

@@ -1,0 +1,3 @@
+import { render } from "preact";
+
+render(<p class="boot">Bramloft</p>, document.getElementById("root")!);
