@@ -1,0 +1,3 @@
+#include "main/page_lifecycle.h"
+
+void page_loaded(HostContext&) {}

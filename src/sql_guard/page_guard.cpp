@@ -1,0 +1,3 @@
+#include "sql_guard/page_guard.h"
+
+void install_page_guard(Connection&) {}
