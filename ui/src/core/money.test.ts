@@ -1,0 +1,106 @@
+import { describe, expect, it } from "vitest";
+import {
+  currencyDigits,
+  formatAmount,
+  formatMoney,
+  parseMoney,
+  parseNumber,
+  rescaleMinor,
+  toMinor,
+} from "./money";
+
+describe("currencyDigits", () => {
+  it.each([
+    ["JPY", 0], ["jpy", 0], ["KRW", 0], ["BHD", 3], ["kwd", 3], ["USD", 2], ["EUR", 2], ["", 2], [null, 2],
+  ] as const)("%s has %i digits", (code, digits) => {
+    expect(currencyDigits(code)).toBe(digits);
+  });
+});
+
+describe("toMinor and rescaleMinor round halves toward +infinity", () => {
+  it.each([
+    [1.005, "USD", 100],
+    [12.345, "USD", 1235],
+    [-2.5, "JPY", -2],
+    [2.5, "JPY", 3],
+    [1.2345, "BHD", 1235],
+    [-0.004, "USD", 0],
+  ] as const)("toMinor(%d, %s) = %i", (amount, cur, minor) => {
+    expect(Object.is(toMinor(amount, cur), minor)).toBe(true);
+  });
+
+  it.each([
+    [12345, "USD", "JPY", 123],
+    [150, "USD", "JPY", 2],
+    [-150, "USD", "JPY", -1],
+    [250, "USD", "BHD", 2500],
+    [12345, "USD", "EUR", 12345],
+  ] as const)("rescaleMinor(%i, %s, %s) = %i", (v, from, to, out) => {
+    expect(rescaleMinor(v, from, to)).toBe(out);
+  });
+});
+
+describe("parseMoney", () => {
+  it.each([
+    ["1,234.56", "USD", 123456],
+    ["1.234,56", "USD", 123456],
+    ["1,5", "USD", 150],
+    ["1,500", "USD", 150000],
+    ["1,500", "BHD", 1500],
+    ["1.234", "USD", 123],
+    ["(12.50)", "USD", -1250],
+    ["12.50-", "USD", -1250],
+    ["-12.50", "USD", -1250],
+    ["(-12.50)", "USD", 1250],
+    ["-5-", "USD", 500],
+    ["+5", "USD", 500],
+    ["$ 1,000", "USD", 100000],
+    ["€5", "EUR", 500],
+    ["\u00a012\u202f000,5\t", "EUR", 1200050],
+    [".5", "USD", 50],
+    ["5.", "USD", 500],
+    ["1,5", "JPY", 2],
+    [12.5, "USD", 1250],
+    ["-0", "USD", 0],
+  ] as const)("%j in %s gives %i", (text, cur, minor) => {
+    expect(Object.is(parseMoney(text, cur), minor)).toBe(true);
+  });
+
+  it.each(["5 USD", "1e3", "--5", "", "   ", "1.2.3", "abc", null, undefined])("%j gives null", (text) => {
+    expect(parseMoney(text)).toBeNull();
+  });
+});
+
+describe("parseNumber", () => {
+  it.each([
+    ["1,234.5", 1234.5],
+    ["(5)", null],
+    ["abc", null],
+    ["-3", -3],
+    ["1e3", 1000],
+    ["12.5%", 12.5],
+    ["1e999", null],
+    [" ", null],
+  ] as const)("%j gives %s", (text, value) => {
+    expect(parseNumber(text)).toBe(value);
+  });
+});
+
+describe("formatMoney and formatAmount", () => {
+  it.each([
+    [formatMoney, -123456, "USD", "-$1,234.56"],
+    [formatMoney, 1235, "JPY", "¥1,235"],
+    [formatMoney, 1234567, "EUR", "€12,345.67"],
+    [formatMoney, 12345, "BHD", "BHD\u00a012.345"],
+    [formatAmount, -50, "USD", "-0.50"],
+    [formatAmount, 12345, "USD", "123.45"],
+    [formatAmount, 1234567, "USD", "12,345.67"],
+    [formatAmount, 1234567, "JPY", "1,234,567"],
+  ] as const)("%o(%i, %s) is %s", (format, minor, cur, text) => {
+    expect(format(minor, cur)).toBe(text);
+  });
+
+  it("refuses a currency text that is not a code", () => {
+    expect(() => formatMoney(100, "EURO")).toThrow();
+  });
+});

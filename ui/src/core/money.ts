@@ -1,0 +1,120 @@
+// Money amounts: integer minor units of one ISO 4217 currency. Conversions between minor units and
+// decimal amounts, the parsing of typed or imported amounts, and their display. Pure functions.
+
+export const zeroDigitCurrencies: readonly string[] = [
+  "BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
+  "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF",
+];
+
+export const threeDigitCurrencies: readonly string[] = ["BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"];
+
+const zeroDigits = new Set(zeroDigitCurrencies);
+const threeDigits = new Set(threeDigitCurrencies);
+
+/** Minor digits of a currency; a missing code counts as USD. */
+export function currencyDigits(currency: string | null | undefined): number {
+  const code = (currency ?? "USD").toUpperCase();
+  if (zeroDigits.has(code)) return 0;
+  if (threeDigits.has(code)) return 3;
+  return 2;
+}
+
+/** Nearest integer, an exact half toward positive infinity; never negative zero. */
+export function roundHalfUp(x: number): number {
+  return Math.round(x) + 0;
+}
+
+export function toMinor(amount: number, currency: string | null = "USD"): number {
+  return roundHalfUp(amount * 10 ** currencyDigits(currency));
+}
+
+export function fromMinor(minor: number, currency: string | null = "USD"): number {
+  return minor / 10 ** currencyDigits(currency);
+}
+
+/** The same value in the minor digits of another currency; unchanged when the digits agree. */
+export function rescaleMinor(minor: number, from: string | null, to: string | null): number {
+  const shift = currencyDigits(to) - currencyDigits(from);
+  return shift === 0 ? minor : roundHalfUp(minor * 10 ** shift);
+}
+
+const plainDecimal = /^(?:\d+\.?\d*|\.\d+)$/;
+
+function isEuropean(text: string, maxFraction: number): boolean {
+  const fraction = `,\\d{1,${maxFraction}}$`;
+  return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
+}
+
+/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one. */
+export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
+  if (input === null || input === undefined) return null;
+  let text = String(input).trim();
+  if (text === "") return null;
+  let negative = false;
+  if (text.startsWith("(") && text.endsWith(")")) {
+    negative = true;
+    text = text.slice(1, -1);
+  }
+  if (text.endsWith("-")) {
+    negative = true;
+    text = text.slice(0, -1);
+  }
+  text = text.replace(/[$£€¥\s]/gu, "");
+  if (text.startsWith("-")) {
+    negative = !negative;
+    text = text.slice(1);
+  } else if (text.startsWith("+")) {
+    text = text.slice(1);
+  }
+  const digits = currencyDigits(currency);
+  text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
+  if (!plainDecimal.test(text)) return null;
+  const minor = roundHalfUp(Number(text) * 10 ** digits);
+  return negative ? roundHalfUp(-minor) : minor;
+}
+
+const leadingNumber = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+
+/** A finite decimal number read from the start of a text ("12.5%" gives 12.5), or null. */
+export function parseNumber(input: string | number | null | undefined): number | null {
+  if (input === null || input === undefined) return null;
+  const text = String(input).replace(/[$,\s]/gu, "");
+  const match = leadingNumber.exec(text);
+  if (!match) return null;
+  const value = Number(match[0]);
+  return Number.isFinite(value) ? value : null;
+}
+
+const formatters = new Map<string, Intl.NumberFormat>();
+
+function formatter(currency: string | null, withSign: boolean): Intl.NumberFormat {
+  const code = currency ?? "USD";
+  const key = `${withSign ? "$" : "#"}${code}`;
+  let found = formatters.get(key);
+  if (!found) {
+    const digits = currencyDigits(code);
+    found = new Intl.NumberFormat("en-US", {
+      ...(withSign ? { style: "currency", currency: code } : { style: "decimal" }),
+      minimumFractionDigits: digits,
+      maximumFractionDigits: digits,
+    });
+    formatters.set(key, found);
+  }
+  return found;
+}
+
+/** Display text with the currency's en-US sign ("-$1,234.56", "¥1,235"). */
+export function formatMoney(minor: number, currency: string | null = "USD"): string {
+  return formatter(currency, true).format(fromMinor(minor, currency));
+}
+
+/** Display text without a currency sign ("-0.50", "1,234,567"). */
+export function formatAmount(minor: number, currency: string | null = "USD"): string {
+  return formatter(currency, false).format(fromMinor(minor, currency));
+}
+
+export function sum(values: readonly number[]): number {
+  let total = 0;
+  for (const v of values) total += v;
+  return total;
+}
