@@ -1,0 +1,25 @@
+#include "data_files/backup_pruning.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "data_files/path_text.h"
+
+namespace fs = std::filesystem;
+
+std::expected<void, std::string> prune_backups(const fs::path& folder, BackupNameFilter filter, std::size_t keep) {
+  std::error_code ec;
+  std::vector<fs::path> family;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (filter(path_text(it->path().filename()))) family.push_back(it->path());
+  if (ec) return std::unexpected(ec.message());
+  std::sort(family.begin(), family.end());
+  for (std::size_t i = 0; i + keep < family.size(); ++i) fs::remove(family[i], ec);
+  return {};
+}
+
+std::size_t character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}

@@ -1,0 +1,135 @@
+#include "data_files/open_data_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "data_files/daily_backup.h"
+#include "data_files/quick_check.h"
+#include "data_files/statement.h"
+#include "data_files/utc_date.h"
+#include "sql_guard/page_guard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr const char* kSettings = "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;";
+constexpr const char* kStaleTriggers =
+    "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name LIKE 'undo\\_%' ESCAPE '\\'";
+constexpr std::array<unsigned char, 16> kSqliteHeader = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+std::string could_not_open(std::string_view reason) {
+  return fmt::format(
+      "Could not open this data file ({}). If it is damaged, restore from the newest file in the .backups folder "
+      "next to the data file.",
+      reason);
+}
+
+std::string errmsg(const Connection& conn) { return sqlite3_errmsg(conn.get()); }
+
+std::string read_trigger_name(sqlite3_stmt* row) { return column_text(row, 0); }
+
+std::string quoted_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+// Undo triggers live in the temporary schema; one in the main schema is a leftover.
+std::expected<void, std::string> drop_stale_undo_triggers(const Connection& conn) {
+  std::vector<std::string> names;
+  {
+    auto stmt = prepare_statement(conn.get(), kStaleTriggers);
+    if (!stmt) return std::unexpected(stmt.error());
+    int rc;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) names.push_back(read_trigger_name(stmt->get()));
+    if (rc != SQLITE_DONE) return std::unexpected(errmsg(conn));
+  }
+  for (const auto& name : names) {
+    std::string sql = "DROP TRIGGER main." + quoted_identifier(name);
+    if (sqlite3_exec(conn.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return std::unexpected(errmsg(conn));
+  }
+  return {};
+}
+
+// A check that cannot run passes: the page runs its own integrity checks after start-up.
+std::expected<void, std::string> check_integrity(const Connection& conn) {
+  auto first = quick_check_first_row(conn.get());
+  if (!first || !*first || **first == "ok") return {};
+  return std::unexpected(fmt::format(
+      "This data file failed SQLite quick_check ({}). Restore from the newest file in the .backups folder next to "
+      "the data file.",
+      **first));
+}
+
+void make_todays_backup(const Connection& conn, const fs::path& path) {
+  auto version = query_user_version(conn);
+  if (!version || *version < 1) return;
+  if (auto made = make_daily_backup(conn, backups_folder(path), today_utc()); !made)
+    std::cerr << "backup failed: " << made.error() << std::endl;
+}
+
+}  // namespace
+
+std::expected<OpenedDb, std::string> open_data_file(const fs::path& path) {
+  // Such a path would reach the system cut short, naming another file.
+  if (path.native().find('\0') != std::string::npos) return std::unexpected(could_not_open("path holds a NUL byte"));
+  auto lock = LockFile::open(lock_path(path));
+  if (!lock) return std::unexpected(lock.error());
+  if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
+  return open_locked_data_file(path, std::move(*lock));
+}
+
+// `conn` is a local and `lock` a parameter, so on every failure the connection closes before
+// the lock is released.
+std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path, LockFile lock) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
+  Connection conn;
+  conn.db.reset(raw);
+  if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  install_page_guard(conn);
+  if (sqlite3_exec(conn.get(), kSettings, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return std::unexpected(errmsg(conn));
+  if (auto dropped = drop_stale_undo_triggers(conn); !dropped) return std::unexpected(dropped.error());
+  if (auto checked = check_integrity(conn); !checked) return std::unexpected(checked.error());
+  make_todays_backup(conn, path);
+  return OpenedDb{std::move(conn), std::move(lock)};
+}
+
+bool is_sqlite_file(const fs::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<unsigned char, kSqliteHeader.size()> header{};
+  std::size_t got = 0;
+  while (got < header.size()) {
+    ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got == header.size() && header == kSqliteHeader;
+}
+
+std::expected<std::int64_t, std::string> query_user_version(const Connection& conn) {
+  auto stmt = prepare_statement(conn.get(), "PRAGMA user_version");
+  if (!stmt) return std::unexpected(stmt.error());
+  if (sqlite3_step(stmt->get()) != SQLITE_ROW) return std::unexpected(errmsg(conn));
+  return sqlite3_column_int64(stmt->get(), 0);
+}

@@ -1,0 +1,38 @@
+// Opening a data file: the only way the host opens the file it works on. It locks the file
+// against every other opening, opens SQLite with the host's fixed settings, removes stale undo
+// triggers, checks integrity and makes the day's backup. Reading a file's header is here too.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "data_files/connection.h"
+#include "data_files/data_file_paths.h"
+#include "data_files/lock_file.h"
+
+// An open data file: the connection and the held lock file. The caller owns both; dropping
+// them (connection first) releases the lock.
+struct OpenedDb {
+  Connection conn;
+  LockFile lock;
+};
+
+inline constexpr const char* kFileBusyMessage =
+    "This file is already open in another Bramloft window. Close the other window, or open a different file.";
+
+// Locks and opens the data file at `path`, creating it when missing. The error is the text the
+// page shows. Runs on the window thread and takes none of the host's locks.
+std::expected<OpenedDb, std::string> open_data_file(const std::filesystem::path& path);
+
+// The same open for a caller that already holds the file's lock (the start-up scratch file,
+// which must be locked before it is recreated).
+std::expected<OpenedDb, std::string> open_locked_data_file(const std::filesystem::path& path, LockFile lock);
+
+// True when the file's first 16 bytes are the SQLite header. Never call it on the file this
+// process has open through SQLite: closing a second descriptor drops SQLite's own locks.
+bool is_sqlite_file(const std::filesystem::path& path);
+
+// "PRAGMA user_version" of the connection, or SQLite's message.
+std::expected<std::int64_t, std::string> query_user_version(const Connection& conn);
