@@ -1,0 +1,75 @@
+#include "fast_import/qif_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "main/utf8.h"
+
+namespace {
+
+std::unexpected<std::string> os_error() { return std::unexpected(std::string(std::strerror(errno))); }
+
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Every byte becomes the character of the same value.
+std::string latin1_to_utf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string not_a_regular_file(const std::string& path) {
+  return fmt::format("Cannot import {}: it is not a regular file", path);
+}
+
+std::expected<void, std::string> check_regular_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return os_error();
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  return {};
+}
+
+std::expected<std::string, std::string> read_qif_text(const std::string& path) {
+  // Non-blocking, so that a FIFO put in the file's place after the check cannot stall the open.
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return os_error();
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return os_error();
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (true) {
+    if (got == bytes.size()) bytes.resize(got + 65536 + got / 2);
+    ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_error();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  if (is_valid_utf8(bytes)) return bytes;
+  return latin1_to_utf8(bytes);
+}

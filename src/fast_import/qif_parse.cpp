@@ -1,0 +1,354 @@
+#include "fast_import/qif_parse.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "fast_import/flatten_parallel.h"
+#include "fast_import/qif_section.h"
+#include "fast_import/text_space.h"
+#include "fast_import/unicode_lower.h"
+
+namespace {
+
+// Room reserved before a pass: one row and one event per this many bytes of text.
+constexpr std::size_t kBytesPerReservedRow = 40;
+
+std::string_view trim_line_end(std::string_view line) {
+  if (line.empty()) return line;
+  auto last = static_cast<unsigned char>(line.back());
+  if (last < 0x80 && space_length_at(line, line.size() - 1) == 0) return line;
+  return trim_end(line);
+}
+
+std::optional<std::string> present_text(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  std::string_view t = trim(*value);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+std::string cleared_status(std::optional<std::string_view> value) {
+  if (!value) return {};
+  std::string_view c = trim(*value);
+  if (c == "c" || c == "C" || c == "*") return "c";
+  if (c == "R" || c == "X") return "R";
+  return {};
+}
+
+bool starts_with_type_header(std::string_view line) {
+  static constexpr std::string_view kPrefix = "!type:";
+  if (line.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+// One sequential pass: the field table of the open record and the section it belongs to.
+class RecordParser {
+ public:
+  RecordParser(std::string_view section, QifDateOrder order, QifChunkResult& out)
+      : section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out) {}
+
+  void line(std::string_view raw) {
+    std::string_view l = trim_line_end(raw);
+    if (l.empty()) return;
+    char code = l[0];
+    if (code == '!') return header(l);
+    if (l == "^") return end_record();
+    if (kind_ == QifSectionKind::prices) return add_event(QifEvent::Kind::unsupported, 0);
+    if (static_cast<unsigned char>(code) >= 0x80) return;
+    std::string_view value = l.substr(1);
+    if (kind_ == QifSectionKind::transactions) {
+      if (code == 'S') {
+        splits_.push_back(PendingSplit{value, std::nullopt, std::nullopt});
+        return;
+      }
+      if ((code == 'E' || code == '$') && !splits_.empty()) {
+        (code == 'E' ? splits_.back().memo : splits_.back().amount) = value;
+        return;
+      }
+    }
+    auto slot = static_cast<unsigned char>(code);
+    if (!present_[slot]) {
+      present_[slot] = true;
+      values_[slot] = value;
+    }
+  }
+
+  // The text ended: an open record with stored fields ends as if a "^" followed.
+  void finish() {
+    if (present_.any()) end_record();
+  }
+
+ private:
+  struct PendingSplit {
+    std::string_view category;
+    std::optional<std::string_view> memo;
+    std::optional<std::string_view> amount;
+  };
+
+  std::optional<std::string_view> field(char code) const {
+    auto slot = static_cast<unsigned char>(code);
+    if (!present_[slot]) return std::nullopt;
+    return values_[slot];
+  }
+
+  void add_event(QifEvent::Kind kind, std::size_t index) {
+    auto& events = out_.events;
+    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::unsupported;
+    if (counted && !events.empty() && events.back().kind == kind) {
+      ++events.back().count;
+      return;
+    }
+    events.push_back(QifEvent{kind, static_cast<std::uint32_t>(index), 1});
+  }
+
+  void header(std::string_view line) {
+    section_ = parse_qif_header(section_, line);
+    kind_ = classify_qif_section(section_);
+    if (starts_with_type_header(line) && (kind_ == QifSectionKind::transactions || section_ == "invst")) {
+      out_.type_headers.push_back(section_);
+      add_event(QifEvent::Kind::type_header, out_.type_headers.size() - 1);
+    }
+  }
+
+  void end_record() {
+    switch (kind_) {
+      case QifSectionKind::account_list:
+        if (auto name = present_text(field('N'))) {
+          auto type_field = field('T');
+          auto type = type_field ? map_qif_account_type(*type_field) : std::nullopt;
+          out_.accounts.push_back(QifAccountEntry{std::move(name), std::move(type), 0});
+          add_event(QifEvent::Kind::account, out_.accounts.size() - 1);
+        }
+        break;
+      case QifSectionKind::transactions:
+        make_row();
+        break;
+      case QifSectionKind::category_list:
+        if (auto name = present_text(field('N'))) {
+          out_.categories.push_back(QifCategoryEntry{std::move(*name), field('I').has_value()});
+          add_event(QifEvent::Kind::category, out_.categories.size() - 1);
+        }
+        break;
+      case QifSectionKind::investment:
+        add_event(QifEvent::Kind::unsupported, 0);
+        break;
+      case QifSectionKind::prices:
+      case QifSectionKind::none:
+        break;
+    }
+    present_.reset();
+    splits_.clear();
+  }
+
+  void make_row() {
+    auto date_field = field('D');
+    auto date = date_field ? parse_qif_date(*date_field, order_) : std::nullopt;
+    if (!date) {
+      out_.warnings.push_back(fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
+                                          date_field ? *date_field : std::string_view("undefined")));
+      add_event(QifEvent::Kind::warning, out_.warnings.size() - 1);
+      return;
+    }
+    StagedRow& row = out_.rows.emplace_back();
+    row.date = std::move(*date);
+    QifCategoryParts whole = split_qif_category(field('L'));
+    row.category = std::move(whole.category);
+    row.transfer = std::move(whole.transfer);
+    if (whole.tag) row.tags.push_back(std::move(*whole.tag));
+    row.splits.reserve(splits_.size());
+    for (const auto& pending : splits_) {
+      QifCategoryParts parts = split_qif_category(pending.category);
+      if (parts.tag && std::find(row.tags.begin(), row.tags.end(), *parts.tag) == row.tags.end())
+        row.tags.push_back(std::move(*parts.tag));
+      row.splits.push_back(StagedSplit{std::move(parts.category), std::move(parts.transfer),
+                                       present_text(pending.memo), parse_qif_amount(pending.amount).value_or(0)});
+    }
+    add_event(QifEvent::Kind::rows, 0);
+    auto amount_field = field('T') ? field('T') : field('U');
+    row.amount = parse_qif_amount(amount_field).value_or(0);
+    row.payee = present_text(field('P'));
+    row.memo = present_text(field('M'));
+    row.num = present_text(field('N'));
+    row.cleared = cleared_status(field('C'));
+  }
+
+  std::string section_;
+  QifSectionKind kind_;
+  QifDateOrder order_;
+  QifChunkResult& out_;
+  std::array<std::string_view, 128> values_{};
+  std::bitset<128> present_;
+  std::vector<PendingSplit> splits_;
+};
+
+// Positions where pieces begin: after a line that is exactly "^", near equal shares of the text.
+std::vector<std::size_t> cut_points(std::string_view text, unsigned pieces) {
+  std::vector<std::size_t> cuts{0};
+  for (unsigned i = 1; i < pieces; ++i) {
+    std::size_t target = text.size() * i / pieces;
+    std::size_t from = std::max(target, cuts.back());
+    for (std::size_t hit; (hit = text.find("\n^", from)) != std::string_view::npos; from = hit + 2) {
+      std::size_t p = hit + 2;
+      if (p < text.size() && text[p] == '\r') ++p;
+      if (p >= text.size() || text[p] != '\n') continue;
+      if (p + 1 < text.size() && p + 1 > cuts.back()) cuts.push_back(p + 1);
+      break;
+    }
+  }
+  cuts.push_back(text.size());
+  return cuts;
+}
+
+struct HeaderLine {
+  std::size_t start;
+  std::string section;  // the section after the line
+};
+
+std::vector<HeaderLine> header_lines(std::string_view text) {
+  std::vector<HeaderLine> headers;
+  std::string section;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (text[start] == '!') {
+      section = parse_qif_header(section, trim_end(text.substr(start, end - start)));
+      headers.push_back(HeaderLine{start, section});
+    }
+    start = end + 1;
+  }
+  return headers;
+}
+
+std::string_view section_before(const std::vector<HeaderLine>& headers, std::size_t pos) {
+  auto after = std::lower_bound(headers.begin(), headers.end(), pos,
+                                [](const HeaderLine& h, std::size_t p) { return h.start < p; });
+  return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
+}
+
+}  // namespace
+
+QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order) {
+  QifChunkResult out;
+  out.rows.reserve(text.size() / kBytesPerReservedRow);
+  out.events.reserve(text.size() / kBytesPerReservedRow);
+  RecordParser parser(initial_section, order, out);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* line_end = nl ? nl : end;
+    parser.line(std::string_view(p, static_cast<std::size_t>(line_end - p)));
+    p = line_end + 1;
+  }
+  parser.finish();
+  out.events.shrink_to_fit();
+  return out;
+}
+
+ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
+  ParsedQif out;
+  std::unordered_map<std::string, std::size_t> by_name;
+  std::optional<std::size_t> current;
+  auto current_account = [&] {
+    if (!current) {
+      out.accounts.emplace_back();
+      current = out.accounts.size() - 1;
+    }
+    return *current;
+  };
+  for (auto& chunk : chunks) {
+    std::size_t next_row = 0;
+    for (const QifEvent& event : chunk.events) {
+      switch (event.kind) {
+        case QifEvent::Kind::type_header: {
+          auto& account = out.accounts[current_account()];
+          if (!account.type) account.type = map_qif_account_type(chunk.type_headers[event.index]);
+          break;
+        }
+        case QifEvent::Kind::account: {
+          auto& named = chunk.accounts[event.index];
+          auto [it, added] = by_name.try_emplace(lower_text(*named.name), out.accounts.size());
+          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0});
+          if (named.type) out.accounts[it->second].type = named.type;
+          current = it->second;
+          break;
+        }
+        case QifEvent::Kind::rows: {
+          std::size_t account = current_account();
+          out.accounts[account].rows += event.count;
+          for (std::uint32_t i = 0; i < event.count; ++i) chunk.rows[next_row++].account = account;
+          break;
+        }
+        case QifEvent::Kind::category:
+          out.categories.push_back(std::move(chunk.categories[event.index]));
+          break;
+        case QifEvent::Kind::warning:
+          out.warnings.push_back(std::move(chunk.warnings[event.index]));
+          break;
+        case QifEvent::Kind::unsupported:
+          out.unsupported += event.count;
+          break;
+      }
+    }
+  }
+  std::vector<std::size_t> renumber(out.accounts.size());
+  std::vector<QifAccountEntry> kept;
+  for (std::size_t i = 0; i < out.accounts.size(); ++i) {
+    renumber[i] = kept.size();
+    if (out.accounts[i].name || out.accounts[i].rows > 0) kept.push_back(std::move(out.accounts[i]));
+  }
+  bool shifted = kept.size() != out.accounts.size();
+  out.accounts = std::move(kept);
+  std::vector<std::vector<StagedRow>> pieces;
+  pieces.reserve(chunks.size());
+  for (auto& chunk : chunks) {
+    if (shifted)
+      for (auto& row : chunk.rows) row.account = renumber[row.account];
+    pieces.push_back(std::move(chunk.rows));
+  }
+  out.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces));
+  return out;
+}
+
+unsigned qif_piece_count(std::size_t text_bytes, unsigned processors) {
+  if (text_bytes < kQifParallelBytes || processors <= 1) return 1;
+  return std::min(processors, kQifMaxPieces);
+}
+
+ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigned pieces) {
+  if (pieces <= 1) {
+    std::vector<QifChunkResult> single;
+    single.push_back(parse_qif_records(text, {}, order));
+    return merge_qif_chunks(std::move(single));
+  }
+  std::vector<std::size_t> cuts = cut_points(text, pieces);
+  std::vector<HeaderLine> headers = header_lines(text);
+  std::vector<QifChunkResult> results(cuts.size() - 1);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      threads.emplace_back([&, i] {
+        std::string_view piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+        results[i] = parse_qif_records(piece, section_before(headers, cuts[i]), order);
+      });
+    }
+  }
+  return merge_qif_chunks(std::move(results));
+}
+
+ParsedQif parse_qif(std::string_view text, QifDateOrder order) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return parse_qif_in_pieces(text, order, qif_piece_count(text.size(), std::thread::hardware_concurrency()));
+}

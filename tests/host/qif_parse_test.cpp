@@ -1,0 +1,156 @@
+#include "fast_import/qif_parse.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "qif_gen.h"
+
+namespace {
+
+ParsedQif parse(std::string_view text, QifDateOrder order = 0) { return parse_qif(text, order); }
+
+}  // namespace
+
+TEST(QifParse, ReadsRowFieldsSplitsAndTags) {
+  auto parsed = parse(
+      "!Type:Bank\n"
+      "D1/5/24\nT-1,234.56\nP  Joe's Cafe  \nPSecond payee\nMLunch\nN101\nC*\nLFood:Dining/Trip\n^\n"
+      "D1/6/24\nU-80.00\nEearly memo\nLGroceries\nSFood/Trip\nEfood memo\n$-30\nE  \nS[Savings]/Home\n$-50\n^\n");
+  ASSERT_EQ(parsed.rows.size(), 2u);
+  const StagedRow& first = parsed.rows[0];
+  EXPECT_EQ(first.date, "2024-01-05");
+  EXPECT_EQ(first.amount, -123456);
+  EXPECT_EQ(first.payee, "Joe's Cafe");  // first value of a code wins
+  EXPECT_EQ(first.memo, "Lunch");
+  EXPECT_EQ(first.num, "101");
+  EXPECT_EQ(first.cleared, "c");
+  EXPECT_EQ(first.category, "Food:Dining");
+  EXPECT_EQ(first.tags, std::vector<std::string>{"Trip"});
+  EXPECT_EQ(first.status, "new");
+  EXPECT_TRUE(first.include);
+
+  const StagedRow& second = parsed.rows[1];
+  EXPECT_EQ(second.amount, -8000);  // U when there is no T
+  EXPECT_EQ(second.memo, std::nullopt);  // an E before the first S is no memo
+  const std::vector<StagedSplit> splits = {{"Food", std::nullopt, std::nullopt, -3000},
+                                           {std::nullopt, "Savings", std::nullopt, -5000}};
+  EXPECT_EQ(second.splits, splits);  // the later E overwrote the split memo with blank text
+  EXPECT_EQ(second.tags, (std::vector<std::string>{"Trip", "Home"}));
+  ASSERT_EQ(parsed.accounts.size(), 1u);
+  EXPECT_EQ(parsed.accounts[0].name, std::nullopt);
+  EXPECT_EQ(parsed.accounts[0].type, "checking");
+  EXPECT_EQ(parsed.accounts[0].rows, 2u);
+}
+
+TEST(QifParse, ClearedCodesAndAmountFallbacks) {
+  struct Case {
+    const char* lines;
+    std::string cleared;
+    std::int64_t amount;
+  };
+  const Case cases[] = {
+      {"C*\nT1", "c", 100},     {"Cc\nT1", "c", 100},  {"CC\nT1", "c", 100},   {"CX\nT1", "R", 100},
+      {"CR\nT1", "R", 100},     {"Cx\nT1", "", 100},   {"Cr\nT1", "", 100},    {"C**\nT1", "", 100},
+      {"Tabc\nU5", "", 0},      {"U5", "", 500},       {"", "", 0},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse(std::string("!Type:CCard\nD2024-02-03\n") + c.lines + "\n^\n");
+    ASSERT_EQ(parsed.rows.size(), 1u) << c.lines;
+    EXPECT_EQ(parsed.rows[0].cleared, c.cleared) << c.lines;
+    EXPECT_EQ(parsed.rows[0].amount, c.amount) << c.lines;
+  }
+}
+
+TEST(QifParse, SkipsBadDatesWithWarningsAndReadsOn) {
+  auto parsed = parse("!Type:Bank\nD13/45/2020\nT1\n^\nT2\nPNo date\n^\nD1/2/24\nT3\n^\n");
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"13/45/2020\"",
+                                                       "Skipped record in bank: Bad date \"undefined\""}));
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].amount, 300);
+}
+
+TEST(QifParse, TextFormsGiveTheSameResult) {
+  const std::string plain = "!Type:Bank\nD1/5/24\nT-5\nPCaf\xC3\xA9\n^\nD1/6/24\nT7\n^\n";
+  std::string crlf;
+  for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string no_final_caret = plain.substr(0, plain.size() - 2);
+  auto expected = parse(plain);
+  ASSERT_EQ(expected.rows.size(), 2u);
+  EXPECT_EQ(parse("\xEF\xBB\xBF" + plain), expected);
+  EXPECT_EQ(parse(crlf), expected);
+  EXPECT_EQ(parse(no_final_caret), expected);
+  EXPECT_EQ(parse(plain + "S[Open]\n$5\n"), expected);  // an open record of split lines only is dropped
+}
+
+TEST(QifParse, SectionsDecideWhatRecordsBecome) {
+  auto parsed = parse(
+      "D1/1/24\nT1\n^\n"  // before any header: dropped silently
+      "!Type:Memorized\nD1/1/24\nT1\n^\n"
+      "!Type:Class\nNTrip\n^\n"
+      "!Account\nNInvest\nTInvst\n^\n"
+      "!Type:Invst\nD1/1/24\nNBuy\n^\nD1/2/24\nNSell\n^\n"
+      "!Type:Security\nNAcme\n^\n"
+      "!Type:Prices\n\"ACME\",12.5,\"1/1/24\"\n\"ACME\",13,\"1/2/24\"\n^\n"
+      "!Type:Cat\nNFood\n^\nNSalary\nI\n^\nNFood\nE\n^\n"
+      "!Account\nNChecking\nTBank\n^\n"
+      "!Type:Bank\nD1/3/24\nT-4\n^\n"
+      "!Account\nNSavings\n^\n!Type:Bank\n!Option:AutoSwitch\nD1/4/24\nT4\n^\n"
+      "!Account\nNCHECKING\n^\n!Type:Bank\nD1/5/24\nT-6\n^\n");
+  EXPECT_EQ(parsed.unsupported, 2u + 1u + 2u);
+  EXPECT_EQ(parsed.categories, (std::vector<QifCategoryEntry>{{"Food", false}, {"Salary", true}, {"Food", false}}));
+  const std::vector<QifAccountEntry> accounts = {
+      {"Invest", "investment", 0}, {"Checking", "checking", 2}, {"Savings", "checking", 1}};
+  EXPECT_EQ(parsed.accounts, accounts);
+  ASSERT_EQ(parsed.rows.size(), 3u);
+  EXPECT_EQ(parsed.rows[0].account, 1u);
+  EXPECT_EQ(parsed.rows[1].account, 2u);
+  EXPECT_EQ(parsed.rows[2].account, 1u);
+  EXPECT_TRUE(parsed.warnings.empty());
+}
+
+TEST(QifParse, UnnamedEntryWithoutRowsIsDroppedAndRowsRenumbered) {
+  auto parsed = parse("!Type:Invst\nD1/1/24\nNBuy\n^\n!Account\nNCard\nTCCard\n^\n!Type:CCard\nD1/2/24\nT-1\n^\n");
+  ASSERT_EQ(parsed.accounts.size(), 1u);
+  EXPECT_EQ(parsed.accounts[0].name, "Card");
+  EXPECT_EQ(parsed.accounts[0].type, "credit");
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].account, 0u);
+}
+
+TEST(QifParse, LineRules) {
+  // A header does not end the open record; a leading space is a field code; non-ASCII first bytes are ignored.
+  auto parsed = parse("!Type:Bank\nD1/1/24\n!Option:X\nT5\n PNot a payee\n\xC3\xA9PIgnored\nPPayee\n^\n");
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].amount, 500);
+  EXPECT_EQ(parsed.rows[0].payee, "Payee");
+}
+
+TEST(QifPieces, PieceCountFollowsSizeAndProcessors) {
+  EXPECT_EQ(qif_piece_count(1'048'575, 8), 1u);
+  EXPECT_EQ(qif_piece_count(1'048'576, 8), 8u);
+  EXPECT_EQ(qif_piece_count(1'048'576, 4), 4u);
+  EXPECT_EQ(qif_piece_count(50'000'000, 32), 8u);
+  EXPECT_EQ(qif_piece_count(50'000'000, 1), 1u);
+  EXPECT_EQ(qif_piece_count(50'000'000, 0), 1u);
+}
+
+TEST(QifPieces, ParallelParseEqualsSinglePass) {
+  std::string text = generate_qif(QifGenOptions{.transactions = 60'000, .seed = 7, .oddities = true});
+  ASSERT_GT(text.size(), 3u << 20);
+  ParsedQif single = parse_qif_in_pieces(text, 0, 1);
+  EXPECT_EQ(single.accounts.size(), 6u);
+  EXPECT_FALSE(single.warnings.empty());
+  EXPECT_EQ(single.unsupported, 2u);
+  for (unsigned pieces : {2u, 4u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
+
+TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
+  // Cut points land after "^" lines in account, category, price and transaction sections alike.
+  std::string text;
+  for (int i = 0; i < 40'000; ++i) {
+    text += "!Type:Cat\nNFood\n^\n!Type:Prices\n\"A\",1,\"1/1/24\"\n^\n";
+    text += fmt::format("!Account\nNAcct {}\nTBank\n^\n!Type:Bank\nD1/2/24\nT{}\n^\n", i % 3, i);
+  }
+  ParsedQif single = parse_qif_in_pieces(text, 0, 1);
+  for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
