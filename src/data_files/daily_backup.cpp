@@ -1,7 +1,6 @@
 #include "data_files/daily_backup.h"
 
-#include "data_files/backup_pruning.h"
-#include "data_files/vacuum_into.h"
+#include "data_files/backup_family.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +17,7 @@ bool is_daily_backup_name(std::string_view name) {
 
 std::expected<void, std::string> make_daily_backup(const Connection& conn, const fs::path& folder,
                                                    const std::string& today) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(ec.message());
-  const fs::path target = folder / ("sorvik-" + today + ".sqlite3");
-  if (!fs::exists(fs::symlink_status(target, ec))) {
-    auto copied = vacuum_into(conn, target);
-    if (!copied) return std::unexpected(copied.error());
-  }
-  return prune_backups(folder, is_daily_backup_name, kDailyBackupsKept);
+  auto made = make_backup(conn, folder, "sorvik-" + today + ".sqlite3", is_daily_backup_name, kDailyBackupsKept);
+  if (!made) return std::unexpected(made.error());
+  return {};
 }

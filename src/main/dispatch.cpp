@@ -20,7 +20,7 @@ constexpr std::array kCommands = {
     CommandEntry{"meta_set", Runs::window, nullptr},
     CommandEntry{"meta_del", Runs::window, nullptr},
     CommandEntry{"perf_log", Runs::window, perf_log},
-    CommandEntry{"pick_path", Runs::task, nullptr},
+    CommandEntry{"pick_path", Runs::task, pick_path},
     CommandEntry{"db_switch", Runs::window, nullptr},
     CommandEntry{"db_migrate", Runs::window, nullptr},
     CommandEntry{"soak_count", Runs::window, soak_count},
@@ -34,7 +34,7 @@ constexpr std::array kCommands = {
     CommandEntry{"bench_report", Runs::window, bench_report},
     CommandEntry{"secret_clear", Runs::window, nullptr},
     CommandEntry{"discard_temp", Runs::window, nullptr},
-    CommandEntry{"recent_files", Runs::window, nullptr},
+    CommandEntry{"recent_files", Runs::window, recent_files},
     CommandEntry{"list_backups", Runs::window, nullptr},
     CommandEntry{"import_commit", Runs::task, nullptr},
     CommandEntry{"https_request", Runs::window, nullptr},
@@ -43,10 +43,10 @@ constexpr std::array kCommands = {
     CommandEntry{"import_qif_file", Runs::task, nullptr},
     CommandEntry{"write_text_file", Runs::window, nullptr},
     CommandEntry{"import_stage_file", Runs::task, nullptr},
-    CommandEntry{"pre_import_backup", Runs::window, nullptr},
+    CommandEntry{"pre_import_backup", Runs::window, pre_import_backup},
     CommandEntry{"import_set_include", Runs::window, nullptr},
     CommandEntry{"import_preview_page", Runs::window, nullptr},
-    CommandEntry{"ensure_daily_backup", Runs::window, nullptr},
+    CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup},
 };
 
 void answer(Responder& responder, CommandResult result) {

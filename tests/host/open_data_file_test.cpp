@@ -5,16 +5,12 @@
 #include <fstream>
 
 #include "data_files/statement.h"
+#include "data_file_fixtures.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void exec(const Connection& conn, const std::string& sql) {
-  char* err = nullptr;
-  ASSERT_EQ(sqlite3_exec(conn.get(), sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-}
 
 std::vector<std::string> trigger_names(const Connection& conn) {
   std::vector<std::string> names;
@@ -53,12 +49,12 @@ TEST(OpenDataFile, SecondOpeningInThisProcessIsRefusedAndFirstStaysUsable) {
     EXPECT_EQ(second.error(), kFileBusyMessage);
   }
   EXPECT_FALSE(fs::exists(dir / "Finances.sqlite3"));
-  exec(first->conn, "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+  exec_sql(first->conn, "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
 }
 
 TEST(OpenDataFile, LockIsReleasedAfterAFailedOpen) {
   TempFolder dir;
-  std::ofstream(dir / "notes.txt") << std::string(4000, 'x');
+  write_text(dir / "notes.txt", std::string(4000, 'x'));
   auto opened = open_data_file(dir / "notes.txt");
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "file is not a database");
@@ -78,7 +74,7 @@ TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
   {
     auto opened = open_data_file(dir / "a.sorvik");
     ASSERT_TRUE(opened);
-    exec(opened->conn,
+    exec_sql(opened->conn,
          "CREATE TABLE t(x);"
          "CREATE TRIGGER undo_t_ins AFTER INSERT ON t BEGIN SELECT 1; END;"
          "CREATE TRIGGER \"undo_q\"\"uote\" AFTER DELETE ON t BEGIN SELECT 1; END;"
@@ -87,4 +83,62 @@ TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
   auto opened = open_data_file(dir / "a.sorvik");
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(trigger_names(opened->conn), std::vector<std::string>{"undox"});
+}
+
+TEST(OpenDataFile, QuickCheckFailureNamesTheFirstReportedLineOnly) {
+  TempFolder dir;
+  write_data_file(dir / "a.sorvik", 3);
+  damage_table_page(dir / "a.sorvik");
+  auto opened = open_data_file(dir / "a.sorvik");
+  ASSERT_FALSE(opened);
+  EXPECT_TRUE(opened.error().starts_with("This data file failed SQLite quick_check (*** in database main ***\nOn tree page"))
+      << opened.error();
+  EXPECT_TRUE(opened.error().ends_with(
+      "). Restore from the newest file in the .backups folder next to the data file."));
+  // SQLite's second row would be "database disk image is malformed".
+  EXPECT_EQ(opened.error().find("malformed"), std::string::npos);
+  EXPECT_TRUE(open_data_file(dir / "b.sorvik"));
+}
+
+TEST(OpenDataFile, FileWithSchemaGetsOneDailyBackupPerDay) {
+  TempFolder dir;
+  write_data_file(dir / "a.sorvik", 3);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(open_data_file(dir / "a.sorvik"));
+  std::vector<fs::path> backups;
+  for (const auto& e : fs::directory_iterator(dir / "a.backups")) backups.push_back(e.path().filename());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(is_sqlite_file(dir / "a.backups" / backups[0]));
+  EXPECT_EQ(backups[0].string().size(), 25u);
+}
+
+TEST(OpenDataFile, PathWithNulByteFailsAsUnopenable) {
+  TempFolder dir;
+  auto opened = open_data_file(fs::path((dir / "a").native() + std::string("\0b", 2) + ".sorvik"));
+  ASSERT_FALSE(opened);
+  EXPECT_TRUE(opened.error().starts_with("Could not open this data file (")) << opened.error();
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(IsSqliteFile, AnswersOnlyForAFullHeader) {
+  TempFolder dir;
+  write_data_file(dir / "real.sqlite3", 0);
+  write_text(dir / "short", std::string("SQLite format 3", 15));
+  write_text(dir / "text", "hello, this is not a database at all");
+  fs::create_directory(dir / "folder");
+  struct Case { const char* name; bool sqlite; };
+  for (auto c : {Case{"real.sqlite3", true}, Case{"short", false}, Case{"text", false}, Case{"missing", false},
+                 Case{"folder", false}})
+    EXPECT_EQ(is_sqlite_file(dir / c.name), c.sqlite) << c.name;
+}
+
+TEST(DataFilePaths, ReplaceTheExtension) {
+  struct Case { const char* file; const char* lock; const char* backups; };
+  for (auto c : {Case{"/d/Finances.sorvik", "/d/Finances.lock", "/d/Finances.backups"},
+                 Case{"/d/sorvik.sqlite3", "/d/sorvik.lock", "/d/sorvik.backups"},
+                 Case{"/d/books", "/d/books.lock", "/d/books.backups"},
+                 Case{"/d/.hidden", "/d/.hidden.lock", "/d/.hidden.backups"},
+                 Case{"/d/my.books.db", "/d/my.books.lock", "/d/my.books.backups"}}) {
+    EXPECT_EQ(lock_path(c.file), c.lock);
+    EXPECT_EQ(backups_folder(c.file), c.backups);
+  }
 }

@@ -1,11 +1,26 @@
-#include "data_files/backup_pruning.h"
+#include "data_files/backup_family.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "data_files/path_text.h"
+#include "data_files/vacuum_into.h"
 
 namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> make_backup(const Connection& conn, const fs::path& folder,
+                                                 const std::string& name, BackupNameFilter filter, std::size_t keep) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(ec.message());
+  const fs::path target = folder / name;
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    auto copied = vacuum_into(conn, target);
+    if (!copied) return std::unexpected(copied.error());
+  }
+  if (auto pruned = prune_backups(folder, filter, keep); !pruned) return std::unexpected(pruned.error());
+  return target;
+}
 
 std::expected<void, std::string> prune_backups(const fs::path& folder, BackupNameFilter filter, std::size_t keep) {
   std::error_code ec;

@@ -1,0 +1,29 @@
+// A family of backups in a backups folder: copies whose names pass one filter, written one
+// name at a time and pruned by count. Names outside the family are never touched.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "data_files/connection.h"
+
+using BackupNameFilter = bool (*)(std::string_view name);
+
+// Writes the open database as `name` into `folder` (created with its parents) unless that
+// name exists, then prunes the family to `keep`. The caller holds the connection lock.
+// Answers the backup's path; errors are the file system's or SQLite's text (no pruning then).
+std::expected<std::filesystem::path, std::string> make_backup(const Connection& conn,
+                                                              const std::filesystem::path& folder,
+                                                              const std::string& name, BackupNameFilter filter,
+                                                              std::size_t keep);
+
+// Deletes the oldest files whose names pass `filter` until `keep` remain. Names sort by date
+// within a family, so byte order is age order. A file that cannot be deleted is passed over;
+// a folder that cannot be listed is the file system's error text.
+std::expected<void, std::string> prune_backups(const std::filesystem::path& folder, BackupNameFilter filter,
+                                               std::size_t keep);
+
+// Length in characters of UTF-8 text (the name filters count characters, not bytes).
+std::size_t character_count(std::string_view text);

@@ -1,0 +1,33 @@
+// The data-file commands of the File menu: the native file dialog and the recent list.
+#include <filesystem>
+
+#include "data_files/path_text.h"
+#include "data_files/recent_files.h"
+#include "main/args.h"
+#include "main/command_bodies.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A task: the dialog runs on the window thread while this waits, holding no lock of the host.
+CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
+  auto mode = required_arg<std::string>(msg, "mode");
+  if (!mode) return std::unexpected(mode.error());
+  auto title = required_arg<std::string>(msg, "title");
+  if (!title) return std::unexpected(title.error());
+  auto exts = required_arg<std::vector<std::string>>(msg, "exts");
+  if (!exts) return std::unexpected(exts.error());
+  auto default_name = optional_arg<std::string>(msg, "defaultName");
+  if (!default_name) return std::unexpected(default_name.error());
+  auto picked = ctx.platform.pick_path(PickPathRequest{*mode, *title, *exts, *default_name});
+  return json_answer(picked ? json(display_text(*picked)) : json(nullptr));
+}
+
+CommandResult recent_files(HostContext& ctx, const InvokeMessage&) {
+  json existing = json::array();
+  for (auto& path : read_recent_files(ctx.states.db.recent_json)) {
+    std::error_code ec;
+    if (fs::exists(fs::status(path, ec))) existing.push_back(std::move(path));
+  }
+  return json_answer(existing);
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <regex>
+#include <set>
+
+#include "data_files/current_file_backup.h"
+#include "data_files/daily_backup.h"
+#include "data_files/statement.h"
+#include "data_files/utc_date.h"
+#include "data_files/vacuum_into.h"
+#include "data_file_fixtures.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+using Names = std::set<std::string>;
+
+namespace {
+
+Names names_in(const fs::path& folder) {
+  Names names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::int64_t row_count(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  auto stmt = prepare_statement(db, "SELECT count(*) FROM t");
+  std::int64_t n = stmt && sqlite3_step(stmt->get()) == SQLITE_ROW ? sqlite3_column_int64(stmt->get(), 0) : -1;
+  sqlite3_close_v2(db);
+  return n;
+}
+
+struct HostOnFile {
+  TempFolder dir;
+  TestHost host;
+  explicit HostOnFile(int user_version) {
+    write_data_file(dir / "Books.sorvik", user_version);
+    use_data_file(host.states, dir / "Books.sorvik", dir / "recent.json");
+  }
+  const Connection& conn() { return *host.states.db.conn.lock(); }
+};
+
+}  // namespace
+
+TEST(UtcDate, TextsHaveTheFixedShape) {
+  EXPECT_TRUE(std::regex_match(today_utc(), std::regex(R"(\d{4}-\d\d-\d\d)")));
+  auto stamp = utc_date_time_stamp();
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d-[0-2]\d[0-5]\d[0-5]\d)"))) << stamp;
+}
+
+TEST(BackupNames, EachFamilyHasItsOwnFilter) {
+  struct Case { const char* name; bool daily; bool pre_import; };
+  for (auto c : {Case{"sorvik-2025-03-01.sqlite3", true, false},
+                 Case{"sorvik-2025-03-01-142530-before-import.sqlite3", false, true},
+                 Case{"sorvik-notes.sqlite3", false, false}, Case{"sorvik-2025-03-01.sorvik", false, false},
+                 Case{"Sorvik-2025-03-01.sqlite3", false, false}, Case{"sorvik-2025-03-0é.sqlite3", true, false}}) {
+    EXPECT_EQ(is_daily_backup_name(c.name), c.daily) << c.name;
+    EXPECT_EQ(is_pre_import_backup_name(c.name), c.pre_import) << c.name;
+  }
+}
+
+TEST(DailyBackup, KeepsTheNewestFourteenAndNoOtherNames) {
+  HostOnFile f(3);
+  const fs::path folder = f.dir / "Books.backups";
+  Names before = names_in(folder);
+  for (int day = 1; day <= 15; ++day) write_text(folder / fmt::format("sorvik-2020-01-{:02}.sqlite3", day), "");
+  write_text(folder / "sorvik-notes.sqlite3", "");
+  write_text(folder / "sorvik-2020-01-01-000000-before-import.sqlite3", "");
+  ASSERT_TRUE(make_daily_backup(f.conn(), folder, today_utc()));
+  Names expected = before;
+  for (int day = 3; day <= 15; ++day) expected.insert(fmt::format("sorvik-2020-01-{:02}.sqlite3", day));
+  expected.insert({"sorvik-notes.sqlite3", "sorvik-2020-01-01-000000-before-import.sqlite3"});
+  EXPECT_EQ(names_in(folder), expected);
+}
+
+TEST(EnsureDailyBackup, OneCopyPerDayOfAFileWithSchema) {
+  HostOnFile f(3);
+  fs::remove_all(f.dir / "Books.backups");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  const std::string name = "sorvik-" + today_utc() + ".sqlite3";
+  EXPECT_EQ(names_in(f.dir / "Books.backups"), Names{name});
+  EXPECT_EQ(row_count(f.dir / "Books.backups" / name), 2000);
+}
+
+TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {
+  HostOnFile f(0);
+  EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  EXPECT_FALSE(fs::exists(f.dir / "Books.backups"));
+}
+
+TEST(VacuumInto, RefusedWhileTheGuestTransactionIsOpenAndLeavesNoFile) {
+  HostOnFile f(3);
+  fs::remove_all(f.dir / "Books.backups");
+  exec_sql(f.conn(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  for (const char* command : {"ensure_daily_backup", "pre_import_backup"}) {
+    auto call = f.host.call(command, nlohmann::json::object());
+    EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.") << command;
+  }
+  EXPECT_TRUE(fs::is_empty(f.dir / "Books.backups"));
+  exec_sql(f.conn(), "COMMIT");
+  EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  EXPECT_EQ(row_count(f.dir / "Books.backups" / ("sorvik-" + today_utc() + ".sqlite3")), 2001);
+}
+
+TEST(VacuumInto, NeverReplacesAFileAndCleansUpAfterAFailure) {
+  HostOnFile f(3);
+  write_text(f.dir / "taken.sorvik", "mine");
+  EXPECT_EQ(vacuum_into(f.conn(), f.dir / "taken.sorvik").value(), CopyOutcome::already_there);
+  EXPECT_EQ(read_text(f.dir / "taken.sorvik"), "mine");
+  sqlite3_set_authorizer(f.conn().get(), [](void*, int, const char*, const char*, const char*, const char*) {
+    return SQLITE_DENY;
+  }, nullptr);
+  EXPECT_FALSE(vacuum_into(f.conn(), f.dir / "copy.sorvik"));
+  sqlite3_set_authorizer(f.conn().get(), nullptr, nullptr);
+  EXPECT_EQ(vacuum_into(f.conn(), f.dir / "copy.sorvik").value(), CopyOutcome::written);
+  EXPECT_EQ(row_count(f.dir / "copy.sorvik"), 2000);
+  Names expected{"Books.sorvik", "Books.lock", "Books.backups", "Books.sorvik-wal", "Books.sorvik-shm",
+                 "taken.sorvik", "copy.sorvik"};
+  EXPECT_EQ(names_in(f.dir.path()), expected);
+}
+
+TEST(PreImportBackup, KeepsTheNewestFiveAndLeavesDailyCopies) {
+  HostOnFile f(3);
+  const fs::path folder = f.dir / "Books.backups";
+  for (int i = 1; i <= 6; ++i)
+    write_text(folder / fmt::format("sorvik-2020-01-01-00000{}-before-import.sqlite3", i), "");
+  auto call = f.host.call("pre_import_backup", nlohmann::json::object());
+  auto made = nlohmann::json::parse(call.value()).get<std::string>();
+  EXPECT_TRUE(std::regex_match(fs::path(made).filename().string(),
+                               std::regex(R"(sorvik-\d{4}-\d\d-\d\d-\d{6}-before-import\.sqlite3)")))
+      << made;
+  EXPECT_EQ(fs::path(made).parent_path(), folder);
+  EXPECT_EQ(row_count(made), 2000);
+  Names pre_import;
+  for (const auto& n : names_in(folder))
+    if (is_pre_import_backup_name(n)) pre_import.insert(n);
+  Names expected{fs::path(made).filename().string()};
+  for (int i = 3; i <= 6; ++i) expected.insert(fmt::format("sorvik-2020-01-01-00000{}-before-import.sqlite3", i));
+  EXPECT_EQ(pre_import, expected);
+  EXPECT_TRUE(fs::exists(folder / ("sorvik-" + today_utc() + ".sqlite3")));
+}
+
+TEST(PreImportBackup, FileWithoutSchemaAnswersTheEmptyText) {
+  HostOnFile f(0);
+  EXPECT_EQ(f.host.call("pre_import_backup", nlohmann::json::object()).value(), "\"\"");
+  EXPECT_FALSE(fs::exists(f.dir / "Books.backups"));
+}

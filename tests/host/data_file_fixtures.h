@@ -1,0 +1,86 @@
+// Real data files for host tests: written through SQLite, optionally with a schema version,
+// or damaged on purpose.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "data_files/connection.h"
+#include "data_files/open_data_file.h"
+#include "main/host_state.h"
+
+inline void exec_sql(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  ASSERT_EQ(rc, SQLITE_OK) << (err ? err : "");
+}
+
+inline void exec_sql(const Connection& conn, const std::string& sql) { exec_sql(conn.get(), sql); }
+
+// A closed SQLite file with a table of 2,000 rows (several pages) and the given user_version.
+inline void write_data_file(const std::filesystem::path& path, int user_version) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  exec_sql(db,
+           "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+           "INSERT INTO t SELECT printf('%050d', i) FROM n; PRAGMA user_version = " +
+               std::to_string(user_version) + ";");
+  sqlite3_close(db);
+}
+
+// Overwrites part of a table page, so that the file still opens but fails its quick_check.
+inline void damage_table_page(const std::filesystem::path& path) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 * 5 + 10);
+  f << std::string(200, '\xff');
+}
+
+inline void write_text(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets or unsets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Makes `path` the current data file of `states`, as the set-up hook would.
+inline void use_data_file(HostStates& states, const std::filesystem::path& path,
+                          const std::filesystem::path& recent_json) {
+  auto opened = open_data_file(path);
+  ASSERT_TRUE(opened) << opened.error();
+  states.db.recent_json = recent_json;
+  *states.db.conn.lock() = std::move(opened->conn);
+  *states.db.current_path.lock() = path;
+  *states.db.lock_file.lock() = std::move(opened->lock);
+}
