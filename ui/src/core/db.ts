@@ -1,0 +1,107 @@
+// Db: the page's wrapper of one open database. Statements go straight to the driver; `tx` runs
+// whole transactions one behind the other and, once undo is installed, opens each labelled one with
+// an undo marker.
+//
+// A transaction's function receives a handle (a Db bound to that transaction): `tx` called on the
+// handle joins the open transaction, while `tx` called on any other Db of the queue waits its turn.
+// So an undo key pressed during a long import queues behind the import instead of running inside it.
+// Code inside a transaction must therefore use the handle it was given, never the outer Db, for
+// nested `tx` calls (the outer Db would wait for the very transaction it runs in).
+
+import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
+import { trimUndoLog } from "./undoLog";
+
+class TxQueue {
+  tail: Promise<void> = Promise.resolve();
+  undo = false;
+}
+
+interface TxScope {
+  open: boolean;
+}
+
+export type TxFn<T> = (db: Db) => Promise<T> | T;
+
+export class Db {
+  constructor(
+    readonly driver: DbDriver,
+    private readonly queue = new TxQueue(),
+    private readonly scope: TxScope | null = null,
+  ) {}
+
+  /** True once installUndo has run: labelled transactions then write undo markers. */
+  get undo(): boolean {
+    return this.queue.undo;
+  }
+
+  set undo(on: boolean) {
+    this.queue.undo = on;
+  }
+
+  /** True while this handle's own transaction is open. */
+  get inTransaction(): boolean {
+    return this.scope?.open === true;
+  }
+
+  query<T = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> {
+    return this.driver.query(sql, params) as Promise<T[]>;
+  }
+
+  async get<T = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T | undefined> {
+    return (await this.query<T>(sql, params))[0];
+  }
+
+  async insert(sql: string, params: readonly SqlParam[] = []): Promise<number> {
+    return (await this.driver.run(sql, params)).lastId;
+  }
+
+  run(sql: string, params: readonly SqlParam[] = []): Promise<RunResult> {
+    return this.driver.run(sql, params);
+  }
+
+  exec(sql: string): Promise<void> {
+    return this.driver.exec(sql);
+  }
+
+  async batch(stmts: readonly Stmt[]): Promise<void> {
+    if (stmts.length === 0) return;
+    if (this.driver.batch) return this.driver.batch(stmts);
+    for (const s of stmts) await this.driver.run(s.sql, s.params);
+  }
+
+  /**
+   * Runs fn as one transaction, queued behind earlier ones; a null label makes no undo step. Called
+   * on the handle of an open transaction, fn runs at once inside it, without a marker of its own.
+   * A failed transaction is rolled back and does not stop the ones queued behind it.
+   */
+  async tx<T>(fn: TxFn<T>, label: string | null = "Change"): Promise<T> {
+    if (this.inTransaction) return fn(this);
+    const step = this.queue.tail.then(() => this.transaction(fn, label));
+    this.queue.tail = step.then(
+      () => undefined,
+      () => undefined,
+    );
+    return step;
+  }
+
+  private async transaction<T>(fn: TxFn<T>, label: string | null): Promise<T> {
+    const scope: TxScope = { open: true };
+    const handle = new Db(this.driver, this.queue, scope);
+    try {
+      await this.driver.exec("BEGIN");
+      try {
+        const marked = this.queue.undo && label !== null;
+        if (marked) await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]);
+        const result = await fn(handle);
+        if (marked) await trimUndoLog(handle);
+        await this.driver.exec("COMMIT");
+        return result;
+      } catch (failure) {
+        await this.driver.exec("ROLLBACK");
+        throw failure;
+      }
+    } finally {
+      scope.open = false;
+    }
+  }
+}

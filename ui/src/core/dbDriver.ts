@@ -1,0 +1,31 @@
+// The interface through which the page reaches SQLite: the host's SQL commands in the desktop
+// program, an in-memory SQLite in a plain browser.
+
+/** A positional value; arrays and objects only through the host, which binds them as JSON text. */
+export type SqlParam = string | number | boolean | null | readonly unknown[] | { readonly [key: string]: unknown };
+
+export type SqlValue = string | number | null | Uint8Array;
+
+export type Row = Record<string, SqlValue>;
+
+export interface Stmt {
+  sql: string;
+  params: readonly SqlParam[];
+}
+
+export interface RunResult {
+  changes: number;
+  lastId: number;
+}
+
+export interface DbDriver {
+  query(sql: string, params: readonly SqlParam[]): Promise<Row[]>;
+  run(sql: string, params: readonly SqlParam[]): Promise<RunResult>;
+  /** A script of any number of statements, without parameters. */
+  exec(sql: string): Promise<void>;
+  batch?(stmts: readonly Stmt[]): Promise<void>;
+  /** Runs a migration script and sets the file's version to `version` in one transaction. */
+  migrate?(sql: string, version: number): Promise<void>;
+  metaSet?(key: string, value: string): Promise<void>;
+  metaDel?(key: string): Promise<void>;
+}

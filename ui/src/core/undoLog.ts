@@ -1,0 +1,80 @@
+// The undo history: temporary tables of the connection, filled by temporary triggers. An undo marker
+// (a row with NULL sql and the change's label) opens a group; the rows after it, up to the next
+// marker, are the logged statements that reverse that change. The history ends with the connection.
+
+import type { Db } from "./db";
+import { undoTriggersSql } from "./undoTriggers";
+
+/** The tracked tables; balance_snapshots is rebuilt, never undone. */
+export const undoTables: readonly string[] = [
+  "accounts", "categories", "payees", "transactions", "splits", "securities", "prices", "inv_txns",
+  "lot_picks", "recurring", "tags", "txn_tags", "meta", "fx_rates", "rules", "budgets", "loans",
+];
+
+/** Groups kept besides the newest one. */
+export const undoTrimOffset = 100;
+
+const undoTablesSql = [
+  "PRAGMA recursive_triggers = ON;",
+  "CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, sql TEXT, label TEXT);",
+  "CREATE TEMP TABLE IF NOT EXISTS redolog (seq INTEGER PRIMARY KEY, sql TEXT, label TEXT, tip INTEGER);",
+  "CREATE TEMP TABLE IF NOT EXISTS undo_state (active INTEGER NOT NULL);",
+  "INSERT INTO undo_state SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM undo_state);",
+].join("\n");
+
+/**
+ * Creates the log tables and the missing triggers and turns undo markers on. Idempotent per
+ * connection: on the host a reloaded page finds the history of the open file and keeps it.
+ */
+export async function installUndo(db: Db): Promise<void> {
+  await db.exec(undoTablesSql);
+  const existing = new Set(
+    (await db.query<{ name: string }>("SELECT name FROM temp.sqlite_master WHERE type = 'trigger'")).map((r) => r.name),
+  );
+  const scripts: string[] = [];
+  for (const table of undoTables) {
+    if (existing.has(`undo_${table}_d`)) continue;
+    const columns = await db.query<{ name: string }>(`PRAGMA main.table_info(${table})`);
+    if (columns.length > 0) scripts.push(undoTriggersSql(table, columns.map((c) => c.name)));
+  }
+  if (scripts.length > 0) await db.exec(scripts.join("\n"));
+  db.undo = true;
+}
+
+/**
+ * Run by a labelled transaction before its commit: a change that logged something ends every redo;
+ * one that logged nothing leaves no undo step; only the newest 101 groups are kept.
+ */
+export function trimUndoLog(db: Db): Promise<void> {
+  return db.exec(
+    [
+      "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
+      "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
+      `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
+    ].join("\n"),
+  );
+}
+
+export async function undoTip(db: Db): Promise<number> {
+  return (await db.get<{ m: number }>("SELECT COALESCE(MAX(seq), 0) AS m FROM undolog"))?.m ?? 0;
+}
+
+export async function undoLabel(db: Db): Promise<string | null> {
+  if (!db.undo) return null;
+  const row = await db.get<{ label: string }>("SELECT label FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1");
+  return row?.label ?? null;
+}
+
+/** The label of the newest redo group while it can still be redone. */
+export async function redoLabel(db: Db): Promise<string | null> {
+  if (!db.undo) return null;
+  const row = await db.get<{ label: string; tip: number }>(
+    "SELECT label, tip FROM redolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1",
+  );
+  return row && row.tip === (await undoTip(db)) ? row.label : null;
+}
+
+/** An import's undo statement deletes everything the import wrote, snapshots first. */
+export function isImportUndo(sql: string | null): boolean {
+  return sql?.startsWith("DELETE FROM balance_snapshots") === true;
+}

@@ -1,0 +1,72 @@
+// The temporary triggers that log, for every changed row of a tracked table, the statement that
+// reverses the change. Rows are addressed by rowid, with their values as SQLite literals (quote()).
+//
+// `meta` rows are logged by key instead, in two fixed statement forms that replay recognises
+// (metaStatement), so that undo can reach `meta` through the host's typed meta commands: the host
+// refuses every plain SQL write to `meta`. Keys beginning "secret:" are never logged.
+
+const active = "WHEN (SELECT active FROM undo_state)";
+
+function logged(sqlExpr: string): string {
+  return `INSERT INTO undolog(sql) VALUES (${sqlExpr});`;
+}
+
+function rowTriggers(table: string, columns: readonly string[]): string[] {
+  const joined = (parts: string[]) => parts.join("||','||");
+  const assignments = joined(columns.map((c) => `'${c}='||quote(old.${c})`));
+  const values = joined(columns.map((c) => `quote(old.${c})`));
+  const head = (suffix: string, event: string) =>
+    `CREATE TEMP TRIGGER undo_${table}_${suffix} AFTER ${event} ON main.${table} ${active} BEGIN`;
+  return [
+    `${head("i", "INSERT")} ${logged(`'DELETE FROM ${table} WHERE rowid='||new.rowid`)} END;`,
+    `${head("u", "UPDATE")} ${logged(`'UPDATE ${table} SET '||${assignments}||' WHERE rowid='||old.rowid`)} END;`,
+    `${head("d", "DELETE")} ${logged(`'INSERT INTO ${table}(rowid,${columns.join(",")}) VALUES('||old.rowid||','||${values}||')'`)} END;`,
+  ];
+}
+
+const metaSetPrefix = "INSERT OR REPLACE INTO meta(key,value) VALUES(";
+const metaDelPrefix = "DELETE FROM meta WHERE key=";
+
+function metaTriggers(): string[] {
+  const head = (suffix: string, event: string, row: string) =>
+    `CREATE TEMP TRIGGER undo_meta_${suffix} AFTER ${event} ON main.meta ${active} AND ${row}.key NOT LIKE 'secret:%' BEGIN`;
+  const restoreOld = logged(`'${metaSetPrefix}'||quote(old.key)||','||quote(old.value)||')'`);
+  const removeNew = `'${metaDelPrefix}'||quote(new.key)`;
+  return [
+    `${head("i", "INSERT", "new")} ${logged(removeNew)} END;`,
+    // Replay runs a group newest first: the new key goes before the old row comes back.
+    `${head("u", "UPDATE", "old")} ${restoreOld} INSERT INTO undolog(sql) SELECT ${removeNew} WHERE new.key IS NOT old.key; END;`,
+    `${head("d", "DELETE", "old")} ${restoreOld} END;`,
+  ];
+}
+
+/** The script that creates the three undo triggers of a tracked table with these columns. */
+export function undoTriggersSql(table: string, columns: readonly string[]): string {
+  return (table === "meta" ? metaTriggers() : rowTriggers(table, columns)).join("\n");
+}
+
+export interface MetaStatement {
+  key: string;
+  /** null: the key is deleted. */
+  value: string | null;
+}
+
+function regexEscape(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}
+
+const textLiteral = "'(?:[^']|'')*'";
+const metaSetForm = new RegExp(`^${regexEscape(metaSetPrefix)}(${textLiteral}),(${textLiteral})\\)$`);
+const metaDelForm = new RegExp(`^${regexEscape(metaDelPrefix)}(${textLiteral})$`);
+
+function unquote(literal: string): string {
+  return literal.slice(1, -1).replace(/''/g, "'");
+}
+
+/** The `meta` write a logged statement stands for (value null: delete the key), or null. */
+export function metaStatement(sql: string): MetaStatement | null {
+  const set = metaSetForm.exec(sql);
+  if (set) return { key: unquote(set[1]), value: unquote(set[2]) };
+  const del = metaDelForm.exec(sql);
+  return del ? { key: unquote(del[1]), value: null } : null;
+}
