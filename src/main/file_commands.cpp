@@ -1,8 +1,10 @@
-// The data-file commands of the File menu: the native file dialog and the recent list.
+// The data-file commands of the File menu: the native file dialog, the switch of data file
+// and the recent list.
 #include <filesystem>
 
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
+#include "data_files/switch_data_file.h"
 #include "main/args.h"
 #include "main/command_bodies.h"
 
@@ -30,4 +32,14 @@ CommandResult recent_files(HostContext& ctx, const InvokeMessage&) {
     if (fs::exists(fs::status(path, ec))) existing.push_back(std::move(path));
   }
   return json_answer(existing);
+}
+
+CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
+  auto mode = required_arg<std::string>(msg, "mode");
+  if (!mode) return std::unexpected(mode.error());
+  auto path = required_arg<std::string>(msg, "path");
+  if (!path) return std::unexpected(path.error());
+  if (auto switched = switch_data_file(ctx.states.db, ctx.states.fail, *mode, *path); !switched)
+    return std::unexpected(switched.error());
+  return null_answer();
 }

@@ -1,0 +1,89 @@
+#include "data_files/restore_backup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "data_files/open_data_file.h"
+#include "data_files/readonly_check.h"
+#include "data_files/switch_data_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that a failure of the close itself is seen.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
+
+int copy_contents(int from, int to) {
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      done += put;
+    }
+  }
+}
+
+// Copies `from` to a file created at `to` with O_EXCL; on failure the half-written copy,
+// which is ours alone, is removed.
+std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs::path& to) {
+  Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return system_error(errno);
+  Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (target.get() < 0) {
+    if (errno == EEXIST) return std::unexpected(std::string(kNameTakenMessage));
+    return system_error(errno);
+  }
+  int err = copy_contents(source.get(), target.get());
+  if (err == 0 && ::fsync(target.get()) != 0) err = errno;
+  if (err == 0 && target.close() != 0) err = errno;
+  if (err == 0) return {};
+  ::unlink(to.c_str());
+  return system_error(err);
+}
+
+}  // namespace
+
+std::expected<void, std::string> restore_backup(DbState& db, OpenFailure& fail, const fs::path& backup_path,
+                                                const fs::path& new_path) {
+  if (!is_sqlite_file(backup_path)) return std::unexpected(std::string("That backup is not a valid Bramloft data file."));
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(new_path, ec))) return std::unexpected(std::string(kNameTakenMessage));
+  auto first = readonly_quick_check(backup_path);
+  if (!first) return std::unexpected(first.error());
+  if (first->value_or("") != "ok")
+    return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.", first->value_or("")));
+  if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return copied;
+  return switch_data_file(db, fail, "open", new_path);
+}

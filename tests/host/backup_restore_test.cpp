@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "data_files/open_data_file.h"
+#include "data_files/recent_files.h"
+#include "data_files/utc_date.h"
+#include "data_file_fixtures.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+TEST(ListBackups, NoFolderIsAnEmptyList) {
+  TempFolder dir;
+  TestHost host;
+  EXPECT_EQ(host.call("list_backups", {{"dbPath", (dir / "Books.sorvik").string()}}).value(), "[]");
+  EXPECT_FALSE(fs::exists(dir / "Books.backups"));
+}
+
+TEST(ListBackups, ListsDataFilesNewestFirstWithTheirIntegrity) {
+  TempFolder dir;
+  TestHost host;
+  const fs::path folder = dir / "Books.backups";
+  fs::create_directories(folder / "old.sqlite3");
+  write_data_file(folder / "sorvik-2025-03-01.sqlite3", 3);
+  write_data_file(folder / "sorvik-2025-03-01-142530-before-import.sqlite3", 3);
+  write_data_file(folder / "sorvik-2025-02-28.sqlite3", 3);
+  damage_table_page(folder / "sorvik-2025-02-28.sqlite3");
+  write_text(folder / "x.sqlite3", "just text");
+  write_data_file(folder / "Saved.sorvik", 1);
+  write_text(folder / "notes.txt", "skipped");
+  auto list = nlohmann::ordered_json::parse(host.call("list_backups", {{"dbPath", (dir / "Books.sqlite3").string()}}).value());
+  std::vector<std::string> names, dates, integrity;
+  for (const auto& e : list) {
+    names.push_back(e["name"].get<std::string>());
+    dates.push_back(e["date"].get<std::string>());
+    integrity.push_back(e["integrity"].get<std::string>());
+    EXPECT_EQ(e["path"], (folder / e["name"].get<std::string>()).string());
+    EXPECT_EQ(e["size"], fs::file_size(e["path"].get<std::string>()));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"x.sqlite3", "Saved.sorvik",
+                                             "sorvik-2025-03-01-142530-before-import.sqlite3",
+                                             "sorvik-2025-03-01.sqlite3", "sorvik-2025-02-28.sqlite3"}));
+  EXPECT_EQ(dates, (std::vector<std::string>{"x", "Saved", "2025-03-01-142530-before-import", "2025-03-01",
+                                             "2025-02-28"}));
+  EXPECT_EQ(integrity, (std::vector<std::string>{"corrupt", "ok", "ok", "ok", "corrupt"}));
+  std::vector<std::string> keys;
+  for (const auto& item : list[0].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "date", "size", "integrity"}));
+}
+
+namespace {
+
+class RestoreBackup : public ::testing::Test {
+ protected:
+  TempFolder dir;
+  TestHost host;
+  const fs::path backup = dir / "Books.backups" / "sorvik-2025-03-01.sqlite3";
+
+  void SetUp() override {
+    fs::create_directories(backup.parent_path());
+    write_data_file(backup, 3);
+    write_data_file(dir / "_recovery_scratch.sqlite3", 0);
+    use_data_file(host.states, dir / "_recovery_scratch.sqlite3", dir / "recent.json");
+    *host.states.db.current_path.lock() = dir / "Books.sorvik";
+    *host.states.fail.record.lock() = FailedOpen{(dir / "Books.sorvik").string(), "damaged"};
+  }
+
+  CallOutcome restore(const fs::path& from, const fs::path& to) {
+    return host.call("restore_backup", {{"backupPath", from.string()}, {"newPath", to.string()}});
+  }
+  bool still_on_scratch() {
+    return fs::path(sqlite3_db_filename(host.states.db.conn.lock()->get(), "main")) ==
+               dir / "_recovery_scratch.sqlite3" &&
+           host.states.fail.record.lock()->has_value();
+  }
+};
+
+}  // namespace
+
+TEST_F(RestoreBackup, RestoresToANewFileThatBecomesTheOpenDataFile) {
+  const fs::path target = dir / "Restored.sorvik";
+  EXPECT_EQ(restore(backup, target).value(), "null");
+  EXPECT_EQ(*host.states.db.current_path.lock(), target);
+  EXPECT_EQ(fs::path(sqlite3_db_filename(host.states.db.conn.lock()->get(), "main")), target);
+  EXPECT_FALSE(host.states.fail.record.lock()->has_value());
+  EXPECT_EQ(read_recent_files(dir / "recent.json").front(), target.string());
+  EXPECT_EQ(query_user_version(*host.states.db.conn.lock()).value(), 3);
+  EXPECT_TRUE(fs::exists(dir / "Restored.backups" / ("sorvik-" + today_utc() + ".sqlite3")));
+  EXPECT_TRUE(is_sqlite_file(backup));
+}
+
+TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
+  write_text(dir / "Taken.sorvik", "mine");
+  write_text(dir / "not-a-backup.sqlite3", std::string(100, 'x'));
+  const fs::path damaged = dir / "Books.backups" / "sorvik-2025-02-28.sqlite3";
+  write_data_file(damaged, 3);
+  damage_table_page(damaged);
+  struct Case { fs::path from; const char* to; std::string error; };
+  const Case cases[] = {
+      {dir / "not-a-backup.sqlite3", "New.sorvik", "That backup is not a valid Bramloft data file."},
+      {dir / "missing.sqlite3", "New.sorvik", "That backup is not a valid Bramloft data file."},
+      {backup, "Taken.sorvik", "A file with that name already exists. Choose a new name."},
+      {damaged, "New.sorvik", "Backup failed quick_check (*** in database main ***\nOn tree page"},
+  };
+  for (const auto& c : cases) {
+    auto call = restore(c.from, dir / c.to);
+    EXPECT_TRUE(call.error().starts_with(c.error)) << call.error();
+    EXPECT_TRUE(call.error().ends_with(c.error.starts_with("Backup failed") ? "); choose another backup." : c.error));
+    EXPECT_TRUE(still_on_scratch());
+  }
+  EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
+  EXPECT_EQ(read_text(dir / "Taken.sorvik"), "mine");
+}

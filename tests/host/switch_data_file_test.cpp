@@ -1,0 +1,137 @@
+#include "data_files/switch_data_file.h"
+
+#include <gtest/gtest.h>
+
+#include "data_files/open_data_file.h"
+#include "data_files/recent_files.h"
+#include "data_files/statement.h"
+#include "data_file_fixtures.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+bool lock_is_free(const fs::path& data_file) {
+  auto lock = LockFile::open(lock_path(data_file));
+  return lock && lock->try_lock();
+}
+
+class SwitchDataFile : public ::testing::Test {
+ protected:
+  TempFolder dir;
+  TestHost host;
+  const fs::path books = dir / "Books.sorvik";
+
+  void SetUp() override {
+    write_data_file(books, 3);
+    use_data_file(host.states, books, dir / "recent.json");
+    add_recent_file(dir / "recent.json", books.string());
+    *host.states.fail.record.lock() = FailedOpen{"/gone.sorvik", "boom"};
+  }
+
+  // Everything a switch may change, to compare before and after.
+  struct Snapshot {
+    fs::path current_path, open_file;
+    std::string recent;
+    bool failure_recorded;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() {
+    return {*host.states.db.current_path.lock(), sqlite3_db_filename(host.states.db.conn.lock()->get(), "main"),
+            read_text(dir / "recent.json"), host.states.fail.record.lock()->has_value()};
+  }
+
+  json switch_args(const char* mode, const fs::path& path) { return {{"mode", mode}, {"path", path.string()}}; }
+};
+
+}  // namespace
+
+TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
+  write_data_file(dir / "Other.sqlite3", 2);
+  struct Case { const char* mode; const char* target; std::int64_t version; };
+  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 0}}) {
+    const fs::path before = *host.states.db.current_path.lock();
+    const fs::path target = dir / c.target;
+    EXPECT_EQ(host.call("db_switch", switch_args(c.mode, target)).value(), "null") << c.mode;
+    auto s = snapshot();
+    EXPECT_EQ(s.current_path, target);
+    EXPECT_EQ(s.open_file, target);
+    EXPECT_FALSE(s.failure_recorded);
+    EXPECT_EQ(read_recent_files(dir / "recent.json").front(), target.string());
+    EXPECT_EQ(query_user_version(*host.states.db.conn.lock()).value(), c.version) << c.mode;
+    EXPECT_TRUE(lock_is_free(before)) << c.mode;
+    EXPECT_FALSE(lock_is_free(target)) << c.mode;
+  }
+  EXPECT_EQ(read_recent_files(dir / "recent.json"),
+            (std::vector<std::string>{(dir / "Fresh.sorvik").string(), (dir / "Other.sqlite3").string(),
+                                      (dir / "Copy.sorvik").string(), books.string()}));
+}
+
+TEST_F(SwitchDataFile, SaveAsCopiesTheOpenDatabase) {
+  exec_sql(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('latest')");
+  EXPECT_EQ(host.call("db_switch", switch_args("saveas", dir / "Copy.sorvik")).value(), "null");
+  auto stmt = prepare_statement(host.states.db.conn.lock()->get(), "SELECT count(*) FROM t WHERE x = 'latest'");
+  ASSERT_EQ(sqlite3_step(stmt->get()), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt->get(), 0), 1);
+}
+
+TEST_F(SwitchDataFile, SwitchingBackToAListedFileMovesItFirstWithoutDuplicate) {
+  write_data_file(dir / "Other.sorvik", 1);
+  ASSERT_EQ(host.call("db_switch", switch_args("open", dir / "Other.sorvik")).value(), "null");
+  ASSERT_EQ(host.call("db_switch", switch_args("open", books)).value(), "null");
+  EXPECT_EQ(read_recent_files(dir / "recent.json"),
+            (std::vector<std::string>{books.string(), (dir / "Other.sorvik").string()}));
+}
+
+TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
+  write_text(dir / "notes.txt", std::string(3000, 'n'));
+  write_data_file(dir / "Damaged.sorvik", 3);
+  damage_table_page(dir / "Damaged.sorvik");
+  write_data_file(dir / "Busy.sorvik", 3);
+  auto busy = open_data_file(dir / "Busy.sorvik");
+  ASSERT_TRUE(busy);
+  fs::create_directory(dir / "Folder.sorvik");
+  struct Case { const char* mode; const char* target; std::string error; };
+  const std::string not_data = "That is not an Bramloft data file.";
+  const Case cases[] = {
+      {"open", "Missing.sorvik", not_data},
+      {"open", "notes.txt", not_data},
+      {"open", "Folder.sorvik", not_data},
+      {"open", "Books.sorvik", kFileBusyMessage},
+      {"open", "Books.sqlite3", not_data},
+      {"open", "Busy.sorvik", kFileBusyMessage},
+      {"open", "Damaged.sorvik", "This data file failed SQLite quick_check"},
+      {"new", "notes.txt", kNameTakenMessage},
+      {"saveas", "Folder.sorvik", kNameTakenMessage},
+      {"OPEN", "notes.txt", kNameTakenMessage},
+      {"OPEN", "Free.sorvik", "unknown mode OPEN"},
+      {"SaveAs", "Free.sorvik", "unknown mode SaveAs"},
+  };
+  const Snapshot before = snapshot();
+  for (const auto& c : cases) {
+    auto call = host.call("db_switch", switch_args(c.mode, dir / c.target));
+    EXPECT_TRUE(call.error().starts_with(c.error)) << c.mode << " " << c.target << ": " << call.error();
+    EXPECT_EQ(snapshot(), before) << c.mode << " " << c.target;
+    EXPECT_FALSE(lock_is_free(books));
+  }
+  EXPECT_FALSE(fs::exists(dir / "Free.sorvik"));
+  exec_sql(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+}
+
+TEST_F(SwitchDataFile, SaveAsDuringAnOpenTransactionFailsAndWritesNothing) {
+  exec_sql(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  const Snapshot before = snapshot();
+  auto call = host.call("db_switch", switch_args("saveas", dir / "Copy.sorvik"));
+  EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(fs::exists(dir / "Copy.sorvik"));
+  exec_sql(*host.states.db.conn.lock(), "COMMIT");
+}
+
+TEST_F(SwitchDataFile, MissingArgumentsAreArgumentErrors) {
+  EXPECT_EQ(host.call("db_switch", {{"mode", "open"}}).error(),
+            "invalid args `path` for command `db_switch`: missing field `path`");
+}
