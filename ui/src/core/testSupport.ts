@@ -95,12 +95,17 @@ export const driverFactories: DriverFactory[] = [
   { name: "host rules", open: async () => hostRulesDriver(new (await sqlJs).Database()) },
 ];
 
-/** Every row of every table of the main schema, by table, in rowid order. */
-export async function fileContent(db: Db): Promise<Record<string, unknown[]>> {
+/**
+ * Every value of every row of every table of the main schema, by table, rows in a fixed order.
+ * Hidden rowids are left out: `meta` keeps its rows by key, and its rowid changes with every write.
+ */
+export async function fileContent(db: Db): Promise<Record<string, string[]>> {
   const tables = await db.query<{ name: string }>(
     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
   );
-  const content: Record<string, unknown[]> = {};
-  for (const { name } of tables) content[name] = await db.query(`SELECT rowid AS rowid_, * FROM ${name} ORDER BY rowid`);
+  const content: Record<string, string[]> = {};
+  for (const { name } of tables) {
+    content[name] = (await db.query(`SELECT * FROM ${name}`)).map((row) => JSON.stringify(row)).sort();
+  }
   return content;
 }
