@@ -1,0 +1,69 @@
+// The process entry: builds the application context on a thread with an 8 MiB stack, creates
+// the application on the shell with the set-up hook and the command handler, and runs the
+// event loop. A failed start stops the process at once, without unwinding.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "config/app_config.h"
+#include "main/dispatch.h"
+#include "main/page_lifecycle.h"
+#include "main/setup_app.h"
+#include "shell/application.h"
+
+namespace {
+
+constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+
+[[noreturn]] void stop(std::string_view message) {
+  std::cerr << message << std::endl;
+  std::abort();
+}
+
+ShellContext* context_thread_main() { return new ShellContext(build_app_context(page_assets())); }
+
+ShellContext build_context_on_large_stack() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_t thread;
+  int err = pthread_create(&thread, &attr, +[](void*) -> void* { return context_thread_main(); }, nullptr);
+  pthread_attr_destroy(&attr);
+  if (err != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
+  void* built = nullptr;
+  pthread_join(thread, &built);
+  std::unique_ptr<ShellContext> context(static_cast<ShellContext*>(built));
+  return std::move(*context);
+}
+
+}  // namespace
+
+int main() {
+  ShellContext context = build_context_on_large_stack();
+
+  std::unique_ptr<HostStates> states;
+  std::optional<HostContext> host;
+  auto setup = [&](Platform& platform, const std::filesystem::path& app_data_dir) -> std::expected<void, std::string> {
+    auto built = setup_app(app_data_dir);
+    if (!built) return std::unexpected(built.error());
+    states = std::move(*built);
+    host.emplace(HostContext{platform, *states});
+    return {};
+  };
+  auto invoke_handler_thunk = [&](InvokeMessage msg) { return dispatch_command(*host, std::move(msg)); };
+  ShellHooks hooks{.setup = setup, .handle_command = invoke_handler_thunk, .page_loading = [&] { page_loaded(*host); }};
+
+  auto app = Application::build(std::move(context), std::move(hooks));
+  if (!app) stop("error while running Bramloft: " + app.error());
+  auto code = (*app)->run();
+  if (!code) stop("Failed to setup app: " + code.error());
+  // The data file stays open: the system closes it and releases its lock as the process ends.
+  std::fflush(nullptr);
+  std::_Exit(*code);
+}

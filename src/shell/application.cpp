@@ -1,0 +1,96 @@
+#include "shell/application.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "shell/app_paths.h"
+#include "shell/asset_scheme.h"
+#include "shell/content_policy.h"
+#include "shell/gobject_ptr.h"
+#include "shell/shell_platform.h"
+#include "shell/web_window.h"
+
+namespace {
+
+constexpr const char* kMainWindow = "main";
+
+// Task commands are few at a time (a dialog, an import), but a waiting dialog holds a worker.
+unsigned task_workers() { return std::max(4u, std::thread::hardware_concurrency()); }
+
+GObjectPtr<WebKitWebContext> persistent_web_context(const std::string& identifier) {
+  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", webview_data_dir(identifier).c_str(), "base-cache-directory",
+      webview_cache_dir(identifier).c_str(), nullptr));
+  return GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+}  // namespace
+
+struct Application::State {
+  State(ShellContext c, ShellHooks h)
+      : context(std::move(c)),
+        hooks(std::move(h)),
+        assets(context.assets, served_policy(context.config.content_security_policy, context.assets.script_hashes)),
+        platform(task_workers()) {}
+
+  void start();
+
+  ShellContext context;
+  ShellHooks hooks;
+  AssetServer assets;
+  ShellPlatform platform;
+  GObjectPtr<WebKitWebContext> web_context;
+  std::vector<std::unique_ptr<WebWindow>> windows;
+  bool set_up = false;
+  std::optional<std::string> setup_error;
+};
+
+void Application::State::start() {
+  web_context = persistent_web_context(context.config.identifier);
+  assets.register_on(web_context.get());
+  for (const WindowConfig& config : context.config.windows) {
+    const bool main = config.label == kMainWindow;
+    WindowHooks window_hooks{
+        // A load that starts before set-up has ended needs nothing: the states are fresh.
+        .page_loading = [this] { if (set_up) hooks.page_loading(); },
+        .closed = [this, main] { if (main) platform.exit_app(0); },
+    };
+    auto& window = windows.emplace_back(
+        std::make_unique<WebWindow>(config, context, web_context.get(), hooks.handle_command, std::move(window_hooks)));
+    if (main) platform.set_dialog_parent(window->gtk_window());
+    window->load();
+  }
+  auto ready = hooks.setup(platform, app_data_dir(context.config.identifier));
+  if (!ready) {
+    setup_error = ready.error();
+    platform.exit_app(1);
+    return;
+  }
+  set_up = true;
+}
+
+Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Application::~Application() = default;
+
+std::expected<std::unique_ptr<Application>, std::string> Application::build(ShellContext context, ShellHooks hooks) {
+  GError* error = nullptr;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
+    std::string text = error != nullptr ? error->message : "cannot open the display";
+    g_clear_error(&error);
+    return std::unexpected(text);
+  }
+  return std::unique_ptr<Application>(new Application(std::make_unique<State>(std::move(context), std::move(hooks))));
+}
+
+std::expected<int, std::string> Application::run() {
+  g_idle_add_once(+[](gpointer state) { static_cast<State*>(state)->start(); }, state_.get());
+  gtk_main();
+  if (state_->setup_error) return std::unexpected(*state_->setup_error);
+  return state_->platform.exit_code();
+}

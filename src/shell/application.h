@@ -1,0 +1,41 @@
+// The application shell: the window system, the windows of the configuration, the embedded
+// page on our own scheme, the command transport and the task runtime. The rest of the program
+// never sees GTK or WebKit; it reaches the shell through these hooks and the Platform.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/app_config.h"
+#include "main/invoke.h"
+
+struct ShellHooks {
+  // Runs once on the window thread, after the windows exist and have started loading, before
+  // any command is handled. An error ends the event loop; run() returns it.
+  std::function<std::expected<void, std::string>(Platform& platform, const std::filesystem::path& app_data_dir)> setup;
+  // Takes one permitted program command on the window thread; false when it does not know the name.
+  std::function<bool(InvokeMessage)> handle_command;
+  // One of our pages starts loading in a window, after set-up; no command of that page has
+  // arrived yet.
+  std::function<void()> page_loading;
+};
+
+class Application {
+ public:
+  // Opens the window system; the error is its text (no display, for instance).
+  static std::expected<std::unique_ptr<Application>, std::string> build(ShellContext context, ShellHooks hooks);
+  ~Application();
+
+  // Runs the event loop until the window "main" closes (0) or a command asks to exit (its
+  // code). The loop's first event creates the windows and runs the set-up hook; its error is
+  // the error here.
+  std::expected<int, std::string> run();
+
+ private:
+  struct State;
+  explicit Application(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};

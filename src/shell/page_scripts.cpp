@@ -1,0 +1,54 @@
+#include "shell/page_scripts.h"
+
+#include <string>
+
+#include "config/permissions.h"
+#include "shell/own_page.h"
+
+namespace {
+
+constexpr const char* kInternalsScript = R"JS((() => {
+  const listeners = new Map();
+  Object.defineProperty(window, "__BRAMLOFT_INTERNALS__", {
+    value: Object.freeze({
+      listen(event, handler) {
+        if (!listeners.has(event)) listeners.set(event, new Set());
+        listeners.get(event).add(handler);
+        return () => listeners.get(event).delete(handler);
+      },
+      dispatch(event, payload) {
+        for (const handler of [...(listeners.get(event) ?? [])]) {
+          try { handler(payload); } catch (e) { console.error(e); }
+        }
+      },
+    }),
+  });
+})();)JS";
+
+// Both answer asynchronously: alert does not wait for the user, confirm gives a promise.
+std::string dialog_script() {
+  return std::string(R"JS((() => {
+  const channel = window.webkit.messageHandlers.)JS") +
+         kCommandChannel + R"JS(;
+  const post = (cmd, message) =>
+    channel.postMessage(JSON.stringify({ cmd, args: { message: message === undefined ? "" : String(message) } }));
+  window.alert = (message) => { post(")JS" + std::string(kDialogAlert) + R"JS(", message).catch(() => {}); };
+  window.confirm = (message) => post(")JS" + std::string(kDialogConfirm) + R"JS(", message).then(JSON.parse);
+})();)JS";
+}
+
+void add_script(WebKitUserContentManager* manager, const std::string& source) {
+  const std::string allowed = own_page_uri("*");
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void add_page_scripts(WebKitUserContentManager* manager) {
+  add_script(manager, kInternalsScript);
+  add_script(manager, dialog_script());
+}

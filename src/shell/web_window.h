@@ -1,0 +1,47 @@
+// One top-level window with its web view, built from a window description of the
+// configuration. Its page may only be one of the application's own pages: every navigation
+// elsewhere, in the top frame or a subframe, and every new window is refused.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/app_config.h"
+#include "shell/command_bridge.h"
+#include "shell/window_events.h"
+
+struct WindowHooks {
+  std::function<void()> page_loading;  // one of our pages starts loading in the window
+  std::function<void()> closed;
+};
+
+class WebWindow {
+ public:
+  // Creates and shows the window (GTK thread); the page is loaded by load().
+  WebWindow(const WindowConfig& config, const ShellContext& context, WebKitWebContext* web_context,
+            const CommandHandler& handle_command, WindowHooks hooks);
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  void load();
+
+  const std::string& label() const { return label_; }
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_; }
+  const std::shared_ptr<WindowEvents>& events() const { return events_; }
+
+ private:
+  void closed();
+
+  std::string label_;
+  std::string page_;
+  WindowHooks hooks_;
+  GtkWindow* window_ = nullptr;   // owned by GTK until closed
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  std::shared_ptr<WindowEvents> events_;
+  std::unique_ptr<CommandBridge> bridge_;
+};
