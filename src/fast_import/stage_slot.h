@@ -11,3 +11,6 @@ struct StagedImport;
 struct StageSlot {
   Guarded<std::shared_ptr<StagedImport>> staged;
 };
+
+// The text of preview, inclusion and commit when nothing is staged.
+inline constexpr const char* kNothingStaged = "Nothing is staged for import.";

@@ -38,14 +38,14 @@ constexpr std::array kCommands = {
     CommandEntry{"list_backups", Runs::window, list_backups},
     CommandEntry{"import_commit", Runs::task, nullptr},
     CommandEntry{"https_request", Runs::window, nullptr},
-    CommandEntry{"import_discard", Runs::window, nullptr},
+    CommandEntry{"import_discard", Runs::window, import_discard},
     CommandEntry{"restore_backup", Runs::window, restore_backup},
     CommandEntry{"import_qif_file", Runs::task, nullptr},
     CommandEntry{"write_text_file", Runs::window, nullptr},
-    CommandEntry{"import_stage_file", Runs::task, nullptr},
+    CommandEntry{"import_stage_file", Runs::task, import_stage_file},
     CommandEntry{"pre_import_backup", Runs::window, pre_import_backup},
-    CommandEntry{"import_set_include", Runs::window, nullptr},
-    CommandEntry{"import_preview_page", Runs::window, nullptr},
+    CommandEntry{"import_set_include", Runs::window, import_set_include},
+    CommandEntry{"import_preview_page", Runs::window, import_preview_page},
     CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup},
 };
 

@@ -1,0 +1,17 @@
+#include "fast_import/drop_stage.h"
+
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+
+void drop_stage_in_background(std::shared_ptr<StagedImport> staged) {
+  if (!staged) return;
+  try {
+    std::thread dropper([staged = std::move(staged)]() mutable { staged.reset(); });
+    pthread_setname_np(dropper.native_handle(), "drop-stage");
+    dropper.detach();
+  } catch (const std::system_error&) {
+    // The lambda, and with it the staged import, was destroyed here on the calling thread.
+  }
+}

@@ -1,0 +1,93 @@
+#include "fast_import/import_rules.h"
+
+#include <algorithm>
+
+#include "data_files/statement.h"
+#include "fast_import/text_space.h"
+#include "fast_import/unicode_lower.h"
+
+namespace {
+
+constexpr std::string_view kRulesTableCount = "SELECT COUNT(*) FROM sqlite_master WHERE name='rules'";
+constexpr std::string_view kRulesQuery =
+    "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM categories WHERE parent_id IS NULL\n"
+    "UNION ALL SELECT c.id, p.path || ':' || c.name FROM categories c JOIN p ON c.parent_id = p.id)\n"
+    "SELECT r.match, r.pattern, r.rename, p.path, r.tags FROM rules r LEFT JOIN p ON p.id = r.category_id "
+    "ORDER BY r.sort, r.id";
+
+std::optional<std::string> optional_column(sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::nullopt;
+  return column_text(stmt, column);
+}
+
+std::vector<std::string> tag_list(const std::optional<std::string>& column) {
+  std::vector<std::string> tags;
+  if (!column) return tags;
+  std::string_view rest = *column;
+  while (true) {
+    std::size_t comma = rest.find(',');
+    std::string_view tag = trim(rest.substr(0, comma));
+    if (!tag.empty()) tags.emplace_back(tag);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return tags;
+}
+
+bool rule_matches(const ImportRule& rule, std::string_view payee) {
+  if (rule.match == "equals") return payee == rule.pattern;
+  if (rule.match == "starts") return payee.starts_with(rule.pattern);
+  return payee.find(rule.pattern) != std::string_view::npos;
+}
+
+std::string sqlite_error(sqlite3* db) { return sqlite3_errmsg(db); }
+
+}  // namespace
+
+std::string normalise_rule_text(std::string_view text) {
+  std::string lower = lower_text(text);
+  std::string out;
+  out.reserve(lower.size());
+  std::string_view rest = trim(lower);
+  while (!rest.empty()) {
+    if (space_length_at(rest, 0) > 0) {
+      rest = trim_start(rest);
+      out += ' ';
+    } else {
+      out += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+ImportRule read_rule_row(sqlite3_stmt* stmt) {
+  return ImportRule{column_text(stmt, 0), normalise_rule_text(column_text(stmt, 1)), optional_column(stmt, 2),
+                    optional_column(stmt, 3), tag_list(optional_column(stmt, 4))};
+}
+
+std::expected<std::vector<ImportRule>, std::string> load_import_rules(sqlite3* db) {
+  auto count = prepare_statement(db, kRulesTableCount);
+  if (!count) return std::unexpected(count.error());
+  int rc = sqlite3_step(count->get());
+  if (rc != SQLITE_ROW) return std::unexpected(sqlite_error(db));
+  std::vector<ImportRule> rules;
+  if (sqlite3_column_int64(count->get(), 0) == 0) return rules;
+  auto query = prepare_statement(db, kRulesQuery);
+  if (!query) return std::unexpected(query.error());
+  while ((rc = sqlite3_step(query->get())) == SQLITE_ROW) rules.push_back(read_rule_row(query->get()));
+  if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
+  return rules;
+}
+
+bool apply_import_rules(const std::vector<ImportRule>& rules, StagedRow& row) {
+  if (rules.empty() || !row.payee || row.payee->empty()) return false;
+  std::string payee = normalise_rule_text(*row.payee);
+  auto rule = std::find_if(rules.begin(), rules.end(), [&](const ImportRule& r) { return rule_matches(r, payee); });
+  if (rule == rules.end()) return false;
+  if (rule->rename) row.payee = rule->rename;
+  if (rule->category && !row.category && !row.transfer && row.splits.empty()) row.category = rule->category;
+  for (const auto& tag : rule->tags)
+    if (std::find(row.tags.begin(), row.tags.end(), tag) == row.tags.end()) row.tags.push_back(tag);
+  return true;
+}

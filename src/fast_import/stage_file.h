@@ -1,0 +1,19 @@
+// The work of the staging command: read, parse and stage a QIF file under the connection lock,
+// then put the staged import into the stage slot in place of the previous one.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "fast_import/qif_fields.h"
+#include "fast_import/stage_import.h"
+#include "main/host_state.h"
+
+// "DMY" and "YMD" choose day-first and year-first; anything else, and none, month-first.
+QifDateOrder date_order_from(const std::optional<std::string>& text);
+
+// Takes the connection lock for the whole run and the slot's lock only at the end. A path that
+// is no regular file is refused before the connection lock is taken. On failure the slot is untouched.
+std::expected<StageSummary, std::string> stage_file(DbState& db, StageSlot& slot, const std::string& path,
+                                                    QifDateOrder order, const ImportProgressSink& progress);

@@ -1,0 +1,223 @@
+#include "fast_import/stage_import.h"
+
+#include "fast_import/import_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "qif_stage_fixtures.h"
+
+namespace {
+
+struct ProgressLog {
+  std::vector<std::pair<std::string, double>> reports;
+  ImportProgressSink sink() {
+    return [this](std::string_view stage, double frac) { reports.emplace_back(stage, frac); };
+  }
+};
+
+StagedImport stage(sqlite3* db, const std::string& qif, ProgressLog* log = nullptr) {
+  ProgressLog ignored;
+  auto staged = stage_import(db, parse_qif(qif, 0), 1.5, (log ? log : &ignored)->sink());
+  EXPECT_TRUE(staged) << staged.error();
+  return staged ? std::move(*staged) : StagedImport{};
+}
+
+std::string bank(const std::string& account, const std::string& records) {
+  return "!Account\nN" + account + "\nTBank\n^\n!Type:Bank\n" + records;
+}
+
+struct Outcome {
+  std::string status;
+  std::optional<std::string> note;
+  bool include;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::vector<Outcome> outcomes(const StagedImport& staged) {
+  std::vector<Outcome> out;
+  for (const auto& row : staged.rows) out.push_back({row.status, row.note, row.include});
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << o.status << " / " << o.note.value_or("<none>") << " / " << o.include;
+}
+
+}  // namespace
+
+TEST(StageImport, MatchesAccountsAndReportsSummary) {
+  auto db = schema_db();
+  add_account(db.get(), 7, "Checking");
+  ProgressLog log;
+  auto staged = stage(db.get(),
+                      bank("CHECKING", "D1/5/24\nT-5\n^\n") + "!Account\nNCard\nTCCard\n^\n!Type:CCard\nD1/6/24\nT-7\n^\n"
+                      "!Type:Bank\nD13/45/24\n^\n",
+                      &log);
+  const std::vector<StageAccount> accounts = {{7, "Checking", "checking", 0, 1}, {std::nullopt, "Card", "credit", 1, 1}};
+  EXPECT_EQ(staged.accounts, accounts);
+  EXPECT_EQ(staged.summary.accounts, accounts);
+  EXPECT_EQ(staged.summary.total, 2u);
+  EXPECT_EQ(staged.summary.new_rows, 2u);
+  EXPECT_EQ(staged.summary.warnings.size(), 1u);
+  EXPECT_EQ(staged.summary.parse_ms, 1.5);
+  std::vector<std::string> parts;
+  for (const auto& [name, ms] : staged.summary.parts) parts.push_back(name);
+  EXPECT_EQ(parts, (std::vector<std::string>{"accounts_rules", "fp_keys_parallel", "fingerprints", "rows", "classify"}));
+  ASSERT_EQ(log.reports.size(), 3u);
+  EXPECT_EQ(log.reports.front(), std::make_pair(std::string("stage"), 0.0));
+  EXPECT_EQ(log.reports.back(), std::make_pair(std::string("staged"), 1.0));
+  // An unnamed account of an empty file is shown as "Imported".
+  auto unnamed = stage(db.get(), "!Type:Bank\nD1/5/24\nT-5\n^\n");
+  EXPECT_EQ(unnamed.accounts.at(0).name, "Imported");
+}
+
+TEST(StageImport, DuplicatesAgainstExistingTransactions) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Checking");
+  add_txn(db.get(), 1, "2024-01-10", -1000, "");                  // same day, no payee
+  add_txn(db.get(), 1, "2024-01-10", -1000, "");
+  add_txn(db.get(), 1, "2024-02-10", -2000, "Joe's Café #12");    // same day, payee differs only in case and marks
+  add_txn(db.get(), 1, "2024-03-07", -3000, "Hardware Store");    // 3 days before
+  add_txn(db.get(), 1, "2024-04-06", -4000, "Far Away");          // 4 days before
+  add_txn(db.get(), 1, "2024-05-10", -5000, "Someone Else");      // same day, other payee: possible
+  auto staged = stage(db.get(), bank("Checking",
+                                     "D1/10/24\nT-10\nPAny payee\n^\n"
+                                     "D1/10/24\nT-10\nPAny payee\n^\n"
+                                     "D1/10/24\nT-10\nPAny payee\n^\n"
+                                     "D2/10/24\nT-20\nPJOES CAF 12\n^\n"
+                                     "D3/10/24\nT-30\nPHardware\n^\n"
+                                     "D4/10/24\nT-40\nPFar\n^\n"
+                                     "D5/10/24\nT-50\nPMe\n^\n"));
+  const std::vector<Outcome> expected = {
+      {"duplicate", "Same date, amount and payee", false},
+      {"duplicate", "Same date, amount and payee", false},
+      {"new", std::nullopt, true},  // both existing ones are used
+      {"duplicate", "Same date, amount and payee", false},
+      {"possible", "Looks like 2024-03-07 Hardware Store", false},
+      {"new", std::nullopt, true},
+      {"possible", "Looks like 2024-05-10 Someone Else", false},
+  };
+  EXPECT_EQ(outcomes(staged), expected);
+  EXPECT_EQ(staged.summary.duplicate, 3u);
+  EXPECT_EQ(staged.summary.possible, 2u);
+  EXPECT_EQ(staged.summary.new_rows, 2u);
+}
+
+TEST(StageImport, RestagingCommittedRowsFindsTheirFingerprints) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Checking");
+  const std::string qif = bank("Checking", "D1/10/24\nT-10\nPShop\n^\nD1/10/24\nT-10\nPShop\n^\nD1/11/24\nT-10\nPShop\n^\n");
+  auto first = stage(db.get(), qif);
+  for (const auto& row : first.rows) add_txn(db.get(), 1, row.date, row.amount, *row.payee, *row.import_fp);
+  // A hand-made entry with the same date and amount must not take the place of a fingerprint match.
+  add_txn(db.get(), 1, "2024-01-10", -1000, "");
+  auto second = stage(db.get(), qif);
+  for (std::size_t i = 0; i < second.rows.size(); ++i) {
+    EXPECT_EQ(second.rows[i].import_fp, first.rows[i].import_fp);
+    EXPECT_EQ(outcomes(second)[i], (Outcome{"duplicate", "Same import fingerprint", false})) << i;
+  }
+  // Rows of accounts that do not exist are never duplicates.
+  auto elsewhere = stage(db.get(), bank("Other", "D1/10/24\nT-10\nPShop\n^\n"));
+  EXPECT_EQ(elsewhere.rows.at(0).status, "new");
+}
+
+TEST(StageImport, PairsTransferSidesWithinTheFile) {
+  auto db = schema_db();
+  auto staged = stage(db.get(),
+                      bank("Checking",
+                           "D3/1/24\nT-50\nL[Savings]\nC*\n^\n"           // 0: plain payment, first side
+                           "D3/2/24\nT-70\nL[Checking]\n^\n"              // 1: transfer to itself: ignored
+                           "D3/3/24\nT-90\nSFood\n$-10\nS[Savings]\n$-80\n^\n") +  // 2: split with a transfer leg
+                          bank("Savings",
+                               "D3/1/24\nT50\nL[checking]\nCX\n^\n"      // 3: second side of 0
+                               "D3/3/24\nT80\nL[Checking]\nC*\n^\n"));   // 4: second side of the split row's leg
+  const std::vector<Outcome> expected = {
+      {"new", std::nullopt, true},
+      {"new", std::nullopt, true},
+      {"new", std::nullopt, true},
+      {"counterpart", "Other side of transfer from checking", false},
+      {"counterpart", "Other side of transfer from Checking", false},
+  };
+  EXPECT_EQ(outcomes(staged), expected);
+  EXPECT_EQ(staged.rows[0].counter_status, "R");
+  EXPECT_EQ(staged.rows[2].counter_status, "c");
+  EXPECT_EQ(staged.rows[1].counter_status, std::nullopt);
+
+  // The plain side earlier in the file, the split row later: the plain side becomes the counterpart.
+  auto split_later = stage(db.get(), bank("Savings", "D3/3/24\nT80\nL[Checking]\nC*\n^\n") +
+                                         bank("Checking", "D3/3/24\nT-90\nSFood\n$-10\nS[Savings]\n$-80\n^\n"));
+  EXPECT_EQ(outcomes(split_later)[0], (Outcome{"counterpart", "Other side of a split transfer in Checking", false}));
+  EXPECT_EQ(split_later.rows[1].status, "new");
+  EXPECT_EQ(split_later.rows[1].counter_status, "c");
+  EXPECT_EQ(split_later.summary.counterpart, 1u);
+}
+
+TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Checking");
+  add_txn(db.get(), 1, "2024-06-01", -700, "Old Coffee");
+  exec_sql(db.get(),
+           "INSERT INTO categories (id, name) VALUES (1, 'Food');"
+           "INSERT INTO categories (id, name, parent_id) VALUES (2, 'Coffee', 1);"
+           "INSERT INTO rules (id, match, pattern, rename, category_id, tags, sort) VALUES "
+           "(1, 'contains', 'coffee', 'Coffee Shop', 2, 'food, , treats', 1),"
+           "(2, 'starts', 'amzn', 'Amazon', NULL, NULL, 0),"
+           "(3, 'contains', 'coffee', 'Never', NULL, NULL, 5)");
+  const std::string rows =
+      "D6/3/24\nT-7\nP  COFFEE   bar \n^\n"        // possible duplicate, rule-matched: keeps the "Looks like" note
+      "D6/20/24\nT-8\nPcoffee\nLDining/food\n^\n"  // has a category: rename and tags only
+      "D6/21/24\nT-9\nPAMZN Mktp US\n^\n"
+      "D6/22/24\nT-9\nPPay AMZN\n^\n"
+      "D6/23/24\nT-9\n^\n";
+  auto with_rules = stage(db.get(), bank("Checking", rows));
+  exec_sql(db.get(), "DROP TABLE rules");
+  auto without_rules = stage(db.get(), bank("Checking", rows));
+  EXPECT_EQ(without_rules.summary.rules_applied, 0u);
+  auto& r = with_rules.rows;
+  EXPECT_EQ(with_rules.summary.rules_applied, 3u);
+  EXPECT_EQ(r[0].payee, "Coffee Shop");
+  EXPECT_EQ(r[0].category, "Food:Coffee");
+  EXPECT_EQ(r[0].tags, (std::vector<std::string>{"food", "treats"}));
+  EXPECT_EQ(r[0].note, "Looks like 2024-06-01 Old Coffee");
+  EXPECT_EQ(r[0].import_fp, without_rules.rows[0].import_fp);  // fingerprints come before rules
+  EXPECT_EQ(r[1].category, "Dining");
+  EXPECT_EQ(r[1].tags, (std::vector<std::string>{"food", "treats"}));
+  EXPECT_EQ(r[1].note, "Categorised by a rule");
+  EXPECT_EQ(r[2].payee, "Amazon");
+  EXPECT_EQ(r[3].payee, "Pay AMZN");
+  EXPECT_EQ(r[3].note, std::nullopt);
+  EXPECT_EQ(r[4].payee, std::nullopt);
+}
+
+TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  SqliteHandle db(raw);
+  auto staged = stage_import(db.get(), parse_qif("!Type:Bank\nD1/1/24\nT1\n^\n", 0), 0, [](std::string_view, double) {});
+  ASSERT_FALSE(staged);
+  EXPECT_EQ(staged.error(), "no such table: accounts");
+}
+
+TEST(ImportRules, NormalisedTextAndMatching) {
+  EXPECT_EQ(normalise_rule_text("  Coffee \t\u00a0 SHOP\n"), "coffee shop");
+  EXPECT_EQ(normalise_rule_text("\u0130STANBUL"), "i\u0307stanbul");
+  struct Case {
+    const char* match;
+    const char* pattern;
+    const char* payee;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"starts", "amzn", "AMZN Mktp US*2K3", true},  {"starts", "amzn", " Amzn  mktp", true},
+      {"starts", "amzn", "Pay AMZN", false},         {"equals", "Coffee  Shop", "coffee shop", true},
+      {"equals", "Coffee", "coffee shop", false},    {"contains", "mktp", "AMZN Mktp US", true},
+      {"other", "mktp", "AMZN Mktp US", true},       {"contains", "xyz", "AMZN Mktp US", false},
+  };
+  for (const auto& c : cases) {
+    ImportRule rule{c.match, normalise_rule_text(c.pattern), "Renamed", std::nullopt, {}};
+    StagedRow row;
+    row.payee = c.payee;
+    EXPECT_EQ(apply_import_rules({rule}, row), c.matches) << c.match << " " << c.pattern << " / " << c.payee;
+    EXPECT_EQ(row.payee, c.matches ? "Renamed" : c.payee);
+  }
+}
