@@ -1,0 +1,66 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+const invoke = vi.fn<(cmd: string, args?: object) => Promise<unknown>>();
+vi.mock("./shellInterface", () => ({ invoke }));
+
+async function loadBridge(native: boolean, confirm: (text: string) => boolean | Promise<boolean> = () => false) {
+  vi.resetModules();
+  invoke.mockReset();
+  vi.stubGlobal("window", native ? { __BRAMLOFT_INTERNALS__: {}, confirm } : undefined);
+  return import("./bridge");
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe("bridge in a plain browser", () => {
+  it("answers the host services with their browser defaults", async () => {
+    const bridge = await loadBridge(false);
+    expect(bridge.isNative).toBe(false);
+    expect(await bridge.recentFiles()).toEqual([]);
+    expect(await bridge.listBackups("/books.sorvik")).toEqual([]);
+    expect(await bridge.pickPath("open", "Open data file")).toBeNull();
+    expect(await bridge.preImportBackup()).toBe(true);
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it("exports by downloading the text under the given name", async () => {
+    const bridge = await loadBridge(false);
+    const link = { href: "", download: "", click: vi.fn() };
+    vi.stubGlobal("document", { createElement: () => link });
+    expect(await bridge.exportFile("a.csv", "x,y\n")).toBe(true);
+    expect(link.download).toBe("a.csv");
+    expect(link.click).toHaveBeenCalledOnce();
+  });
+});
+
+describe("bridge in the desktop program", () => {
+  it("exports through a save dialog and writes nothing when it is cancelled", async () => {
+    const bridge = await loadBridge(true);
+    invoke.mockResolvedValueOnce(null);
+    expect(await bridge.exportFile("prices.csv", "a,b")).toBe(false);
+    expect(invoke.mock.calls).toEqual([
+      ["pick_path", { mode: "save", title: "Export CSV", exts: ["csv"], defaultName: "prices.csv" }],
+    ]);
+    invoke.mockResolvedValueOnce("/tmp/prices.csv").mockResolvedValueOnce(null);
+    expect(await bridge.exportFile("prices.csv", "a,b")).toBe(true);
+    expect(invoke).toHaveBeenLastCalledWith("write_text_file", { path: "/tmp/prices.csv", contents: "a,b" });
+  });
+
+  it.each([true, false])("asks before importing without a backup and answers the user's choice (%s)", async (choice) => {
+    const asked: string[] = [];
+    const bridge = await loadBridge(true, async (text) => (asked.push(text), choice));
+    invoke.mockRejectedValueOnce("disk full");
+    expect(await bridge.preImportBackup()).toBe(choice);
+    expect(asked).toEqual([
+      "Couldn't make a backup before importing (disk full). Import anyway? You can still undo the import.",
+    ]);
+  });
+
+  it("passes the host's error text on unchanged", async () => {
+    const bridge = await loadBridge(true);
+    invoke.mockRejectedValueOnce("That is not an Bramloft data file.");
+    await expect(bridge.dbSwitch("open", "/tmp/x.txt")).rejects.toBe("That is not an Bramloft data file.");
+  });
+});
