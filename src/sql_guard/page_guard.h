@@ -1,8 +1,26 @@
-// The engine-level half of the statement guard, installed on every connection that the page
-// reaches through the SQL commands.
+// The engine-level half of the statement guard: an SQLite authorizer on every connection that
+// the page reaches through the SQL commands. It enforces the text guard's policy on what SQLite
+// actually compiles, triggers included: no write to meta outside meta_set and meta_del, no schema
+// change outside migrations (temporary objects excepted), only the allowed PRAGMAs, no function
+// that reaches outside the data model, and no schema but main, temp and qm. The host's own
+// statements run under the host policy, which allows everything.
 #pragma once
 
 #include "data_files/connection.h"
 
 // Installs the guard on a freshly opened connection, before anything else runs on it.
 void install_page_guard(Connection& conn);
+
+// Statements prepared and run while a scope lives are judged under its policy; the previous
+// policy comes back when it ends. Only under the connection lock.
+class PolicyScope {
+ public:
+  PolicyScope(Connection& conn, StatementPolicy policy);
+  PolicyScope(const PolicyScope&) = delete;
+  PolicyScope& operator=(const PolicyScope&) = delete;
+  ~PolicyScope();
+
+ private:
+  GuardState& state_;
+  StatementPolicy previous_;
+};

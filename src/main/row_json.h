@@ -1,0 +1,29 @@
+// The JSON text of db_query's answer, written straight from SQLite's column values rather than
+// through a JSON document: large register pages are answered often, and the text is all the
+// page receives.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
+
+// Appends the bytes as a JSON string; sequences that are not valid UTF-8 become U+FFFD.
+void append_json_string(std::string& out, std::string_view bytes);
+
+// Writes result rows as JSON objects whose members are the columns by name, in ascending byte
+// order of the names; of two columns with one name the later one wins.
+class RowObjectWriter {
+ public:
+  explicit RowObjectWriter(sqlite3_stmt* stmt);
+  // Appends the statement's current row.
+  void append_row(sqlite3_stmt* stmt, std::string& out) const;
+
+ private:
+  struct Member {
+    std::string key;  // the name as JSON text, followed by ":"
+    int column;
+  };
+  std::vector<Member> members_;
+};

@@ -1,0 +1,108 @@
+// The authorizer on its own, beneath the text guard: statements go straight to SQLite under
+// each policy, as if a text had slipped past the guard.
+#include <gtest/gtest.h>
+
+#include "main/sql_execution.h"
+#include "sql_guard/page_guard.h"
+#include "sql_host.h"
+
+namespace {
+
+constexpr auto kPage = StatementPolicy::page;
+constexpr auto kMigration = StatementPolicy::migration;
+constexpr auto kMeta = StatementPolicy::meta_write;
+constexpr auto kHost = StatementPolicy::host;
+
+struct Case {
+  StatementPolicy policy;
+  std::string sql;
+  bool allowed;
+};
+
+struct Authorizer : ::testing::Test {
+  SqlHost host;
+  void SetUp() override {
+    auto conn = host.states.db.conn.lock();
+    ASSERT_TRUE(run_script(conn->get(),
+                           "CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE meta (key TEXT PRIMARY KEY, value); "
+                           "CREATE INDEX t_v ON t (v); INSERT INTO meta VALUES ('k', 'v'); "
+                           "CREATE TEMP TABLE undolog (seq INTEGER PRIMARY KEY, sql TEXT);"));
+  }
+  std::string outcome(StatementPolicy policy, const std::string& sql) {
+    auto conn = host.states.db.conn.lock();
+    PolicyScope scope(*conn, policy);
+    auto done = run_script(conn->get(), "SAVEPOINT probe; " + sql);
+    run_script(conn->get(), "ROLLBACK TO probe; RELEASE probe");
+    return done ? "ok" : done.error();
+  }
+};
+
+TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
+  const Case cases[] = {
+      {kPage, "INSERT INTO t (v) VALUES ('x'); UPDATE t SET v = 1; DELETE FROM t", true},
+      {kPage, "SELECT * FROM meta", true},
+      {kPage, "CREATE TEMP TABLE scratch (a); INSERT INTO scratch VALUES (1); CREATE TEMP VIEW w AS SELECT 1", true},
+      {kPage, "CREATE TEMP TRIGGER undo_t_i AFTER INSERT ON main.t BEGIN INSERT INTO undolog(sql) VALUES ('x'); END; "
+              "INSERT INTO t (v) VALUES (1)",
+       true},
+      {kPage, "PRAGMA foreign_keys = ON; PRAGMA main.user_version; PRAGMA table_info(t); PRAGMA journal_mode(wal)", true},
+      {kPage, "DELETE FROM meta", false},
+      {kPage, "WITH x AS (SELECT 1) DELETE FROM main.\"meta\"", false},
+      {kPage, "INSERT OR REPLACE INTO meta VALUES ('k', 'w')", false},
+      {kPage, "CREATE TEMP TRIGGER sneak AFTER INSERT ON main.t BEGIN DELETE FROM meta; END; INSERT INTO t (v) VALUES (1)",
+       false},
+      {kPage, "CREATE TABLE x (a)", false},
+      {kPage, "CREATE INDEX t_id ON t (id)", false},
+      {kPage, "CREATE VIEW w AS SELECT 1", false},
+      {kPage, "ALTER TABLE t ADD COLUMN c", false},
+      {kPage, "DROP TABLE t", false},
+      {kPage, "DROP INDEX t_v", false},
+      {kPage, "UPDATE sqlite_master SET sql = '' WHERE name = 't'", false},
+      {kPage, "PRAGMA journal_mode(OFF)", false},
+      {kPage, "PRAGMA journal_mode = 'off'", false},
+      {kPage, "PRAGMA writable_schema = 1", false},
+      {kPage, "PRAGMA cache_size = 5", false},
+      {kPage, "SELECT * FROM pragma_journal_mode('off')", false},
+      {kPage, "SELECT load_extension('x')", false},
+      {kPage, "SELECT fts3_tokenizer('simple', x'0102030405060708')", false},
+      {kPage, "REINDEX", false},
+      {kPage, "VACUUM INTO '/tmp/bramloft-vacuum-test'", false},
+      {kPage, "ANALYZE", false},
+      {kPage, "DETACH other", false},
+      {kMeta, "INSERT OR REPLACE INTO meta VALUES ('k', 'w'); DELETE FROM meta", true},
+      {kMeta, "DROP TABLE t", false},
+      {kMigration, "CREATE TABLE x (a); CREATE INDEX x_a ON x (a); ALTER TABLE t ADD COLUMN c; DROP INDEX t_v", true},
+      {kMigration, "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET v = 1; END; CREATE VIEW w AS SELECT 1", true},
+      {kMigration, "DROP TABLE t", false},
+      {kMigration, "DELETE FROM meta", false},
+      {kHost, "PRAGMA cache_size = 5; DROP INDEX t_v; DELETE FROM meta", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);
+}
+
+TEST_F(Authorizer, OnlyQmIsReachableAmongAttachedSchemas) {
+  EXPECT_EQ(outcome(kPage, "ATTACH ':memory:' AS qm; CREATE TEMP TABLE c AS SELECT * FROM qm.sqlite_master"), "ok");
+  EXPECT_NE(outcome(kPage, "ATTACH ':memory:' AS other; SELECT * FROM other.sqlite_master"), "ok");
+  EXPECT_NE(outcome(kPage, "VACUUM"), "ok");
+  EXPECT_EQ(outcome(kHost, "DETACH other; DETACH qm"), "ok");
+}
+
+// Debian's SQLite has the two-argument fts3_tokenizer() on; with it off, even the host cannot plant a pointer.
+TEST_F(Authorizer, EngineSettingsHoldForEveryPolicy) {
+  EXPECT_NE(outcome(kHost, "SELECT fts3_tokenizer('evil', x'0102030405060708')"), "ok");
+  EXPECT_NE(outcome(kHost, "SELECT load_extension('libm.so.6')"), "ok");
+  EXPECT_NE(outcome(kHost, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'x' WHERE name = 't'"), "ok");
+}
+
+// The authorizer judges at preparation, so a statement prepared for the host is not the page's.
+TEST_F(Authorizer, CachedStatementsAreNotSharedAcrossPolicies) {
+  auto conn = host.states.db.conn.lock();
+  ASSERT_TRUE(conn->cache.take(conn->get(), "DELETE FROM meta", kHost));
+  PolicyScope scope(*conn, kPage);
+  auto again = conn->cache.take(conn->get(), "DELETE FROM meta", kPage);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "not authorized");
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "main/page_lifecycle.h"
+#include "sql_host.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct SqlCommands : ::testing::Test {
+  SqlHost host;
+  void SetUp() override {
+    ASSERT_EQ(host.migrate("CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT)", 1)
+                  .value(),
+              "null");
+  }
+};
+
+TEST_F(SqlCommands, RowObjectsSortKeysAndKeepTheLaterDuplicate) {
+  EXPECT_EQ(host.query("SELECT 1 AS b, 2 AS a").value(), R"([{"a":2,"b":1}])");
+  EXPECT_EQ(host.query("SELECT 1 AS x, 2 AS x").value(), R"([{"x":2}])");
+  EXPECT_EQ(host.query("SELECT 1 AS Z, 2 AS a, 3 AS \"\xC3\xA9\"").value(), "[{\"Z\":1,\"a\":2,\"\xC3\xA9\":3}]");
+  EXPECT_EQ(host.query("SELECT 1 WHERE 0").value(), "[]");
+}
+
+TEST_F(SqlCommands, ConvertsEveryStorageClass) {
+  struct Case {
+    std::string expr;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"NULL", "null"},
+      {"9007199254740993", "9007199254740993"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"1.5", "1.5"},
+      {"1e999", "null"},
+      {"-1e999", "null"},
+      {"X'00FF'", "null"},
+      {"'a\"b\\c\n\x01'", R"("a\"b\\c\n\u0001")"},
+      {"CAST(X'61FF62E282' AS TEXT)", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host.query("SELECT " + c.expr + " AS v").value(), "[{\"v\":" + c.json + "}]") << c.expr;
+}
+
+TEST_F(SqlCommands, BindsEachJsonKind) {
+  const json params = json::array({nullptr, true, false, 9223372036854775807LL, 18446744073709551615ULL, 2.5, "text",
+                                   json{{"b", 1}, {"a", json::array({1, "x"})}}, json::array({1, 2})});
+  auto r = host.query("SELECT typeof(?1) AS n, ?2 AS t, ?3 AS f, ?4 AS big, typeof(?5) AS huge, ?6 AS r, ?7 AS s, "
+                      "?8 AS o, ?9 AS a",
+                      params);
+  EXPECT_EQ(r.value(), R"([{"a":"[1,2]","big":9223372036854775807,"f":0,"huge":"real","n":"null","o":"{\"a\":[1,\"x\"],\"b\":1}","r":2.5,"s":"text","t":1}])");
+}
+
+TEST_F(SqlCommands, NumbersParametersAsSqliteDoes) {
+  host.run("INSERT INTO t (id, v) VALUES (1, 'old')").value();
+  EXPECT_EQ(host.run("UPDATE t SET v = ?2 WHERE id = ?1", json::array({1, "new"})).value(), R"({"changes":1,"lastId":1})");
+  EXPECT_EQ(host.query("SELECT v FROM t WHERE id = :id AND v = $v", json::array({1, "new"})).value(), R"([{"v":"new"}])");
+}
+
+TEST_F(SqlCommands, ParameterCountAndStatementCountErrors) {
+  const std::string two = "SELECT ?, ?";
+  EXPECT_EQ(host.query(two, json::array({1, 2, 3})).error(), "Wrong number of parameters passed to query. Got 3, needed 2");
+  EXPECT_EQ(host.query(two, json::array({1})).error(), "Wrong number of parameters passed to query. Got 1, needed 2");
+  EXPECT_EQ(host.run("SELECT 1").error(), "Execute returned results - did you mean to call query?");
+  EXPECT_EQ(host.query("SELECT 1; SELECT 2").error(), "Multiple statements provided");
+  EXPECT_EQ(host.run("INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2)").error(), "Multiple statements provided");
+  EXPECT_EQ(host.query("SELECT 1 AS one; -- done\n ; /* c */").value(), R"([{"one":1}])");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t"), json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(host.query("SELECT FROM t").error(), "near \"FROM\": syntax error");
+  EXPECT_EQ(host.call("db_query", {{"sql", "SELECT 1"}}).error(),
+            "invalid args `params` for command `db_query`: missing field `params`");
+  EXPECT_EQ(host.call("db_query", {{"sql", "SELECT 1"}, {"params", 5}}).error(),
+            "invalid args `params` for command `db_query`: invalid type: integer `5`, expected a sequence");
+}
+
+TEST_F(SqlCommands, RunAnswersChangesAndLastId) {
+  EXPECT_EQ(host.run("INSERT INTO t (id, v) VALUES (?, ?)", json::array({41, "a"})).value(), R"({"changes":1,"lastId":41})");
+  EXPECT_EQ(host.run("UPDATE t SET v = 'b'").value(), R"({"changes":1,"lastId":41})");
+}
+
+TEST_F(SqlCommands, ExecRunsScriptsUntilTheFirstError) {
+  EXPECT_EQ(host.exec("").value(), "null");
+  EXPECT_EQ(host.exec("INSERT INTO t (v) VALUES ('a'); PRAGMA table_info(t); INSERT INTO nope VALUES (1); "
+                      "INSERT INTO t (v) VALUES ('b')")
+                .error(),
+            "no such table: nope");
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"a"}])"));
+}
+
+TEST_F(SqlCommands, BatchIsOneTransactionOutsideThePagesOwn) {
+  EXPECT_EQ(host.batch(json::array({json::array({"INSERT INTO t (id, v) VALUES (?, ?)", json::array({1, "a"})}),
+                                    json{{"sql", "INSERT INTO t (id, v) VALUES (?, ?)"}, {"params", json::array({2, "b"})}}}))
+                .value(),
+            "null");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
+
+  const json failing = json::array({json::array({"INSERT INTO t (id, v) VALUES (3, 'c')", json::array()}),
+                                    json::array({"INSERT INTO t (id, v) VALUES (1, 'dup')", json::array()})});
+  EXPECT_EQ(host.batch(failing).error(), "UNIQUE constraint failed: t.id");
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
+
+  host.exec("BEGIN").value();
+  EXPECT_EQ(host.batch(failing).error(), "UNIQUE constraint failed: t.id");
+  EXPECT_TRUE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 3);
+  host.exec("ROLLBACK").value();
+
+  EXPECT_EQ(host.batch(json::array()).value(), "null");
+  EXPECT_EQ(host.batch(json::array({json::array({"SELECT 1", json::array()})})).error(),
+            "Execute returned results - did you mean to call query?");
+  EXPECT_EQ(host.batch(json::array({json::array({"INSERT INTO t (v) VALUES (1)", json::array()}),
+                                    json::array({"DROP TABLE t", json::array()})}))
+                .error(),
+            "SQL rejected: DROP is not allowed");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
+  EXPECT_EQ(host.batch(json::array({json::array({"SELECT 1"})})).error(),
+            "invalid args `stmts` for command `db_batch`: invalid length 1, expected a Stmt of 2 elements");
+}
+
+TEST_F(SqlCommands, AttacksThroughExecLeaveTheFileAlone) {
+  const char* attacks[] = {
+      "SELECT '/*'; DROP TABLE t; SELECT '*/'",
+      "BEGIN ; DROP TABLE t; END",
+      "ATTACH 'attached.sqlite3' AS qmx",
+      "WITH x AS (SELECT 1) DELETE FROM meta",
+      "DELETE FROM \"meta\"",
+      "DELETE FROM main.meta",
+      "PRAGMA journal_mode(OFF)",
+  };
+  host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value();
+  for (const char* sql : attacks) EXPECT_TRUE(host.exec(sql).error().starts_with("SQL rejected: ")) << sql;
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t, meta")[0]["n"], 0);
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 1);
+  EXPECT_EQ(host.rows("PRAGMA journal_mode")[0]["journal_mode"], "wal");
+  EXPECT_FALSE(std::filesystem::exists(host.folder / "attached.sqlite3"));
+}
+
+// A COMMIT refused for deferred foreign keys leaves SQLite's transaction open: it must end.
+TEST_F(SqlCommands, RefusedCommitRollsBack) {
+  host.migrate("CREATE TABLE child (id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))", 2).value();
+  const json orphan = json::array({json::array({"PRAGMA defer_foreign_keys = ON", json::array()}),
+                                   json::array({"INSERT INTO child (t_id) VALUES (99)", json::array()})});
+  EXPECT_EQ(host.batch(orphan).error(), "FOREIGN KEY constraint failed");
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.migrate("PRAGMA defer_foreign_keys = ON; INSERT INTO child (t_id) VALUES (99)", 3).error(),
+            "FOREIGN KEY constraint failed");
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM child")[0]["n"], 0);
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 2);
+}
+
+TEST_F(SqlCommands, MigrateSetsTheVersionWithTheScriptOrNotAtAll) {
+  EXPECT_EQ(host.migrate("CREATE TABLE a (x); INSERT INTO nope VALUES (1)", 7).error(), "no such table: nope");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'a'")[0]["n"], 0);
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 1);
+
+  EXPECT_EQ(host.migrate("CREATE TABLE a (x); ALTER TABLE a ADD COLUMN y; DROP INDEX IF EXISTS none", 7).value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 7);
+  EXPECT_EQ(host.migrate("SELECT 1", -3).value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], -3);
+
+  host.exec("BEGIN").value();
+  EXPECT_EQ(host.migrate("CREATE TABLE b (x)", 8).error(), "cannot start a transaction within a transaction");
+  host.exec("ROLLBACK").value();
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], -3);
+}
+
+TEST_F(SqlCommands, CacheKeepsSixteenStatementsByTrimmedText) {
+  for (int i = 0; i < 20; ++i) host.query(fmt::format("SELECT {} AS n", i)).value();
+  host.query("  SELECT 19 AS n\n").value();
+  auto conn = host.states.db.conn.lock();
+  EXPECT_EQ(conn->cache.size(), 16u);
+  EXPECT_FALSE(conn->cache.holds("SELECT 3 AS n"));
+  EXPECT_TRUE(conn->cache.holds("SELECT 4 AS n"));
+  EXPECT_TRUE(conn->cache.holds("SELECT 19 AS n"));
+}
+
+TEST_F(SqlCommands, MetaChangesOnlyThroughTheTypedCommands) {
+  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "1"}}).value(), "null");
+  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "2"}}).value(), "null");
+  EXPECT_EQ(host.rows("SELECT key, value FROM meta"), json::parse(R"([{"key":"k","value":"2"}])"));
+  EXPECT_EQ(host.call("meta_del", {{"key", "missing"}}).value(), "null");
+
+  const std::string refused = "SQL rejected: mutate meta via typed commands only";
+  EXPECT_EQ(host.run("DELETE FROM meta").error(), refused);
+  EXPECT_EQ(host.exec("WITH x AS (SELECT 1) DELETE FROM meta").error(), refused);
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 1);
+
+  EXPECT_EQ(host.call("meta_del", {{"key", "k"}}).value(), "null");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 0);
+}
+
+// The undo machinery: temporary tables and triggers that log writes, meta_set's included.
+TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
+  ASSERT_EQ(host.exec("PRAGMA recursive_triggers = ON; CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, "
+                      "sql TEXT, label TEXT); CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta BEGIN INSERT INTO "
+                      "undolog(sql) VALUES ('DELETE FROM meta WHERE rowid='||new.rowid); END; CREATE TEMP TRIGGER "
+                      "undo_t_u AFTER UPDATE ON main.t BEGIN INSERT INTO undolog(sql) VALUES ('UPDATE t SET v='||"
+                      "quote(old.v)||' WHERE rowid='||old.rowid); END;")
+                .value(),
+            "null");
+  host.call("meta_set", {{"key", "base"}, {"value", "EUR"}}).value();
+  host.run("INSERT INTO t (id, v) VALUES (1, 'from Metals')").value();
+  host.run("UPDATE t SET v = 'x' WHERE id = 1").value();
+  auto logged = host.rows("SELECT sql FROM undolog ORDER BY seq");
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1]["sql"], "UPDATE t SET v='from Metals' WHERE rowid=1");
+  EXPECT_EQ(host.batch(json::array({json::array({logged[1]["sql"], json::array()})})).value(), "null");
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"from Metals"}])"));
+}
+
+TEST_F(SqlCommands, PageReloadEndsATransactionItLeftOpen) {
+  host.exec("BEGIN; INSERT INTO t (v) VALUES ('pending')").value();
+  page_loaded(host.ctx);
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
+  EXPECT_EQ(host.exec("BEGIN").value(), "null");
+  page_loaded(host.ctx);
+  page_loaded(host.ctx);
+}
+
+TEST(SqlStateCommands, PathAndOpenFailure) {
+  SqlHost host;
+  *host.states.db.current_path.lock() = std::string("/data/b\xFFks.sorvik");
+  EXPECT_EQ(host.call("db_path", json::object()).value(), "\"/data/b\xEF\xBF\xBDks.sorvik\"");
+  EXPECT_EQ(host.call("open_failure", json::object()).value(), "null");
+  *host.states.fail.record.lock() = FailedOpen{"/x/y.sorvik", "busy"};
+  EXPECT_EQ(host.call("open_failure", json::object()).value(), R"(["/x/y.sorvik","busy"])");
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "sql_guard/statement_guard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr auto N = GuardMode::normal;
+constexpr auto M = GuardMode::migration;
+
+const std::string kMeta = "SQL rejected: mutate meta via typed commands only";
+const std::string kDangerous = "SQL rejected: dangerous PRAGMA";
+const std::string kJournal = "SQL rejected: journal_mode value not allowed";
+const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
+
+struct Case {
+  std::string sql;
+  GuardMode mode;
+  std::string verdict;  // empty: accepted
+  bool script = true;
+};
+
+std::string verdict_of(const Case& c) {
+  auto v = c.script ? guard_script(c.sql, c.mode) : guard_statement(c.sql, c.mode);
+  return v ? std::string() : v.error();
+}
+
+TEST(StatementGuard, OrdinaryStatementsKeepTheirVerdicts) {
+  const Case cases[] = {
+      {"select * from accounts", N, ""},
+      {" \n\t \n", N, ""},
+      {"-- only a comment\n/* and another */", N, ""},
+      {"SELECT 'a -- b' FROM t", N, ""},
+      {"SELECT 1 /* x */ FROM t", N, ""},
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON main.x BEGIN INSERT INTO undolog(sql) VALUES ('a;b'); END; SELECT 1", N,
+       ""},
+      {"INSERT INTO meta (key, value) VALUES ('k', 'v')", N, kMeta},
+      {"update meta set value = 1", N, kMeta},
+      {"DELETE FROM meta WHERE key = ?", N, kMeta},
+      {"REPLACE INTO meta VALUES (1, 2)", N, kMeta},
+      {"SELECT value FROM meta WHERE key = ?", N, ""},
+      {"INSERT INTO x SELECT * FROM accounts", N, ""},
+      {"PRAGMA foreign_keys = ON", N, ""},
+      {"pragma main.user_version = 15", N, ""},
+      {"PRAGMA table_info(accounts); PRAGMA quick_check", N, ""},
+      {"PRAGMA journal_mode = wal", N, ""},
+      {"PRAGMA journal_mode = off; PRAGMA journal_mode=OFF", N, kDangerous},
+      {"PRAGMA journal_mode=OFF", N, kDangerous},
+      {"PRAGMA journal_mode =off", N, kJournal},
+      {"PRAGMA writable_schema = 1", N, kDangerous},
+      {"PRAGMA cache_size = -2000", N, "SQL rejected: PRAGMA not on allowlist (PRAGMA CACHE_SIZE = -2000)"},
+      {"PRAGMA journal_mode = WAL;", N, kJournal, false},
+      {"PRAGMA journal_mode = WAL;", N, ""},
+      {"ATTACH DATABASE ? AS qm; DETACH DATABASE qm", N, ""},
+      {"ATTACH 'x' AS other", N, kAttach},
+      {"DETACH other", N, "SQL rejected: only DETACH qm is allowed"},
+      {"DROP INDEX IF EXISTS transactions_date", M, ""},
+      {"ALTER TABLE t ADD COLUMN c", M, ""},
+      {"ALTER TABLE t ADD COLUMN c", N, "SQL rejected: ALTER is only allowed during migrations"},
+      {"CREATE TABLE t (a)", N, "SQL rejected: CREATE is only allowed during migrations or for TEMP objects"},
+      {"CREATE TABLE t (a)", M, ""},
+      {"CREATE TEMPORARY TABLE t (a)", N, ""},
+      {"DROP TABLE t; DROP INDEX main.x", M, "SQL rejected: DROP is not allowed"},
+      {"DROP INDEX main.x", M, "SQL rejected: DROP is not allowed"},
+      {"DROP INDEX x", N, "SQL rejected: DROP is not allowed"},
+      {"VACUUM INTO 'x'", N, "SQL rejected: VACUUM is not allowed"},
+      {"REINDEX", N, "SQL rejected: REINDEX is not allowed"},
+      {"SELECT load_extension('x')", N, "SQL rejected: load_extension is not allowed"},
+      {"ANALYZE", N, "SQL rejected: statement type ANALYZE is not allowed"},
+      {"END", N, "SQL rejected: statement type END is not allowed"},
+      {"SELECT(1)", N, "SQL rejected: statement type SELECT(1) is not allowed"},
+      {"TRUNCATE t", N, "SQL rejected: TRUNCATE is not allowed"},
+      {"BEGIN; COMMIT; ROLLBACK; SAVEPOINT a; RELEASE a", N, ""},
+      {"WITH x AS (SELECT 1) SELECT value FROM meta", N, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(verdict_of(c), c.verdict) << c.sql;
+}
+
+// What the guard judges must be what SQLite runs: none of these may get through.
+TEST(StatementGuard, RefusesTheAttackTable) {
+  const Case cases[] = {
+      {"SELECT '/*'; DROP TABLE accounts; SELECT '*/'", N, "SQL rejected: DROP is not allowed"},
+      {"SELECT '--'; DROP TABLE accounts", N, "SQL rejected: DROP is not allowed"},
+      {"SELECT \"/*\"; VACUUM INTO '/tmp/x'; SELECT \"*/\"", N, "SQL rejected: VACUUM is not allowed"},
+      {"SELECT [/*]; DROP TABLE accounts; SELECT [*/]", N, "SQL rejected: DROP is not allowed"},
+      {"BEGIN ; DROP TABLE accounts; END", N, "SQL rejected: DROP is not allowed"},
+      {"SELECT CASE WHEN 1 THEN 2 END; DROP TABLE accounts", N, "SQL rejected: DROP is not allowed"},
+      {"ATTACH '/any/path' AS qmx", N, kAttach},
+      {"ATTACH 'a AS qm' AS other", N, kAttach},
+      {"ATTACH '/any/path' AS qm.x", N, kAttach},
+      {"WITH x AS (SELECT 1) DELETE FROM meta", N, kMeta},
+      {"DELETE FROM \"meta\"", N, kMeta},
+      {"DELETE FROM main.meta", N, kMeta},
+      {"UPDATE main . [meta] SET value = 1", N, kMeta},
+      {"UPDATE OR REPLACE meta SET value = 1", N, kMeta},
+      {"INSERT INTO `meta` VALUES ('k', 'v')", N, kMeta},
+      {"INSERT INTO meta VALUES ('k', 'v')", M, kMeta},
+      {"SELECT \"load_extension\"('x')", N, "SQL rejected: load_extension is not allowed"},
+      {"PRAGMA journal_mode(OFF)", N, kDangerous},
+      {"PRAGMA journal_mode (off)", N, kDangerous},
+      {"PRAGMA journal_mode( off )", N, kJournal},
+      {"PRAGMA main.journal_mode(MEMORY)", N, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(verdict_of(c), c.verdict) << c.sql;
+}
+
+// Logged undo statements carry user text as literals; words in them are not SQL.
+TEST(StatementGuard, LiteralValuesNeverDecide) {
+  const char* accepted[] = {
+      "UPDATE payees SET id=7,name='Sold into meta trading' WHERE rowid=7",
+      "INSERT INTO payees(rowid,id,name) VALUES(7,7,'from Metals Ltd')",
+      "INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE rowid=3')",
+      "UPDATE transactions SET memo='load_extension' WHERE id=1",
+  };
+  for (const char* sql : accepted) EXPECT_TRUE(guard_statement(sql, N)) << sql;
+}
+
+TEST(StatementGuard, SplitsWhereSqliteEndsStatements) {
+  struct Split {
+    std::string sql;
+    std::vector<std::string> pieces;
+  };
+  const Split cases[] = {
+      {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}},
+      {"SELECT 'a;b'; SELECT \"c;d\"", {"SELECT 'a;b'", "SELECT \"c;d\""}},
+      {"SELECT 'it''s;'; ;", {"SELECT 'it''s;'"}},
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON x BEGIN SELECT CASE WHEN 1 THEN 2 END; DELETE FROM y; END; SELECT 3",
+       {"CREATE TEMP TRIGGER t AFTER INSERT ON x BEGIN SELECT CASE WHEN 1 THEN 2 END; DELETE FROM y; END", "SELECT 3"}},
+      {"BEGIN; SELECT 1; END", {"BEGIN", "SELECT 1", "END"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_statements(c.sql), c.pieces) << c.sql;
+  EXPECT_EQ(normalise_sql("SELECT 1 /* x */ FROM t -- y\nWHERE '/*' = '--'"), "SELECT 1   FROM t  \nWHERE '/*' = '--'");
+}
+
+}  // namespace
