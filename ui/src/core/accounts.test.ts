@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import { createAccount, listAccounts, updateAccount } from "./accounts";
+import { openDb } from "./openDb";
+import { ensurePayee, memorizedSplits } from "./payees";
+import { driverFactories } from "./testSupport";
+import { saveTransaction } from "./transactions";
+import { installUndo } from "./undoLog";
+import { undoLast } from "./undo";
+
+describe.each(driverFactories)("accounts and payees on the $name road", ({ open }) => {
+  it("creates an account with its reconciled opening balance as one undo step", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    const id = await createAccount(db, { name: " House ", type: "asset", openingBalance: 25000000, openingDate: "2024-01-01" });
+    await createAccount(db, { name: "Wallet", type: "cash", openingBalance: 0 });
+    expect(await db.query("SELECT t.account_id, t.status, p.name AS payee, t.amount FROM transactions t JOIN payees p ON p.id = t.payee_id")).toEqual([
+      { account_id: id, status: "R", payee: "Opening Balance", amount: 25000000 },
+    ]);
+    expect(await db.query("SELECT transfer_account_id, link_split_id FROM splits")).toEqual([{ transfer_account_id: id, link_split_id: null }]);
+    expect((await listAccounts(db)).find((a) => a.id === id)).toMatchObject({ name: "House", balance: 25000000 });
+    await undoLast(db);
+    expect(await undoLast(db)).toBe("Change");
+    expect(await listAccounts(db)).toEqual([]);
+  });
+
+  it("stores renamed accounts trimmed, so transfers can find them by name", async () => {
+    const db = await openDb(await open());
+    const id = await createAccount(db, { name: "Savings", type: "savings", externalId: "X1" });
+    await updateAccount(db, id, { name: "Rainy Day  " });
+    expect((await listAccounts(db))[0]).toMatchObject({ name: "Rainy Day", external_id: "X1", closed: 0 });
+    expect(await db.get("SELECT id FROM accounts WHERE name = ?", ["Rainy Day"])).toEqual({ id });
+    await updateAccount(db, id, { closed: true, externalId: null });
+    expect((await listAccounts(db))[0]).toMatchObject({ name: "Rainy Day", external_id: null, closed: 1 });
+  });
+
+  it("lists open accounts first, each group by name ignoring case", async () => {
+    const db = await openDb(await open());
+    for (const name of ["beta", "Alpha", "Zed", "aardvark"]) await createAccount(db, { name, type: "checking" });
+    await updateAccount(db, (await listAccounts(db)).find((a) => a.name === "aardvark")!.id, { closed: true });
+    expect((await listAccounts(db)).map((a) => a.name)).toEqual(["Alpha", "beta", "Zed", "aardvark"]);
+  });
+
+  it("finds payees ignoring case and blanks, and remembers the splits of the payee's newest transaction", async () => {
+    const db = await openDb(await open());
+    const id = await ensurePayee(db, "Corner Shop");
+    expect(await ensurePayee(db, "  corner shop ")).toBe(id);
+    expect(await memorizedSplits(db, "Corner Shop")).toBeNull();
+    const a = await createAccount(db, { name: "A", type: "checking" });
+    const b = await createAccount(db, { name: "B", type: "checking" });
+    await saveTransaction(db, { accountId: a, date: "2024-02-01", payee: "Corner Shop", splits: [{ amount: -1 }] });
+    await saveTransaction(db, { accountId: b, date: "2024-03-01", payee: "Corner Shop", splits: [{ amount: -2 }, { amount: -3 }] });
+    await saveTransaction(db, { accountId: a, date: "2024-03-01", payee: "Corner Shop", splits: [{ amount: -4 }] });
+    expect((await memorizedSplits(db, " corner shop"))?.map((s) => s.amount)).toEqual([-4]);
+  });
+});

@@ -1,0 +1,80 @@
+// Accounts: the account list with cached balances, creation with an opening balance, and edits.
+// Names are stored trimmed, since transfers find their target account by the trimmed name.
+
+import type { Db } from "./db";
+import { saveTransaction } from "./transactions";
+
+export const accountTypes = ["checking", "savings", "credit", "cash", "loan", "investment", "asset", "liability"] as const;
+
+export type AccountType = (typeof accountTypes)[number];
+
+export interface AccountRow {
+  id: number;
+  name: string;
+  type: AccountType;
+  currency: string;
+  closed: number;
+  external_id: string | null;
+  cost_basis: string;
+  balance: number;
+}
+
+export interface NewAccount {
+  name: string;
+  type: AccountType;
+  currency?: string;
+  externalId?: string | null;
+  openingBalance?: number;
+  openingDate?: string;
+}
+
+export interface AccountPatch {
+  name?: string;
+  type?: AccountType;
+  closed?: boolean;
+  externalId?: string | null;
+  currency?: string;
+}
+
+/** Open accounts first, each group by name ignoring case. */
+export function listAccounts(db: Db): Promise<AccountRow[]> {
+  return db.query<AccountRow>(
+    "SELECT id, name, type, currency, closed, external_id, cost_basis, balance_cached AS balance FROM accounts ORDER BY closed, name",
+  );
+}
+
+/** Creates the account and, for a non-zero opening balance, its reconciled opening transaction. */
+export function createAccount(db: Db, account: NewAccount): Promise<number> {
+  return db.tx(async (t) => {
+    const id = await t.insert("INSERT INTO accounts (name, type, currency, external_id) VALUES (?,?,?,?)", [
+      account.name.trim(),
+      account.type,
+      account.currency ?? "USD",
+      account.externalId ?? null,
+    ]);
+    if (account.openingBalance) {
+      await saveTransaction(t, {
+        accountId: id,
+        date: account.openingDate as string,
+        payee: "Opening Balance",
+        status: "R",
+        splits: [{ transferAccountId: id, amount: account.openingBalance }],
+      });
+    }
+    return id;
+  });
+}
+
+/** Rewrites the account row, keeping every field the patch does not give; amounts are never rescaled. */
+export async function updateAccount(db: Db, id: number, patch: AccountPatch): Promise<void> {
+  const stored = await db.get<Omit<AccountRow, "balance">>("SELECT * FROM accounts WHERE id = ?", [id]);
+  if (!stored) throw new Error(`No account ${id}`);
+  await db.run("UPDATE accounts SET name = ?, type = ?, closed = ?, external_id = ?, currency = ? WHERE id = ?", [
+    patch.name !== undefined ? patch.name.trim() : stored.name,
+    patch.type ?? stored.type,
+    patch.closed !== undefined ? (patch.closed ? 1 : 0) : stored.closed,
+    "externalId" in patch ? (patch.externalId ?? null) : stored.external_id,
+    patch.currency ?? stored.currency,
+    id,
+  ]);
+}

@@ -1,0 +1,78 @@
+import { describe, expect, it } from "vitest";
+import { createAccount } from "./accounts";
+import { deleteCategory, ensureCategoryPath, listCategories, renameCategory } from "./categories";
+import type { Db } from "./db";
+import { openDb } from "./openDb";
+import { driverFactories } from "./testSupport";
+import { saveTransaction } from "./transactions";
+
+const tree = async (db: Db) => (await listCategories(db)).map((c) => `${c.path}${c.is_income ? " (income)" : ""}`);
+
+describe.each(driverFactories)("the category tree on the $name road", ({ open }) => {
+  it("finds or creates each level of a path, ignoring blanks, empty levels and letter case", async () => {
+    const db = await openDb(await open());
+    const id = await ensureCategoryPath(db, "Food:Groceries");
+    expect(await ensureCategoryPath(db, "  food :: groceries  ")).toBe(id);
+    expect(await tree(db)).toEqual(["Food", "Food:Groceries"]);
+    await expect(ensureCategoryPath(db, " : : ")).rejects.toThrow("Empty category");
+  });
+
+  it("takes the income flag from the nearest existing ancestor, else from the caller or the first level", async () => {
+    const db = await openDb(await open());
+    await ensureCategoryPath(db, "Income:Salary");
+    await ensureCategoryPath(db, "Income:Bonus", false);
+    await ensureCategoryPath(db, "Gifts", true);
+    await ensureCategoryPath(db, "Incomes:Other");
+    await ensureCategoryPath(db, "wages");
+    expect(await tree(db)).toEqual([
+      "Gifts (income)",
+      "Income (income)",
+      "Income:Bonus (income)",
+      "Income:Salary (income)",
+      "Incomes",
+      "Incomes:Other",
+      "wages (income)",
+    ]);
+  });
+
+  it("renames a category and refuses names that no path could reach", async () => {
+    const db = await openDb(await open());
+    const groceries = await ensureCategoryPath(db, "Food:Groceries");
+    await renameCategory(db, groceries, "  Supermarket ");
+    expect(await tree(db)).toEqual(["Food", "Food:Supermarket"]);
+    for (const bad of ["", "   ", "Food:Snacks"]) await expect(renameCategory(db, groceries, bad)).rejects.toThrow(/category name cannot/);
+    expect(await tree(db)).toEqual(["Food", "Food:Supermarket"]);
+    expect(await ensureCategoryPath(db, "Food:Supermarket")).toBe(groceries);
+  });
+
+  it("deletes a subtree and uncategorises everything filed under it", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    const food = await ensureCategoryPath(db, "Food");
+    const groceries = await ensureCategoryPath(db, "Food:Groceries");
+    const car = await ensureCategoryPath(db, "Car");
+    await saveTransaction(db, {
+      accountId: account,
+      date: "2024-01-01",
+      splits: [
+        { categoryId: groceries, amount: -100 },
+        { categoryId: car, amount: -200 },
+      ],
+    });
+    await db.run("INSERT INTO transactions (account_id, date, amount, inl, category_id) VALUES (?, '2024-01-02', -5, 1, ?)", [account, food]);
+    await db.run("INSERT INTO budgets (category_id, amount) VALUES (?, 1000)", [groceries]);
+    await db.run(
+      "INSERT INTO recurring (account_id, payee, category_id, amount, freq, next_date) VALUES (?, 'Shop', ?, -100, 'monthly', '2024-02-01')",
+      [account, groceries],
+    );
+    await deleteCategory(db, food);
+    expect(await tree(db)).toEqual(["Car"]);
+    expect(await db.query("SELECT category_id FROM all_splits ORDER BY id")).toEqual([
+      { category_id: null },
+      { category_id: null },
+      { category_id: car },
+    ]);
+    expect(await db.query("SELECT * FROM budgets")).toEqual([]);
+    expect(await db.query("SELECT category_id FROM recurring")).toEqual([{ category_id: null }]);
+  });
+});

@@ -1,0 +1,94 @@
+// The category tree: rows with their colon paths, finding or creating a path level by level,
+// renaming and deleting a subtree (its transactions stay, uncategorised).
+
+import type { Db } from "./db";
+
+export interface CategoryRow {
+  id: number;
+  name: string;
+  parent_id: number | null;
+  is_income: number;
+  path: string;
+}
+
+const incomeFirstLevel = /^(income|salary|wages)\b/i;
+
+/** Every category with its path, sorted by path in the user's collation. */
+export async function listCategories(db: Db): Promise<CategoryRow[]> {
+  const rows = await db.query<Omit<CategoryRow, "path">>("SELECT * FROM categories");
+  const byId = new Map(rows.map((r) => [r.id, r]));
+  const paths = new Map<number, string>();
+  const pathOf = (row: Omit<CategoryRow, "path">): string => {
+    let path = paths.get(row.id);
+    if (path === undefined) {
+      const parent = row.parent_id === null ? undefined : byId.get(row.parent_id);
+      path = parent ? `${pathOf(parent)}:${row.name}` : row.name;
+      paths.set(row.id, path);
+    }
+    return path;
+  };
+  return rows.map((r) => ({ ...r, path: pathOf(r) })).sort((a, b) => a.path.localeCompare(b.path));
+}
+
+/** The levels of a path text: split at ":", trimmed, empty levels dropped. */
+export function categoryLevels(path: string): string[] {
+  return path
+    .split(":")
+    .map((level) => level.trim())
+    .filter((level) => level !== "");
+}
+
+/**
+ * The id of the path's leaf, creating missing levels. A new level takes the income flag of its
+ * nearest existing ancestor; the caller's flag (or the first level's name) decides only under none.
+ */
+export function ensureCategoryPath(db: Db, path: string, income?: boolean): Promise<number> {
+  const levels = categoryLevels(path);
+  if (levels.length === 0) return Promise.reject(new Error("Empty category"));
+  return db.tx(async (t) => {
+    let parent = 0;
+    let isIncome = income ?? incomeFirstLevel.test(levels[0]);
+    for (const level of levels) {
+      const found = await t.get<{ id: number; is_income: number }>(
+        "SELECT id, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND name = ? COLLATE NOCASE",
+        [parent, level],
+      );
+      if (found) {
+        parent = found.id;
+        isIncome = found.is_income === 1;
+      } else {
+        parent = await t.insert("INSERT INTO categories (name, parent_id, is_income) VALUES (?,?,?)", [
+          level,
+          parent || null,
+          isIncome ? 1 : 0,
+        ]);
+      }
+    }
+    return parent;
+  });
+}
+
+/** Renames one category; refuses a name that no path could reach (empty, or holding ":"). */
+export async function renameCategory(db: Db, id: number, name: string): Promise<void> {
+  const trimmed = name.trim();
+  if (trimmed === "") throw new Error("A category name cannot be empty");
+  if (trimmed.includes(":")) throw new Error('A category name cannot contain ":" (it separates the levels of a path)');
+  await db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]);
+}
+
+/** Deletes the category and its subtree; everything filed under them becomes uncategorised. */
+export function deleteCategory(db: Db, id: number): Promise<void> {
+  return db.tx(async (t) => {
+    const ids = (
+      await t.query<{ id: number }>(
+        "WITH RECURSIVE t(id) AS (SELECT ? UNION ALL SELECT c.id FROM categories c JOIN t ON c.parent_id = t.id) SELECT id FROM t",
+        [id],
+      )
+    ).map((r) => r.id);
+    const marks = ids.map(() => "?").join(",");
+    for (const table of ["splits", "transactions", "recurring", "inv_txns"]) {
+      await t.run(`UPDATE ${table} SET category_id = NULL WHERE category_id IN (${marks})`, ids);
+    }
+    await t.run("DELETE FROM categories WHERE id = ?", [id]);
+  });
+}

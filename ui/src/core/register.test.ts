@@ -1,0 +1,123 @@
+import { describe, expect, it } from "vitest";
+import { createAccount } from "./accounts";
+import { ensureCategoryPath } from "./categories";
+import type { Db } from "./db";
+import { NameIdCache } from "./nameIdCache";
+import { openDb } from "./openDb";
+import { registerRows } from "./register";
+import { searchRegister } from "./registerSearch";
+import { StatementBatch } from "./statementBatch";
+import { pushTransaction } from "./pushTransaction";
+import { saveTransaction } from "./transactions";
+import { driverFactories } from "./testSupport";
+
+/** `count` transactions, one a day from 2020-01-01, of 1..count cents, odd ones spent at "Grocer". */
+async function history(db: Db, accountId: number, count: number) {
+  await db.tx(async (t) => {
+    const bulk = new StatementBatch(t);
+    const payees = new NameIdCache(bulk);
+    for (let i = 1; i <= count; i++) {
+      const date = new Date(Date.UTC(2020, 0, i)).toISOString().slice(0, 10);
+      const payeeId = await payees.get(i % 2 ? "Grocer" : "Employer");
+      await pushTransaction(bulk, { accountId, date, memo: `entry ${i}`, splits: [{ amount: i % 2 ? -i : i }] }, payeeId);
+    }
+    await bulk.flush();
+  });
+}
+
+describe.each(driverFactories)("register rows on the $name road", ({ open }) => {
+  it("reads the newest rows of a long history with full-history balances", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    await history(db, account, 3000);
+    const all = await registerRows(db, account);
+    const newest = await registerRows(db, account, { limit: 2500 });
+    expect(all).toHaveLength(3000);
+    expect(newest).toHaveLength(2500);
+    expect(newest.map((r) => [r.id, r.balance])).toEqual(all.slice(500).map((r) => [r.id, r.balance]));
+    const cached = (await db.get<{ b: number }>("SELECT balance_cached AS b FROM accounts WHERE id = ?", [account]))!.b;
+    expect(newest.at(-1)!.balance).toBe(cached);
+    const oldest501 = all.slice(0, 501).reduce((s, r) => s + r.amount, 0);
+    expect(newest[0].balance).toBe(oldest501);
+    expect(Object.keys(newest[0])).toEqual(["id", "account_id", "date", "num", "payee", "memo", "amount", "status", "inv_id", "tags", "balance", "splits"]);
+  });
+
+  it("answers the newest matches with their unfiltered balances and the full count", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    await history(db, account, 3000);
+    const all = await registerRows(db, account);
+    const balanceOf = new Map(all.map((r) => [r.id, r.balance]));
+    const found = await searchRegister(db, account, "  GROCER ", {});
+    expect(found.total).toBe(1500);
+    expect(found.rows).toHaveLength(1500);
+    const limited = await searchRegister(db, account, "entry", {}, 2500);
+    expect(limited.total).toBe(3000);
+    expect(limited.rows.map((r) => r.id)).toEqual(all.slice(500).map((r) => r.id));
+    for (const result of [found, limited]) {
+      for (const row of result.rows) expect(row.balance).toBe(balanceOf.get(row.id));
+    }
+    expect(await searchRegister(db, account, "nothing like this", {})).toEqual({ rows: [], total: 0 });
+  });
+
+  it("matches amounts by their displayed text only when the text has a digit", async () => {
+    const db = await openDb(await open());
+    const usd = await createAccount(db, { name: "Checking", type: "checking" });
+    const yen = await createAccount(db, { name: "Yen", type: "cash", currency: "JPY" });
+    for (const amount of [123456, -123456, 99]) await saveTransaction(db, { accountId: usd, date: "2024-01-01", splits: [{ amount }] });
+    await saveTransaction(db, { accountId: yen, date: "2024-01-01", splits: [{ amount: 1234567 }] });
+    expect((await searchRegister(db, usd, "1,234", {})).total).toBe(2);
+    expect((await searchRegister(db, usd, "0.99", {})).total).toBe(1);
+    expect((await searchRegister(db, yen, "1,234,567", {})).total).toBe(1);
+    expect((await searchRegister(db, usd, ",", {})).total).toBe(0);
+  });
+
+  it("finds splits, categories, transfer accounts and tags through the options", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    const savings = await createAccount(db, { name: "Savings", type: "savings" });
+    const food = await ensureCategoryPath(db, "Food:Groceries");
+    const split = await saveTransaction(db, {
+      accountId: checking,
+      date: "2024-01-02",
+      splits: [
+        { categoryId: food, amount: -100 },
+        { amount: -200, memo: "Deposit slip" },
+      ],
+    });
+    const transfer = await saveTransaction(db, { accountId: checking, date: "2024-01-03", splits: [{ transferAccountId: savings, amount: -300 }] });
+    const tagged = await saveTransaction(db, { accountId: checking, date: "2024-01-04", splits: [{ amount: -5 }], tags: ["Holiday"] });
+    const ids = async (q: string, options = {}) => (await searchRegister(db, checking, q, options)).rows.map((r) => r.id);
+    expect(await ids("groc", { catIds: [food] })).toEqual([split]);
+    expect(await ids("slip")).toEqual([split]);
+    expect(await ids("split", { splitWord: true })).toEqual([split]);
+    expect(await ids("[sav", { acctIds: [savings] })).toEqual([transfer]);
+    expect(await ids("holi")).toEqual([tagged]);
+    const [row] = (await searchRegister(db, checking, "holi", {})).rows;
+    expect(row.tags).toBe("Holiday");
+    expect(row.splits).toEqual([expect.objectContaining({ txn_id: tagged, amount: -5 })]);
+  });
+
+  it("gives an inline transaction one synthetic split and orders equal dates by id", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    const food = await ensureCategoryPath(db, "Food");
+    const inline = await db.insert("INSERT INTO transactions (account_id, date, amount, inl, category_id) VALUES (?, '2024-01-01', -700, 1, ?)", [
+      account,
+      food,
+    ]);
+    await db.run("UPDATE accounts SET balance_cached = -700 WHERE id = ?", [account]);
+    const later = await saveTransaction(db, { accountId: account, date: "2024-01-01", splits: [{ amount: 50 }] });
+    for (const rows of [await registerRows(db, account), await registerRows(db, account, { limit: 10 })]) {
+      expect(rows.map((r) => [r.id, r.balance])).toEqual([
+        [inline, -700],
+        [later, -650],
+      ]);
+      expect(rows[0].splits).toEqual([
+        { id: -inline, txn_id: inline, category_id: food, transfer_account_id: null, link_split_id: null, memo: null, amount: -700 },
+      ]);
+      expect(rows[0]).not.toHaveProperty("inl");
+      expect(rows[0]).not.toHaveProperty("inl_cat");
+    }
+  });
+});

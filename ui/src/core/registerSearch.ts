@@ -1,0 +1,76 @@
+// The register's full search: every transaction of the account whose payee, memo, num, amount text,
+// categories, transfer accounts, split memos or tags contain the text; the newest matches come back
+// with their true running balances in the whole account.
+
+import type { Db } from "./db";
+import { currencyDigits } from "./money";
+import { attachSplits, registerColumns, type RawRegisterRow, type RegisterRow } from "./register";
+
+export interface SearchOptions {
+  catIds?: readonly number[];
+  acctIds?: readonly number[];
+  splitWord?: boolean;
+  investmentWord?: boolean;
+}
+
+export interface SearchResult {
+  rows: RegisterRow[];
+  total: number;
+}
+
+// The absolute amount as the register writes it, in the digits of the account's currency.
+function amountText(digits: number): string {
+  if (digits === 0) return "printf('%,d', abs(t.amount))";
+  const unit = 10 ** digits;
+  return `printf('%,d.%0${digits}d', abs(t.amount) / ${unit}, abs(t.amount) % ${unit})`;
+}
+
+function searchSql(digits: number): string {
+  return [
+    "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
+    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
+    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    `OR (?8 AND instr(${amountText(digits)}, ?2))`,
+    "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
+    "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
+    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
+    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
+    "OR (?6 AND t.inv_id IS NOT NULL))),",
+    "page AS (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
+    "tail AS (SELECT t.id, SUM(t.amount) OVER (ORDER BY t.date DESC, t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS later",
+    "FROM transactions t WHERE t.account_id = ?1 AND t.date >= (SELECT MIN(date) FROM page))",
+    `SELECT ${registerColumns}, (SELECT balance_cached FROM accounts WHERE id = ?1) - COALESCE(tail.later, 0) AS balance,`,
+    "(SELECT COUNT(*) FROM m) AS total",
+    "FROM page JOIN transactions t ON t.id = page.id JOIN tail ON tail.id = t.id LEFT JOIN payees p ON p.id = t.payee_id",
+    "ORDER BY t.date, t.id",
+  ].join(" ");
+}
+
+export async function searchRegister(
+  db: Db,
+  accountId: number,
+  query: string,
+  options: SearchOptions,
+  limit = 2500,
+): Promise<SearchResult> {
+  const q = query.trim().toLowerCase();
+  const account = await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]);
+  const found = await db.query<RawRegisterRow & { total: number }>(searchSql(currencyDigits(account?.currency)), [
+    accountId,
+    q,
+    JSON.stringify(options.catIds ?? []),
+    JSON.stringify(options.acctIds ?? []),
+    options.splitWord ? 1 : 0,
+    options.investmentWord ? 1 : 0,
+    limit,
+    /\d/.test(q) ? 1 : 0,
+  ]);
+  const total = found[0]?.total ?? 0;
+  const rows = await attachSplits(
+    db,
+    found.map(({ total: _total, ...row }) => row),
+    null,
+  );
+  return { rows, total };
+}

@@ -1,0 +1,212 @@
+// Saving, deleting and clearing transactions. Every transfer between two accounts is a pair: two
+// splits in two transactions that name each other's account and link to each other; whatever is
+// done to one side is done to the other here.
+
+import type { Db } from "./db";
+import { roundHalfUp } from "./money";
+import { loadFx } from "./fx";
+import { NameIdCache } from "./nameIdCache";
+import { ensurePayee } from "./payees";
+import { pushTransaction } from "./pushTransaction";
+import type { SplitRow } from "./register";
+import { StatementBatch } from "./statementBatch";
+import { setTxnTags } from "./tags";
+
+export type TxnStatus = "" | "c" | "R";
+
+export interface SplitInput {
+  categoryId?: number | null;
+  transferAccountId?: number | null;
+  amount: number;
+  memo?: string | null;
+  /** What arrives in the other account, in its minor units and with its sign. */
+  transferAmount?: number;
+  /** Status of the counterpart transaction; bulk form only. */
+  transferStatus?: TxnStatus;
+}
+
+export interface TxnInput {
+  id?: number;
+  accountId: number;
+  date: string;
+  num?: string | null;
+  payee?: string | null;
+  memo?: string | null;
+  status?: TxnStatus;
+  fitid?: string | null;
+  invId?: number | null;
+  importFp?: string | null;
+  importBatch?: string | null;
+  splits: SplitInput[];
+  tags?: string[];
+}
+
+const isTransferOut = (split: SplitInput, accountId: number) =>
+  split.transferAccountId != null && split.transferAccountId !== accountId;
+
+/** The amount arriving in the other account: the converted amount, negated. */
+export async function transferAmountFor(db: Db, from: number, to: number, amount: number, date: string): Promise<number> {
+  const read = (id: number) => db.get<{ currency: string; name: string }>("SELECT currency, name FROM accounts WHERE id = ?", [id]);
+  const source = await read(from);
+  const target = await read(to);
+  if (!source || !target) throw new Error("Transfer account not found");
+  const fx = await loadFx(db);
+  const converted = fx.convert(amount, source.currency, target.currency, date);
+  if (fx.missing.size > 0) {
+    throw new Error(
+      `No exchange rate for ${[...fx.missing].join(", ")}: enter the amount received in ${target.name} (${target.currency}), or add a rate in Settings.`,
+    );
+  }
+  return -converted;
+}
+
+export async function recomputeTxnAmount(db: Db, txnId: number): Promise<void> {
+  await db.run("UPDATE transactions SET amount = (SELECT COALESCE(SUM(amount), 0) FROM all_splits WHERE txn_id = ?) WHERE id = ?", [
+    txnId,
+    txnId,
+  ]);
+}
+
+/** Removes one side of a transfer: its split, and its transaction when nothing else is left in it. */
+export async function deleteLinkedSplit(db: Db, splitId: number): Promise<void> {
+  const split = await db.get<SplitRow>("SELECT * FROM splits WHERE id = ?", [splitId]);
+  if (!split) return;
+  await db.run("DELETE FROM splits WHERE id = ?", [splitId]);
+  const left = await db.get<{ n: number }>("SELECT COUNT(*) AS n FROM all_splits WHERE txn_id = ?", [split.txn_id]);
+  if (left?.n === 0) await db.run("DELETE FROM transactions WHERE id = ?", [split.txn_id]);
+  else await recomputeTxnAmount(db, split.txn_id);
+}
+
+/** Saves a new transaction (id absent) or rewrites one, with the other side of every transfer. */
+export async function saveTransaction(db: Db, input: TxnInput): Promise<number> {
+  if (input.splits.length === 0) throw new Error("A transaction needs at least one split");
+  return db.tx(async (t) => {
+    const txn: TxnInput = { ...input, splits: input.splits.map((s) => ({ ...s })) };
+    const payeeId = txn.payee?.trim() ? await ensurePayee(t, txn.payee) : null;
+    const currencies = txn.splits.some((s) => s.transferAccountId != null)
+      ? new Map((await t.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")).map((r) => [r.id, r.currency]))
+      : new Map<number, string>();
+    const crossesCurrency = (split: SplitInput) =>
+      currencies.get(split.transferAccountId as number) !== currencies.get(txn.accountId);
+    if (txn.id === undefined) {
+      for (const split of txn.splits) {
+        if (isTransferOut(split, txn.accountId) && split.transferAmount === undefined && crossesCurrency(split)) {
+          split.transferAmount = await transferAmountFor(t, txn.accountId, split.transferAccountId as number, split.amount, txn.date);
+        }
+      }
+      const batch = new StatementBatch(t);
+      const tagIds = await new NameIdCache(batch, "tags").all(txn.tags);
+      const id = await pushTransaction(batch, txn, payeeId, tagIds);
+      await batch.flush();
+      return id;
+    }
+    return rewriteTransaction(t, { ...txn, id: txn.id }, payeeId, crossesCurrency);
+  });
+}
+
+async function rewriteTransaction(
+  t: Db,
+  txn: TxnInput & { id: number },
+  payeeId: number | null,
+  crossesCurrency: (split: SplitInput) => boolean,
+): Promise<number> {
+  const oldSplits = await t.query<SplitRow & { other: number | null }>(
+    "SELECT s.*, o.amount AS other FROM splits s LEFT JOIN splits o ON o.id = s.link_split_id WHERE s.txn_id = ?",
+    [txn.id],
+  );
+  // Old counterparts per transfer account, in the order read, and the rate each pair was entered at.
+  const counterparts = new Map<number, number[]>();
+  const ratios = new Map<number, number>();
+  for (const old of oldSplits) {
+    if (old.link_split_id === null || old.transfer_account_id === null) continue;
+    counterparts.set(old.transfer_account_id, [...(counterparts.get(old.transfer_account_id) ?? []), old.link_split_id]);
+    if (old.other !== null && old.amount !== 0) ratios.set(old.link_split_id, old.other / old.amount);
+  }
+  await t.run("DELETE FROM splits WHERE txn_id = ?", [txn.id]);
+  await t.run(
+    "UPDATE transactions SET account_id=?, date=?, num=?, payee_id=?, memo=?, amount=?, status=?, fitid=COALESCE(?, fitid), inv_id=COALESCE(?, inv_id), inl=0, category_id=NULL WHERE id=?",
+    [
+      txn.accountId,
+      txn.date,
+      txn.num ?? null,
+      payeeId,
+      txn.memo ?? null,
+      txn.splits.reduce((total, s) => total + s.amount, 0),
+      txn.status ?? "",
+      txn.fitid ?? null,
+      txn.invId ?? null,
+      txn.id,
+    ],
+  );
+  for (const split of txn.splits) {
+    const other = split.transferAccountId ?? null;
+    const splitId = await t.insert("INSERT INTO splits (txn_id, category_id, transfer_account_id, memo, amount) VALUES (?,?,?,?,?)", [
+      txn.id,
+      other === null ? (split.categoryId ?? null) : null,
+      other,
+      split.memo ?? null,
+      split.amount,
+    ]);
+    if (other === null || other === txn.accountId) continue;
+    const partnerId = counterparts.get(other)?.shift();
+    const partner =
+      partnerId === undefined ? undefined : await t.get<SplitRow>("SELECT * FROM splits WHERE id = ?", [partnerId]);
+    let arriving = split.transferAmount;
+    if (arriving === undefined && crossesCurrency(split)) {
+      const ratio = partner ? ratios.get(partner.id) : undefined;
+      arriving =
+        ratio !== undefined
+          ? roundHalfUp(split.amount * ratio)
+          : await transferAmountFor(t, txn.accountId, other, split.amount, txn.date);
+    }
+    arriving ??= -split.amount;
+    if (partner) {
+      await t.run("UPDATE splits SET amount = ?, link_split_id = ?, transfer_account_id = ? WHERE id = ?", [
+        arriving,
+        splitId,
+        txn.accountId,
+        partner.id,
+      ]);
+      const count = await t.get<{ n: number }>("SELECT COUNT(*) AS n FROM all_splits WHERE txn_id = ?", [partner.txn_id]);
+      await t.run("UPDATE transactions SET date = ? WHERE id = ?", [txn.date, partner.txn_id]);
+      if (count?.n === 1) await t.run("UPDATE transactions SET payee_id = ? WHERE id = ?", [payeeId, partner.txn_id]);
+      await recomputeTxnAmount(t, partner.txn_id);
+      await t.run("UPDATE splits SET link_split_id = ? WHERE id = ?", [partner.id, splitId]);
+    } else {
+      const counterpartId = await t.insert("INSERT INTO transactions (account_id, date, payee_id, memo, amount) VALUES (?,?,?,?,?)", [
+        other,
+        txn.date,
+        payeeId,
+        txn.memo ?? null,
+        arriving,
+      ]);
+      const newPartner = await t.insert(
+        "INSERT INTO splits (txn_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?)",
+        [counterpartId, txn.accountId, splitId, split.memo ?? null, arriving],
+      );
+      await t.run("UPDATE splits SET link_split_id = ? WHERE id = ?", [newPartner, splitId]);
+    }
+  }
+  for (const leftOver of counterparts.values()) {
+    for (const partnerId of leftOver) await deleteLinkedSplit(t, partnerId);
+  }
+  if (txn.tags !== undefined) await setTxnTags(t, txn.id, txn.tags);
+  return txn.id;
+}
+
+/** Deletes the transaction, the other side of each of its transfers, and its investment entry. */
+export function deleteTransaction(db: Db, id: number): Promise<void> {
+  return db.tx(async (t) => {
+    const txn = await t.get<{ inv_id: number | null }>("SELECT inv_id, date, account_id FROM transactions WHERE id = ?", [id]);
+    if (!txn) return;
+    const linked = await t.query<SplitRow>("SELECT * FROM splits WHERE txn_id = ? AND link_split_id IS NOT NULL", [id]);
+    for (const split of linked) await deleteLinkedSplit(t, split.link_split_id as number);
+    await t.run("DELETE FROM transactions WHERE id = ?", [id]);
+    if (txn.inv_id !== null) await t.run("DELETE FROM inv_txns WHERE id = ?", [txn.inv_id]);
+  });
+}
+
+export async function setTxnStatus(db: Db, ids: readonly number[], status: TxnStatus): Promise<void> {
+  if (ids.length === 0) return;
+  await db.run(`UPDATE transactions SET status = ? WHERE id IN (${ids.map(() => "?").join(",")})`, [status, ...ids]);
+}
