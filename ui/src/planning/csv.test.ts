@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import type { RegisterRow } from "../core/register";
+import { csvAmount, toCsv } from "./csv";
+import { registerCsv } from "./registerCsv";
+
+describe("toCsv", () => {
+  it("ends every row with CR LF, also a lone header", () => {
+    expect(toCsv(["A", "B"], [])).toBe("A,B\r\n");
+  });
+
+  it("quotes only cells holding a quote, a comma or a line break", () => {
+    const cells = ["Smith, John", 'He said "hi"', "two\nlines", "=SUM(A1)", "trailing ", null, 0];
+    expect(toCsv(["x"], [cells])).toBe('x\r\n"Smith, John","He said ""hi""","two\nlines",=SUM(A1),trailing ,,0\r\n');
+  });
+});
+
+describe("csvAmount", () => {
+  it.each([
+    [123456, "USD", "1234.56"],
+    [-5, "USD", "-0.05"],
+    [1234, "JPY", "1234"],
+    [1234, "BHD", "1.234"],
+    [0, "EUR", "0.00"],
+    [12345, "KWD", "12.345"],
+  ])("%d %s gives %s", (minor, cur, text) => {
+    expect(csvAmount(minor, cur)).toBe(text);
+  });
+});
+
+describe("registerCsv", () => {
+  const row: RegisterRow = {
+    id: 1, account_id: 1, date: "2024-03-01", num: null, payee: null, memo: null, amount: -1500,
+    status: "c", inv_id: null, tags: "Home, Tax", balance: 20000, splits: [],
+  };
+
+  it("writes empty cells for missing fields, the tag list quoted, amounts in the currency's digits", () => {
+    expect(registerCsv([row], () => "— Split —", "JPY")).toBe(
+      "Date,Num,Payee,Category,Memo,Tags,Amount,Cleared,Balance\r\n2024-03-01,,,— Split —,,\"Home, Tax\",-1500,c,20000\r\n",
+    );
+  });
+});
