@@ -20,13 +20,22 @@
 namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr int kContextFailedStatus = 101;
 
 [[noreturn]] void stop(std::string_view message) {
   std::cerr << message << std::endl;
   std::abort();
 }
 
-ShellContext* context_thread_main() { return new ShellContext(build_app_context(page_assets())); }
+// A failure while building the context ends the process with status 101.
+ShellContext* context_thread_main() {
+  try {
+    return new ShellContext(build_app_context(page_assets()));
+  } catch (const std::exception& e) {
+    std::cerr << "building the application context failed: " << e.what() << std::endl;
+    std::_Exit(kContextFailedStatus);
+  }
+}
 
 ShellContext build_context_on_large_stack() {
   pthread_attr_t attr;
