@@ -1,3 +1,13 @@
-import { render } from "preact";
+// The page's main script: starts up and mounts the frame. Its exports serve the benchmark pages,
+// which are loaded as chunks of their own; the application itself uses none of them.
 
-render(<p class="boot">Bramloft</p>, document.getElementById("root")!);
+import "../styles/app.css";
+import { boot } from "./app/boot";
+import { mount } from "./app/mount";
+
+void mount(boot());
+
+export { flushPerfMarks, perfMark } from "./bench/perfMarks";
+export { listAccounts } from "./core/accounts";
+export { registerRows } from "./core/register";
+export { undoLast } from "./core/undo";

@@ -1,0 +1,104 @@
+// The application frame: loads the shared lists on every refresh, draws the sidebar and the one
+// shown view, runs labelled changes, undo and redo, and shows toasts.
+
+import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import { listAccounts } from "../core/accounts";
+import { listCategories } from "../core/categories";
+import type { Db, TxFn } from "../core/db";
+import { loadFx } from "../core/fx";
+import { redoLast, undoLast } from "../core/undo";
+import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { errorMessage } from "./errorMessage";
+import { defaultTarget, frameViews } from "./frameViews";
+import { Sidebar } from "./Sidebar";
+import { useToast } from "./toast";
+import { undoKey } from "./undoKeys";
+import { useAsync } from "./useAsync";
+
+async function loadFrameData(db: Db) {
+  const accounts = await listAccounts(db);
+  const cats = await listCategories(db);
+  const fx = await loadFx(db);
+  return {
+    accounts,
+    cats,
+    fx,
+    catPath: new Map(cats.map((c) => [c.id, c.path])),
+    acctName: new Map(accounts.map((a) => [a.id, a.name])),
+  };
+}
+
+export function App({ db, dbPath }: { db: Db; dbPath: string }) {
+  const [version, setVersion] = useState(0);
+  const [chosen, setChosen] = useState<NavTarget | null>(null);
+  const { toast, notify, dismiss } = useToast();
+  const refresh = useCallback(() => setVersion((v) => v + 1), []);
+  const data = useAsync(() => loadFrameData(db), [db, version]);
+
+  const act = useCallback(
+    async (fn: TxFn<unknown>, label = "Change") => {
+      try {
+        await db.tx(fn, label);
+      } catch (failure) {
+        notify(errorMessage(failure));
+        return false;
+      }
+      refresh();
+      return true;
+    },
+    [db, notify, refresh],
+  );
+
+  // A failed undo or redo was rolled back; say so instead of failing silently.
+  const stepHistory = useCallback(
+    async (step: "undo" | "redo") => {
+      try {
+        const label = await (step === "undo" ? undoLast(db) : redoLast(db));
+        if (step === "undo") notify(label !== null ? `Undid: ${label}` : "Nothing to undo");
+        else notify(label !== null ? `Redid: ${label}` : "Nothing to redo");
+        refresh();
+      } catch (failure) {
+        notify(errorMessage(failure));
+      }
+    },
+    [db, notify, refresh],
+  );
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const step = undoKey(event);
+      if (!step) return;
+      event.preventDefault();
+      void stepHistory(step);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [stepHistory]);
+
+  const value = useMemo<AppContextValue | null>(
+    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data } : null),
+    [db, dbPath, version, refresh, act, notify, data],
+  );
+
+  if (!value) return <div class="loading">Opening your data…</div>;
+  const shown = chosen ?? defaultTarget(value.accounts);
+  const View = frameViews[shown.name];
+  return (
+    <AppContext.Provider value={value}>
+      <div class="app">
+        <Sidebar accounts={value.accounts} fx={value.fx} shown={shown} nav={setChosen} />
+        <main>
+          <ErrorBoundary>
+            {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} />}
+          </ErrorBoundary>
+        </main>
+      </div>
+      {toast !== null && (
+        <div class="toast" onClick={dismiss}>
+          {toast}
+        </div>
+      )}
+    </AppContext.Provider>
+  );
+}

@@ -1,0 +1,61 @@
+// The frame's sidebar: brand, account groups with their totals, net worth and the view buttons.
+
+import type { AccountRow } from "../core/accounts";
+import { localToday } from "../core/dates";
+import type { FxConverter } from "../core/fx";
+import type { NavTarget } from "./appContext";
+import { appName } from "./appName";
+import { frameViews, isButtonActive, viewButtons } from "./frameViews";
+import { Money } from "./Money";
+import { sidebarFigures } from "./sidebarGroups";
+
+interface SidebarProps {
+  accounts: AccountRow[];
+  fx: FxConverter;
+  shown: NavTarget;
+  nav: (target: NavTarget) => void;
+}
+
+const accountTarget = (a: AccountRow): NavTarget => ({ name: a.type === "investment" ? "investments" : "register", accountId: a.id });
+
+export function Sidebar({ accounts, fx, shown, nav }: SidebarProps) {
+  const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
+  return (
+    <aside class="sidebar">
+      <div class="brand">{appName}</div>
+      <nav>
+        {groups.map((group) => (
+          <div key={group.heading}>
+            <h3>
+              <span>{group.heading}</span>
+              <Money v={group.total} cur={fx.base} />
+            </h3>
+            {group.accounts.map(({ account, value }) => {
+              const target = accountTarget(account);
+              const active = shown.name === target.name && shown.accountId === account.id;
+              return (
+                <button key={account.id} class={active ? "active" : undefined} title={account.name} onClick={() => nav(target)}>
+                  <span>{account.name}</span>
+                  <Money v={value} cur={account.currency} />
+                </button>
+              );
+            })}
+          </div>
+        ))}
+      </nav>
+      <div class="networth">
+        <span>Net worth</span>
+        <Money v={netWorth} cur={fx.base} />
+      </div>
+      <nav class="views">
+        {viewButtons
+          .filter((button) => frameViews[button.target.name])
+          .map((button) => (
+            <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
+              <span>{button.label}</span>
+            </button>
+          ))}
+      </nav>
+    </aside>
+  );
+}

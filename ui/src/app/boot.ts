@@ -1,0 +1,47 @@
+// Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
+// empty in-memory database. Either way the schema is brought up to date and undo is installed.
+
+import type { Db } from "../core/db";
+import { openDb } from "../core/openDb";
+import { installUndo } from "../core/undoLog";
+import { enablePerfMarks, flushPerfMarks, perfMark } from "../bench/perfMarks";
+import { callNative, isNative } from "./bridge";
+import { loadBrowserSqlite } from "./loadBrowserSqlite";
+
+export interface BootResult {
+  db: Db;
+  path: string;
+}
+
+/** A start-up failure; `dbPathHint` names the file when the host's open of it failed. */
+export type BootFailure = Error & { dbPathHint?: string };
+
+export const browserPath = "In-memory demo (browser mode)";
+
+async function bootNative(): Promise<BootResult> {
+  enablePerfMarks(true);
+  const failed = await callNative<[string, string] | null>("open_failure");
+  enablePerfMarks(true);
+  if (failed) throw Object.assign(new Error(failed[1]), { dbPathHint: failed[0] }) as BootFailure;
+  perfMark("boot_start");
+  const { nativeDriver, dbPath } = await import("./nativeDriver");
+  const db = await openDb(nativeDriver);
+  perfMark("db_open");
+  await callNative("ensure_daily_backup").catch(() => undefined);
+  await installUndo(db);
+  perfMark("undo_ready");
+  perfMark("interactive");
+  await flushPerfMarks("boot");
+  return { db, path: await dbPath() };
+}
+
+async function bootBrowser(): Promise<BootResult> {
+  const [sqlite, { browserDriver }] = await Promise.all([loadBrowserSqlite(), import("./browserDriver")]);
+  const db = await openDb(browserDriver(new sqlite.Database()));
+  await installUndo(db);
+  return { db, path: browserPath };
+}
+
+export function boot(): Promise<BootResult> {
+  return isNative ? bootNative() : bootBrowser();
+}

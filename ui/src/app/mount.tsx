@@ -1,0 +1,29 @@
+// Renders the outcome of start-up into the page: the frame inside its outer error boundary, or the
+// recovery screen with the reason the data file could not be used.
+
+import { render } from "preact";
+import { flushPerfMarks, perfMark } from "../bench/perfMarks";
+import { App } from "./App";
+import type { BootFailure, BootResult } from "./boot";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { errorMessage } from "./errorMessage";
+import { RecoveryScreen } from "./RecoveryScreen";
+
+export async function mount(outcome: Promise<BootResult>): Promise<void> {
+  const root = document.getElementById("root") as HTMLElement;
+  try {
+    const { db, path } = await outcome;
+    render(
+      <ErrorBoundary>
+        <App db={db} dbPath={path} />
+      </ErrorBoundary>,
+      root,
+    );
+  } catch (failure) {
+    const message = errorMessage(failure);
+    const { stack, dbPathHint } = (failure ?? {}) as Partial<BootFailure>;
+    perfMark("boot_failed", `${message}\n${stack ?? ""}`);
+    flushPerfMarks("boot_failed").catch(() => undefined);
+    render(<RecoveryScreen error={message} dbPathHint={dbPathHint} />, root);
+  }
+}
