@@ -11,7 +11,8 @@ std::unexpected<std::string> sqlite_failure(sqlite3* db) { return std::unexpecte
 SqlOutcome run_script(sqlite3* db, std::string_view sql) {
   const char* next = sql.data();
   const char* end = sql.data() + sql.size();
-  while (next < end) {
+  // SQLite reads a text only up to a zero byte, as sqlite3_exec does.
+  while (next < end && *next != '\0') {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {

@@ -82,6 +82,8 @@ TEST_F(SqlCommands, RunAnswersChangesAndLastId) {
 
 TEST_F(SqlCommands, ExecRunsScriptsUntilTheFirstError) {
   EXPECT_EQ(host.exec("").value(), "null");
+  EXPECT_EQ(host.exec(std::string("INSERT INTO t (v) VALUES ('z')\0", 31)).value(), "null");
+  host.exec("DELETE FROM t").value();
   EXPECT_EQ(host.exec("INSERT INTO t (v) VALUES ('a'); PRAGMA table_info(t); INSERT INTO nope VALUES (1); "
                       "INSERT INTO t (v) VALUES ('b')")
                 .error(),
