@@ -3,12 +3,14 @@
 // Every driver factory opens a fresh, empty data file. "browser" is the browser-mode driver;
 // "host rules" is the browser driver held to the host's rules for page SQL (no plain writes to
 // `meta`, no schema change outside migrate, typed meta commands) and counting the commands it is
-// sent, so that the storage code is tested on the road it takes in the desktop program.
+// sent, so that the storage code is tested on the road it takes in the desktop program. "host pipe"
+// is the real host, when BRAMLOFT_HOST_PIPE names the host_pipe tool.
 
 import initSqlJs, { type Database } from "sql.js";
 import { browserDriver } from "../app/browserDriver";
 import type { Db } from "./db";
 import type { DbDriver, Stmt } from "./dbDriver";
+import { hostPipeDriver } from "./hostPipeDriver";
 
 export interface DriverFactory {
   name: string;
@@ -94,6 +96,8 @@ export const driverFactories: DriverFactory[] = [
   { name: "browser", open: async () => browserDriver(new (await sqlJs).Database()) },
   { name: "host rules", open: async () => hostRulesDriver(new (await sqlJs).Database()) },
 ];
+const hostPipe = process.env.BRAMLOFT_HOST_PIPE;
+if (hostPipe) driverFactories.push({ name: "host pipe", open: async () => hostPipeDriver(hostPipe) });
 
 /**
  * Every value of every row of every table of the main schema, by table, rows in a fixed order.

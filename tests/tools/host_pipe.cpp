@@ -1,0 +1,100 @@
+// The host's commands over a pipe, for the page's tests: opens the data file named by the first
+// argument as the program does, then answers one JSON line on stdout for each JSON line
+// {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
+#include <fmt/format.h>
+
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data_files/open_data_file.h"
+#include "main/dispatch.h"
+#include "main/page_lifecycle.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Answers go out whole, one line each, from the reading thread and from task threads alike.
+class AnswerOut {
+ public:
+  void write(const std::string& line) {
+    std::lock_guard lk(m_);
+    std::cout << line << '\n' << std::flush;
+  }
+
+ private:
+  std::mutex m_;
+};
+
+class LineResponder : public Responder {
+ public:
+  LineResponder(AnswerOut& out, json id) : out_(out), id_(std::move(id)) {}
+  // The answer is JSON text already: it is placed as it is.
+  void resolve(std::string json_text) override {
+    out_.write(fmt::format(R"({{"id":{},"ok":true,"value":{}}})", id_.dump(), json_text));
+  }
+  void reject(std::string text) override { out_.write(json{{"id", id_}, {"ok", false}, {"error", text}}.dump()); }
+
+ private:
+  AnswerOut& out_;
+  json id_;
+};
+
+class PipePlatform : public Platform {
+ public:
+  ~PipePlatform() override {
+    for (auto& t : threads_) t.join();
+  }
+  void spawn(std::function<void()> fn) override {
+    std::lock_guard lk(m_);
+    threads_.emplace_back(std::move(fn));
+  }
+  // A pipe has nobody to ask.
+  std::optional<std::string> pick_path(const PickPathRequest&) override { return std::nullopt; }
+  void exit_app(int) override {}
+
+ private:
+  std::mutex m_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: host_pipe DATA_FILE\n";
+    return 2;
+  }
+  auto opened = open_data_file(argv[1]);
+  if (!opened) {
+    std::cerr << "open failed: " << opened.error() << '\n';
+    return 1;
+  }
+  HostStates states;
+  *states.db.conn.lock() = std::move(opened->conn);
+  *states.db.current_path.lock() = argv[1];
+  *states.db.lock_file.lock() = std::move(opened->lock);
+
+  AnswerOut out;
+  PipePlatform platform;
+  HostContext ctx{platform, states};
+  page_loaded(ctx);
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    json request = json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+      std::cerr << "not a JSON object: " << line << '\n';
+      return 2;
+    }
+    auto responder = std::make_shared<LineResponder>(out, request.value("id", json()));
+    InvokeMessage msg{request.value("cmd", ""), request.value("args", json::object()), nullptr, responder};
+    const std::string name = msg.command;
+    if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
+  }
+  return 0;
+}
