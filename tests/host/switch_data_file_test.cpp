@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
 #include "data_files/statement.h"
@@ -13,6 +17,27 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// Whether another process sees SQLite's shared lock on the data file (the range SQLite locks
+// on its own file with POSIX locks, which any close of the file in this process drops).
+bool other_process_sees_sqlite_lock(const fs::path& data_file) {
+  constexpr off_t kSharedFirst = 0x40000002;
+  constexpr off_t kSharedSize = 510;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(data_file.c_str(), O_RDWR);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kSharedFirst;
+    probe.l_len = kSharedSize;
+    ::fcntl(fd, F_GETLK, &probe);
+    ::_exit(probe.l_type != F_UNLCK ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
 
 bool lock_is_free(const fs::path& data_file) {
   auto lock = LockFile::open(lock_path(data_file));
@@ -119,6 +144,14 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   }
   EXPECT_FALSE(fs::exists(dir / "Free.sorvik"));
   exec_sql(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+}
+
+TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
+  fs::create_symlink(books, dir / "Alias.sorvik");
+  ASSERT_TRUE(other_process_sees_sqlite_lock(books));
+  for (const char* target : {"Books.sorvik", "Alias.sorvik"})
+    EXPECT_EQ(host.call("db_switch", switch_args("open", dir / target)).error(), kFileBusyMessage) << target;
+  EXPECT_TRUE(other_process_sees_sqlite_lock(books));
 }
 
 TEST_F(SwitchDataFile, SaveAsDuringAnOpenTransactionFailsAndWritesNothing) {
