@@ -1,0 +1,260 @@
+// The register's inline editor: the new-transaction row below the list, or one row being edited.
+// Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
+
+import { useEffect, useId, useRef, useState } from "preact/hooks";
+import { formatAmount } from "../../core/money";
+import { memorizedSplits, listPayeeNames } from "../../core/payees";
+import type { RegisterRow } from "../../core/register";
+import { useApp } from "../appContext";
+import { Money } from "../Money";
+import { useAsync } from "../useAsync";
+import { useCategoryText } from "./categoryText";
+import { blankForm, dateKeyTarget, formFromRow, formTotal, type EditorForm, type SplitLine } from "./editorForm";
+import { saveEditorForm, transferTarget } from "./saveEditorForm";
+
+interface TransactionEditorProps {
+  accountId: number;
+  row: RegisterRow | null;
+  isNew: boolean;
+  onDone: () => void;
+}
+
+const emptyLine: SplitLine = { category: "", memo: "", amount: "" };
+
+export function TransactionEditor({ accountId, row, isNew, onDone }: TransactionEditorProps) {
+  const app = useApp()!;
+  const { db, version, accounts, cats, act, nav } = app;
+  const textOf = useCategoryText();
+  const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
+  const [form, setForm] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  const [panelOpen, setPanelOpen] = useState(form.lines.length > 0);
+  const payees = useAsync(() => listPayeeNames(db), [db, version]);
+  const dateRef = useRef<HTMLInputElement>(null);
+  const listId = useId();
+
+  useEffect(() => {
+    if (!isNew) dateRef.current?.focus();
+  }, []);
+
+  if (row && row.inv_id !== null) {
+    return (
+      <div class="grid editing">
+        <span style={{ gridColumn: "1 / 8" }}>
+          Investment transaction —{" "}
+          <button class="link" onClick={() => nav({ name: "investments", accountId })}>
+            edit in Portfolio
+          </button>
+        </span>
+        <span class="actions" style={{ gridColumn: "8 / 10" }}>
+          <button class="small" onClick={onDone}>
+            Close
+          </button>
+        </span>
+      </div>
+    );
+  }
+
+  const patch = (changes: Partial<EditorForm>) => setForm((f) => ({ ...f, ...changes }));
+  const setLine = (index: number, changes: Partial<SplitLine>) =>
+    setForm((f) => ({ ...f, lines: f.lines.map((line, i) => (i === index ? { ...line, ...changes } : line)) }));
+  const total = formTotal(form, currency);
+  const splitMode = form.lines.length > 0;
+  const target = splitMode ? undefined : transferTarget(form.category, accounts);
+  const crossCurrency = target !== undefined && target.currency !== currency;
+  const categoryOptions = [...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)];
+
+  const toggleSplit = () => {
+    if (form.lines.length === 0) {
+      patch({ lines: [{ category: form.category, memo: "", amount: total === 0 ? "" : formatAmount(total, currency) }, { ...emptyLine }] });
+      setPanelOpen(true);
+    } else {
+      setPanelOpen((open) => !open);
+    }
+  };
+
+  const removeSplit = () => {
+    patch({
+      category: form.lines.length === 1 ? form.lines[0].category : "",
+      payment: total < 0 ? formatAmount(-total, currency) : "",
+      deposit: total > 0 ? formatAmount(total, currency) : "",
+      lines: [],
+    });
+    setPanelOpen(false);
+  };
+
+  const autofill = async () => {
+    if (!isNew || form.payee.trim() === "" || form.category || form.payment || form.deposit || splitMode) return;
+    const splits = await memorizedSplits(db, form.payee);
+    if (!splits || splits.length === 0) return;
+    const sum = splits.reduce((s, split) => s + split.amount, 0);
+    setForm((f) => ({
+      ...f,
+      category: splits.length === 1 ? textOf(splits[0]) : "",
+      payment: sum < 0 ? formatAmount(-sum, currency) : "",
+      deposit: sum > 0 ? formatAmount(sum, currency) : "",
+      lines: splits.length > 1 ? splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, currency) })) : [],
+    }));
+    if (splits.length > 1) setPanelOpen(true);
+  };
+
+  const save = async () => {
+    let saved = "";
+    const ok = await act(
+      async (t) => {
+        saved = await saveEditorForm(t, form, {
+          accountId,
+          txnId: row?.id,
+          currency,
+          accounts,
+          year: new Date().getFullYear(),
+        });
+      },
+      isNew ? "New transaction" : "Edit transaction",
+    );
+    if (!ok) return;
+    if (isNew) {
+      setForm(blankForm(saved));
+      setPanelOpen(false);
+      dateRef.current?.focus();
+    } else {
+      onDone();
+    }
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === "Enter" && !e.shiftKey) {
+      e.preventDefault();
+      e.stopPropagation();
+      void save();
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      if (isNew) {
+        setForm(blankForm());
+        setPanelOpen(false);
+      } else {
+        onDone();
+      }
+    }
+  };
+
+  const onDateKey = (e: KeyboardEvent) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const moved = dateKeyTarget(e.key, form.date);
+    if (moved === null) return;
+    e.preventDefault();
+    patch({ date: moved });
+  };
+
+  const input = (field: "num" | "payee" | "memo", label: string, extra: Record<string, unknown> = {}) => (
+    <input aria-label={label} value={form[field]} onInput={(e) => patch({ [field]: e.currentTarget.value })} {...extra} />
+  );
+
+  return (
+    <div class="editor" onKeyDown={onKeyDown}>
+      <div class={isNew ? "grid editing new" : "grid editing"}>
+        <input ref={dateRef} aria-label="Date" value={form.date} onKeyDown={onDateKey} onInput={(e) => patch({ date: e.currentTarget.value })} />
+        {input("num", "Num")}
+        {input("payee", "Payee", {
+          list: `${listId}-payees`,
+          placeholder: isNew ? "New transaction — payee" : undefined,
+          onBlur: () => void autofill(),
+        })}
+        {splitMode ? (
+          <button class="small" onClick={() => setPanelOpen((open) => !open)}>
+            — Split ({form.lines.length}) —
+          </button>
+        ) : (
+          <input
+            aria-label="Category"
+            list={`${listId}-cats`}
+            value={form.category}
+            onInput={(e) => patch({ category: e.currentTarget.value })}
+          />
+        )}
+        {input("memo", "Memo", { placeholder: "Memo  #tag" })}
+        <input
+          aria-label="Payment"
+          class="num"
+          disabled={splitMode}
+          value={splitMode ? (total < 0 ? formatAmount(-total, currency) : "") : form.payment}
+          onInput={(e) => patch({ payment: e.currentTarget.value, deposit: "" })}
+        />
+        <input
+          aria-label="Deposit"
+          class="num"
+          disabled={splitMode}
+          value={splitMode ? (total > 0 ? formatAmount(total, currency) : "") : form.deposit}
+          onInput={(e) => patch({ deposit: e.currentTarget.value, payment: "" })}
+        />
+        <span
+          class={`clr st-${form.status}`}
+          title={form.status === "R" ? "Reconciled" : "Click to toggle cleared"}
+          onClick={() => form.status !== "R" && patch({ status: form.status === "" ? "c" : "" })}
+        >
+          {form.status || "·"}
+        </span>
+        <span class="actions">
+          <button class="ghost small" title="Split" onClick={toggleSplit}>
+            ⑂
+          </button>
+          <button class="primary small" onClick={() => void save()}>
+            {isNew ? "Enter" : "Save"}
+          </button>
+        </span>
+      </div>
+      {crossCurrency && (
+        <div class="xfer-cur">
+          Amount arriving in {target.name} ({target.currency}){" "}
+          <input
+            aria-label="Transfer amount"
+            class="num"
+            placeholder={isNew ? "from exchange rate" : "unchanged"}
+            value={form.arrival}
+            onInput={(e) => patch({ arrival: e.currentTarget.value })}
+          />
+        </div>
+      )}
+      {panelOpen && splitMode && (
+        <div class="splits">
+          <div class="split-row muted small">
+            <span>Category</span>
+            <span>Memo</span>
+            <span>Amount (− out / + in)</span>
+          </div>
+          {form.lines.map((line, i) => (
+            <div class="split-row" key={i}>
+              <input aria-label="Split category" list={`${listId}-cats`} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
+              <input aria-label="Split memo" value={line.memo} onInput={(e) => setLine(i, { memo: e.currentTarget.value })} />
+              <input aria-label="Split amount" class="num" value={line.amount} onInput={(e) => setLine(i, { amount: e.currentTarget.value })} />
+              <button class="ghost small" aria-label="Remove line" onClick={() => patch({ lines: form.lines.filter((_, j) => j !== i) })}>
+                ✕
+              </button>
+            </div>
+          ))}
+          <div class="row-flex">
+            <button class="small" onClick={() => patch({ lines: [...form.lines, { ...emptyLine }] })}>
+              + Line
+            </button>
+            <span>
+              Total <Money v={total} cur={currency} />
+            </span>
+            <button class="ghost small" onClick={removeSplit}>
+              Remove split
+            </button>
+          </div>
+        </div>
+      )}
+      <datalist id={`${listId}-payees`}>
+        {(payees ?? []).map((name) => (
+          <option key={name} value={name} />
+        ))}
+      </datalist>
+      <datalist id={`${listId}-cats`}>
+        {categoryOptions.map((text) => (
+          <option key={text} value={text} />
+        ))}
+      </datalist>
+    </div>
+  );
+}

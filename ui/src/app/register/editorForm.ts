@@ -1,0 +1,94 @@
+// The transaction editor's form: all fields as typed, and the pure rules that read them (the date
+// keys, the date and amounts of a save, the total shown).
+
+import { addDays, addMonths, localToday, parseDate } from "../../core/dates";
+import { formatAmount, parseMoney } from "../../core/money";
+import type { RegisterRow } from "../../core/register";
+import type { TxnStatus } from "../../core/transactions";
+import { joinMemoTags } from "../../core/tags";
+import { readAmount } from "../readAmount";
+import type { SplitText } from "./categoryText";
+
+export interface SplitLine {
+  category: string;
+  memo: string;
+  amount: string;
+}
+
+export interface EditorForm {
+  date: string;
+  num: string;
+  payee: string;
+  category: string;
+  memo: string;
+  payment: string;
+  deposit: string;
+  arrival: string;
+  status: TxnStatus;
+  lines: SplitLine[];
+}
+
+export function blankForm(date = localToday()): EditorForm {
+  return { date, num: "", payee: "", category: "", memo: "", payment: "", deposit: "", arrival: "", status: "", lines: [] };
+}
+
+export function formFromRow(row: RegisterRow, textOf: SplitText, cur: string): EditorForm {
+  return {
+    date: row.date,
+    num: row.num ?? "",
+    payee: row.payee ?? "",
+    category: row.splits.length === 1 ? textOf(row.splits[0]) : "",
+    memo: joinMemoTags(row.memo, row.tags),
+    payment: row.amount < 0 ? formatAmount(-row.amount, cur) : "",
+    deposit: row.amount > 0 ? formatAmount(row.amount, cur) : "",
+    arrival: "",
+    status: row.status,
+    lines:
+      row.splits.length > 1
+        ? row.splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, cur) }))
+        : [],
+  };
+}
+
+/** The date a key of the Date field moves to, or null when the key is not one of the date keys. */
+export function dateKeyTarget(key: string, text: string, today = localToday()): string | null {
+  const base = parseDate(text) ?? today;
+  switch (key) {
+    case "+":
+    case "=":
+      return addDays(base, 1);
+    case "-":
+      return addDays(base, -1);
+    case "t":
+    case "T":
+      return today;
+    case "PageUp":
+      return addMonths(base, -1);
+    case "PageDown":
+      return addMonths(base, 1);
+    default:
+      return null;
+  }
+}
+
+const monthAndDay = /^\d{1,2}\/\d{1,2}$/;
+
+/** The date of a save: a full date, or month and day alone in the given year. */
+export function readSaveDate(text: string, year: number): string {
+  const date = parseDate(text) ?? (monthAndDay.test(text.trim()) ? parseDate(`${text.trim()}/${year}`) : null);
+  if (date === null) throw new Error("Enter a valid date");
+  return date;
+}
+
+// What the form shows while typing: unreadable text counts 0 until it is saved.
+const shownAmount = (text: string, cur: string) => parseMoney(text, cur) ?? 0;
+
+export function formTotal(form: EditorForm, cur: string): number {
+  if (form.lines.length > 0) return form.lines.reduce((total, line) => total + shownAmount(line.amount, cur), 0);
+  return shownAmount(form.deposit, cur) - shownAmount(form.payment, cur);
+}
+
+/** The total a save writes, each field read strictly. */
+export function savedTotal(form: EditorForm, cur: string): number {
+  return readAmount(form.deposit, cur) - readAmount(form.payment, cur);
+}
