@@ -1,0 +1,414 @@
+#include "fast_import/commit_names.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "data_files/statement.h"
+#include "fast_import/commit_amounts.h"
+#include "fast_import/commit_sql.h"
+#include "fast_import/flatten_parallel.h"
+#include "fast_import/text_space.h"
+#include "fast_import/unicode_lower.h"
+
+namespace {
+
+constexpr unsigned kMaxThreads = 8;
+constexpr std::string_view kTransferAccountType = "checking";
+constexpr std::string_view kDividends = "Income:Dividends";
+
+using Chunk = std::span<const std::size_t>;
+
+std::vector<Chunk> cut_chunks(const std::vector<std::size_t>& included) {
+  std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  std::size_t size = std::max<std::size_t>(1, (included.size() + threads - 1) / threads);
+  std::vector<Chunk> chunks;
+  for (std::size_t start = 0; start < included.size(); start += size)
+    chunks.emplace_back(included.data() + start, std::min(size, included.size() - start));
+  return chunks;
+}
+
+// Runs work(i) for every chunk on a thread of its own and gives the results in chunk order.
+template <class Work>
+auto per_chunk(std::size_t chunks, Work work) {
+  std::vector<decltype(work(std::size_t{0}))> results(chunks);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(chunks);
+    for (std::size_t i = 0; i < chunks; ++i) threads.emplace_back([&results, &work, i] { results[i] = work(i); });
+  }
+  return results;
+}
+
+// Names in first-seen order, each once.
+class NameList {
+ public:
+  void add(std::string_view name) {
+    if (seen_.insert(name).second) names_.push_back(name);
+  }
+  const std::vector<std::string_view>& names() const { return names_; }
+
+ private:
+  std::unordered_set<std::string_view> seen_;
+  std::vector<std::string_view> names_;
+};
+
+struct ChunkNames {
+  NameList payees, categories, transfers, tags;
+};
+
+ChunkNames name_worker(const StagedImport& staged, Chunk chunk) {
+  ChunkNames out;
+  auto add_line = [&](const std::optional<std::string>& category, const std::optional<std::string>& transfer,
+                      bool opening) {
+    if (!transfer) {
+      if (category) out.categories.add(*category);
+    } else if (!opening) {
+      out.transfers.add(*transfer);
+    }
+  };
+  for (std::size_t pos : chunk) {
+    const StagedRow& row = staged.rows[pos];
+    if (row.payee) out.payees.add(*row.payee);
+    if (row.splits.empty())
+      add_line(row.category, row.transfer, row.opening_balance);
+    else
+      for (const StagedSplit& split : row.splits) add_line(split.category, split.transfer, row.opening_balance);
+    for (const std::string& tag : row.tags) out.tags.add(tag);
+  }
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A top-level piece that names income: "income", "salary" or "wages", alone or followed by a
+// character that is neither "_" nor an ASCII letter or digit.
+bool names_income(std::string_view first_piece) {
+  std::string lower = ascii_lower(first_piece);
+  for (std::string_view word : {"income", "salary", "wages"}) {
+    if (!std::string_view(lower).starts_with(word)) continue;
+    if (lower.size() == word.size()) return true;
+    char next = lower[word.size()];
+    if (next != '_' && !is_ascii_alnum(next)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> path_pieces(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    auto colon = path.find(':');
+    std::string_view piece = trim(path.substr(0, colon));
+    if (!piece.empty()) pieces.push_back(piece);
+    if (colon == std::string_view::npos) return pieces;
+    path.remove_prefix(colon + 1);
+  }
+}
+
+struct CategoryEntry {
+  std::int64_t id;
+  bool is_income;
+};
+
+// The database side of resolution: the name maps, the insert statements, the resolved names.
+class NameResolver {
+ public:
+  NameResolver(sqlite3* db, CommitResult& result) : db_(db), result_(result) {}
+
+  SqlDone prepare() {
+    for (auto [stmt, sql] : {std::pair{&insert_account_, "INSERT INTO accounts (name, type) VALUES (?, ?)"},
+                             std::pair{&insert_category_, "INSERT INTO categories (name, parent_id, is_income) VALUES (?,?,?)"},
+                             std::pair{&insert_payee_, "INSERT INTO payees (name) VALUES (?)"},
+                             std::pair{&insert_tag_, "INSERT INTO tags (name) VALUES (?)"}}) {
+      auto prepared = prepare_statement(db_, sql);
+      if (!prepared) return std::unexpected(prepared.error());
+      *stmt = std::move(*prepared);
+    }
+    if (auto done = load_accounts(); !done) return done;
+    if (auto done = load_categories(); !done) return done;
+    if (auto done = load_name_ids("payees", payees_); !done) return done;
+    return load_name_ids("tags", tags_);
+  }
+
+  std::expected<std::vector<std::int64_t>, std::string> file_accounts(const std::vector<StageAccount>& accounts) {
+    std::vector<std::int64_t> ids;
+    for (const StageAccount& account : accounts) {
+      if (account.existing_id) {
+        ids.push_back(*account.existing_id);
+        continue;
+      }
+      std::string key = lower_text(account.name);
+      if (auto it = accounts_.find(key); it != accounts_.end()) {
+        ids.push_back(it->second);
+        continue;
+      }
+      auto id = insert_account(trim(account.name), account.ty, std::move(key));
+      if (!id) return std::unexpected(id.error());
+      ids.push_back(*id);
+    }
+    return ids;
+  }
+
+  std::expected<std::optional<std::int64_t>, std::string> get_or_create_category(std::string_view path,
+                                                                                 std::optional<bool> income) {
+    if (!income)
+      if (auto it = paths_.find(std::string(path)); it != paths_.end()) return it->second;
+    auto pieces = path_pieces(path);
+    if (pieces.empty()) return std::optional<std::int64_t>();
+    bool is_income = income ? *income : names_income(pieces.front());
+    std::int64_t parent = 0;
+    for (std::string_view piece : pieces) {
+      auto key = std::pair(parent, ascii_lower(piece));
+      if (auto it = categories_.find(key); it != categories_.end()) {
+        parent = it->second.id;
+        is_income = it->second.is_income;
+        continue;
+      }
+      sqlite3_stmt* stmt = insert_category_.get();
+      sqlite3_bind_text(stmt, 1, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+      if (parent == 0)
+        sqlite3_bind_null(stmt, 2);
+      else
+        sqlite3_bind_int64(stmt, 2, parent);
+      sqlite3_bind_int(stmt, 3, is_income ? 1 : 0);
+      auto id = step_insert(stmt);
+      if (!id) return std::unexpected(id.error());
+      categories_.emplace(std::move(key), CategoryEntry{*id, is_income});
+      parent = *id;
+    }
+    paths_[std::string(path)] = parent;
+    return parent;
+  }
+
+  // Resolves each name of the chunk not resolved before, kind by kind.
+  SqlDone resolve_chunk(const ChunkNames& names) {
+    for (std::string_view name : names.payees.names()) {
+      if (payee_ids.contains(name)) continue;
+      auto id = named_id(trim(name), payees_, insert_payee_);
+      if (!id) return std::unexpected(id.error());
+      payee_ids.emplace(name, *id);
+    }
+    for (std::string_view path : names.categories.names()) {
+      if (category_ids.contains(path)) continue;
+      auto id = get_or_create_category(path, std::nullopt);
+      if (!id) return std::unexpected(id.error());
+      category_ids.emplace(path, *id);
+    }
+    for (std::string_view name : names.transfers.names()) {
+      if (transfer_ids.contains(name)) continue;
+      auto id = get_or_create_id(name);
+      if (!id) return std::unexpected(id.error());
+      transfer_ids.emplace(name, *id);
+    }
+    for (std::string_view name : names.tags.names()) {
+      if (tag_ids.contains(name)) continue;
+      auto id = named_id(trim(name), tags_, insert_tag_);
+      if (!id) return std::unexpected(id.error());
+      tag_ids.emplace(name, *id);
+    }
+    return {};
+  }
+
+  // Minor digits of every account's currency, read once all accounts exist.
+  std::expected<std::unordered_map<std::int64_t, int>, std::string> account_digits() {
+    auto stmt = prepare_statement(db_, "SELECT id, currency FROM accounts");
+    if (!stmt) return std::unexpected(stmt.error());
+    std::unordered_map<std::int64_t, int> digits;
+    int rc;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
+      digits.emplace(sqlite3_column_int64(stmt->get(), 0), currency_digits(column_text(stmt->get(), 1)));
+    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
+    return digits;
+  }
+
+  // Resolved names, keyed by the names as the staged rows hold them.
+  std::unordered_map<std::string_view, std::optional<std::int64_t>> payee_ids, category_ids, tag_ids;
+  std::unordered_map<std::string_view, std::int64_t> transfer_ids;
+
+ private:
+  SqlDone load_accounts() {
+    auto stmt = prepare_statement(db_, "SELECT id, name FROM accounts ORDER BY id");
+    if (!stmt) return std::unexpected(stmt.error());
+    int rc;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
+      accounts_[lower_text(column_text(stmt->get(), 1))] = sqlite3_column_int64(stmt->get(), 0);
+    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
+    return {};
+  }
+
+  SqlDone load_categories() {
+    auto stmt = prepare_statement(db_, "SELECT id, COALESCE(parent_id, 0), name, is_income FROM categories ORDER BY id");
+    if (!stmt) return std::unexpected(stmt.error());
+    int rc;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
+      sqlite3_stmt* row = stmt->get();
+      categories_.try_emplace(std::pair(sqlite3_column_int64(row, 1), ascii_lower(column_text(row, 2))),
+                              CategoryEntry{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 3) != 0});
+    }
+    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
+    return {};
+  }
+
+  SqlDone load_name_ids(std::string_view table, std::unordered_map<std::string, std::int64_t>& map) {
+    auto stmt = prepare_statement(db_, std::string("SELECT id, name FROM ") + std::string(table) + " ORDER BY rowid");
+    if (!stmt) return std::unexpected(stmt.error());
+    int rc;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
+      map[lower_text(column_text(stmt->get(), 1))] = sqlite3_column_int64(stmt->get(), 0);
+    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
+    return {};
+  }
+
+  std::expected<std::int64_t, std::string> step_insert(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    std::string error = rc == SQLITE_DONE ? std::string() : sqlite_error(db_);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) return std::unexpected(std::move(error));
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  std::expected<std::int64_t, std::string> insert_account(std::string_view name, std::string_view type,
+                                                          std::string key) {
+    sqlite3_stmt* stmt = insert_account_.get();
+    sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
+    auto id = step_insert(stmt);
+    if (!id) return id;
+    accounts_[std::move(key)] = *id;
+    ++result_.accounts_created;
+    return id;
+  }
+
+  std::expected<std::int64_t, std::string> get_or_create_id(std::string_view name) {
+    std::string key = lower_text(name);
+    if (auto it = accounts_.find(key); it != accounts_.end()) return it->second;
+    return insert_account(name, kTransferAccountType, std::move(key));
+  }
+
+  // A trimmed payee or tag name: none when empty, else the existing id or a new row.
+  std::expected<std::optional<std::int64_t>, std::string> named_id(std::string_view name,
+                                                                   std::unordered_map<std::string, std::int64_t>& map,
+                                                                   Statement& insert) {
+    if (name.empty()) return std::optional<std::int64_t>();
+    std::string key = lower_text(name);
+    if (auto it = map.find(key); it != map.end()) return it->second;
+    sqlite3_bind_text(insert.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    auto id = step_insert(insert.get());
+    if (!id) return std::unexpected(id.error());
+    map.emplace(std::move(key), *id);
+    return *id;
+  }
+
+  sqlite3* db_;
+  CommitResult& result_;
+  Statement insert_account_, insert_category_, insert_payee_, insert_tag_;
+  std::unordered_map<std::string, std::int64_t> accounts_;
+  std::map<std::pair<std::int64_t, std::string>, CategoryEntry> categories_;
+  std::unordered_map<std::string, std::int64_t> paths_;
+  std::unordered_map<std::string, std::int64_t> payees_, tags_;
+};
+
+// Reads the resolved names only; the maps do not change while workers run.
+class RowResolver {
+ public:
+  RowResolver(const StagedImport& staged, const std::vector<std::int64_t>& account_ids, const NameResolver& names,
+              const std::unordered_map<std::int64_t, int>& digits)
+      : staged_(staged), account_ids_(account_ids), names_(names), digits_(digits) {}
+
+  std::vector<ResolvedRow> resolve_worker(Chunk chunk) const {
+    std::vector<ResolvedRow> rows;
+    rows.reserve(chunk.size());
+    for (std::size_t pos : chunk) rows.push_back(resolve(staged_.rows[pos]));
+    return rows;
+  }
+
+ private:
+  int digits_of(std::int64_t account_id) const {
+    auto it = digits_.find(account_id);
+    return it == digits_.end() ? 2 : it->second;
+  }
+
+  ResolvedLine resolve_row(const std::optional<std::string>& category, const std::optional<std::string>& transfer,
+                           std::int64_t hundredths, const StagedRow& row, std::int64_t own, int own_digits) const {
+    ResolvedLine line;
+    line.amount = hundredths_in_digits(hundredths, own_digits);
+    if (transfer) {
+      line.is_transfer = true;
+      line.transfer_account_id = row.opening_balance ? own : names_.transfer_ids.at(*transfer);
+      int other_digits = digits_of(line.transfer_account_id);
+      // Same digits: the two sides stay exact negations of each other whatever the rounding.
+      line.counter_amount =
+          other_digits == own_digits ? -line.amount : hundredths_in_digits(-hundredths, other_digits);
+    } else if (category) {
+      line.category_id = names_.category_ids.at(*category);
+    }
+    return line;
+  }
+
+  ResolvedRow resolve(const StagedRow& row) const {
+    ResolvedRow out;
+    std::int64_t own = account_ids_[row.account];
+    int own_digits = digits_of(own);
+    if (row.payee) out.payee_id = names_.payee_ids.at(*row.payee);
+    if (row.splits.empty()) {
+      out.lines.push_back(resolve_row(row.category, row.transfer, row.amount, row, own, own_digits));
+    } else {
+      out.lines.reserve(row.splits.size());
+      for (const StagedSplit& split : row.splits)
+        out.lines.push_back(resolve_row(split.category, split.transfer, split.amount, row, own, own_digits));
+    }
+    for (const ResolvedLine& line : out.lines) out.amount += line.amount;
+    for (const std::string& tag : row.tags) {
+      auto id = names_.tag_ids.at(tag);
+      if (id && std::find(out.tag_ids.begin(), out.tag_ids.end(), *id) == out.tag_ids.end()) out.tag_ids.push_back(*id);
+    }
+    return out;
+  }
+
+  const StagedImport& staged_;
+  const std::vector<std::int64_t>& account_ids_;
+  const NameResolver& names_;
+  const std::unordered_map<std::int64_t, int>& digits_;
+};
+
+}  // namespace
+
+std::expected<ResolvedImport, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
+                                                         const std::vector<std::size_t>& included,
+                                                         CommitResult& result) {
+  NameResolver names(db, result);
+  if (auto prepared = names.prepare(); !prepared) return std::unexpected(prepared.error());
+  ResolvedImport out;
+  auto account_ids = names.file_accounts(staged.accounts);
+  if (!account_ids) return std::unexpected(account_ids.error());
+  out.account_ids = std::move(*account_ids);
+  for (const QifCategoryEntry& category : staged.categories)
+    if (auto id = names.get_or_create_category(category.name, category.is_income); !id)
+      return std::unexpected(id.error());
+
+  auto chunks = cut_chunks(included);
+  auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged, chunks[i]); });
+  for (const ChunkNames& chunk : chunk_names)
+    if (auto done = names.resolve_chunk(chunk); !done) return std::unexpected(done.error());
+
+  auto digits = names.account_digits();
+  if (!digits) return std::unexpected(digits.error());
+  RowResolver rows(staged, out.account_ids, names, *digits);
+  out.rows = flatten_parallel(per_chunk(chunks.size(), [&](std::size_t i) { return rows.resolve_worker(chunks[i]); }));
+
+  if (auto id = names.get_or_create_category(kDividends, true); !id) return std::unexpected(id.error());
+  return out;
+}

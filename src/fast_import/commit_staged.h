@@ -1,0 +1,15 @@
+// The work of import_commit: commit the staged import that waits in the stage slot. The slot is
+// empty during the commit; a failed commit puts the same staged import back, so the user can
+// retry or discard it.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "fast_import/commit_result.h"
+#include "fast_import/stage_import.h"
+#include "main/host_state.h"
+
+// Holds the connection lock for the whole commit and takes the slot's lock only briefly, after it.
+std::expected<CommitResult, std::string> commit_staged(DbState& db, StageSlot& slot, const std::string& today,
+                                                       const ImportProgressSink& progress);

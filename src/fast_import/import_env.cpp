@@ -1,0 +1,33 @@
+#include "fast_import/import_env.h"
+
+#include <charconv>
+
+#include "main/env.h"
+
+std::optional<std::uint64_t> parse_env_number(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> env_number(const char* name) {
+  auto text = env_text(name);
+  if (!text) return std::nullopt;
+  return parse_env_number(*text);
+}
+
+std::vector<std::string> split_env_list(const char* name) {
+  std::vector<std::string> items;
+  auto text = env_text(name);
+  if (!text) return items;
+  std::string_view rest = *text;
+  for (;;) {
+    auto comma = rest.find(',');
+    items.emplace_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) return items;
+    rest.remove_prefix(comma + 1);
+  }
+}
