@@ -1,0 +1,23 @@
+import { describe, expect, it } from "vitest";
+import { defaultTarget, isButtonActive, viewButtons } from "./frameViews";
+
+const account = (id: number, type: string, closed = 0) => ({ id, type, closed });
+
+describe("the frame's views", () => {
+  it.each([
+    ["no account", [], { name: "welcome" }],
+    ["the first open checking account", [account(1, "savings"), account(2, "checking", 1), account(3, "checking")], { name: "register", accountId: 3 }],
+    ["else the first open non-investment account", [account(1, "investment"), account(2, "credit")], { name: "register", accountId: 2 }],
+    ["else the first open account", [account(1, "cash", 1), account(2, "investment")], { name: "register", accountId: 2 }],
+  ])("open by default on %s", (_, accounts, target) => {
+    expect(defaultTarget(accounts)).toEqual(target);
+  });
+
+  it("marks the portfolio and loan buttons active only without an account", () => {
+    const portfolio = viewButtons.find((b) => b.label === "Portfolio")!;
+    expect(isButtonActive(portfolio, { name: "investments" })).toBe(true);
+    expect(isButtonActive(portfolio, { name: "investments", accountId: 0 })).toBe(true);
+    expect(isButtonActive(portfolio, { name: "investments", accountId: 4 })).toBe(false);
+    expect(isButtonActive(portfolio, { name: "reports" })).toBe(false);
+  });
+});
