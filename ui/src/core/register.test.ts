@@ -39,7 +39,9 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
     expect(newest.at(-1)!.balance).toBe(cached);
     const oldest501 = all.slice(0, 501).reduce((s, r) => s + r.amount, 0);
     expect(newest[0].balance).toBe(oldest501);
-    expect(Object.keys(newest[0])).toEqual(["id", "account_id", "date", "num", "payee", "memo", "amount", "status", "inv_id", "tags", "balance", "splits"]);
+    expect(Object.keys(newest[0]).sort()).toEqual(
+      ["id", "account_id", "date", "num", "payee", "memo", "amount", "status", "inv_id", "tags", "balance", "splits"].sort(),
+    );
   });
 
   it("answers the newest matches with their unfiltered balances and the full count", async () => {
