@@ -7,19 +7,24 @@
 #include <vector>
 
 // Returns the pieces' elements in piece order. A single piece is returned as it is; otherwise
-// the result is allocated once and every piece is moved to its offset on a scoped thread.
+// every piece is moved to its offset on a scoped thread. `space`, when it already holds at least
+// as many elements as all pieces together, is used as the result (cut to size), so a caller can
+// construct it ahead of time, for instance while the pieces are still being made.
 template <class T>
-std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces) {
+std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces, std::vector<T> space = {}) {
   if (pieces.size() == 1) return std::move(pieces.front());
   std::size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
-  std::vector<T> out(total);
+  if (space.size() >= total)
+    space.resize(total);
+  else
+    space = std::vector<T>(total);
   {
     std::vector<std::jthread> threads;
     threads.reserve(pieces.size());
     std::size_t offset = 0;
     for (auto& piece : pieces) {
-      auto dest = out.begin() + static_cast<std::ptrdiff_t>(offset);
+      auto dest = space.begin() + static_cast<std::ptrdiff_t>(offset);
       offset += piece.size();
       threads.emplace_back([&piece, dest] {
         std::move(piece.begin(), piece.end(), dest);
@@ -27,5 +32,5 @@ std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces) {
       });
     }
   }
-  return out;
+  return space;
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "fast_import/text_space.h"
 
 namespace {
@@ -164,7 +162,14 @@ std::optional<std::string> make_iso_date(int year, int month, int day) {
   bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
   int days = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
   if (day > days) return std::nullopt;
-  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+  std::string date = "0000-00-00";
+  auto put = [&date](std::size_t end, int value) {
+    for (std::size_t i = end; value > 0; value /= 10) date[--i] = static_cast<char>('0' + value % 10);
+  };
+  put(4, year);
+  put(7, month);
+  put(10, day);
+  return date;
 }
 
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order) {

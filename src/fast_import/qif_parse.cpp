@@ -219,14 +219,12 @@ struct HeaderLine {
 std::vector<HeaderLine> header_lines(std::string_view text) {
   std::vector<HeaderLine> headers;
   std::string section;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (text[start] == '!') {
-      section = parse_qif_header(section, trim_end(text.substr(start, end - start)));
-      headers.push_back(HeaderLine{start, section});
-    }
-    start = end + 1;
+  // "!" is rare outside header lines, so the search goes from one "!" to the next.
+  for (std::size_t start = text.find('!'); start != std::string_view::npos; start = text.find('!', start + 1)) {
+    if (start > 0 && text[start - 1] != '\n') continue;
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    section = parse_qif_header(section, trim_end(text.substr(start, end - start)));
+    headers.push_back(HeaderLine{start, section});
   }
   return headers;
 }
@@ -235,6 +233,24 @@ std::string_view section_before(const std::vector<HeaderLine>& headers, std::siz
   auto after = std::lower_bound(headers.begin(), headers.end(), pos,
                                 [](const HeaderLine& h, std::size_t p) { return h.start < p; });
   return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
+}
+
+// Consecutive rows of one piece that belong to one account (its index before renumbering).
+struct RowRun {
+  std::uint32_t count;
+  std::size_t account;
+};
+
+void assign_accounts(std::vector<StagedRow>& rows, const std::vector<RowRun>& runs,
+                     const std::vector<std::size_t>& renumber) {
+  std::size_t next = 0;
+  for (const RowRun& run : runs)
+    for (std::uint32_t i = 0; i < run.count; ++i) rows[next++].account = renumber[run.account];
+}
+
+// No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
+std::size_t row_bound(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '^')) + 1;
 }
 
 }  // namespace
@@ -257,7 +273,7 @@ QifChunkResult parse_qif_records(std::string_view text, std::string_view initial
   return out;
 }
 
-ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
+ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<StagedRow> row_space) {
   ParsedQif out;
   std::unordered_map<std::string, std::size_t> by_name;
   std::optional<std::size_t> current;
@@ -268,8 +284,9 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
     }
     return *current;
   };
-  for (auto& chunk : chunks) {
-    std::size_t next_row = 0;
+  std::vector<std::vector<RowRun>> runs(chunks.size());
+  for (std::size_t piece = 0; piece < chunks.size(); ++piece) {
+    QifChunkResult& chunk = chunks[piece];
     for (const QifEvent& event : chunk.events) {
       switch (event.kind) {
         case QifEvent::Kind::type_header: {
@@ -288,7 +305,7 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
         case QifEvent::Kind::rows: {
           std::size_t account = current_account();
           out.accounts[account].rows += event.count;
-          for (std::uint32_t i = 0; i < event.count; ++i) chunk.rows[next_row++].account = account;
+          runs[piece].push_back(RowRun{event.count, account});
           break;
         }
         case QifEvent::Kind::category:
@@ -309,16 +326,16 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
     renumber[i] = kept.size();
     if (out.accounts[i].name || out.accounts[i].rows > 0) kept.push_back(std::move(out.accounts[i]));
   }
-  bool shifted = kept.size() != out.accounts.size();
   out.accounts = std::move(kept);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t piece = 0; piece < chunks.size(); ++piece)
+      threads.emplace_back([&, piece] { assign_accounts(chunks[piece].rows, runs[piece], renumber); });
+  }
   std::vector<std::vector<StagedRow>> pieces;
   pieces.reserve(chunks.size());
-  for (auto& chunk : chunks) {
-    if (shifted)
-      for (auto& row : chunk.rows) row.account = renumber[row.account];
-    pieces.push_back(std::move(chunk.rows));
-  }
-  out.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces));
+  for (auto& chunk : chunks) pieces.push_back(std::move(chunk.rows));
+  out.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces), std::move(row_space));
   return out;
 }
 
@@ -336,6 +353,7 @@ ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigne
   std::vector<std::size_t> cuts = cut_points(text, pieces);
   std::vector<HeaderLine> headers = header_lines(text);
   std::vector<QifChunkResult> results(cuts.size() - 1);
+  std::vector<StagedRow> row_space;
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
@@ -344,8 +362,10 @@ ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigne
         results[i] = parse_qif_records(piece, section_before(headers, cuts[i]), order);
       });
     }
+    // Built here while the pieces are parsed, so that the merge only moves rows into place.
+    row_space.resize(row_bound(text));
   }
-  return merge_qif_chunks(std::move(results));
+  return merge_qif_chunks(std::move(results), std::move(row_space));
 }
 
 ParsedQif parse_qif(std::string_view text, QifDateOrder order) {

@@ -38,7 +38,8 @@ inline constexpr std::size_t kQifParallelBytes = 1 << 20;
 inline constexpr unsigned kQifMaxPieces = 8;
 
 QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order);
-ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks);
+// row_space: default rows made ahead of time; used for the result when it holds enough of them.
+ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<StagedRow> row_space = {});
 
 // How many pieces a text of this size is parsed in, given the processors the system reports (0: unknown).
 unsigned qif_piece_count(std::size_t text_bytes, unsigned processors);

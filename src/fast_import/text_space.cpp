@@ -34,13 +34,24 @@ std::size_t space_length_before(std::string_view text, std::size_t end) {
   return 0;
 }
 
+namespace {
+
+bool is_plain_ascii_byte(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b > 0x20 && b < 0x80;
+}
+
+}  // namespace
+
 std::string_view trim_start(std::string_view text) {
+  if (text.empty() || is_plain_ascii_byte(text.front())) return text;
   std::size_t pos = 0;
   while (std::size_t n = space_length_at(text, pos)) pos += n;
   return text.substr(pos);
 }
 
 std::string_view trim_end(std::string_view text) {
+  if (text.empty() || is_plain_ascii_byte(text.back())) return text;
   std::size_t end = text.size();
   while (std::size_t n = space_length_before(text, end)) end -= n;
   return text.substr(0, end);

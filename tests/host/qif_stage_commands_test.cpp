@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "fast_import/qif_file.h"
+#include "fast_import/staged_import.h"
 #include "qif_stage_fixtures.h"
 #include "test_host.h"
 
@@ -159,4 +160,33 @@ TEST(StageCommands, SlotIsAnsweredWhileAStageTaskWaitsForTheConnection) {
   }
   EXPECT_TRUE(json::parse(waiting.value()).is_object());
   EXPECT_EQ(h.preview(0, 10).size(), 1u);
+}
+
+TEST(StageCommands, DiscardAndRestageFreeTheOldImportOnADropStageThread) {
+  struct Freed {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<std::thread::id, std::string>> by;
+  } freed;
+  auto tracked = [&freed] {
+    return std::shared_ptr<StagedImport>(new StagedImport, [&freed](StagedImport* p) {
+      char name[16] = {};
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      delete p;
+      std::lock_guard lock(freed.m);
+      freed.by.emplace_back(std::this_thread::get_id(), name);
+      freed.cv.notify_all();
+    });
+  };
+  StagingHost h;
+  *h.host.states.stage.staged.lock() = tracked();
+  EXPECT_EQ(h.host.call("import_discard", json::object()).value(), "null");
+  *h.host.states.stage.staged.lock() = tracked();
+  h.stage(h.write("a.qif", kThreeRows)).value();
+  std::unique_lock lock(freed.m);
+  ASSERT_TRUE(freed.cv.wait_for(lock, std::chrono::seconds(5), [&] { return freed.by.size() == 2; }));
+  for (const auto& [id, name] : freed.by) {
+    EXPECT_NE(id, std::this_thread::get_id());
+    EXPECT_EQ(name, "drop-stage");
+  }
 }

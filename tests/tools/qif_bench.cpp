@@ -1,0 +1,157 @@
+// Benchmark of the host's QIF pipeline on a generated file: read, parse, and stage into an
+// empty data file and into one that already holds every row (all duplicates).
+// Usage: qif_bench [transactions] (default 1,000,000). Prints one line per figure.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "data_files/connection.h"
+#include "data_files/final_schema.h"
+#include "data_files/statement.h"
+#include "fast_import/qif_file.h"
+#include "fast_import/qif_parse.h"
+#include "fast_import/stage_import.h"
+#include "qif_gen.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sql failed: %s\n", err ? err : "");
+    std::exit(1);
+  }
+}
+
+Statement prepare(sqlite3* db, const char* sql) {
+  auto stmt = prepare_statement(db, sql);
+  if (!stmt) {
+    std::fprintf(stderr, "prepare failed: %s\n", stmt.error().c_str());
+    std::exit(1);
+  }
+  return std::move(*stmt);
+}
+
+void bind_optional(sqlite3_stmt* s, int index, const std::optional<std::string>& text) {
+  if (text)
+    sqlite3_bind_text(s, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+  else
+    sqlite3_bind_null(s, index);
+}
+
+void step_done(sqlite3* db, sqlite3_stmt* s) {
+  if (sqlite3_step(s) != SQLITE_DONE) {
+    std::fprintf(stderr, "insert failed: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  sqlite3_reset(s);
+}
+
+// Writes the staged rows as plain transactions (with their fingerprints), as a commit would.
+void fill_file(sqlite3* db, const StagedImport& staged) {
+  exec(db, "BEGIN");
+  Statement account = prepare(db, "INSERT INTO accounts (id, name, type) VALUES (?1, ?2, ?3)");
+  for (const StageAccount& a : staged.accounts) {
+    sqlite3_bind_int64(account.get(), 1, static_cast<std::int64_t>(a.idx + 1));
+    sqlite3_bind_text(account.get(), 2, a.name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(account.get(), 3, a.ty.c_str(), -1, SQLITE_STATIC);
+    step_done(db, account.get());
+  }
+  Statement payee = prepare(db, "INSERT OR IGNORE INTO payees (name) VALUES (?1)");
+  Statement txn = prepare(db,
+                          "INSERT INTO transactions (account_id, date, amount, payee_id, memo, num, status, import_fp) "
+                          "VALUES (?1, ?2, ?3, (SELECT id FROM payees WHERE name = ?4), ?5, ?6, ?7, ?8)");
+  for (const StagedRow& row : staged.rows) {
+    if (row.payee) {
+      bind_optional(payee.get(), 1, row.payee);
+      step_done(db, payee.get());
+    }
+    sqlite3_bind_int64(txn.get(), 1, static_cast<std::int64_t>(row.account + 1));
+    sqlite3_bind_text(txn.get(), 2, row.date.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(txn.get(), 3, row.amount);
+    bind_optional(txn.get(), 4, row.payee);
+    bind_optional(txn.get(), 5, row.memo);
+    bind_optional(txn.get(), 6, row.num);
+    sqlite3_bind_text(txn.get(), 7, row.cleared.c_str(), -1, SQLITE_STATIC);
+    bind_optional(txn.get(), 8, row.import_fp);
+    step_done(db, txn.get());
+  }
+  exec(db, "COMMIT");
+}
+
+StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label) {
+  auto start = Clock::now();
+  auto text = read_qif_text(path);
+  if (!text) {
+    std::fprintf(stderr, "read failed: %s\n", text.error().c_str());
+    std::exit(1);
+  }
+  double read_ms = ms_since(start);
+  auto parse_start = Clock::now();
+  ParsedQif parsed = parse_qif(*text, 0);
+  double parse_ms = ms_since(parse_start);
+  double mb = static_cast<double>(text->size()) / 1e6;
+  std::string().swap(*text);
+  auto stage_start = Clock::now();
+  auto staged = stage_import(db, std::move(parsed), read_ms + parse_ms, [](std::string_view, double) {});
+  double stage_ms = ms_since(stage_start);
+  if (!staged) {
+    std::fprintf(stderr, "stage failed: %s\n", staged.error().c_str());
+    std::exit(1);
+  }
+  const StageSummary& s = staged->summary;
+  std::printf("%s: read %.0f ms (%.0f MB/s), parse %.0f ms (%.0f MB/s), stage %.0f ms\n", label, read_ms,
+              mb / read_ms * 1e3, parse_ms, mb / parse_ms * 1e3, stage_ms);
+  std::printf("  rows %zu: new %zu, duplicate %zu, possible %zu, counterpart %zu; stage_ms %.0f, dedupe_ms %.0f\n",
+              s.total, s.new_rows, s.duplicate, s.possible, s.counterpart, s.stage_ms, s.dedupe_ms);
+  std::string parts = "  parts:";
+  for (const auto& [name, ms] : s.parts) parts += fmt::format(" {} {:.0f} ms;", name, ms);
+  std::printf("%s\n", parts.c_str());
+  return std::move(*staged);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t transactions = argc > 1 ? std::stoul(argv[1]) : 1'000'000;
+  fs::path dir = fs::temp_directory_path() / fmt::format("qif-bench-{}", ::getpid());
+  fs::create_directories(dir);
+  std::string qif_path = (dir / "bench.qif").string();
+
+  auto gen_start = Clock::now();
+  std::string text = generate_qif(QifGenOptions{.transactions = transactions, .seed = 42});
+  std::ofstream(qif_path, std::ios::binary) << text;
+  std::printf("generated %zu transactions, %.1f MB in %.0f ms\n", transactions, static_cast<double>(text.size()) / 1e6,
+              ms_since(gen_start));
+  std::string().swap(text);
+
+  sqlite3* raw = nullptr;
+  if (sqlite3_open((dir / "bench.sorvik").c_str(), &raw) != SQLITE_OK) return 1;
+  SqliteHandle db(raw);
+  exec(db.get(), "PRAGMA journal_mode = WAL");
+  exec(db.get(), std::string(final_schema_sql()));
+
+  StagedImport fresh = timed_stage(db.get(), qif_path, "empty file");
+  auto fill_start = Clock::now();
+  fill_file(db.get(), fresh);
+  std::printf("filled the file with %zu rows in %.0f ms\n", fresh.rows.size(), ms_since(fill_start));
+  fresh = StagedImport{};
+  timed_stage(db.get(), qif_path, "file holding every row");
+  db.reset();
+  fs::remove_all(dir);
+  return 0;
+}
