@@ -3,12 +3,21 @@
 
 import type { ComponentType } from "preact";
 import type { NavTarget, ViewName } from "./appContext";
+import { CategoriesView } from "./CategoriesView";
+import { RegisterView } from "./register/RegisterView";
+import { SettingsView } from "./SettingsView";
+import { WelcomeView } from "./WelcomeView";
 
 export interface ViewProps {
   accountId?: number;
 }
 
-export const frameViews: Partial<Record<ViewName, ComponentType<ViewProps>>> = {};
+export const frameViews: Partial<Record<ViewName, ComponentType<ViewProps>>> = {
+  register: RegisterView,
+  categories: CategoriesView,
+  settings: SettingsView,
+  welcome: WelcomeView,
+};
 
 export interface ViewButton {
   label: string;

@@ -15,6 +15,7 @@ import { useApp } from "../appContext";
 import { exportFile } from "../bridge";
 import { errorMessage } from "../errorMessage";
 import { focusOnMount } from "../focusOnMount";
+import type { ViewProps } from "../frameViews";
 import { Modal } from "../Modal";
 import { Money } from "../Money";
 import { useAsync } from "../useAsync";
@@ -36,7 +37,7 @@ interface Loaded {
 
 const nextStatus = (status: TxnStatus): TxnStatus => (status === "" ? "c" : "");
 
-export function RegisterView({ accountId }: { accountId: number }) {
+export function RegisterView({ accountId = 0 }: ViewProps) {
   const app = useApp()!;
   const { db, version, accounts, act, notify, nav, catPath, acctName } = app;
   const account = accounts.find((a) => a.id === accountId);

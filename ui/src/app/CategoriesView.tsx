@@ -1,0 +1,99 @@
+// The categories page: add a path ("Parent:Child"), rename one level in place, delete a subtree.
+
+import { useState } from "preact/hooks";
+import { deleteCategory, ensureCategoryPath, renameCategory } from "../core/categories";
+import { useApp } from "./appContext";
+import { focusOnMount } from "./focusOnMount";
+import { useAsync } from "./useAsync";
+
+const levelIndentPx = 18;
+
+export function CategoriesView() {
+  const { db, version, cats, act } = useApp()!;
+  const [newPath, setNewPath] = useState("");
+  const [renaming, setRenaming] = useState<{ id: number; name: string } | null>(null);
+  const counts = useAsync(async () => {
+    const rows = await db.query<{ category_id: number; n: number }>(
+      "SELECT category_id, COUNT(*) AS n FROM all_splits WHERE category_id IS NOT NULL GROUP BY category_id",
+    );
+    return new Map(rows.map((r) => [r.category_id, r.n]));
+  }, [db, version]);
+
+  const add = async () => {
+    if (newPath.trim() === "") return;
+    await act((t) => ensureCategoryPath(t, newPath));
+    setNewPath("");
+  };
+
+  const rename = async () => {
+    if (!renaming) return;
+    await act((t) => renameCategory(t, renaming.id, renaming.name));
+    setRenaming(null);
+  };
+
+  return (
+    <div class="page">
+      <div class="page-head">
+        <div>
+          <h1>Categories</h1>
+          <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
+        </div>
+        <div class="tools">
+          <input
+            placeholder="New category, e.g. Auto:Parking"
+            value={newPath}
+            onInput={(e) => setNewPath(e.currentTarget.value)}
+            onKeyDown={(e) => e.key === "Enter" && void add()}
+          />
+          <button class="primary" disabled={newPath.trim() === ""} onClick={() => void add()}>
+            Add
+          </button>
+        </div>
+      </div>
+      <div class="scroll">
+        <table class="table compact">
+          <thead>
+            <tr>
+              <th>Category</th>
+              <th>Type</th>
+              <th class="r">Transactions</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {cats.map((cat) => (
+              <tr key={cat.id}>
+                <td style={{ paddingLeft: `${8 + levelIndentPx * (cat.path.split(":").length - 1)}px` }}>
+                  {renaming?.id === cat.id ? (
+                    <input
+                      ref={focusOnMount}
+                      aria-label="Category name"
+                      value={renaming.name}
+                      onInput={(e) => setRenaming({ id: cat.id, name: e.currentTarget.value })}
+                      onKeyDown={(e) => {
+                        if (e.key === "Enter") void rename();
+                        else if (e.key === "Escape") setRenaming(null);
+                      }}
+                    />
+                  ) : (
+                    <span onDblClick={() => setRenaming({ id: cat.id, name: cat.name })}>{cat.name}</span>
+                  )}
+                </td>
+                <td>{cat.is_income ? "Income" : "Expense"}</td>
+                <td class="r">{counts?.get(cat.id) ?? 0}</td>
+                <td class="r nowrap">
+                  <button class="ghost small" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
+                    Rename
+                  </button>
+                  <button class="ghost small" title="Transactions become uncategorized" onClick={() => void act((t) => deleteCategory(t, cat.id))}>
+                    Delete
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
