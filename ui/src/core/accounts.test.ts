@@ -23,6 +23,12 @@ describe.each(driverFactories)("accounts and payees on the $name road", ({ open 
     expect(await listAccounts(db)).toEqual([]);
   });
 
+  it("fails whole, with SQLite's message, on an opening balance without a date", async () => {
+    const db = await openDb(await open());
+    await expect(createAccount(db, { name: "Wallet", type: "cash", openingBalance: 500 })).rejects.toThrow(/NOT NULL.*transactions\.date/);
+    expect(await listAccounts(db)).toEqual([]);
+  });
+
   it("stores renamed accounts trimmed, so transfers can find them by name", async () => {
     const db = await openDb(await open());
     const id = await createAccount(db, { name: "Savings", type: "savings", externalId: "X1" });

@@ -19,7 +19,8 @@ export async function pushTransaction(
     [
       id,
       txn.accountId,
-      txn.date,
+      // A missing date reaches SQLite, whose NOT NULL message names the column.
+      txn.date ?? null,
       txn.num ?? null,
       payeeId,
       txn.memo ?? null,
