@@ -17,11 +17,6 @@ struct WindowConfig {
   int min_width = 0, min_height = 0;
 };
 
-struct SemanticVersion {
-  int major = 0, minor = 0, patch = 0;
-  std::string pre_release, build;
-};
-
 struct AppSettings {
   std::string product_name;
   std::string version;
@@ -30,23 +25,12 @@ struct AppSettings {
   std::string content_security_policy;
 };
 
-struct PackageIdentity {
-  std::string name;
-  SemanticVersion version;
-  std::string package_name;
-};
-
 struct ShellContext {
   AppSettings config;
-  PackageIdentity package;
   EmbeddedFiles window_icons;  // the package icons, also set on the window
   EmbeddedFiles assets;
-  std::vector<PermissionManifest> permission_manifests;
-  PermissionAuthority permission_authority;
+  PermissionAuthority permission_authority;  // resolved from the program's and the dialog facility's manifests
 };
 
 // The program's context around the embedded asset table that main hands in.
 ShellContext build_app_context(EmbeddedFiles assets);
-
-// "0.1.0", "1.2.3-beta.1+build.5". Throws std::invalid_argument on anything else.
-SemanticVersion parse_semantic_version(const std::string& text);

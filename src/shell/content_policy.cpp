@@ -45,6 +45,9 @@ std::string served_policy(std::string_view configured, std::span<const std::stri
     parts.push_back(script_src + hashes);
   }
   std::string policy;
-  for (const auto& directive : parts) (policy.empty() ? policy : policy += "; ") += directive;
+  for (const auto& directive : parts) {
+    if (!policy.empty()) policy += "; ";
+    policy += directive;
+  }
   return policy;
 }

@@ -44,7 +44,7 @@ WebWindow::WebWindow(const WindowConfig& config, const ShellContext& context, We
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", manager.get(), nullptr));
   webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(view_),
-                                                          context.package.name.c_str(), context.config.version.c_str());
+                                                          context.config.product_name.c_str(), context.config.version.c_str());
   events_ = std::make_shared<WindowEvents>(view_);
   bridge_ = std::make_unique<CommandBridge>(*this, context.permission_authority, handle_command);
   bridge_->attach(manager.get());

@@ -22,16 +22,8 @@ TEST(AppConfig, OneMainWindowAndTheConfiguredPolicy) {
   EXPECT_EQ(std::tie(main.width, main.height, main.min_width, main.min_height), std::make_tuple(1360, 860, 960, 600));
   EXPECT_TRUE(config.content_security_policy.starts_with(
       "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src"));
-  EXPECT_EQ(context().package.version.minor, 1);
+  EXPECT_EQ(config.version, "0.1.0");
   EXPECT_FALSE(context().window_icons.files.empty());
-}
-
-TEST(AppConfig, SemanticVersions) {
-  auto v = parse_semantic_version("1.22.3-beta.1+build.5");
-  EXPECT_EQ(std::tie(v.major, v.minor, v.patch), std::make_tuple(1, 22, 3));
-  EXPECT_EQ(v.pre_release, "beta.1");
-  EXPECT_EQ(v.build, "build.5");
-  for (const char* bad : {"1.2", "1.2.x", "", "1..3"}) EXPECT_THROW(parse_semantic_version(bad), std::invalid_argument) << bad;
 }
 
 TEST(Permissions, EveryCommandHasOneAllowAndOneDenyPermission) {
