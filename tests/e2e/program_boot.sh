@@ -4,44 +4,9 @@
 # version afterwards. On a file that cannot be opened, the page reports "boot_failed" instead.
 set -uo pipefail
 program="$1"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-tmp="$(mktemp -d)"
-export XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
-groups=()
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/program_run.sh"
 
-stop_all() {
-  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
-  wait
-  rm -rf "$tmp"
-}
-trap stop_all EXIT
-
-# Starts the program on a data file in a process group of its own.
-start() {
-  SORVIK_DB="$2" setsid "$here/headless" "$program" >"$tmp/$1.out" 2>"$tmp/$1.err" &
-  groups+=("$!")
-}
-
-# Waits up to 30 s for a shell condition.
-wait_for() {
-  for _ in $(seq 300); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-check() {
-  if eval "$2"; then
-    echo "PASS $1"
-  else
-    echo "FAIL $1"
-    failures=$((failures + 1))
-  fi
-}
-
-# The mark names of the first PERF line with the given label, one per line.
+# The mark names of the run's first PERF line with the given label, separated by blanks.
 perf_marks() {
   grep -m1 "^PERF {\"label\":\"$2\"" "$tmp/$1.out" | sed 's/^PERF //' |
     node -e 'const line = JSON.parse(require("fs").readFileSync(0, "utf8"));
@@ -56,8 +21,7 @@ start good "$tmp/books.sqlite3"
 wait_for 'grep -q "^PERF " "$tmp/good.out"'
 check "the boot flush holds the start-up marks in order" \
   '[ "$(perf_marks good boot)" = "boot_start db_open undo_ready interactive" ]'
-kill -TERM -- "-${groups[0]}" 2>/dev/null
-wait "${groups[0]}"
+stop 0
 check "the data file is at user_version 15" '[ "$(user_version "$tmp/books.sqlite3")" = 15 ]'
 
 head -c 4096 /dev/urandom >"$tmp/broken.sqlite3"

@@ -1,0 +1,50 @@
+# Sourced by the end-to-end scripts that run the real program headless. Expects `program` (the
+# executable) to be set; gives a temporary folder `tmp` holding the XDG folders and each run's
+# output, starts runs in process groups of their own and stops them all on exit.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+tmp="$(mktemp -d)"
+export XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
+groups=()
+failures=0
+
+stop_all() {
+  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
+  wait
+  rm -rf "$tmp"
+}
+trap stop_all EXIT
+
+# start NAME [DATA_FILE]: runs the program (on DATA_FILE through SORVIK_DB when given), its output
+# in $tmp/NAME.out and $tmp/NAME.err.
+start() {
+  if [ $# -ge 2 ]; then
+    SORVIK_DB="$2" setsid "$here/headless" "$program" >"$tmp/$1.out" 2>"$tmp/$1.err" &
+  else
+    setsid "$here/headless" "$program" >"$tmp/$1.out" 2>"$tmp/$1.err" &
+  fi
+  groups+=("$!")
+}
+
+# stop INDEX: stops the run started as number INDEX (from 0) and waits for it.
+stop() {
+  kill -TERM -- "-${groups[$1]}" 2>/dev/null
+  wait "${groups[$1]}"
+}
+
+# Waits up to 30 s for a shell condition.
+wait_for() {
+  for _ in $(seq 300); do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+check() {
+  if eval "$2"; then
+    echo "PASS $1"
+  else
+    echo "FAIL $1"
+    failures=$((failures + 1))
+  fi
+}
