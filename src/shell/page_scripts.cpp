@@ -1,5 +1,7 @@
 #include "shell/page_scripts.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "config/permissions.h"
@@ -27,14 +29,14 @@ constexpr const char* kInternalsScript = R"JS((() => {
 
 // Both answer asynchronously: alert does not wait for the user, confirm gives a promise.
 std::string dialog_script() {
-  return std::string(R"JS((() => {
-  const channel = window.webkit.messageHandlers.)JS") +
-         kCommandChannel + R"JS(;
+  return fmt::format(R"JS((() => {{
+  const channel = window.webkit.messageHandlers.{};
   const post = (cmd, message) =>
-    channel.postMessage(JSON.stringify({ cmd, args: { message: message === undefined ? "" : String(message) } }));
-  window.alert = (message) => { post(")JS" + std::string(kDialogAlert) + R"JS(", message).catch(() => {}); };
-  window.confirm = (message) => post(")JS" + std::string(kDialogConfirm) + R"JS(", message).then(JSON.parse);
-})();)JS";
+    channel.postMessage(JSON.stringify({{ cmd, args: {{ message: message === undefined ? "" : String(message) }} }}));
+  window.alert = (message) => {{ post("{}", message).catch(() => {{}}); }};
+  window.confirm = (message) => post("{}", message).then(JSON.parse);
+}})();)JS",
+                     kCommandChannel, kDialogAlert, kDialogConfirm);
 }
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
