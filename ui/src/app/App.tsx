@@ -6,14 +6,14 @@ import { listAccounts } from "../core/accounts";
 import { listCategories } from "../core/categories";
 import type { Db, TxFn } from "../core/db";
 import { loadFx } from "../core/fx";
-import { redoLast, undoLast } from "../core/undo";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
+import { historyStep } from "./historyStep";
 import { defaultTarget, frameViews } from "./frameViews";
 import { Sidebar } from "./Sidebar";
 import { useToast } from "./toast";
-import { undoKey } from "./undoKeys";
+import { undoKey, type UndoKey } from "./undoKeys";
 import { useAsync } from "./useAsync";
 
 async function loadFrameData(db: Db) {
@@ -50,17 +50,11 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
     [db, notify, refresh],
   );
 
-  // A failed undo or redo was rolled back; say so instead of failing silently.
   const stepHistory = useCallback(
-    async (step: "undo" | "redo") => {
-      try {
-        const label = await (step === "undo" ? undoLast(db) : redoLast(db));
-        if (step === "undo") notify(label !== null ? `Undid: ${label}` : "Nothing to undo");
-        else notify(label !== null ? `Redid: ${label}` : "Nothing to redo");
-        refresh();
-      } catch (failure) {
-        notify(errorMessage(failure));
-      }
+    async (step: UndoKey) => {
+      const { toast: text, done } = await historyStep(db, step);
+      notify(text);
+      if (done) refresh();
     },
     [db, notify, refresh],
   );
