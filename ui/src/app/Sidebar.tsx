@@ -4,6 +4,7 @@ import type { AccountRow } from "../core/accounts";
 import { localToday } from "../core/dates";
 import type { FxConverter } from "../core/fx";
 import type { NavTarget } from "./appContext";
+import { AddAccountButton } from "./AddAccountButton";
 import { appName } from "./appName";
 import { frameViews, isButtonActive, viewButtons } from "./frameViews";
 import { Money } from "./Money";
@@ -47,6 +48,7 @@ export function Sidebar({ accounts, fx, shown, nav }: SidebarProps) {
         <span>Net worth</span>
         <Money v={netWorth} cur={fx.base} />
       </div>
+      <AddAccountButton />
       <nav class="views">
         {viewButtons
           .filter((button) => frameViews[button.target.name])
