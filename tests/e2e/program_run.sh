@@ -25,10 +25,12 @@ start() {
   groups+=("$!")
 }
 
-# stop INDEX: stops the run started as number INDEX (from 0) and waits for it.
+# stop INDEX: stops the run started as number INDEX (from 0) and waits until every process of its
+# group has ended: the wrapper ends before the program, which may still hold its data file.
 stop() {
   kill -TERM -- "-${groups[$1]}" 2>/dev/null
   wait "${groups[$1]}"
+  while pgrep -g "${groups[$1]}" >/dev/null; do sleep 0.1; done
 }
 
 # Waits up to 30 s for a shell condition.

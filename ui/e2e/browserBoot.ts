@@ -50,7 +50,7 @@ try {
   await page.goto(url);
 
   await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
-  assert.equal(await page.locator(".sidebar .brand").textContent(), "Bramloft");
+  assert.equal(await page.locator(".sidebar .brand > span").textContent(), "Bramloft");
   assert.equal(await page.locator(".sidebar .networth").textContent(), "Net worth$0.00");
   assert.equal(await page.locator(".recovery").count(), 0);
 

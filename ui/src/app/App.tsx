@@ -81,7 +81,14 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   return (
     <AppContext.Provider value={value}>
       <div class="app">
-        <Sidebar accounts={value.accounts} fx={value.fx} shown={shown} nav={setChosen} />
+        <Sidebar
+          accounts={value.accounts}
+          fx={value.fx}
+          shown={shown}
+          nav={setChosen}
+          onUndo={() => void stepHistory("undo")}
+          onRedo={() => void stepHistory("redo")}
+        />
         <main>
           <ErrorBoundary>
             {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} />}

@@ -1,4 +1,4 @@
-// The frame's sidebar: brand, account groups with their totals, net worth and the view buttons.
+// The frame's sidebar: brand with the File menu, account groups with their totals, net worth and the view buttons.
 
 import type { AccountRow } from "../core/accounts";
 import { localToday } from "../core/dates";
@@ -6,6 +6,7 @@ import type { FxConverter } from "../core/fx";
 import type { NavTarget } from "./appContext";
 import { AddAccountButton } from "./AddAccountButton";
 import { appName } from "./appName";
+import { FileMenu } from "./FileMenu";
 import { frameViews, isButtonActive, viewButtons } from "./frameViews";
 import { Money } from "./Money";
 import { sidebarFigures } from "./sidebarGroups";
@@ -15,15 +16,20 @@ interface SidebarProps {
   fx: FxConverter;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
+  onUndo: () => void;
+  onRedo: () => void;
 }
 
 const accountTarget = (a: AccountRow): NavTarget => ({ name: a.type === "investment" ? "investments" : "register", accountId: a.id });
 
-export function Sidebar({ accounts, fx, shown, nav }: SidebarProps) {
+export function Sidebar({ accounts, fx, shown, nav, onUndo, onRedo }: SidebarProps) {
   const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
   return (
     <aside class="sidebar">
-      <div class="brand">{appName}</div>
+      <div class="brand">
+        <span>{appName}</span>
+        <FileMenu onUndo={onUndo} onRedo={onRedo} />
+      </div>
       <nav>
         {groups.map((group) => (
           <div key={group.heading}>
