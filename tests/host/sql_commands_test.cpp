@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data_files/final_schema.h"
 #include "main/page_lifecycle.h"
 #include "sql_host.h"
 
@@ -223,6 +224,20 @@ TEST_F(SqlCommands, PageReloadEndsATransactionItLeftOpen) {
   EXPECT_EQ(host.exec("BEGIN").value(), "null");
   page_loaded(host.ctx);
   page_loaded(host.ctx);
+}
+
+// The page's whole schema passes the guard and the authorizer in migration mode, and its
+// permanent triggers then run for the page's ordinary writes.
+TEST(SqlSchema, MigratesThroughTheGuardAndServesThePage) {
+  SqlHost host;
+  ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 15).value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 15);
+  host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking')").value();
+  host.batch(json::array({json::array({"INSERT INTO transactions (account_id, date, amount) VALUES (1, ?, ?)",
+                                       json::array({"2024-01-02", 1250})}),
+                          json::array({"UPDATE transactions SET amount = 1500", json::array()})}))
+      .value();
+  EXPECT_EQ(host.rows("SELECT balance_cached FROM accounts")[0]["balance_cached"], 1500);
 }
 
 TEST(SqlStateCommands, PathAndOpenFailure) {
