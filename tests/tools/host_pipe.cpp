@@ -1,5 +1,5 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
-// argument as the program does, then answers one JSON line on stdout for each JSON line
+// argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
 #include <fmt/format.h>
 
@@ -11,9 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "data_files/open_data_file.h"
+#include "data_files/path_text.h"
+#include "data_files/recent_files.h"
 #include "main/dispatch.h"
 #include "main/page_lifecycle.h"
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -69,14 +72,17 @@ int main(int argc, char** argv) {
     std::cerr << "usage: host_pipe DATA_FILE\n";
     return 2;
   }
-  auto opened = open_data_file(argv[1]);
+  const fs::path path = fs::absolute(argv[1]);
+  auto opened = open_data_file(path);
   if (!opened) {
     std::cerr << "open failed: " << opened.error() << '\n';
     return 1;
   }
   HostStates states;
+  states.db.recent_json = path.parent_path() / "recent.json";
+  add_recent_file(states.db.recent_json, path_text(path));
   *states.db.conn.lock() = std::move(opened->conn);
-  *states.db.current_path.lock() = argv[1];
+  *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened->lock);
 
   AnswerOut out;

@@ -1,0 +1,61 @@
+// Test support: the host_pipe tool as a process, the real host's commands on one data file. A call
+// answers the command's value, or rejects with the host's plain error text as the program's bridge
+// does.
+
+import { type ChildProcess, spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+
+interface Answer {
+  id: number;
+  ok: boolean;
+  value?: unknown;
+  error?: string;
+}
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(error: string): void;
+}
+
+export interface HostPipe {
+  call<T = unknown>(cmd: string, args?: object): Promise<T>;
+  /** Ends the tool's input, which ends the tool; resolves once it has closed the file. */
+  close(): Promise<void>;
+}
+
+export function startHostPipe(tool: string, dataFile: string): HostPipe {
+  const child: ChildProcess = spawn(tool, [dataFile], { stdio: ["pipe", "pipe", "inherit"] });
+  const pending = new Map<number, Pending>();
+  let nextId = 1;
+  let ended: string | null = null;
+  const exited = new Promise<void>((done) => child.once("close", () => done()));
+
+  const endAll = (why: string) => {
+    ended = why;
+    pending.forEach((p) => p.reject(why));
+    pending.clear();
+  };
+  child.on("error", (failure) => endAll(`host_pipe failed to start: ${failure.message}`));
+  child.on("exit", (code) => endAll(`host_pipe ended with code ${code}`));
+  createInterface({ input: child.stdout! }).on("line", (line) => {
+    const answer = JSON.parse(line) as Answer;
+    const call = pending.get(answer.id);
+    pending.delete(answer.id);
+    if (answer.ok) call?.resolve(answer.value);
+    else call?.reject(answer.error ?? "");
+  });
+
+  return {
+    call: <T>(cmd: string, args: object = {}) =>
+      new Promise<T>((resolve, reject) => {
+        if (ended !== null) return reject(ended);
+        const id = nextId++;
+        pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+        child.stdin!.write(`${JSON.stringify({ id, cmd, args })}\n`);
+      }),
+    close: async () => {
+      if (ended === null) child.stdin!.end();
+      await exited;
+    },
+  };
+}
