@@ -9,6 +9,7 @@
 #include "main/args.h"
 #include "main/command_bodies.h"
 #include "main/import_progress.h"
+#include "main/stage_summary_json.h"
 
 using nlohmann::ordered_json;
 
@@ -29,6 +30,8 @@ ordered_json stage_account_json(const StageAccount& account) {
                       {"rows", account.rows}};
 }
 
+}  // namespace
+
 ordered_json stage_summary_json(const StageSummary& s) {
   ordered_json accounts = ordered_json::array();
   for (const auto& account : s.accounts) accounts.push_back(stage_account_json(account));
@@ -48,6 +51,8 @@ ordered_json stage_summary_json(const StageSummary& s) {
                       {"dedupe_ms", finite_or_null(s.dedupe_ms)},
                       {"parts", std::move(parts)}};
 }
+
+namespace {
 
 ordered_json preview_row_json(const PreviewRow& row) {
   return ordered_json{{"seq", row.seq},

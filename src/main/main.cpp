@@ -13,8 +13,10 @@
 
 #include "config/app_config.h"
 #include "main/dispatch.h"
+#include "main/env.h"
 #include "main/page_lifecycle.h"
 #include "main/setup_app.h"
+#include "native_bench/native_bench.h"
 #include "shell/application.h"
 
 namespace {
@@ -54,6 +56,12 @@ ShellContext build_context_on_large_stack() {
 }  // namespace
 
 int main() {
+  if (auto mode = env_text("SORVIK_NATIVE_BENCH")) {
+    auto ran = run_native_bench(*mode);
+    if (!ran) std::cerr << "native bench failed: " << ran.error() << std::endl;
+    std::fflush(nullptr);
+    std::_Exit(ran ? 0 : 1);
+  }
   ShellContext context = build_context_on_large_stack();
 
   std::unique_ptr<HostStates> states;

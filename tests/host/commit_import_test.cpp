@@ -1,0 +1,238 @@
+// The host's import commit on real files: every road (sequential, bulk, bulk with forced shard
+// counts) writes the same books, an import undoes to the file it found, and a commit that cannot
+// run leaves the page's transaction, the attachments and the undo log as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "commit_fixtures.h"
+#include "data_file_fixtures.h"
+#include "fast_import/commit_shards.h"
+#include "fast_import/commit_staged.h"
+#include "temp_folder.h"
+
+namespace {
+
+bool ran_phase(const CommitResult& result, std::string_view phase) {
+  return std::any_of(result.ms.begin(), result.ms.end(), [&](const auto& p) { return p.first == phase; });
+}
+
+std::vector<std::string> phase_names(const CommitResult& result) {
+  std::vector<std::string> names;
+  for (const auto& [name, ms] : result.ms) names.push_back(name);
+  return names;
+}
+
+// The imported books with ids counted from the import's first row, accounts by name, so that a
+// file with other rows before the import compares with one without.
+std::string imported_books(sqlite3* db) {
+  std::string t = "(SELECT MIN(id) - 1 FROM transactions WHERE import_batch IS NOT NULL)";
+  std::string s = "(SELECT MIN(s.id) - 1 FROM splits s JOIN transactions t ON t.id = s.txn_id WHERE t.import_batch IS "
+                  "NOT NULL)";
+  return dump_rows(db, "SELECT name, type, currency, balance_cached FROM accounts WHERE name <> 'Filler' ORDER BY name") +
+         dump_rows(db, "SELECT t.id - " + t +
+                           ", a.name, t.date, t.num, t.payee_id, t.memo, t.amount, t.status, t.import_fp, t.inl, "
+                           "t.category_id FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE "
+                           "t.import_batch IS NOT NULL ORDER BY t.id") +
+         dump_rows(db, "SELECT s.id - " + s + ", s.txn_id - " + t + ", s.category_id, a.name, s.link_split_id - " + s +
+                           ", s.memo, s.amount FROM splits s LEFT JOIN accounts a ON a.id = s.transfer_account_id "
+                           "ORDER BY s.id") +
+         dump_rows(db, "SELECT txn_id - " + t + ", tag_id FROM txn_tags ORDER BY 1, 2") +
+         dump_rows(db, "SELECT * FROM payees ORDER BY id") + dump_rows(db, "SELECT * FROM categories ORDER BY id") +
+         dump_rows(db, "SELECT * FROM tags ORDER BY id") +
+         dump_rows(db, "SELECT a.name, b.asof, b.balance FROM balance_snapshots b JOIN accounts a ON a.id = "
+                       "b.account_id WHERE a.name <> 'Filler' ORDER BY a.name, b.asof");
+}
+
+std::string schema_of(sqlite3* db) {
+  return dump_rows(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+}
+
+// More transactions than the import will write, in an account of their own, so the same import
+// takes the sequential road.
+void add_filler(sqlite3* db, std::size_t rows) {
+  run_sql(db, fmt::format("INSERT INTO accounts (name, type) VALUES ('Filler', 'checking'); WITH RECURSIVE n(i) AS "
+                          "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) INSERT INTO transactions (account_id, "
+                          "date, amount) SELECT (SELECT id FROM accounts WHERE name = 'Filler'), '2099-12-31', 1 FROM n",
+                          rows));
+}
+
+struct RoadCase {
+  const char* name;
+  std::size_t generated;
+  std::optional<std::size_t> shards;
+  bool bulk;
+  bool sharded;
+};
+
+class CommitRoads : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(CommitRoads, WriteTheBooksOfTheSequentialRoad) {
+  const RoadCase& c = GetParam();
+  TempFolder folder;
+  auto fresh = open_books(folder / "fresh.sqlite3");
+  StagedImport staged = stage_generated(fresh.get(), c.generated);
+  auto result = commit_import(fresh.get(), staged, options_with(c.shards), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->rebuilt_indexes, c.bulk);
+  EXPECT_EQ(ran_phase(*result, "insert_shards_parallel"), c.sharded);
+  EXPECT_EQ(result->journal, c.bulk ? "delete" : "wal");
+  EXPECT_EQ(result->transactions + result->skipped, staged.rows.size());
+  EXPECT_EQ(rule_breaches(fresh.get()), "");
+  EXPECT_EQ(dump_rows(fresh.get(), "PRAGMA journal_mode"), "wal\n");
+  EXPECT_EQ(schema_of(fresh.get()), schema_of(open_books(folder / "empty.sqlite3").get()));
+
+  auto sequential = open_books(folder / "sequential.sqlite3");
+  add_filler(sequential.get(), c.generated + 1000);
+  StagedImport again = stage_generated(sequential.get(), c.generated);
+  auto reference = commit_import(sequential.get(), again, options_with(c.shards), no_progress());
+  ASSERT_TRUE(reference) << reference.error().message;
+  EXPECT_FALSE(reference->rebuilt_indexes);
+  EXPECT_FALSE(ran_phase(*reference, "insert_shards_parallel"));
+  EXPECT_EQ(reference->counterparts, result->counterparts);
+  EXPECT_EQ(imported_books(fresh.get()), imported_books(sequential.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CommitRoads,
+                         testing::Values(RoadCase{"BelowBulk", 3'000, std::nullopt, false, false},
+                                         RoadCase{"Bulk", 6'000, std::nullopt, true, false},
+                                         RoadCase{"ThreeShards", 24'000, 3, true, true},
+                                         RoadCase{"EightShards", 24'000, 8, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommitPhases, AreNamedInOrder) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  StagedImport staged = stage_generated(db.get(), 300);
+  for (StagedRow& row : staged.rows) row.include = false;
+  auto result = commit_import(db.get(), staged, options_with(), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(phase_names(*result),
+            (std::vector<std::string>{"prepare", "resolve_names", "drop_triggers_indexes", "insert_rows",
+                                      "insert_counterparts", "rebuild_indexes", "snapshots", "commit", "restore"}));
+  EXPECT_EQ(result->transactions, 0u);
+  EXPECT_EQ(result->skipped, staged.rows.size());
+  EXPECT_EQ(dump_rows(db.get(), "SELECT is_income FROM categories WHERE name = 'Dividends' AND parent_id = (SELECT id "
+                                "FROM categories WHERE name = 'Income')"),
+            "1\n");
+}
+
+struct UndoCase {
+  const char* name;
+  std::size_t generated;
+  std::optional<std::size_t> shards;
+};
+
+class ImportUndo : public testing::TestWithParam<UndoCase> {};
+
+TEST_P(ImportUndo, RestoresTheFileItFound) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  run_sql(db.get(),
+          "INSERT INTO accounts (name, type) VALUES ('Checking', 'checking'); INSERT INTO payees (name) VALUES "
+          "('Corner Shop'); INSERT INTO categories (name) VALUES ('Food'); INSERT INTO transactions (account_id, date, "
+          "payee_id, amount, inl, category_id) VALUES (1, '2014-11-02', 1, -1250, 1, 1), (1, '2014-12-24', 1, -800, 1, "
+          "1), (1, '2015-03-01', NULL, 50000, 0, NULL); INSERT INTO splits (txn_id, amount) VALUES (3, 50000);");
+  install_undo(db.get());
+  std::string before = dump_books(db.get());
+
+  StagedImport staged = stage_generated(db.get(), GetParam().generated);
+  auto result = commit_import(db.get(), staged, options_with(GetParam().shards), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(rule_breaches(db.get()), "");
+  EXPECT_EQ(undo_trigger_count(db.get()), 48);
+  EXPECT_EQ(dump_rows(db.get(), "SELECT label, sql IS NULL FROM undolog ORDER BY seq"), "Import|1\n∅|0\n");
+
+  undo_import_group(db.get());
+  EXPECT_EQ(dump_books(db.get()), before);
+  EXPECT_EQ(rule_breaches(db.get()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ImportUndo,
+                         testing::Values(UndoCase{"Sequential", 2'000, std::nullopt},
+                                         UndoCase{"BulkWithShards", 22'000, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommitInPageTransaction, LeavesThePagesTransactionAndChangeInPlace) {
+  for (std::size_t generated : {200, 7'000}) {
+    TempFolder folder;
+    auto db = open_books(folder / "books.sqlite3");
+    StagedImport staged = stage_generated(db.get(), generated);
+    install_undo(db.get());
+    run_sql(db.get(), "BEGIN; INSERT INTO payees (name) VALUES ('Kept by the page');");
+    auto result = commit_import(db.get(), staged, options_with(), no_progress());
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().committed);
+    EXPECT_EQ(sqlite3_get_autocommit(db.get()), 0) << "the page's transaction must stay open";
+    EXPECT_EQ(undo_trigger_count(db.get()), 48);
+    run_sql(db.get(), "COMMIT");
+    EXPECT_EQ(dump_rows(db.get(), "SELECT name FROM payees"), "Kept by the page\n");
+    EXPECT_EQ(query_number(db.get(), "SELECT COUNT(*) FROM transactions"), 0);
+  }
+}
+
+std::string attached(sqlite3* db) {
+  return dump_rows(db, "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp') ORDER BY name");
+}
+
+TEST(CommitShards, AFailedOpenDetachesWhatItAttached) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  run_sql(db.get(), "ATTACH ':memory:' AS shard2");
+  auto failed = open_shards(db.get(), 4);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(attached(db.get()), "shard2\n");
+  run_sql(db.get(), "DETACH shard2");
+
+  auto opened = open_shards(db.get(), 4);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(opened->size(), 4u);
+  close_shards(db.get(), *opened);
+  EXPECT_EQ(attached(db.get()), "");
+}
+
+TEST(CommitShards, AreCappedAtTheAttachLimit) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  auto limit = static_cast<std::size_t>(sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, -1));
+  run_sql(db.get(), "ATTACH ':memory:' AS other");
+  auto opened = open_shards(db.get(), 50);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(opened->size(), limit - 1);
+  close_shards(db.get(), *opened);
+
+  ScopedEnv shards("SORVIK_IMPORT_SHARDS", "+12");
+  for (int round = 0; round < 2; ++round) {
+    StagedImport staged = stage_generated(db.get(), 24'000, 11 + round);
+    run_sql(db.get(), "DELETE FROM transactions");
+    auto result = commit_import(db.get(), staged, options_with(), no_progress());
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(ran_phase(*result, "insert_shards_parallel"));
+    EXPECT_EQ(attached(db.get()), "other\n");
+  }
+}
+
+// Refuses to re-create temporary triggers, as a connection that cannot restore undo would.
+int refuse_temp_triggers(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_CREATE_TEMP_TRIGGER ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST(CommitRestore, AFailureToRestoreUndoIsReportedAndTheImportNotOfferedAgain) {
+  TempFolder folder;
+  HostStates states;
+  states.db.conn.lock()->db = open_books(folder / "books.sqlite3");
+  sqlite3* db = states.db.conn.lock()->get();
+  install_undo(db);
+  *states.stage.staged.lock() = std::make_shared<StagedImport>(stage_generated(db, 500));
+  sqlite3_set_authorizer(db, refuse_temp_triggers, nullptr);
+
+  auto result = commit_staged(states.db, states.stage, kToday, no_progress());
+  sqlite3_set_authorizer(db, nullptr, nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("The import was saved, but restoring the connection failed (undo trigger"))
+      << result.error();
+  EXPECT_GT(query_number(db, "SELECT COUNT(*) FROM transactions"), 400);
+  EXPECT_EQ(*states.stage.staged.lock(), nullptr);
+}
+
+}  // namespace
