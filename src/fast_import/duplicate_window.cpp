@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <tuple>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -13,10 +13,13 @@
 
 namespace {
 
+// Without ORDER BY: SQLite would sort a large window in a temporary B-tree, while the rows
+// mostly arrive in id order already; read() puts them in id order itself. The payee's id comes
+// along so that each payee name is kept once.
 constexpr std::string_view kWindowQuery =
-    "SELECT t.id, t.date, t.amount, t.import_fp, p.name FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id\n"
-    "WHERE t.account_id = ?1 AND t.date BETWEEN date(?2, '-3 days') AND date(?3, '+3 days') AND t.inv_id IS NULL "
-    "ORDER BY t.id";
+    "SELECT t.id, t.date, t.amount, t.import_fp, p.name, t.payee_id FROM transactions t "
+    "LEFT JOIN payees p ON p.id = t.payee_id\n"
+    "WHERE t.account_id = ?1 AND t.date BETWEEN date(?2, '-3 days') AND date(?3, '+3 days') AND t.inv_id IS NULL";
 
 // Days apart that still make a possible duplicate.
 constexpr std::int64_t kNearDays = 3;
@@ -40,7 +43,8 @@ std::string_view text_column(sqlite3_stmt* stmt, int column) {
 }  // namespace
 
 std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, std::int64_t account_id,
-                                                                 std::string_view first, std::string_view last) {
+                                                                 std::string_view first, std::string_view last,
+                                                                 std::size_t expected_rows) {
   auto stmt = prepare_statement(db, kWindowQuery);
   if (!stmt) return std::unexpected(stmt.error());
   sqlite3_stmt* s = stmt->get();
@@ -48,24 +52,46 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   sqlite3_bind_text(s, 2, first.data(), static_cast<int>(first.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 3, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
   DuplicateWindow window;
+  std::vector<std::optional<std::uint32_t>> fingerprints;
+  window.txns_.reserve(expected_rows);
+  fingerprints.reserve(expected_rows);
+  std::unordered_map<std::int64_t, std::int32_t> payee_index;
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    auto position = static_cast<std::uint32_t>(window.txns_.size());
-    std::string_view date = text_column(s, 1);
-    std::optional<std::string> payee;
-    if (sqlite3_column_type(s, 4) != SQLITE_NULL) payee = std::string(text_column(s, 4));
+    std::int32_t payee = -1;
+    if (sqlite3_column_type(s, 4) != SQLITE_NULL) {
+      auto [it, added] = payee_index.try_emplace(sqlite3_column_int64(s, 5), window.payees_.size());
+      if (added) window.payees_.push_back(Payee{std::string(text_column(s, 4)), std::nullopt});
+      payee = it->second;
+    }
     window.txns_.push_back(
-        Existing{std::string(date), day_number(date), sqlite3_column_int64(s, 2), std::move(payee), std::nullopt});
-    if (auto fp = fingerprint_value(text_column(s, 3))) window.by_fp_.emplace_back(*fp, position);
+        Existing{sqlite3_column_int64(s, 0), std::string(text_column(s, 1)), sqlite3_column_int64(s, 2), payee});
+    fingerprints.push_back(fingerprint_value(text_column(s, 3)));
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  std::sort(window.by_fp_.begin(), window.by_fp_.end());
-  window.by_amount_day_.resize(window.txns_.size());
-  for (std::uint32_t i = 0; i < window.txns_.size(); ++i) window.by_amount_day_[i] = i;
-  const auto& txns = window.txns_;
-  std::sort(window.by_amount_day_.begin(), window.by_amount_day_.end(), [&txns](std::uint32_t a, std::uint32_t b) {
-    return std::tie(txns[a].amount, txns[a].day, a) < std::tie(txns[b].amount, txns[b].day, b);
-  });
+  auto by_id = [](const Existing& a, const Existing& b) { return a.id < b.id; };
+  if (!std::is_sorted(window.txns_.begin(), window.txns_.end(), by_id)) {
+    std::vector<std::uint32_t> order(window.txns_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return by_id(window.txns_[a], window.txns_[b]); });
+    std::vector<Existing> sorted;
+    std::vector<std::optional<std::uint32_t>> sorted_fps;
+    sorted.reserve(order.size());
+    sorted_fps.reserve(order.size());
+    for (std::uint32_t i : order) {
+      sorted.push_back(std::move(window.txns_[i]));
+      sorted_fps.push_back(fingerprints[i]);
+    }
+    window.txns_ = std::move(sorted);
+    fingerprints = std::move(sorted_fps);
+  }
+  window.by_fp_ = FingerprintTable(window.txns_.size());
+  window.by_amount_day_.reserve(window.txns_.size());
+  for (std::uint32_t i = 0; i < window.txns_.size(); ++i) {
+    if (fingerprints[i]) window.by_fp_.add(*fingerprints[i], i);
+    window.by_amount_day_.push_back(ByAmountDay{window.txns_[i].amount, day_number(window.txns_[i].date), i});
+  }
+  std::sort(window.by_amount_day_.begin(), window.by_amount_day_.end());
   window.used_.assign(window.txns_.size(), 0);
   return window;
 }
@@ -82,26 +108,27 @@ std::optional<DuplicateMatch> DuplicateWindow::same_fingerprint(const StagedRow&
   if (!row.import_fp) return std::nullopt;
   auto value = fingerprint_value(*row.import_fp);
   if (!value) return std::nullopt;
-  auto it = std::lower_bound(by_fp_.begin(), by_fp_.end(), std::make_pair(*value, std::uint32_t{0}));
-  if (it == by_fp_.end() || it->first != *value) return std::nullopt;
-  const Existing& first = txns_[it->second];
+  auto position = by_fp_.find(*value);
+  if (!position) return std::nullopt;
+  const Existing& first = txns_[*position];
   if (first.date != row.date || first.amount != row.amount) return std::nullopt;
-  used_[it->second] = 1;
+  used_[*position] = 1;
   return DuplicateMatch{"duplicate", "Same import fingerprint"};
 }
 
 std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, std::int64_t day) {
   auto [begin, end] = with_amount_day(row.amount, day);
   std::optional<std::string> row_key;
-  for (const std::uint32_t* p = begin; p != end; ++p) {
-    if (used_[*p]) continue;
-    bool matches = !row.payee || !txns_[*p].payee;
+  for (const ByAmountDay* p = begin; p != end; ++p) {
+    if (used_[p->position]) continue;
+    std::int32_t payee = txns_[p->position].payee;
+    bool matches = !row.payee || payee < 0;
     if (!matches) {
       if (!row_key) row_key = payee_key(row.payee);
-      matches = existing_payee_key(*p) == *row_key;
+      matches = payee_key_of(payee) == *row_key;
     }
     if (matches) {
-      used_[*p] = 1;
+      used_[p->position] = 1;
       return DuplicateMatch{"duplicate", "Same date, amount and payee"};
     }
   }
@@ -112,28 +139,27 @@ std::optional<DuplicateMatch> DuplicateWindow::near_day(std::int64_t amount, std
   std::optional<std::uint32_t> best;
   for (std::int64_t d = day - kNearDays; d <= day + kNearDays; ++d) {
     auto [begin, end] = with_amount_day(amount, d);
-    auto unused = std::find_if(begin, end, [this](std::uint32_t p) { return !used_[p]; });
-    if (unused != end && (!best || *unused < *best)) best = *unused;
+    auto unused = std::find_if(begin, end, [this](const ByAmountDay& e) { return !used_[e.position]; });
+    if (unused != end && (!best || unused->position < *best)) best = unused->position;
   }
   if (!best) return std::nullopt;
   used_[*best] = 1;
   const Existing& e = txns_[*best];
-  return DuplicateMatch{"possible", std::string(trim(fmt::format("Looks like {} {}", e.date, e.payee.value_or(""))))};
+  std::string_view payee = e.payee < 0 ? std::string_view{} : std::string_view(payees_[e.payee].name);
+  return DuplicateMatch{"possible", std::string(trim(fmt::format("Looks like {} {}", e.date, payee)))};
 }
 
-std::pair<const std::uint32_t*, const std::uint32_t*> DuplicateWindow::with_amount_day(std::int64_t amount,
-                                                                                      std::int64_t day) const {
-  const auto target = std::make_pair(amount, day);
-  auto key = [this](std::uint32_t p) { return std::make_pair(txns_[p].amount, txns_[p].day); };
-  const std::uint32_t* first = by_amount_day_.data();
-  const std::uint32_t* last = first + by_amount_day_.size();
-  const std::uint32_t* lo = std::partition_point(first, last, [&](std::uint32_t p) { return key(p) < target; });
-  const std::uint32_t* hi = std::partition_point(lo, last, [&](std::uint32_t p) { return !(target < key(p)); });
+std::pair<const DuplicateWindow::ByAmountDay*, const DuplicateWindow::ByAmountDay*> DuplicateWindow::with_amount_day(
+    std::int64_t amount, std::int64_t day) const {
+  const ByAmountDay* first = by_amount_day_.data();
+  const ByAmountDay* last = first + by_amount_day_.size();
+  const ByAmountDay* lo = std::lower_bound(first, last, ByAmountDay{amount, day, 0});
+  const ByAmountDay* hi = std::lower_bound(lo, last, ByAmountDay{amount, day + 1, 0});
   return {lo, hi};
 }
 
-const std::string& DuplicateWindow::existing_payee_key(std::uint32_t position) {
-  Existing& e = txns_[position];
-  if (!e.payee_key) e.payee_key = payee_key(e.payee);
-  return *e.payee_key;
+const std::string& DuplicateWindow::payee_key_of(std::int32_t payee) {
+  Payee& p = payees_[payee];
+  if (!p.key) p.key = payee_key(p.name);
+  return *p.key;
 }

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "fast_import/fingerprint_table.h"
 #include "fast_import/staged_row.h"
 
 struct DuplicateMatch {
@@ -21,30 +22,42 @@ struct DuplicateMatch {
 class DuplicateWindow {
  public:
   // Reads the account's transactions dated from 3 days before `first` to 3 days after `last`.
+  // `expected_rows` sizes the structures ahead (the staged rows of the account are a fair guess).
   static std::expected<DuplicateWindow, std::string> read(sqlite3* db, std::int64_t account_id, std::string_view first,
-                                                          std::string_view last);
+                                                          std::string_view last, std::size_t expected_rows);
 
   // The first check that matches the row decides; the matched transaction is used from then on.
   std::optional<DuplicateMatch> match(const StagedRow& row);
 
  private:
+  // Positions below count the transactions in id order, which is the order "first" refers to.
   struct Existing {
+    std::int64_t id;
     std::string date;
-    std::int64_t day;
     std::int64_t amount;
-    std::optional<std::string> payee;
-    std::optional<std::string> payee_key;  // filled when first compared
+    std::int32_t payee;  // index into payees_, -1 for none
+  };
+  struct ByAmountDay {
+    std::int64_t amount;
+    std::int64_t day;
+    std::uint32_t position;
+    auto operator<=>(const ByAmountDay&) const = default;
+  };
+  struct Payee {
+    std::string name;
+    std::optional<std::string> key;  // filled when first compared
   };
 
   std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row);
   std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t day);
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
-  // Positions of transactions with this amount and day, in query order.
-  std::pair<const std::uint32_t*, const std::uint32_t*> with_amount_day(std::int64_t amount, std::int64_t day) const;
-  const std::string& existing_payee_key(std::uint32_t position);
+  // The transactions with this amount and day, in id order.
+  std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day) const;
+  const std::string& payee_key_of(std::int32_t payee);
 
-  std::vector<Existing> txns_;                                  // in query order (by id)
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_fp_;  // (fingerprint value, position), sorted
-  std::vector<std::uint32_t> by_amount_day_;                    // positions sorted by (amount, day, position)
+  std::vector<Existing> txns_;
+  std::vector<Payee> payees_;
+  FingerprintTable by_fp_;
+  std::vector<ByAmountDay> by_amount_day_;
   std::vector<std::uint8_t> used_;
 };

@@ -160,7 +160,8 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
   std::vector<std::optional<DuplicateWindow>> windows(accounts.size());
   for (const StageAccount& account : accounts) {
     if (!account.existing_id || account.rows == 0) continue;
-    auto window = DuplicateWindow::read(db, *account.existing_id, span[account.idx].first, span[account.idx].second);
+    auto window = DuplicateWindow::read(db, *account.existing_id, span[account.idx].first, span[account.idx].second,
+                                        account.rows);
     if (!window) return std::unexpected(window.error());
     windows[account.idx] = std::move(*window);
   }

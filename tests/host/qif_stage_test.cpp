@@ -103,6 +103,16 @@ TEST(StageImport, DuplicatesAgainstExistingTransactions) {
   EXPECT_EQ(staged.summary.new_rows, 2u);
 }
 
+TEST(StageImport, FirstExistingMatchMeansLowestId) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Checking");
+  add_txn(db.get(), 1, "2024-01-12", -100, "Later date, lower id");
+  add_txn(db.get(), 1, "2024-01-10", -100, "Earlier date, higher id");
+  auto staged = stage(db.get(), bank("Checking", "D1/11/24\nT-1\nPZ\n^\nD1/11/24\nT-1\nPZ\n^\n"));
+  EXPECT_EQ(staged.rows[0].note, "Looks like 2024-01-12 Later date, lower id");
+  EXPECT_EQ(staged.rows[1].note, "Looks like 2024-01-10 Earlier date, higher id");
+}
+
 TEST(StageImport, RestagingCommittedRowsFindsTheirFingerprints) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "data_files/connection.h"
+#include "data_files/open_data_file.h"
 #include "data_files/final_schema.h"
 #include "data_files/statement.h"
 #include "fast_import/qif_file.h"
@@ -139,19 +139,22 @@ int main(int argc, char** argv) {
               ms_since(gen_start));
   std::string().swap(text);
 
-  sqlite3* raw = nullptr;
-  if (sqlite3_open((dir / "bench.sorvik").c_str(), &raw) != SQLITE_OK) return 1;
-  SqliteHandle db(raw);
-  exec(db.get(), "PRAGMA journal_mode = WAL");
-  exec(db.get(), std::string(final_schema_sql()));
+  // Opened as the host opens every data file (settings, lock file), then given the schema.
+  auto opened = open_data_file(dir / "bench.sorvik");
+  if (!opened) {
+    std::fprintf(stderr, "open failed: %s\n", opened.error().c_str());
+    return 1;
+  }
+  sqlite3* db = opened->conn.get();
+  exec(db, std::string(final_schema_sql()));
 
-  StagedImport fresh = timed_stage(db.get(), qif_path, "empty file");
+  StagedImport fresh = timed_stage(db, qif_path, "empty file");
   auto fill_start = Clock::now();
-  fill_file(db.get(), fresh);
+  fill_file(db, fresh);
   std::printf("filled the file with %zu rows in %.0f ms\n", fresh.rows.size(), ms_since(fill_start));
   fresh = StagedImport{};
-  timed_stage(db.get(), qif_path, "file holding every row");
-  db.reset();
+  timed_stage(db, qif_path, "file holding every row");
+  opened = std::unexpected(std::string());
   fs::remove_all(dir);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "qif_gen.h"
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
@@ -27,6 +28,8 @@ constexpr std::array<std::string_view, 16> kPayees = {
 constexpr std::array<std::string_view, 12> kCategories = {
     "Food:Groceries", "Food:Dining", "Auto:Fuel", "Utilities:Water", "Utilities:Internet", "Entertainment",
     "Shopping",       "Health",      "Travel",    "Home:Repairs",    "Salary",             "Interest"};
+
+constexpr std::size_t kDays = 20 * 365;
 
 constexpr std::array<std::string_view, 4> kClasses = {"Trip", "Work", "Family", "Home"};
 
@@ -62,9 +65,9 @@ class Generator {
   std::string run() {
     std::vector<std::vector<GenTxn>> per_account(kAccounts.size());
     std::size_t made = 0;
-    int day = 0;
     while (made < options_.transactions) {
-      if (pick(4) == 0) ++day;
+      // Twenty years of dates, however many transactions there are.
+      int day = static_cast<int>(made * kDays / std::max<std::size_t>(options_.transactions, 1));
       std::size_t a = pick(10) < 6 ? 0 : pick(kAccounts.size());
       bool transfer = made + 2 <= options_.transactions && pick(20) == 0;
       if (transfer) {
