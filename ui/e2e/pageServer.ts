@@ -1,11 +1,11 @@
-// What the browser tests share: the built page served over HTTP on a free local port, and Debian's
-// chromium launched headless.
+// What the browser tests share: the built page served over HTTP on a free local port, Debian's
+// chromium launched headless, and the page's faults collected as they happen.
 
 import { readFile } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize } from "node:path";
-import { chromium, type Browser } from "playwright-core";
+import { chromium, type Browser, type Page } from "playwright-core";
 
 const types: Record<string, string> = {
   ".html": "text/html",
@@ -36,4 +36,18 @@ export function launchChromium(): Promise<Browser> {
     executablePath: "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
+}
+
+/** The page's script errors, console errors and failed loads, collected while the test runs. */
+export function watchProblems(page: Page): string[] {
+  const problems: string[] = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) problems.push(message.text());
+  });
+  // The browser asks for a favicon of its own accord; every other missing file is a fault.
+  page.on("response", (response) => {
+    if (response.status() >= 400 && !response.url().endsWith("/favicon.ico")) problems.push(`${response.status()} ${response.url()}`);
+  });
+  return problems;
 }

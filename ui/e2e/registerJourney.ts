@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage } from "./pageServer";
+import { launchChromium, servePage, watchProblems } from "./pageServer";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: registerJourney.ts <built page directory>");
@@ -42,11 +42,7 @@ const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
   const page = await browser.newPage();
-  const problems: string[] = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) problems.push(message.text());
-  });
+  const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
 
   // Two accounts: the first from the welcome page, the second from the sidebar.

@@ -26,7 +26,14 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
   const { db, version, accounts, cats, act, nav } = app;
   const textOf = useCategoryText();
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
-  const [form, setForm] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  const [form, setFormState] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  // Events can come faster than renders (a script types and presses Enter at once): they read and
+  // change the latest form, not the one of the last render.
+  const latest = useRef(form);
+  const setForm = (next: EditorForm | ((f: EditorForm) => EditorForm)) => {
+    latest.current = typeof next === "function" ? next(latest.current) : next;
+    setFormState(latest.current);
+  };
   const [panelOpen, setPanelOpen] = useState(form.lines.length > 0);
   const payees = useAsync(() => listPayeeNames(db), [db, version]);
   const dateRef = useRef<HTMLInputElement>(null);
@@ -83,8 +90,9 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
   };
 
   const autofill = async () => {
-    if (!isNew || form.payee.trim() === "" || form.category || form.payment || form.deposit || splitMode) return;
-    const splits = await memorizedSplits(db, form.payee);
+    const typed = latest.current;
+    if (!isNew || typed.payee.trim() === "" || typed.category || typed.payment || typed.deposit || typed.lines.length > 0) return;
+    const splits = await memorizedSplits(db, typed.payee);
     if (!splits || splits.length === 0) return;
     const sum = splits.reduce((s, split) => s + split.amount, 0);
     setForm((f) => ({
@@ -101,7 +109,7 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
     let saved = "";
     const ok = await act(
       async (t) => {
-        saved = await saveEditorForm(t, form, {
+        saved = await saveEditorForm(t, latest.current, {
           accountId,
           txnId: row?.id,
           currency,
@@ -140,7 +148,7 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
 
   const onDateKey = (e: KeyboardEvent) => {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    const moved = dateKeyTarget(e.key, form.date);
+    const moved = dateKeyTarget(e.key, latest.current.date);
     if (moved === null) return;
     e.preventDefault();
     patch({ date: moved });
