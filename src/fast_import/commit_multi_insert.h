@@ -29,6 +29,9 @@ class MultiInsert {
   void text(std::string_view value);
   void optional_integer(const std::optional<std::int64_t>& value);
   void optional_text(const std::optional<std::string>& value);
+  // Temporaries would be gone before the flush that sends them.
+  void text(std::string&&) = delete;
+  void optional_text(std::optional<std::string>&&) = delete;
   // Ends the row just queued; a full buffer is bound and run.
   SqlDone end_row();
   // Runs the rows still queued through a statement of their own size.

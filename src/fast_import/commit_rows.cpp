@@ -44,6 +44,13 @@ bool is_inline(const StagedRow& row, const ResolvedRow& resolved) {
          (row.splits.empty() || !row.splits.front().memo);
 }
 
+// The memo of split line k; none for a row without split lines. A reference into the row, since
+// the inserts bind texts without copying them.
+const std::optional<std::string>& split_memo(const StagedRow& row, std::size_t k) {
+  static const std::optional<std::string> kNone;
+  return row.splits.empty() ? kNone : row.splits[k].memo;
+}
+
 bool is_counterpart_line(const ResolvedLine& line, std::int64_t own) {
   return line.is_transfer && line.transfer_account_id != own;
 }
@@ -143,7 +150,7 @@ class RowWriter {
       out.txns.optional_integer(res.payee_id);
       out.txns.optional_text(row.memo);
       out.txns.integer(line.counter_amount);
-      out.txns.text(row.counter_status ? std::string_view(*row.counter_status) : std::string_view(""));
+      out.txns.text(row.counter_status ? std::string_view(*row.counter_status) : std::string_view());
       out.txns.null();
       out.txns.integer(0);
       out.txns.null();
@@ -153,7 +160,7 @@ class RowWriter {
       out.splits.null();
       out.splits.integer(account_of(row));
       out.splits.integer(plan_.first_split[p] + static_cast<std::int64_t>(k));
-      out.splits.optional_text(row.splits.empty() ? std::nullopt : row.splits[k].memo);
+      out.splits.optional_text(split_memo(row, k));
       out.splits.integer(line.counter_amount);
       if (auto done = out.splits.end_row(); !done) return done;
     }
@@ -234,7 +241,7 @@ class RowWriter {
         splits.integer(next_counterpart++);
       else
         splits.null();
-      splits.optional_text(row.splits.empty() ? std::nullopt : row.splits[k].memo);
+      splits.optional_text(split_memo(row, k));
       splits.integer(line.amount);
       if (auto done = splits.end_row(); !done) return done;
     }

@@ -1,0 +1,106 @@
+// import_commit and import_qif_file through the dispatcher on a real data file: a failed
+// commit leaves the file as it was and the staged import back in the slot; the one-shot
+// import refuses investment files whole and leaves the stage slot alone.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commit_fixtures.h"
+#include "data_file_fixtures.h"
+#include "fast_import/qif_file_import.h"
+#include "fast_import/stage_slot.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+struct CommitHost {
+  TempFolder folder;
+  TestHost host;
+
+  CommitHost() {
+    host.states.db.conn.lock()->db = open_books(folder / "books.sqlite3");
+    install_undo(db());
+  }
+  sqlite3* db() { return host.states.db.conn.lock()->get(); }
+
+  std::string write_qif(const std::string& name, const std::string& text) {
+    write_text(folder / name, text);
+    return (folder / name).string();
+  }
+  void stage(const std::string& path) { host.call("import_stage_file", {{"path", path}}).value(); }
+  CallOutcome commit() { return host.call("import_commit", {{"today", kToday}}); }
+  ordered_json preview(std::uint64_t limit) {
+    return ordered_json::parse(host.call("import_preview_page", {{"offset", 0}, {"limit", limit}}).value());
+  }
+  StagedImport& staged() { return **host.states.stage.staged.lock(); }
+};
+
+std::vector<std::string> keys(const ordered_json& object) {
+  std::vector<std::string> names;
+  for (const auto& [key, value] : object.items()) names.push_back(key);
+  return names;
+}
+
+class FailedCommit : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
+  CommitHost h;
+  h.stage(h.write_qif("books.qif", generate_qif({.transactions = GetParam(), .seed = 3})));
+  std::vector<StagedRow>& rows = h.staged().rows;
+  auto last_included = std::find_if(rows.rbegin(), rows.rend(), [](const StagedRow& r) { return r.include; });
+  ASSERT_NE(last_included, rows.rend());
+  last_included->cleared = "x";
+  std::string before = dump_books(h.db());
+
+  EXPECT_EQ(h.commit().error(), "invalid status \"x\"");
+  EXPECT_EQ(dump_books(h.db()), before);
+  EXPECT_EQ(undo_trigger_count(h.db()), 48);
+  EXPECT_EQ(dump_rows(h.db(), "PRAGMA journal_mode"), "wal\n");
+  EXPECT_EQ(dump_rows(h.db(), "SELECT name FROM pragma_database_list WHERE name LIKE 'shard%'"), "");
+  EXPECT_NE(sqlite3_get_autocommit(h.db()), 0);
+  EXPECT_EQ(h.preview(3).size(), 3u);
+
+  h.staged().rows[static_cast<std::size_t>(rows.rend() - last_included - 1)].cleared = "";
+  auto answer = ordered_json::parse(h.commit().value());
+  EXPECT_EQ(keys(answer), (std::vector<std::string>{"transactions", "counterparts", "skipped", "accounts_created",
+                                                    "batch", "ms", "total_ms", "journal", "rebuilt_indexes"}));
+  EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM transactions"),
+            answer["transactions"].get<int>() + answer["counterparts"].get<int>());
+  EXPECT_EQ(h.commit().error(), "Nothing is staged for import.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FailedCommit, testing::Values(200, 22'000));
+
+TEST(ImportQifFile, RefusesInvestmentFilesWhole) {
+  CommitHost h;
+  std::string before = dump_books(h.db());
+  auto path = h.write_qif("invest.qif", generate_qif({.transactions = 300, .seed = 5, .oddities = true}));
+  EXPECT_EQ(h.host.call("import_qif_file", {{"path", path}}).error(), kInvestmentRecords);
+  EXPECT_EQ(dump_books(h.db()), before);
+}
+
+TEST(ImportQifFile, CountsDuplicatesAndLeavesTheStageSlotAlone) {
+  CommitHost h;
+  h.stage(h.write_qif("staged.qif", generate_qif({.transactions = 50, .seed = 9})));
+  auto path = h.write_qif("books.qif", generate_qif({.transactions = 400, .seed = 4}));
+
+  auto first = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
+  EXPECT_EQ(keys(first), (std::vector<std::string>{"parse_ms", "stage_ms", "commit_ms", "transactions", "duplicates",
+                                                   "account", "commit"}));
+  EXPECT_EQ(first["account"], "Checking");
+  EXPECT_EQ(first["duplicates"], 0);
+  EXPECT_EQ(first["transactions"], first["commit"]["transactions"]);
+  EXPECT_GT(first["transactions"].get<int>(), 300);
+
+  auto again = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
+  EXPECT_EQ(again["transactions"], 0);
+  EXPECT_EQ(again["duplicates"], first["transactions"]);
+  EXPECT_EQ(rule_breaches(h.db()), "");
+  EXPECT_EQ(h.preview(100).size(), h.staged().rows.size());
+}
+
+}  // namespace
