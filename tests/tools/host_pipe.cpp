@@ -2,7 +2,9 @@
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -21,16 +23,22 @@ using nlohmann::json;
 
 namespace {
 
-// Answers go out whole, one line each, from the reading thread and from task threads alike.
+// Answers go out whole, one line each, from the reading thread and from task threads alike, on
+// the process's standard output. What commands print themselves (the performance log) goes to
+// standard error instead, so that the answers stay the only lines of the output.
 class AnswerOut {
  public:
+  AnswerOut() : out_(fdopen(dup(STDOUT_FILENO), "w")) { dup2(STDERR_FILENO, STDOUT_FILENO); }
+  ~AnswerOut() { std::fclose(out_); }
   void write(const std::string& line) {
     std::lock_guard lk(m_);
-    std::cout << line << '\n' << std::flush;
+    std::fputs((line + '\n').c_str(), out_);
+    std::fflush(out_);
   }
 
  private:
   std::mutex m_;
+  std::FILE* out_;
 };
 
 class LineResponder : public Responder {

@@ -1,0 +1,165 @@
+// The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
+// page, with the page's commands answered by the real host (the host_pipe tool) and its file
+// dialogs answered by this test: save a copy, cancel, a refused name, open a recent file, then a
+// file whose migration fails, restored from its backups into the frame.
+// Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { startHostPipe } from "../src/core/hostPipe";
+import { launchChromium, servePage, watchProblems } from "./pageServer";
+
+const [dist, tool] = process.argv.slice(2);
+if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory> <host_pipe tool>");
+
+const folder = mkdtempSync(join(tmpdir(), "bramloft-file-journey-"));
+const books = join(folder, "books.sqlite3");
+const host = startHostPipe(tool, books);
+
+// Every command the page sends, and the answers waiting for its file dialogs.
+const sent: string[] = [];
+const picks: { answer: string | null; asked?: unknown }[] = [];
+let pickIndex = 0;
+
+async function answerPage(body: string): Promise<string> {
+  const { cmd, args } = JSON.parse(body) as { cmd: string; args: object };
+  sent.push(cmd);
+  if (cmd !== "pick_path") return JSON.stringify(await host.call(cmd, args).catch((text: string) => Promise.reject(new Error(text))));
+  const pick = picks[pickIndex++];
+  assert.ok(pick, "an unexpected file dialog");
+  pick.asked = args;
+  return JSON.stringify(pick.answer);
+}
+
+/** The next file dialog answers `answer`; resolves to the arguments of its request once asked. */
+function nextPick(answer: string | null): () => unknown {
+  const pick: { answer: string | null; asked?: unknown } = { answer };
+  picks.push(pick);
+  return () => pick.asked;
+}
+
+const menu = (page: Page) => page.locator(".menu-pop");
+const item = (page: Page, name: string | RegExp) => page.getByRole("menuitem", { name, exact: true });
+
+/** Does the action and waits for the page's reload that it causes. */
+async function reloadsAfter(page: Page, action: () => Promise<void>): Promise<void> {
+  await Promise.all([page.waitForEvent("load"), action()]);
+}
+
+async function openMenu(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "File menu" }).click();
+  await menu(page).waitFor();
+}
+
+async function frameOn(page: Page, name: string): Promise<void> {
+  await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+  await openMenu(page);
+  assert.equal(await menu(page).locator(".menu-head").last().textContent(), `Current: ${name}`);
+  await page.getByRole("button", { name: "File menu" }).click();
+  await menu(page).waitFor({ state: "detached" });
+}
+
+function sqlite(file: string, sql: string): string {
+  return execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
+}
+
+const { server, url } = await servePage(dist);
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage();
+  const problems = watchProblems(page);
+  await page.exposeFunction("bramloftHost", answerPage);
+  // The shell's globals as the program defines them, its message handler sending to the host above.
+  // A text, since the test runner's function wrappers do not exist in the page.
+  await page.addInitScript(`
+    window.__BRAMLOFT_INTERNALS__ = { listen: () => () => undefined };
+    window.webkit = { messageHandlers: { bramloft: { postMessage: (body) => window.bramloftHost(body) } } };
+  `);
+  await page.goto(url);
+  await frameOn(page, "books.sqlite3");
+
+  // The menu of a new file: nothing to undo or redo, and no other recent file.
+  await openMenu(page);
+  assert.equal(await item(page, /^Undo/).textContent(), "Undo Ctrl+Z");
+  assert.equal(await item(page, /^Undo/).isDisabled(), true);
+  assert.equal(await item(page, /^Redo/).isDisabled(), true);
+  assert.deepEqual(await menu(page).locator(".menu-head").allTextContents(), ["Current: books.sqlite3"]);
+
+  // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy.
+  const copy = join(folder, "books copy.sqlite3");
+  const copyAsked = nextPick(copy);
+  await reloadsAfter(page, () => item(page, "Save a copy as…").click());
+  await frameOn(page, "books copy.sqlite3");
+  assert.deepEqual(copyAsked(), { mode: "save", title: "Save a copy as", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "books copy.sqlite3" });
+
+  // A cancelled "New data file" dialog switches nothing.
+  await openMenu(page);
+  const newAsked = nextPick(null);
+  const before = sent.length;
+  await item(page, "New file…").click();
+  await menu(page).waitFor({ state: "detached" });
+  await page.waitForTimeout(200);
+  assert.deepEqual(newAsked(), { mode: "save", title: "New data file", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "Finances.sorvik" });
+  assert.equal(sent.slice(before).includes("db_switch"), false);
+
+  // A taken name is refused by the host, and the page stays on its file.
+  await openMenu(page);
+  nextPick(books);
+  await item(page, "New file…").click();
+  await page.locator(".toast", { hasText: "A file with that name already exists. Choose a new name." }).waitFor({ timeout: 5000 });
+  await page.locator(".toast").click();
+
+  // The original is now a recent file of its own; opening it needs no dialog.
+  await openMenu(page);
+  assert.deepEqual(await menu(page).locator(".menu-head").allTextContents(), ["Recent", "Current: books copy.sqlite3"]);
+  assert.equal(await item(page, "books.sqlite3").getAttribute("title"), books);
+  await reloadsAfter(page, () => item(page, "books.sqlite3").click());
+  await frameOn(page, "books.sqlite3");
+
+  // A file whose last migration fails: one sound backup kept beside it, then opened from the menu.
+  const broken = join(folder, "broken.sqlite3");
+  execFileSync("sqlite3", [books, `.backup '${broken}'`]);
+  mkdirSync(join(folder, "broken.backups"));
+  execFileSync("sqlite3", [books, `.backup '${join(folder, "broken.backups", "sorvik-2026-01-01.sqlite3")}'`]);
+  sqlite(broken, `PRAGMA user_version = ${Number(sqlite(broken, "PRAGMA user_version")) - 1}`);
+  await openMenu(page);
+  nextPick(broken);
+  await reloadsAfter(page, () => item(page, "Open…").click());
+  const recovery = page.locator(".recovery");
+  await recovery.waitFor({ timeout: 15000 });
+  assert.match(await recovery.locator("p.muted").first().textContent() ?? "", /duplicate column name/);
+  assert.equal(await recovery.locator("code").first().textContent(), broken);
+  const row = recovery.locator(".recovery-table tbody tr", { hasText: "2026-01-01" });
+  await row.waitFor();
+  assert.equal(await row.locator(".badge.ok").textContent(), "ok");
+  const restoreButton = row.getByRole("button");
+
+  // Cancelled: nothing changes. A taken name: the host's refusal, and the button usable again.
+  nextPick(null);
+  await restoreButton.click();
+  await page.waitForTimeout(200);
+  assert.equal(await recovery.locator(".toast-inline").count(), 0);
+  const takenAsked = nextPick(books);
+  await restoreButton.click();
+  await recovery.locator(".toast-inline", { hasText: "A file with that name already exists. Choose a new name." }).waitFor();
+  assert.deepEqual(takenAsked(), { mode: "save", title: "Restore backup as new file", exts: ["sorvik", "sqlite3"], defaultName: "Restored 2026-01-01.sorvik" });
+  assert.equal(await restoreButton.textContent(), "Restore to new file");
+  assert.equal(await restoreButton.isEnabled(), true);
+
+  // Restored to a new file: the page reloads into the frame on it.
+  nextPick(join(folder, "Restored 2026-01-01.sorvik"));
+  await reloadsAfter(page, () => restoreButton.click());
+  await frameOn(page, "Restored 2026-01-01.sorvik");
+
+  assert.deepEqual(problems, []);
+  console.log("file journey: copy, cancel, refusal, recent file, recovery and restore");
+} finally {
+  await browser.close();
+  server.close();
+  await host.close();
+  rmSync(folder, { recursive: true, force: true });
+}
