@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
+#include <cstring>
+#include <fstream>
 #include <cstdint>
 #include <optional>
 #include <system_error>
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 constexpr std::int64_t kDefaultPageSize = 4096;
+constexpr std::size_t kHeaderBytes = 100;
 
 // SORVIK_PAGE_SIZE: none when unset; 4096 for a value that is no signed 64-bit decimal.
 std::optional<std::int64_t> page_size_setting() {
@@ -39,6 +43,16 @@ std::expected<std::string, std::string> first_row_text(sqlite3* db, std::string_
   return **text;
 }
 
+// The application id in the file's own SQLite header (big-endian at byte 68); 0 when unreadable.
+std::uint32_t header_application_id(const fs::path& path) {
+  std::array<unsigned char, kHeaderBytes> header{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return 0;
+  if (std::memcmp(header.data(), "SQLite format 3", 16) != 0) return 0;
+  return static_cast<std::uint32_t>(header[68]) << 24 | static_cast<std::uint32_t>(header[69]) << 16 |
+         static_cast<std::uint32_t>(header[70]) << 8 | header[71];
+}
+
 }  // namespace
 
 fs::path bench_database_path() {
@@ -49,6 +63,8 @@ fs::path bench_database_path() {
 bool is_bench_database(const fs::path& path) {
   std::error_code ec;
   if (fs::file_size(path, ec) == 0 && !ec) return true;
+  if (header_application_id(path) == kBenchApplicationId) return true;
+  // The header may still wait in the write-ahead log of a run that was killed.
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteHandle db(raw);
