@@ -52,6 +52,8 @@ TEST_F(SqlCommands, BindsEachJsonKind) {
                       "?8 AS o, ?9 AS a",
                       params);
   EXPECT_EQ(r.value(), R"([{"a":"[1,2]","big":9223372036854775807,"f":0,"huge":"real","n":"null","o":"{\"a\":[1,\"x\"],\"b\":1}","r":2.5,"s":"text","t":1}])");
+  EXPECT_EQ(host.query("SELECT typeof(?) AS t, ? AS v", json::parse("[9223372036854775808, 9223372036854775808]")).value(),
+            R"([{"t":"real","v":9223372036854775808}])");
 }
 
 TEST_F(SqlCommands, NumbersParametersAsSqliteDoes) {
