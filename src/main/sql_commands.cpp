@@ -29,7 +29,8 @@ std::string invalid_type(const json& value, std::string_view expected) {
 
 std::expected<json, std::string> params_arg(const InvokeMessage& msg) {
   auto params = required_arg<json>(msg, "params");
-  if (params && !params->is_array()) return failure(argument_error("params", msg.command, invalid_type(*params, "a sequence")));
+  if (params && !params->is_array())
+    return failure(argument_error("params", msg.command, invalid_type(*params, "a sequence")));
   return params;
 }
 
@@ -71,7 +72,7 @@ std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg
 }
 
 std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params) {
-  auto stmt = conn.cache.take(conn.get(), sql, StatementPolicy::page);
+  auto stmt = conn.cache.take(conn.get(), sql, conn.guard->policy);
   if (!stmt) return failure(stmt.error());
   RowObjectWriter writer(stmt->get());
   if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return failure(bound.error());
