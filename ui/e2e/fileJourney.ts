@@ -1,12 +1,13 @@
 // The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
 // page, with the page's commands answered by the real host (the host_pipe tool) and its file
-// dialogs answered by this test: save a copy, cancel, a refused name, open a recent file, then a
-// file whose migration fails, restored from its backups into the frame.
+// dialogs answered by this test: undo and redo labels, save a copy, cancel, a refused name, recent
+// files opened and refused, then a file whose migration fails, restored from its backups into the
+// frame; and the menu of a plain browser.
 // Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -89,6 +90,20 @@ try {
   assert.equal(await item(page, /^Redo/).isDisabled(), true);
   assert.deepEqual(await menu(page).locator(".menu-head").allTextContents(), ["Current: books.sqlite3"]);
 
+  // A press outside closes the menu; at its next opening it names the step a change made meanwhile.
+  await page.locator("main").click();
+  await menu(page).waitFor({ state: "detached" });
+  await host.call("db_exec", {
+    sql: "BEGIN; INSERT INTO undolog(sql, label) VALUES (NULL, 'Add payee'); INSERT INTO payees (name) VALUES ('Cafe'); COMMIT;",
+  });
+  await openMenu(page);
+  await item(page, /^Undo Add payee/).click();
+  await page.locator(".toast", { hasText: "Undid: Add payee" }).waitFor({ timeout: 5000 });
+  await openMenu(page);
+  await item(page, /^Redo Add payee/).waitFor();
+  assert.equal(await item(page, /^Redo/).isEnabled(), true);
+  assert.equal(await item(page, /^Undo/).isDisabled(), true);
+
   // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy.
   const copy = join(folder, "books copy.sqlite3");
   const copyAsked = nextPick(copy);
@@ -113,11 +128,21 @@ try {
   await page.locator(".toast", { hasText: "A file with that name already exists. Choose a new name." }).waitFor({ timeout: 5000 });
   await page.locator(".toast").click();
 
-  // The original is now a recent file of its own; opening it needs no dialog.
+  // The original is a recent file now that it is not the current one; opening it needs no dialog.
   await openMenu(page);
+  await menu(page).locator(".menu-head", { hasText: "Recent" }).waitFor();
   assert.deepEqual(await menu(page).locator(".menu-head").allTextContents(), ["Recent", "Current: books copy.sqlite3"]);
   assert.equal(await item(page, "books.sqlite3").getAttribute("title"), books);
   await reloadsAfter(page, () => item(page, "books.sqlite3").click());
+  await frameOn(page, "books.sqlite3");
+
+  // A recent file the host refuses: its message, the menu closed, the page on its file.
+  writeFileSync(copy, "no longer a data file");
+  await openMenu(page);
+  await item(page, "books copy.sqlite3").click();
+  await page.locator(".toast", { hasText: "That is not an Bramloft data file." }).waitFor({ timeout: 5000 });
+  assert.equal(await menu(page).count(), 0);
+  await page.locator(".toast").click();
   await frameOn(page, "books.sqlite3");
 
   // A file whose last migration fails: one sound backup kept beside it, then opened from the menu.
@@ -154,6 +179,18 @@ try {
   nextPick(join(folder, "Restored 2026-01-01.sorvik"));
   await reloadsAfter(page, () => restoreButton.click());
   await frameOn(page, "Restored 2026-01-01.sorvik");
+
+  // In a plain browser the menu offers undo and redo only.
+  const plain = await browser.newPage();
+  await plain.goto(url);
+  await plain.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+  await openMenu(plain);
+  assert.equal(await item(plain, /^Undo/).count(), 1);
+  assert.equal(await item(plain, /^Redo/).count(), 1);
+  assert.deepEqual(await menu(plain).locator(".menu-head").allTextContents(), [
+    "File commands need the desktop app",
+    "Current: In-memory demo (browser mode)",
+  ]);
 
   assert.deepEqual(problems, []);
   console.log("file journey: copy, cancel, refusal, recent file, recovery and restore");
