@@ -7,24 +7,19 @@
 #include <vector>
 
 // Returns the pieces' elements in piece order. A single piece is returned as it is; otherwise
-// every piece is moved to its offset on a scoped thread. `space`, when it already holds at least
-// as many elements as all pieces together, is used as the result (cut to size), so a caller can
-// construct it ahead of time, for instance while the pieces are still being made.
+// the result is allocated once and every piece is moved to its offset on a scoped thread.
 template <class T>
-std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces, std::vector<T> space = {}) {
+std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces) {
   if (pieces.size() == 1) return std::move(pieces.front());
   std::size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
-  if (space.size() >= total)
-    space.resize(total);
-  else
-    space = std::vector<T>(total);
+  std::vector<T> out(total);
   {
     std::vector<std::jthread> threads;
     threads.reserve(pieces.size());
     std::size_t offset = 0;
     for (auto& piece : pieces) {
-      auto dest = space.begin() + static_cast<std::ptrdiff_t>(offset);
+      auto dest = out.begin() + static_cast<std::ptrdiff_t>(offset);
       offset += piece.size();
       threads.emplace_back([&piece, dest] {
         std::move(piece.begin(), piece.end(), dest);
@@ -32,5 +27,5 @@ std::vector<T> flatten_parallel(std::vector<std::vector<T>> pieces, std::vector<
       });
     }
   }
-  return space;
+  return out;
 }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "fast_import/flatten_parallel.h"
+#include "fast_import/prefault.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
@@ -53,11 +54,19 @@ bool starts_with_type_header(std::string_view line) {
   return true;
 }
 
+// Where a pass puts the rows it makes: appended to the piece's own list, written one after the
+// other into rows made ahead of time, or only counted.
+struct RowTarget {
+  enum class Mode { append, write, count } mode = Mode::append;
+  StagedRow* next = nullptr;  // write: the place of the next row
+  std::size_t made = 0;
+};
+
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
-  RecordParser(std::string_view section, QifDateOrder order, QifChunkResult& out)
-      : section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out) {}
+  RecordParser(std::string_view section, QifDateOrder order, QifChunkResult& out, RowTarget& target)
+      : section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out), target_(target) {}
 
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
@@ -161,7 +170,10 @@ class RecordParser {
       add_event(QifEvent::Kind::warning, out_.warnings.size() - 1);
       return;
     }
-    StagedRow& row = out_.rows.emplace_back();
+    add_event(QifEvent::Kind::rows, 0);
+    ++target_.made;
+    if (target_.mode == RowTarget::Mode::count) return;
+    StagedRow& row = target_.mode == RowTarget::Mode::write ? *target_.next++ : out_.rows.emplace_back();
     row.date = std::move(*date);
     QifCategoryParts whole = split_qif_category(field('L'));
     row.category = std::move(whole.category);
@@ -175,7 +187,6 @@ class RecordParser {
       row.splits.push_back(StagedSplit{std::move(parts.category), std::move(parts.transfer),
                                        present_text(pending.memo), parse_qif_amount(pending.amount).value_or(0)});
     }
-    add_event(QifEvent::Kind::rows, 0);
     auto amount_field = field('T') ? field('T') : field('U');
     row.amount = parse_qif_amount(amount_field).value_or(0);
     row.payee = present_text(field('P'));
@@ -188,6 +199,7 @@ class RecordParser {
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
+  RowTarget& target_;
   std::array<std::string_view, 128> values_{};
   std::bitset<128> present_;
   std::vector<PendingSplit> splits_;
@@ -235,31 +247,12 @@ std::string_view section_before(const std::vector<HeaderLine>& headers, std::siz
   return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
 }
 
-// Consecutive rows of one piece that belong to one account (its index before renumbering).
-struct RowRun {
-  std::uint32_t count;
-  std::size_t account;
-};
-
-void assign_accounts(std::vector<StagedRow>& rows, const std::vector<RowRun>& runs,
-                     const std::vector<std::size_t>& renumber) {
-  std::size_t next = 0;
-  for (const RowRun& run : runs)
-    for (std::uint32_t i = 0; i < run.count; ++i) rows[next++].account = renumber[run.account];
-}
-
-// No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
-std::size_t row_bound(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '^')) + 1;
-}
-
-}  // namespace
-
-QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order) {
+QifChunkResult parse_pass(std::string_view text, std::string_view initial_section, QifDateOrder order,
+                          RowTarget& target) {
   QifChunkResult out;
-  out.rows.reserve(text.size() / kBytesPerReservedRow);
+  if (target.mode == RowTarget::Mode::append) out.rows.reserve(text.size() / kBytesPerReservedRow);
   out.events.reserve(text.size() / kBytesPerReservedRow);
-  RecordParser parser(initial_section, order, out);
+  RecordParser parser(initial_section, order, out, target);
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -273,8 +266,29 @@ QifChunkResult parse_qif_records(std::string_view text, std::string_view initial
   return out;
 }
 
-ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<StagedRow> row_space) {
-  ParsedQif out;
+// Consecutive rows of one piece that belong to one account (its index before renumbering).
+struct RowRun {
+  std::uint32_t count;
+  std::size_t account;
+};
+
+// The merge of the pieces' events: accounts, categories, warnings and counts, and which account
+// each piece's rows belong to.
+struct MergedEvents {
+  ParsedQif parsed;  // without rows
+  std::vector<std::vector<RowRun>> runs;
+  std::vector<std::size_t> renumber;
+
+  // Sets the account of the piece's rows, which start at `rows`.
+  void assign_accounts(std::size_t piece, StagedRow* rows) const {
+    for (const RowRun& run : runs[piece])
+      for (std::uint32_t i = 0; i < run.count; ++i) (rows++)->account = renumber[run.account];
+  }
+};
+
+MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
+  MergedEvents merged;
+  ParsedQif& out = merged.parsed;
   std::unordered_map<std::string, std::size_t> by_name;
   std::optional<std::size_t> current;
   auto current_account = [&] {
@@ -284,7 +298,7 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<Stage
     }
     return *current;
   };
-  std::vector<std::vector<RowRun>> runs(chunks.size());
+  merged.runs.resize(chunks.size());
   for (std::size_t piece = 0; piece < chunks.size(); ++piece) {
     QifChunkResult& chunk = chunks[piece];
     for (const QifEvent& event : chunk.events) {
@@ -305,7 +319,7 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<Stage
         case QifEvent::Kind::rows: {
           std::size_t account = current_account();
           out.accounts[account].rows += event.count;
-          runs[piece].push_back(RowRun{event.count, account});
+          merged.runs[piece].push_back(RowRun{event.count, account});
           break;
         }
         case QifEvent::Kind::category:
@@ -320,23 +334,42 @@ ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<Stage
       }
     }
   }
-  std::vector<std::size_t> renumber(out.accounts.size());
+  merged.renumber.resize(out.accounts.size());
   std::vector<QifAccountEntry> kept;
   for (std::size_t i = 0; i < out.accounts.size(); ++i) {
-    renumber[i] = kept.size();
+    merged.renumber[i] = kept.size();
     if (out.accounts[i].name || out.accounts[i].rows > 0) kept.push_back(std::move(out.accounts[i]));
   }
   out.accounts = std::move(kept);
+  return merged;
+}
+
+// No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
+std::size_t row_bound(std::string_view text) {
+  std::size_t carets = 0;
+  for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
+  return carets + 1;
+}
+
+}  // namespace
+
+QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order) {
+  RowTarget append;
+  return parse_pass(text, initial_section, order, append);
+}
+
+ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
+  MergedEvents merged = replay_events(chunks);
   {
     std::vector<std::jthread> threads;
     for (std::size_t piece = 0; piece < chunks.size(); ++piece)
-      threads.emplace_back([&, piece] { assign_accounts(chunks[piece].rows, runs[piece], renumber); });
+      threads.emplace_back([&, piece] { merged.assign_accounts(piece, chunks[piece].rows.data()); });
   }
   std::vector<std::vector<StagedRow>> pieces;
   pieces.reserve(chunks.size());
   for (auto& chunk : chunks) pieces.push_back(std::move(chunk.rows));
-  out.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces), std::move(row_space));
-  return out;
+  merged.parsed.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces));
+  return std::move(merged.parsed);
 }
 
 unsigned qif_piece_count(std::size_t text_bytes, unsigned processors) {
@@ -350,22 +383,52 @@ ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigne
     single.push_back(parse_qif_records(text, {}, order));
     return merge_qif_chunks(std::move(single));
   }
+  // Room for every row is made on its own thread while the text is cut and a first pass counts
+  // each piece's rows; the second pass then writes every row straight into its final place.
+  std::vector<StagedRow> rows;
+  std::jthread room([&rows, text, pieces] {
+    std::size_t bound = row_bound(text);
+    rows.reserve(bound);
+    prefault_pages(rows.data(), bound * sizeof(StagedRow), pieces);
+    rows.resize(bound);
+  });
   std::vector<std::size_t> cuts = cut_points(text, pieces);
   std::vector<HeaderLine> headers = header_lines(text);
-  std::vector<QifChunkResult> results(cuts.size() - 1);
-  std::vector<StagedRow> row_space;
+  std::size_t count = cuts.size() - 1;
+  auto piece_text = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<std::size_t> made(count);
   {
     std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       threads.emplace_back([&, i] {
-        std::string_view piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
-        results[i] = parse_qif_records(piece, section_before(headers, cuts[i]), order);
+        RowTarget counter{RowTarget::Mode::count};
+        parse_pass(piece_text(i), section_before(headers, cuts[i]), order, counter);
+        made[i] = counter.made;
       });
     }
-    // Built here while the pieces are parsed, so that the merge only moves rows into place.
-    row_space.resize(row_bound(text));
   }
-  return merge_qif_chunks(std::move(results), std::move(row_space));
+  room.join();
+  std::vector<std::size_t> offsets(count + 1);
+  for (std::size_t i = 0; i < count; ++i) offsets[i + 1] = offsets[i] + made[i];
+  rows.resize(offsets[count]);
+  std::vector<QifChunkResult> results(count);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < count; ++i) {
+      threads.emplace_back([&, i] {
+        RowTarget writer{RowTarget::Mode::write, rows.data() + offsets[i]};
+        results[i] = parse_pass(piece_text(i), section_before(headers, cuts[i]), order, writer);
+      });
+    }
+  }
+  MergedEvents merged = replay_events(results);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < count; ++i)
+      threads.emplace_back([&, i] { merged.assign_accounts(i, rows.data() + offsets[i]); });
+  }
+  merged.parsed.rows = std::move(rows);
+  return std::move(merged.parsed);
 }
 
 ParsedQif parse_qif(std::string_view text, QifDateOrder order) {

@@ -38,11 +38,12 @@ inline constexpr std::size_t kQifParallelBytes = 1 << 20;
 inline constexpr unsigned kQifMaxPieces = 8;
 
 QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order);
-// row_space: default rows made ahead of time; used for the result when it holds enough of them.
-ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks, std::vector<StagedRow> row_space = {});
+ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks);
 
 // How many pieces a text of this size is parsed in, given the processors the system reports (0: unknown).
 unsigned qif_piece_count(std::size_t text_bytes, unsigned processors);
 // Parses the text in up to `pieces` pieces cut after "^" lines; the result does not depend on the count.
+// With several pieces, a first parallel pass counts each piece's rows and a second one writes them
+// straight into their places in the result.
 ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigned pieces);
 ParsedQif parse_qif(std::string_view text, QifDateOrder order);

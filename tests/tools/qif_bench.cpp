@@ -1,12 +1,15 @@
 // Benchmark of the host's QIF pipeline on a generated file: read, parse, and stage into an
 // empty data file and into one that already holds every row (all duplicates).
-// Usage: qif_bench [transactions] (default 1,000,000). Prints one line per figure.
+// Usage: qif_bench [transactions] [runs] (defaults 1,000,000 and 3). Prints every run and the best
+// of the runs, since a shared machine makes single runs noisy.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -93,41 +96,63 @@ void fill_file(sqlite3* db, const StagedImport& staged) {
   exec(db, "COMMIT");
 }
 
-StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label) {
-  auto start = Clock::now();
-  auto text = read_qif_text(path);
-  if (!text) {
-    std::fprintf(stderr, "read failed: %s\n", text.error().c_str());
-    std::exit(1);
+struct Timings {
+  double read_ms = 0, parse_ms = 0, stage_ms = 0;
+};
+
+// Reads, parses and stages the file `runs` times; prints every run and keeps the last staging.
+StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label, int runs) {
+  StagedImport staged;
+  std::vector<Timings> all;
+  double mb = 0;
+  for (int run = 0; run < runs; ++run) {
+    staged = StagedImport{};
+    Timings t;
+    auto start = Clock::now();
+    auto text = read_qif_text(path);
+    if (!text) {
+      std::fprintf(stderr, "read failed: %s\n", text.error().c_str());
+      std::exit(1);
+    }
+    t.read_ms = ms_since(start);
+    mb = static_cast<double>(text->size()) / 1e6;
+    auto parse_start = Clock::now();
+    ParsedQif parsed = parse_qif(*text, 0);
+    t.parse_ms = ms_since(parse_start);
+    std::string().swap(*text);
+    auto stage_start = Clock::now();
+    auto result = stage_import(db, std::move(parsed), t.read_ms + t.parse_ms, [](std::string_view, double) {});
+    t.stage_ms = ms_since(stage_start);
+    if (!result) {
+      std::fprintf(stderr, "stage failed: %s\n", result.error().c_str());
+      std::exit(1);
+    }
+    staged = std::move(*result);
+    const StageSummary& s = staged.summary;
+    std::printf("%s, run %d: read %.0f ms (%.0f MB/s), parse %.0f ms (%.0f MB/s), stage %.0f ms\n", label, run + 1,
+                t.read_ms, mb / t.read_ms * 1e3, t.parse_ms, mb / t.parse_ms * 1e3, t.stage_ms);
+    std::string parts = "  parts:";
+    for (const auto& [name, ms] : s.parts) parts += fmt::format(" {} {:.0f} ms;", name, ms);
+    std::printf("  rows %zu: new %zu, duplicate %zu, possible %zu, counterpart %zu; stage_ms %.0f, dedupe_ms %.0f\n%s\n",
+                s.total, s.new_rows, s.duplicate, s.possible, s.counterpart, s.stage_ms, s.dedupe_ms, parts.c_str());
+    all.push_back(t);
   }
-  double read_ms = ms_since(start);
-  auto parse_start = Clock::now();
-  ParsedQif parsed = parse_qif(*text, 0);
-  double parse_ms = ms_since(parse_start);
-  double mb = static_cast<double>(text->size()) / 1e6;
-  std::string().swap(*text);
-  auto stage_start = Clock::now();
-  auto staged = stage_import(db, std::move(parsed), read_ms + parse_ms, [](std::string_view, double) {});
-  double stage_ms = ms_since(stage_start);
-  if (!staged) {
-    std::fprintf(stderr, "stage failed: %s\n", staged.error().c_str());
-    std::exit(1);
-  }
-  const StageSummary& s = staged->summary;
-  std::printf("%s: read %.0f ms (%.0f MB/s), parse %.0f ms (%.0f MB/s), stage %.0f ms\n", label, read_ms,
-              mb / read_ms * 1e3, parse_ms, mb / parse_ms * 1e3, stage_ms);
-  std::printf("  rows %zu: new %zu, duplicate %zu, possible %zu, counterpart %zu; stage_ms %.0f, dedupe_ms %.0f\n",
-              s.total, s.new_rows, s.duplicate, s.possible, s.counterpart, s.stage_ms, s.dedupe_ms);
-  std::string parts = "  parts:";
-  for (const auto& [name, ms] : s.parts) parts += fmt::format(" {} {:.0f} ms;", name, ms);
-  std::printf("%s\n", parts.c_str());
-  return std::move(*staged);
+  auto best = [&](double Timings::*field) {
+    double m = all.front().*field;
+    for (const auto& t : all) m = std::min(m, t.*field);
+    return m;
+  };
+  std::printf("%s, best of %d: read %.0f ms, parse %.0f ms (%.0f MB/s), stage %.0f ms\n", label, runs,
+              best(&Timings::read_ms), best(&Timings::parse_ms), mb / best(&Timings::parse_ms) * 1e3,
+              best(&Timings::stage_ms));
+  return staged;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::size_t transactions = argc > 1 ? std::stoul(argv[1]) : 1'000'000;
+  int runs = argc > 2 ? std::stoi(argv[2]) : 3;
   fs::path dir = fs::temp_directory_path() / fmt::format("qif-bench-{}", ::getpid());
   fs::create_directories(dir);
   std::string qif_path = (dir / "bench.qif").string();
@@ -148,12 +173,12 @@ int main(int argc, char** argv) {
   sqlite3* db = opened->conn.get();
   exec(db, std::string(final_schema_sql()));
 
-  StagedImport fresh = timed_stage(db, qif_path, "empty file");
+  StagedImport fresh = timed_stage(db, qif_path, "empty file", runs);
   auto fill_start = Clock::now();
   fill_file(db, fresh);
   std::printf("filled the file with %zu rows in %.0f ms\n", fresh.rows.size(), ms_since(fill_start));
   fresh = StagedImport{};
-  timed_stage(db, qif_path, "file holding every row");
+  timed_stage(db, qif_path, "file holding every row", runs);
   opened = std::unexpected(std::string());
   fs::remove_all(dir);
   return 0;
