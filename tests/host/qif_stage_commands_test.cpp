@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include "fast_import/qif_file.h"
 #include "fast_import/staged_import.h"
+#include "main/import_progress.h"
 #include "qif_stage_fixtures.h"
 #include "test_host.h"
 
@@ -42,7 +45,7 @@ struct StagingHost {
   sqlite3* db() { return host.states.db.conn.lock()->get(); }
 
   std::string write(const std::string& name, const std::string& text) {
-    write_text(dir / name, text);
+    std::ofstream(dir / name, std::ios::binary) << text;
     return (dir / name).string();
   }
 
@@ -189,4 +192,14 @@ TEST(StageCommands, DiscardAndRestageFreeTheOldImportOnADropStageThread) {
     EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_EQ(name, "drop-stage");
   }
+}
+
+TEST(StageCommands, ProgressPayloadWritesNonFiniteFractionsAsNull) {
+  RecordingWindow window;
+  emit_import_progress(&window, "stage", std::nan(""));
+  emit_import_progress(&window, "stage", 0.25);
+  emit_import_progress(nullptr, "stage", 0.5);
+  ASSERT_EQ(window.events.size(), 2u);
+  EXPECT_EQ(window.events[0].second, R"({"frac":null,"stage":"stage"})");
+  EXPECT_EQ(window.events[1].second, R"({"frac":0.25,"stage":"stage"})");
 }

@@ -8,20 +8,28 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "data_file_fixtures.h"
+#include "data_files/connection.h"
 #include "data_files/final_schema.h"
 #include "data_files/statement.h"
+
+// Runs SQL for a test; a failure fails the test.
+inline void run_test_sql(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+}
 
 inline SqliteHandle schema_db() {
   sqlite3* raw = nullptr;
   EXPECT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
   SqliteHandle db(raw);
-  exec_sql(raw, std::string(final_schema_sql()));
+  run_test_sql(raw, std::string(final_schema_sql()));
   return db;
 }
 
 inline void add_account(sqlite3* db, int id, const std::string& name) {
-  exec_sql(db, fmt::format("INSERT INTO accounts (id, name, type) VALUES ({}, '{}', 'checking')", id, name));
+  run_test_sql(db, fmt::format("INSERT INTO accounts (id, name, type) VALUES ({}, '{}', 'checking')", id, name));
 }
 
 // An existing transaction; payee and fingerprint may be empty (NULL).

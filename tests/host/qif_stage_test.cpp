@@ -166,7 +166,7 @@ TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");
   add_txn(db.get(), 1, "2024-06-01", -700, "Old Coffee");
-  exec_sql(db.get(),
+  run_test_sql(db.get(),
            "INSERT INTO categories (id, name) VALUES (1, 'Food');"
            "INSERT INTO categories (id, name, parent_id) VALUES (2, 'Coffee', 1);"
            "INSERT INTO rules (id, match, pattern, rename, category_id, tags, sort) VALUES "
@@ -180,7 +180,7 @@ TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
       "D6/22/24\nT-9\nPPay AMZN\n^\n"
       "D6/23/24\nT-9\n^\n";
   auto with_rules = stage(db.get(), bank("Checking", rows));
-  exec_sql(db.get(), "DROP TABLE rules");
+  run_test_sql(db.get(), "DROP TABLE rules");
   auto without_rules = stage(db.get(), bank("Checking", rows));
   EXPECT_EQ(without_rules.summary.rules_applied, 0u);
   auto& r = with_rules.rows;
