@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -88,13 +89,23 @@ class Classifier {
   double dedupe_ms = 0;
 
  private:
-  static std::string key(std::string_view a, std::string_view b, std::string_view date, std::int64_t amount) {
-    return fmt::format("{}|{}|{}|{}", a, b, date, amount);
+  // The transfer key a|b|date|amount, built in a buffer that is reused from row to row.
+  const std::string& key(std::string_view a, std::string_view b, std::string_view date, std::int64_t amount) {
+    key_.clear();
+    fmt::format_to(std::back_inserter(key_), "{}|{}|{}|{}", a, b, date, amount);
+    return key_;
+  }
+
+  // Transfer account names repeat on many rows; each is lower-cased once.
+  const std::string& lower_name(const std::string& name) {
+    auto it = lower_names_.find(name);
+    if (it == lower_names_.end()) it = lower_names_.emplace(name, lower_text(name)).first;
+    return it->second;
   }
 
   bool second_side_of_plain_transfer(std::size_t i, const std::string& own) {
     StagedRow& row = rows_[i];
-    auto it = pending_.find(key(own, lower_text(*row.transfer), row.date, row.amount));
+    auto it = pending_.find(key(own, lower_name(*row.transfer), row.date, row.amount));
     if (it == pending_.end() || it->second.empty()) return false;
     rows_[it->second.front()].counter_status = row.cleared;
     it->second.pop_front();
@@ -115,7 +126,7 @@ class Classifier {
   void queue_leg(std::size_t i, const std::string& own, const std::string& leg_account, std::int64_t amount,
                  bool split_row) {
     StagedRow& row = rows_[i];
-    std::string other = lower_text(leg_account);
+    const std::string& other = lower_name(leg_account);
     if (other == own) return;
     if (split_row) {
       auto it = pending_.find(key(own, other, row.date, amount));
@@ -146,18 +157,22 @@ class Classifier {
   std::vector<std::optional<DuplicateWindow>>& windows_;
   const std::vector<std::uint8_t>& rule_matched_;
   std::unordered_map<std::string, std::deque<std::size_t>> pending_;
+  std::unordered_map<std::string, std::string> lower_names_;
+  std::string key_;
 };
 
 // The windows of the accounts that exist and have rows; none for the others.
 std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_windows(
     sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<StagedRow>& rows) {
+  std::vector<std::optional<DuplicateWindow>> windows(accounts.size());
+  bool any = std::any_of(accounts.begin(), accounts.end(), [](const StageAccount& a) { return a.existing_id && a.rows > 0; });
+  if (!any) return windows;
   std::vector<std::pair<std::string_view, std::string_view>> span(accounts.size());
   for (const StagedRow& row : rows) {
     auto& [first, last] = span[row.account];
     if (first.empty() || row.date < first) first = row.date;
     if (last.empty() || row.date > last) last = row.date;
   }
-  std::vector<std::optional<DuplicateWindow>> windows(accounts.size());
   for (const StageAccount& account : accounts) {
     if (!account.existing_id || account.rows == 0) continue;
     auto window = DuplicateWindow::read(db, *account.existing_id, span[account.idx].first, span[account.idx].second,
