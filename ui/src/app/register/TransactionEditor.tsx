@@ -1,7 +1,7 @@
 // The register's inline editor: the new-transaction row below the list, or one row being edited.
 // Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
 
-import { useEffect, useId, useRef, useState } from "preact/hooks";
+import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatAmount } from "../../core/money";
 import { memorizedSplits, listPayeeNames } from "../../core/payees";
 import type { RegisterRow } from "../../core/register";
@@ -39,7 +39,8 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
   const dateRef = useRef<HTMLInputElement>(null);
   const listId = useId();
 
-  useEffect(() => {
+  // Before the first paint: a focus given later would pull it away from a field already typed in.
+  useLayoutEffect(() => {
     if (!isNew) dateRef.current?.focus();
   }, []);
 
