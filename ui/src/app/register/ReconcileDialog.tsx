@@ -45,12 +45,9 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   if (!statement) {
     const date = parseDate(dateText);
     const ready = date !== null && parseMoney(balanceText, currency) !== null;
-    const next = () => {
-      if (ready) setStatement({ date, balance: balanceText });
-    };
     return (
       <Modal title="Reconcile" onClose={onClose}>
-        <div class="form" onKeyDown={(e) => e.key === "Enter" && next()}>
+        <div class="form">
           <div>
             Opening balance (last reconciled) <Money v={reconciled} cur={currency} />
           </div>
@@ -70,7 +67,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
         </div>
         <footer>
           <button onClick={onClose}>Cancel</button>
-          <button class="primary" disabled={!ready} onClick={next}>
+          <button class="primary" disabled={!ready} onClick={() => ready && setStatement({ date, balance: balanceText })}>
             Next
           </button>
         </footer>
