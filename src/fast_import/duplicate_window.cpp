@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -14,11 +13,10 @@
 namespace {
 
 // Without ORDER BY: SQLite would sort a large window in a temporary B-tree, while the rows
-// mostly arrive in id order already; read() puts them in id order itself. The payee's id comes
-// along so that each payee name is kept once.
+// mostly arrive in id order already; read() puts them in id order itself. Payee names come from
+// the payees read once (PayeeNames) instead of a join on every row.
 constexpr std::string_view kWindowQuery =
-    "SELECT t.id, t.date, t.amount, t.import_fp, p.name, t.payee_id FROM transactions t "
-    "LEFT JOIN payees p ON p.id = t.payee_id\n"
+    "SELECT t.id, t.date, t.amount, t.import_fp, t.payee_id FROM transactions t\n"
     "WHERE t.account_id = ?1 AND t.date BETWEEN date(?2, '-3 days') AND date(?3, '+3 days') AND t.inv_id IS NULL";
 
 // Days apart that still make a possible duplicate.
@@ -44,7 +42,7 @@ std::string_view text_column(sqlite3_stmt* stmt, int column) {
 
 std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, std::int64_t account_id,
                                                                  std::string_view first, std::string_view last,
-                                                                 std::size_t expected_rows) {
+                                                                 std::size_t expected_rows, PayeeNames& payees) {
   auto stmt = prepare_statement(db, kWindowQuery);
   if (!stmt) return std::unexpected(stmt.error());
   sqlite3_stmt* s = stmt->get();
@@ -52,18 +50,13 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   sqlite3_bind_text(s, 2, first.data(), static_cast<int>(first.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 3, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
   DuplicateWindow window;
+  window.payees_ = &payees;
   std::vector<std::optional<std::uint32_t>> fingerprints;
   window.txns_.reserve(expected_rows);
   fingerprints.reserve(expected_rows);
-  std::unordered_map<std::int64_t, std::int32_t> payee_index;
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::int32_t payee = -1;
-    if (sqlite3_column_type(s, 4) != SQLITE_NULL) {
-      auto [it, added] = payee_index.try_emplace(sqlite3_column_int64(s, 5), window.payees_.size());
-      if (added) window.payees_.push_back(Payee{std::string(text_column(s, 4)), std::nullopt});
-      payee = it->second;
-    }
+    std::int32_t payee = sqlite3_column_type(s, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(s, 4));
     window.txns_.push_back(
         Existing{sqlite3_column_int64(s, 0), std::string(text_column(s, 1)), sqlite3_column_int64(s, 2), payee});
     fingerprints.push_back(fingerprint_value(text_column(s, 3)));
@@ -125,7 +118,7 @@ std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, st
     bool matches = !row.payee || payee < 0;
     if (!matches) {
       if (!row_key) row_key = payee_key(row.payee);
-      matches = payee_key_of(payee) == *row_key;
+      matches = payees_->key(payee) == *row_key;
     }
     if (matches) {
       used_[p->position] = 1;
@@ -145,7 +138,7 @@ std::optional<DuplicateMatch> DuplicateWindow::near_day(std::int64_t amount, std
   if (!best) return std::nullopt;
   used_[*best] = 1;
   const Existing& e = txns_[*best];
-  std::string_view payee = e.payee < 0 ? std::string_view{} : std::string_view(payees_[e.payee].name);
+  std::string_view payee = e.payee < 0 ? std::string_view{} : std::string_view(payees_->name(e.payee));
   return DuplicateMatch{"possible", std::string(trim(fmt::format("Looks like {} {}", e.date, payee)))};
 }
 
@@ -158,8 +151,3 @@ std::pair<const DuplicateWindow::ByAmountDay*, const DuplicateWindow::ByAmountDa
   return {lo, hi};
 }
 
-const std::string& DuplicateWindow::payee_key_of(std::int32_t payee) {
-  Payee& p = payees_[payee];
-  if (!p.key) p.key = payee_key(p.name);
-  return *p.key;
-}

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "fast_import/fingerprint_table.h"
+#include "fast_import/payee_names.h"
 #include "fast_import/staged_row.h"
 
 struct DuplicateMatch {
@@ -22,9 +23,11 @@ struct DuplicateMatch {
 class DuplicateWindow {
  public:
   // Reads the account's transactions dated from 3 days before `first` to 3 days after `last`.
-  // `expected_rows` sizes the structures ahead (the staged rows of the account are a fair guess).
+  // `expected_rows` sizes the structures ahead (the staged rows of the account are a fair guess);
+  // `payees` must outlive the window.
   static std::expected<DuplicateWindow, std::string> read(sqlite3* db, std::int64_t account_id, std::string_view first,
-                                                          std::string_view last, std::size_t expected_rows);
+                                                          std::string_view last, std::size_t expected_rows,
+                                                          PayeeNames& payees);
 
   // The first check that matches the row decides; the matched transaction is used from then on.
   std::optional<DuplicateMatch> match(const StagedRow& row);
@@ -35,7 +38,7 @@ class DuplicateWindow {
     std::int64_t id;
     std::string date;
     std::int64_t amount;
-    std::int32_t payee;  // index into payees_, -1 for none
+    std::int32_t payee;  // position in payees_, -1 for none
   };
   struct ByAmountDay {
     std::int64_t amount;
@@ -43,20 +46,15 @@ class DuplicateWindow {
     std::uint32_t position;
     auto operator<=>(const ByAmountDay&) const = default;
   };
-  struct Payee {
-    std::string name;
-    std::optional<std::string> key;  // filled when first compared
-  };
 
   std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row);
   std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t day);
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
   // The transactions with this amount and day, in id order.
   std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day) const;
-  const std::string& payee_key_of(std::int32_t payee);
 
   std::vector<Existing> txns_;
-  std::vector<Payee> payees_;
+  PayeeNames* payees_ = nullptr;
   FingerprintTable by_fp_;
   std::vector<ByAmountDay> by_amount_day_;
   std::vector<std::uint8_t> used_;

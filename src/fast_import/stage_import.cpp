@@ -161,12 +161,16 @@ class Classifier {
   std::string key_;
 };
 
-// The windows of the accounts that exist and have rows; none for the others.
+// The windows of the accounts that exist and have rows, none for the others; `payees` is filled
+// for them and must outlive them.
 std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_windows(
-    sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<StagedRow>& rows) {
+    sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<StagedRow>& rows, PayeeNames& payees) {
   std::vector<std::optional<DuplicateWindow>> windows(accounts.size());
   bool any = std::any_of(accounts.begin(), accounts.end(), [](const StageAccount& a) { return a.existing_id && a.rows > 0; });
   if (!any) return windows;
+  auto names = PayeeNames::read(db);
+  if (!names) return std::unexpected(names.error());
+  payees = std::move(*names);
   std::vector<std::pair<std::string_view, std::string_view>> span(accounts.size());
   for (const StagedRow& row : rows) {
     auto& [first, last] = span[row.account];
@@ -176,7 +180,7 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
   for (const StageAccount& account : accounts) {
     if (!account.existing_id || account.rows == 0) continue;
     auto window = DuplicateWindow::read(db, *account.existing_id, span[account.idx].first, span[account.idx].second,
-                                        account.rows);
+                                        account.rows, payees);
     if (!window) return std::unexpected(window.error());
     windows[account.idx] = std::move(*window);
   }
@@ -232,7 +236,8 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
     summary.rules_applied += rule_matched[i];
   }
   auto windows_start = Clock::now();
-  auto windows = read_windows(db, staged.accounts, rows);
+  PayeeNames payees;
+  auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
   double windows_ms = ms_since(windows_start);
   Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched);
