@@ -123,6 +123,14 @@ try {
   await confirm.getByRole("button", { name: "Delete" }).click();
   await rowOf(page, "Market").waitFor({ state: "detached" });
 
+  // Payee autofill from the payee's last transaction; Escape clears the new row.
+  await newRow(page).getByLabel("Payee").fill("Grocer");
+  await newRow(page).getByLabel("Payee").press("Tab");
+  await page.waitForFunction(() => document.querySelector<HTMLInputElement>('.editing.new input[aria-label="Payment"]')?.value === "45.10");
+  assert.equal(await newRow(page).getByLabel("Category").inputValue(), "Food:Groceries");
+  await newRow(page).getByLabel("Category").press("Escape");
+  assert.equal(await newRow(page).getByLabel("Payee").inputValue(), "");
+
   // Search: the full answer is marked on the list.
   await page.locator(".register .search").fill("GROC");
   await page.locator('.rows[data-full="1"]').waitFor();
@@ -140,6 +148,14 @@ try {
   await page.keyboard.press("Control+y");
   await toast(page, "Redid: Delete transaction");
   await rowOf(page, "Market").waitFor({ state: "detached" });
+
+  // Arrows select, Space clears the selected row.
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("ArrowUp");
+  assert.equal(await rowOf(page, "Opening Balance").getAttribute("class"), "grid row sel");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press(" ");
+  await rowOf(page, "Grocer").locator(".clr", { hasText: "c" }).waitFor();
 
   // Reconcile to the statement balance: 1,000.00 − 45.10 − 100.00.
   await page.getByRole("button", { name: "Reconcile…" }).click();
