@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "fast_import/qif_file.h"
+#include "fast_import/stage_file.h"
 #include "fast_import/staged_import.h"
 #include "main/import_progress.h"
 #include "qif_stage_fixtures.h"
@@ -202,4 +203,12 @@ TEST(StageCommands, ProgressPayloadWritesNonFiniteFractionsAsNull) {
   ASSERT_EQ(window.events.size(), 2u);
   EXPECT_EQ(window.events[0].second, R"({"frac":null,"stage":"stage"})");
   EXPECT_EQ(window.events[1].second, R"({"frac":0.25,"stage":"stage"})");
+}
+
+TEST(StageCommands, DateOrderTextsAreExact) {
+  EXPECT_EQ(date_order_from("DMY"), 1);
+  EXPECT_EQ(date_order_from("YMD"), 2);
+  EXPECT_EQ(date_order_from("MDY"), 0);
+  EXPECT_EQ(date_order_from("dmy"), 0);
+  EXPECT_EQ(date_order_from(std::nullopt), 0);
 }
