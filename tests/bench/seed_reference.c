@@ -32,6 +32,20 @@ static double now_ms(void) {
   return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec / 1e6;
 }
 
+/* The benchmark's batch id: "f" and the nanoseconds since 1970 in base 36. Its length matters:
+ * it changes the size of every row, and with it how SQLite fills its pages. */
+static void batch_id(char *out) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  unsigned long long n = (unsigned long long)ts.tv_sec * 1000000000ull + (unsigned long long)ts.tv_nsec;
+  char digits[32];
+  int len = 0;
+  for (; n > 0; n /= 36) digits[len++] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+  *out++ = 'f';
+  while (len > 0) *out++ = digits[--len];
+  *out = '\0';
+}
+
 static void step(sqlite3 *db, sqlite3_stmt *stmt) {
   if (sqlite3_step(stmt) != SQLITE_DONE) die(db, "insert");
   sqlite3_reset(stmt);
@@ -58,6 +72,8 @@ int main(int argc, char **argv) {
                    0, 0, 0))
     die(db, "set-up");
 
+  char batch[32];
+  batch_id(batch);
   double start = now_ms();
   sqlite3_stmt *payee, *txn, *split;
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", 0, 0, 0) ||
@@ -80,7 +96,7 @@ int main(int argc, char **argv) {
   }
   sqlite3_bind_int64(txn, 2, 1);
   sqlite3_bind_text(txn, 8, "", 0, SQLITE_STATIC);
-  sqlite3_bind_text(txn, 12, "reference-batch", -1, SQLITE_STATIC);
+  sqlite3_bind_text(txn, 12, batch, -1, SQLITE_STATIC);
   sqlite3_bind_int64(split, 3, 1);
   for (uint64_t j = 0; j < n; ++j) {
     char date[16], fp[32];
