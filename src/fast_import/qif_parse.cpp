@@ -346,9 +346,8 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
 
 // No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
 std::size_t row_bound(std::string_view text) {
-  // A plain counting loop, which the compiler turns into wide compares.
   std::size_t carets = 0;
-  for (char c : text) carets += c == '^';
+  for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
   return carets + 1;
 }
 
