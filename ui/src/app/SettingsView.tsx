@@ -1,26 +1,15 @@
 // The settings page: the data file, the account list, the base currency and the exchange rates.
 
 import { useState } from "preact/hooks";
-import { accountTypes, updateAccount, type AccountRow, type AccountType } from "../core/accounts";
+import { accountTypes, updateAccount, type AccountType } from "../core/accounts";
 import { commonCurrencies, setBaseCurrency } from "../core/currencies";
-import type { Db } from "../core/db";
 import { localToday, parseDate } from "../core/dates";
 import { deleteFxRate, listFxRates, setFxRate } from "../core/fx";
-import { countTransactions } from "../core/reconcile";
 import { useApp } from "./appContext";
 import { CurrencySelect } from "./CurrencySelect";
 import { useAsync } from "./useAsync";
 
 const ratesShownFirst = 6;
-
-// Amounts are stored in the minor units of the account's currency, so a new currency with other
-// digits would change every figure (USD 1,234.56 would read JPY 123,456): refused while any exist.
-async function changeAccountCurrency(t: Db, account: AccountRow, currency: string): Promise<void> {
-  if ((await countTransactions(t, account.id)) > 0) {
-    throw new Error(`${account.name} has transactions in ${account.currency}: its currency cannot be changed`);
-  }
-  await updateAccount(t, account.id, { currency });
-}
 
 export function SettingsView() {
   const { db, dbPath, version, accounts, fx, act } = useApp()!;
@@ -96,7 +85,7 @@ export function SettingsView() {
                   <CurrencySelect
                     label="Account currency"
                     value={account.currency}
-                    onChange={(code) => void act((t) => changeAccountCurrency(t, account, code), "Account currency")}
+                    onChange={(code) => void act((t) => updateAccount(t, account.id, { currency: code }), "Account currency")}
                   />
                 </td>
                 <td>

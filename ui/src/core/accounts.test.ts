@@ -39,6 +39,18 @@ describe.each(driverFactories)("accounts and payees on the $name road", ({ open 
     expect((await listAccounts(db))[0]).toMatchObject({ name: "Rainy Day", external_id: null, closed: 1 });
   });
 
+  it("changes the currency of an account without transactions only", async () => {
+    const db = await openDb(await open());
+    const empty = await createAccount(db, { name: "Empty", type: "cash" });
+    const used = await createAccount(db, { name: "Used", type: "checking", openingBalance: 123456, openingDate: "2024-01-01" });
+    await updateAccount(db, empty, { currency: "JPY" });
+    await expect(updateAccount(db, used, { currency: "JPY" })).rejects.toThrow("Used has transactions in USD: its currency cannot be changed");
+    expect((await listAccounts(db)).map((a) => [a.name, a.currency, a.balance])).toEqual([
+      ["Empty", "JPY", 0],
+      ["Used", "USD", 123456],
+    ]);
+  });
+
   it("lists open accounts first, each group by name ignoring case", async () => {
     const db = await openDb(await open());
     for (const name of ["beta", "Alpha", "Zed", "aardvark"]) await createAccount(db, { name, type: "checking" });

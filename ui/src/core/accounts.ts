@@ -69,6 +69,12 @@ export function createAccount(db: Db, account: NewAccount): Promise<number> {
 export async function updateAccount(db: Db, id: number, patch: AccountPatch): Promise<void> {
   const stored = await db.get<Omit<AccountRow, "balance">>("SELECT * FROM accounts WHERE id = ?", [id]);
   if (!stored) throw new Error(`No account ${id}`);
+  // Amounts are stored in the minor units of the account's currency, so a currency with other
+  // digits would change every figure (USD 1,234.56 would read JPY 123,456): refused while any exist.
+  if (patch.currency !== undefined && patch.currency !== stored.currency) {
+    const used = await db.get("SELECT 1 AS used FROM transactions WHERE account_id = ? LIMIT 1", [id]);
+    if (used) throw new Error(`${stored.name} has transactions in ${stored.currency}: its currency cannot be changed`);
+  }
   await db.run("UPDATE accounts SET name = ?, type = ?, closed = ?, external_id = ?, currency = ? WHERE id = ?", [
     patch.name !== undefined ? patch.name.trim() : stored.name,
     patch.type ?? stored.type,
