@@ -1,7 +1,10 @@
 #include "fast_import/qif_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +41,30 @@ std::string latin1_to_utf8(const std::string& bytes) {
   return out;
 }
 
+// Texts from this size on are checked on several threads.
+constexpr std::size_t kParallelCheckBytes = 1 << 20;
+
+// UTF-8 is self-synchronising: cut before any byte that does not continue a character, each
+// piece is valid exactly when the whole is.
+bool is_valid_utf8_in_pieces(std::string_view bytes) {
+  unsigned pieces = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (bytes.size() < kParallelCheckBytes || pieces == 1) return is_valid_utf8(bytes);
+  std::vector<std::size_t> cuts{0};
+  for (unsigned i = 1; i < pieces; ++i) {
+    std::size_t cut = std::max(bytes.size() * i / pieces, cuts.back());
+    while (cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) ++cut;
+    cuts.push_back(cut);
+  }
+  cuts.push_back(bytes.size());
+  std::vector<char> valid(pieces);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned i = 0; i < pieces; ++i)
+      threads.emplace_back([&, i] { valid[i] = is_valid_utf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i])); });
+  }
+  return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -70,6 +97,6 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
-  if (is_valid_utf8(bytes)) return bytes;
+  if (is_valid_utf8_in_pieces(bytes)) return bytes;
   return latin1_to_utf8(bytes);
 }

@@ -37,6 +37,21 @@ TEST(QifFile, Utf8IsKeptAndOtherBytesAreLatin1) {
   EXPECT_EQ(parsed.rows[0].payee, "Caf\u00e9");
 }
 
+TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {
+  TempDir dir;
+  // Multi-byte characters everywhere, so that some straddle any place the check is cut.
+  std::string valid;
+  while (valid.size() < (3u << 20)) valid += "PCaf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\n";
+  auto kept = read_qif_text(dir.write("valid.qif", valid));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, valid);
+  std::string broken = valid;
+  broken[broken.size() - 3] = '\xE9';  // one stray byte near the end makes the whole file Latin-1
+  auto latin1 = read_qif_text(dir.write("broken.qif", broken));
+  ASSERT_TRUE(latin1);
+  EXPECT_EQ(latin1->substr(0, 7), "PCaf\xC3\x83\xC2");
+}
+
 TEST(QifFile, RefusesWhatIsNotARegularFile) {
   TempDir dir;
   std::string fifo = (dir.path / "pipe.qif").string();
