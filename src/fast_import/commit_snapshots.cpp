@@ -199,7 +199,8 @@ std::expected<std::size_t, std::string> update_balance_snapshots(sqlite3* db, Ba
                                                                  const std::string& today) {
   std::unordered_map<std::int64_t, DailySums> fresh;
   for (auto& [account, sums] : aggregate.daily) {
-    auto exists = txn_exists_upto(db, account, t0);
+    // Ids start at 1: a file that held no transaction has nothing to look up.
+    auto exists = t0 < 1 ? false : txn_exists_upto(db, account, t0);
     if (!exists) return std::unexpected(exists.error());
     if (!*exists) fresh.emplace(account, std::move(sums));
   }
