@@ -145,7 +145,8 @@ class NameResolver {
   std::expected<std::vector<std::int64_t>, std::string> file_accounts(const std::vector<StageAccount>& accounts) {
     std::vector<std::int64_t> ids;
     for (const StageAccount& account : accounts) {
-      if (account.existing_id) {
+      // The page may have deleted the account since staging; its rows must not point at nothing.
+      if (account.existing_id && existing_ids_.contains(*account.existing_id)) {
         ids.push_back(*account.existing_id);
         continue;
       }
@@ -242,8 +243,11 @@ class NameResolver {
     auto stmt = prepare_statement(db_, "SELECT id, name FROM accounts ORDER BY id");
     if (!stmt) return std::unexpected(stmt.error());
     int rc;
-    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
-      accounts_[lower_text(column_text(stmt->get(), 1))] = sqlite3_column_int64(stmt->get(), 0);
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
+      std::int64_t id = sqlite3_column_int64(stmt->get(), 0);
+      accounts_[lower_text(column_text(stmt->get(), 1))] = id;
+      existing_ids_.insert(id);
+    }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
     return {};
   }
@@ -316,6 +320,7 @@ class NameResolver {
   CommitResult& result_;
   Statement insert_account_, insert_category_, insert_payee_, insert_tag_;
   std::unordered_map<std::string, std::int64_t> accounts_;
+  std::unordered_set<std::int64_t> existing_ids_;
   std::map<std::pair<std::int64_t, std::string>, CategoryEntry> categories_;
   std::unordered_map<std::string, std::int64_t> paths_;
   std::unordered_map<std::string, std::int64_t> payees_, tags_;

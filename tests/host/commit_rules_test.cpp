@@ -101,6 +101,22 @@ TEST(CommitNames, ResolveCategoriesPayeesAndTransferAccounts) {
   EXPECT_EQ(dump_rows(db, "SELECT name, type FROM accounts ORDER BY id"), "Checking|checking\nBrand New|checking\n");
 }
 
+TEST(CommitNames, RecreateAnAccountDeletedSinceStaging) {
+  TempFolder folder;
+  auto books = open_books(folder / "books.sqlite3");
+  sqlite3* db = books.get();
+  run_sql(db, "INSERT INTO accounts (name, type) VALUES ('Checking', 'checking')");
+  StagedImport staged = stage_text(db, account_file("Checking", "D1/2/2024\nT-1.00\nPShop\nLFood\n^\n"));
+  ASSERT_EQ(staged.accounts.front().existing_id, 1);
+  run_sql(db, "DELETE FROM accounts");
+  auto result = commit_import(db, staged, options_with(), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->accounts_created, 1u);
+  EXPECT_EQ(dump_rows(db, "SELECT a.name, t.amount FROM transactions t JOIN accounts a ON a.id = t.account_id"),
+            "Checking|-100\n");
+  EXPECT_EQ(rule_breaches(db), "");
+}
+
 struct DigitsCase {
   const char* currency;
   const char* qif_amount;
