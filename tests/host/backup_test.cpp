@@ -95,13 +95,13 @@ TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {
 TEST(VacuumInto, RefusedWhileTheGuestTransactionIsOpenAndLeavesNoFile) {
   HostOnFile f(3);
   fs::remove_all(f.dir / "Books.backups");
-  exec_sql(f.conn(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  exec_script(f.conn(), "BEGIN; INSERT INTO t VALUES ('pending');");
   for (const char* command : {"ensure_daily_backup", "pre_import_backup"}) {
     auto call = f.host.call(command, nlohmann::json::object());
     EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.") << command;
   }
   EXPECT_TRUE(fs::is_empty(f.dir / "Books.backups"));
-  exec_sql(f.conn(), "COMMIT");
+  exec_script(f.conn(), "COMMIT");
   EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
   EXPECT_EQ(row_count(f.dir / "Books.backups" / ("sorvik-" + today_utc() + ".sqlite3")), 2001);
 }

@@ -15,19 +15,20 @@
 #include "data_files/open_data_file.h"
 #include "main/host_state.h"
 
-inline void exec_sql(sqlite3* db, const std::string& sql) {
+// Runs a script on a test connection; a failure fails the test.
+inline void exec_script(sqlite3* db, const std::string& sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
   ASSERT_EQ(rc, SQLITE_OK) << (err ? err : "");
 }
 
-inline void exec_sql(const Connection& conn, const std::string& sql) { exec_sql(conn.get(), sql); }
+inline void exec_script(const Connection& conn, const std::string& sql) { exec_script(conn.get(), sql); }
 
 // A closed SQLite file with a table of 2,000 rows (several pages) and the given user_version.
 inline void write_data_file(const std::filesystem::path& path, int user_version) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  exec_sql(db,
+  exec_script(db,
            "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
            "INSERT INTO t SELECT printf('%050d', i) FROM n; PRAGMA user_version = " +
                std::to_string(user_version) + ";");

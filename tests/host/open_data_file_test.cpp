@@ -49,7 +49,7 @@ TEST(OpenDataFile, SecondOpeningInThisProcessIsRefusedAndFirstStaysUsable) {
     EXPECT_EQ(second.error(), kFileBusyMessage);
   }
   EXPECT_FALSE(fs::exists(dir / "Finances.sqlite3"));
-  exec_sql(first->conn, "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+  exec_script(first->conn, "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
 }
 
 TEST(OpenDataFile, LockIsReleasedAfterAFailedOpen) {
@@ -74,7 +74,7 @@ TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
   {
     auto opened = open_data_file(dir / "a.sorvik");
     ASSERT_TRUE(opened);
-    exec_sql(opened->conn,
+    exec_script(opened->conn,
          "CREATE TABLE t(x);"
          "CREATE TRIGGER undo_t_ins AFTER INSERT ON t BEGIN SELECT 1; END;"
          "CREATE TRIGGER \"undo_q\"\"uote\" AFTER DELETE ON t BEGIN SELECT 1; END;"

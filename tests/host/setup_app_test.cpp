@@ -156,16 +156,16 @@ TEST_F(SetupApp, ScratchFileInUseElsewhereIsNeitherDeletedNorOpened) {
   auto main_file = open_data_file(current / "sorvik.sqlite3");
   auto scratch = open_data_file(current / "_recovery_scratch.sqlite3");
   ASSERT_TRUE(main_file && scratch);
-  exec_sql(scratch->conn, "CREATE TABLE kept(x); INSERT INTO kept VALUES (1);");
+  exec_script(scratch->conn, "CREATE TABLE kept(x); INSERT INTO kept VALUES (1);");
   ::testing::internal::CaptureStderr();
   auto result = setup_app(current);
   ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), kFileBusyMessage);
-  exec_sql(scratch->conn, "INSERT INTO kept VALUES (2);");
+  exec_script(scratch->conn, "INSERT INTO kept VALUES (2);");
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open((current / "_recovery_scratch.sqlite3").c_str(), &reader), SQLITE_OK);
-  exec_sql(reader, "SELECT * FROM kept");
+  exec_script(reader, "SELECT * FROM kept");
   sqlite3_close(reader);
 }
 

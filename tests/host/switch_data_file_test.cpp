@@ -96,7 +96,7 @@ TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
 }
 
 TEST_F(SwitchDataFile, SaveAsCopiesTheOpenDatabase) {
-  exec_sql(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('latest')");
+  exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('latest')");
   EXPECT_EQ(host.call("db_switch", switch_args("saveas", dir / "Copy.sorvik")).value(), "null");
   auto stmt = prepare_statement(host.states.db.conn.lock()->get(), "SELECT count(*) FROM t WHERE x = 'latest'");
   ASSERT_EQ(sqlite3_step(stmt->get()), SQLITE_ROW);
@@ -143,7 +143,7 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
     EXPECT_FALSE(lock_is_free(books));
   }
   EXPECT_FALSE(fs::exists(dir / "Free.sorvik"));
-  exec_sql(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+  exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
 }
 
 TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
@@ -155,13 +155,13 @@ TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
 }
 
 TEST_F(SwitchDataFile, SaveAsDuringAnOpenTransactionFailsAndWritesNothing) {
-  exec_sql(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  exec_script(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
   const Snapshot before = snapshot();
   auto call = host.call("db_switch", switch_args("saveas", dir / "Copy.sorvik"));
   EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.");
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(fs::exists(dir / "Copy.sorvik"));
-  exec_sql(*host.states.db.conn.lock(), "COMMIT");
+  exec_script(*host.states.db.conn.lock(), "COMMIT");
 }
 
 TEST_F(SwitchDataFile, MissingArgumentsAreArgumentErrors) {
