@@ -29,12 +29,12 @@ TEST(BenchDatabase, OnlyItsOwnFilesCountAsBenchmarkDatabases) {
   write_text(folder / "empty.sqlite3", "");
   write_text(folder / "notes.txt", "my notes, not a database\n");
   open_books(folder / "books.sqlite3");
-  SqliteHandle(nullptr).reset([&] {
+  {
     sqlite3* raw = nullptr;
     sqlite3_open(fs::path(folder / "blank.sqlite3").c_str(), &raw);
-    sqlite3_exec(raw, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
-    return raw;
-  }());
+    SqliteHandle blank(raw);
+    run_sql(raw, "PRAGMA user_version = 3");
+  }
   ASSERT_TRUE(open_bench_database(folder / "bench.sqlite3"));
 
   EXPECT_TRUE(is_bench_database(folder / "empty.sqlite3"));
