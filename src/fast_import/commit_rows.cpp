@@ -93,21 +93,32 @@ class RowWriter {
     return fmt::format("(?,?,?,?,?,?,?,?,?,?,?,{},{})", sql_quote(in_.batch), sql_quote(in_.created_at));
   }
 
-  // Writes the main rows of positions [a, b) through the connection's `transactions` and `splits`.
-  SqlDone insert_row_range(sqlite3* db, std::size_t a, std::size_t b) const {
+  // The multi-row inserts of `transactions` and `splits` on one connection.
+  struct RowInserts {
+    MultiInsert txns, splits;
+  };
+
+  std::expected<RowInserts, std::string> row_inserts(sqlite3* db) const {
     auto txns = MultiInsert::create(db, kTransactionsPrefix, row_group(), kTransactionParams);
     if (!txns) return std::unexpected(txns.error());
     auto splits = MultiInsert::create(db, kSplitsPrefix, "(?,?,?,?,?,?,?)", kSplitParams);
     if (!splits) return std::unexpected(splits.error());
+    return RowInserts{std::move(*txns), std::move(*splits)};
+  }
+
+  // Writes the main rows of positions [a, b) through the connection's `transactions` and `splits`.
+  SqlDone insert_row_range(sqlite3* db, std::size_t a, std::size_t b) const {
+    auto out = row_inserts(db);
+    if (!out) return std::unexpected(out.error());
     for (std::size_t p = a; p < b; ++p) {
       const StagedRow& row = staged_row(p);
       if (row.cleared != "" && row.cleared != "c" && row.cleared != "R")
         return std::unexpected("invalid status " + quoted_status(row.cleared));
-      if (auto done = queue_transaction(*txns, p); !done) return done;
-      if (auto done = queue_splits(*splits, p); !done) return done;
+      if (auto done = queue_transaction(out->txns, p); !done) return done;
+      if (auto done = queue_splits(out->splits, p); !done) return done;
     }
-    if (auto done = txns->flush(); !done) return done;
-    return splits->flush();
+    if (auto done = out->txns.flush(); !done) return done;
+    return out->splits.flush();
   }
 
   SqlDone insert_tag_links(sqlite3* db) const {
@@ -122,19 +133,7 @@ class RowWriter {
     return links->flush();
   }
 
-  struct CounterpartInserts {
-    MultiInsert txns, splits;
-  };
-
-  std::expected<CounterpartInserts, std::string> prepare_counterparts(sqlite3* db) const {
-    auto txns = MultiInsert::create(db, kTransactionsPrefix, row_group(), kTransactionParams);
-    if (!txns) return std::unexpected(txns.error());
-    auto splits = MultiInsert::create(db, kSplitsPrefix, "(?,?,?,?,?,?,?)", kSplitParams);
-    if (!splits) return std::unexpected(splits.error());
-    return CounterpartInserts{std::move(*txns), std::move(*splits)};
-  }
-
-  SqlDone insert_counterparts(CounterpartInserts& out) const {
+  SqlDone insert_counterparts(RowInserts& out) const {
     std::int64_t first_txn = in_.t0 + static_cast<std::int64_t>(in_.included.size());
     std::int64_t first_split = in_.s0 + plan_.split_rows;
     for (std::size_t i = 0; i < plan_.counterparts.size(); ++i) {
@@ -326,7 +325,7 @@ std::expected<BalanceAggregate, std::string> insert_rows_parallel(sqlite3* db, c
                                      : insert_through_shards(db, shards, writer, input, result, timer, progress);
   if (!main_rows) return std::unexpected(main_rows.error());
   if (auto done = writer.insert_tag_links(db); !done) return std::unexpected(done.error());
-  auto counterparts = writer.prepare_counterparts(db);
+  auto counterparts = writer.row_inserts(db);
   if (!counterparts) return std::unexpected(counterparts.error());
   time_phase(timer, result, "insert_rows");
   if (auto done = writer.insert_counterparts(*counterparts); !done) return std::unexpected(done.error());
