@@ -31,3 +31,4 @@ CommandResult pre_import_backup(HostContext&, const InvokeMessage&);
 CommandResult recent_files(HostContext&, const InvokeMessage&);
 CommandResult restore_backup(HostContext&, const InvokeMessage&);
 CommandResult soak_count(HostContext&, const InvokeMessage&);
+CommandResult write_text_file(HostContext&, const InvokeMessage&);

@@ -41,7 +41,7 @@ constexpr std::array kCommands = {
     CommandEntry{"import_discard", Runs::window, import_discard},
     CommandEntry{"restore_backup", Runs::window, restore_backup},
     CommandEntry{"import_qif_file", Runs::task, import_qif_file},
-    CommandEntry{"write_text_file", Runs::window, nullptr},
+    CommandEntry{"write_text_file", Runs::window, write_text_file},
     CommandEntry{"import_stage_file", Runs::task, import_stage_file},
     CommandEntry{"pre_import_backup", Runs::window, pre_import_backup},
     CommandEntry{"import_set_include", Runs::window, import_set_include},
