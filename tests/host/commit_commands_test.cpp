@@ -10,6 +10,7 @@
 #include "fast_import/qif_file_import.h"
 #include "fast_import/stage_slot.h"
 #include "temp_folder.h"
+#include "sql_host.h"
 #include "test_host.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FailedCommit, testing::Values(200, 22'000));
+
+TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
+  SqlHost h;
+  sqlite3* db = h.states.db.conn.lock()->get();
+  run_sql(db, std::string(final_schema_sql()));
+  write_text(h.folder / "books.qif", generate_qif({.transactions = 22'000, .seed = 8}));
+  h.call("import_stage_file", {{"path", (h.folder / "books.qif").string()}}).value();
+  auto answer = json::parse(h.call("import_commit", {{"today", kToday}}).value());
+  EXPECT_TRUE(answer["rebuilt_indexes"].get<bool>());
+  EXPECT_NE(answer["ms"].dump().find("insert_shards_parallel"), std::string::npos);
+  EXPECT_EQ(rule_breaches(db), "");
+  EXPECT_EQ(h.rows("PRAGMA journal_mode"), json::parse(R"([{"journal_mode":"wal"}])"));
+}
 
 TEST(ImportQifFile, RefusesInvestmentFilesWhole) {
   CommitHost h;
