@@ -63,9 +63,7 @@ SqlDone add_to_cached_balances(sqlite3* db, const BalanceAggregate& aggregate) {
   for (auto [account, total] : aggregate.totals) {
     sqlite3_bind_int64(stmt->get(), 1, total);
     sqlite3_bind_int64(stmt->get(), 2, account);
-    int rc = sqlite3_step(stmt->get());
-    sqlite3_reset(stmt->get());
-    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
+    if (auto done = step_to_end(db, stmt->get()); !done) return done;
   }
   return {};
 }

@@ -82,11 +82,5 @@ SqlDone MultiInsert::run(sqlite3_stmt* stmt) {
     ++index;
   }
   params_.clear();
-  if (sqlite3_step(stmt) != SQLITE_DONE) {
-    std::string error = sqlite_error(db_);
-    sqlite3_reset(stmt);
-    return std::unexpected(std::move(error));
-  }
-  sqlite3_reset(stmt);
-  return {};
+  return step_to_end(db_, stmt);
 }

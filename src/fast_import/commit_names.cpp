@@ -276,11 +276,9 @@ class NameResolver {
   }
 
   std::expected<std::int64_t, std::string> step_insert(sqlite3_stmt* stmt) {
-    int rc = sqlite3_step(stmt);
-    std::string error = rc == SQLITE_DONE ? std::string() : sqlite_error(db_);
-    sqlite3_reset(stmt);
+    auto done = step_to_end(db_, stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE) return std::unexpected(std::move(error));
+    if (!done) return std::unexpected(done.error());
     return sqlite3_last_insert_rowid(db_);
   }
 

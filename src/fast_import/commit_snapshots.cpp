@@ -65,15 +65,6 @@ void bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// Runs a statement to its end and resets it.
-SqlDone run_to_end(sqlite3* db, sqlite3_stmt* stmt) {
-  int rc = sqlite3_step(stmt);
-  std::string error = rc == SQLITE_DONE ? std::string() : sqlite_error(db);
-  sqlite3_reset(stmt);
-  if (rc != SQLITE_DONE) return std::unexpected(std::move(error));
-  return {};
-}
-
 std::expected<std::vector<std::pair<std::string, std::int64_t>>, std::string> file_daily_sums(
     sqlite3* db, sqlite3_stmt* stmt, std::int64_t account, const std::string& since) {
   sqlite3_bind_int64(stmt, 1, account);
@@ -96,7 +87,7 @@ class AccountRebuild {
     if (changed) {
       sqlite3_bind_int64(s_.delete_from.get(), 1, account);
       bind_text(s_.delete_from.get(), 2, changed->substr(0, 7) + "-01");
-      if (auto done = run_to_end(db_, s_.delete_from.get()); !done) return std::unexpected(done.error());
+      if (auto done = step_to_end(db_, s_.delete_from.get()); !done) return std::unexpected(done.error());
     }
     std::string since = "0000-00-00";
     std::int64_t balance = 0;
@@ -139,7 +130,7 @@ class AccountRebuild {
       sqlite3_bind_int64(insert, 1, account);
       bind_text(insert, 2, asof);
       sqlite3_bind_int64(insert, 3, balance);
-      if (auto done = run_to_end(db_, insert); !done) return std::unexpected(done.error());
+      if (auto done = step_to_end(db_, insert); !done) return std::unexpected(done.error());
       ++written;
     }
   }
@@ -173,19 +164,13 @@ std::expected<std::size_t, std::string> rebuild_balance_snapshots(
     const std::unordered_map<std::int64_t, DailySums>& fresh_daily, const std::optional<std::string>& start,
     const std::string& today) {
   if (!start) return 0;
-  std::vector<std::int64_t> accounts;
-  {
-    auto stmt = prepare_statement(db, "SELECT id FROM accounts");
-    if (!stmt) return std::unexpected(stmt.error());
-    int rc;
-    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) accounts.push_back(sqlite3_column_int64(stmt->get(), 0));
-    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
-  }
+  auto accounts = query_ids(db, "SELECT id FROM accounts");
+  if (!accounts) return std::unexpected(accounts.error());
   auto statements = prepare_all(db);
   if (!statements) return std::unexpected(statements.error());
   AccountRebuild rebuild(db, *statements, today);
   std::size_t written = 0;
-  for (std::int64_t account : accounts) {
+  for (std::int64_t account : *accounts) {
     auto rows = rebuild.run(account, find_in(changed_months, account), find_in(fresh_daily, account), *start);
     if (!rows) return std::unexpected(rows.error());
     written += *rows;

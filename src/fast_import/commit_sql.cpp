@@ -14,6 +14,26 @@ SqlDone exec_sql(sqlite3* db, const std::string& sql) {
   return std::unexpected(std::move(text));
 }
 
+SqlDone step_to_end(sqlite3* db, sqlite3_stmt* stmt) {
+  if (sqlite3_step(stmt) == SQLITE_DONE) {
+    sqlite3_reset(stmt);
+    return {};
+  }
+  std::string error = sqlite_error(db);
+  sqlite3_reset(stmt);
+  return std::unexpected(std::move(error));
+}
+
+std::expected<std::vector<std::int64_t>, std::string> query_ids(sqlite3* db, std::string_view sql) {
+  auto stmt = prepare_statement(db, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<std::int64_t> ids;
+  int rc;
+  while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt->get(), 0));
+  if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
+  return ids;
+}
+
 namespace {
 
 // Steps the statement to its first row; false when it has none.

@@ -18,6 +18,12 @@ std::string sqlite_error(sqlite3* db);
 // Runs every statement of the text, reading and dropping their rows; SQLite's message on failure.
 SqlDone exec_sql(sqlite3* db, const std::string& sql);
 
+// Steps a bound statement to its end and resets it (its bindings stay); SQLite's message on failure.
+SqlDone step_to_end(sqlite3* db, sqlite3_stmt* stmt);
+
+// The first column of every row, as integers.
+std::expected<std::vector<std::int64_t>, std::string> query_ids(sqlite3* db, std::string_view sql);
+
 // The first column of the first row as an integer (NULL and no row give 0).
 std::expected<std::int64_t, std::string> query_int(sqlite3* db, std::string_view sql);
 // The first column of the first row as text; none for NULL or no row.

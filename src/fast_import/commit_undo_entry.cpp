@@ -54,6 +54,5 @@ SqlDone write_import_undo_entry(sqlite3* db, std::string_view batch, std::int64_
   auto stmt = prepare_statement(db, "INSERT INTO temp.undolog (sql) VALUES (?)");
   if (!stmt) return std::unexpected(stmt.error());
   sqlite3_bind_text(stmt->get(), 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return std::unexpected(sqlite_error(db));
-  return {};
+  return step_to_end(db, stmt->get());
 }

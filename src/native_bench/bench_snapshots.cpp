@@ -20,11 +20,7 @@ std::expected<void, std::string> write_month(sqlite3* db, sqlite3_stmt* insert, 
   sqlite3_bind_int64(insert, 1, account);
   sqlite3_bind_text(insert, 2, asof.data(), static_cast<int>(asof.size()), SQLITE_STATIC);
   sqlite3_bind_int64(insert, 3, balance);
-  int rc = sqlite3_step(insert);
-  std::string error = rc == SQLITE_DONE ? std::string() : sqlite_error(db);
-  sqlite3_reset(insert);
-  if (rc != SQLITE_DONE) return std::unexpected(std::move(error));
-  return {};
+  return step_to_end(db, insert);
 }
 
 std::expected<void, std::string> rebuild_account(sqlite3* db, sqlite3_stmt* rows, sqlite3_stmt* insert,
@@ -55,19 +51,13 @@ std::expected<void, std::string> rebuild_account(sqlite3* db, sqlite3_stmt* rows
 
 std::expected<double, std::string> bench_rebuild_snapshots(sqlite3* db) {
   auto start = std::chrono::steady_clock::now();
-  std::vector<std::int64_t> accounts;
-  {
-    auto stmt = prepare_statement(db, "SELECT id FROM accounts");
-    if (!stmt) return std::unexpected(stmt.error());
-    int rc;
-    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) accounts.push_back(sqlite3_column_int64(stmt->get(), 0));
-    if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
-  }
+  auto accounts = query_ids(db, "SELECT id FROM accounts");
+  if (!accounts) return std::unexpected(accounts.error());
   auto rows = prepare_statement(db, kRows);
   if (!rows) return std::unexpected(rows.error());
   auto insert = prepare_statement(db, kInsert);
   if (!insert) return std::unexpected(insert.error());
-  for (std::int64_t account : accounts)
+  for (std::int64_t account : *accounts)
     if (auto done = rebuild_account(db, rows->get(), insert->get(), account); !done)
       return std::unexpected(done.error());
   return ms_between(start, std::chrono::steady_clock::now());

@@ -21,17 +21,6 @@ constexpr const char* kSplit =
     "INSERT INTO splits (id, txn_id, category_id, transfer_account_id, link_split_id, memo, amount) "
     "VALUES (?,?,?,?,?,?,?)";
 
-// Runs a bound statement once and resets it.
-std::expected<void, std::string> step_once(sqlite3* db, sqlite3_stmt* stmt) {
-  if (sqlite3_step(stmt) != SQLITE_DONE) {
-    std::string error = sqlite_error(db);
-    sqlite3_reset(stmt);
-    return std::unexpected(std::move(error));
-  }
-  sqlite3_reset(stmt);
-  return {};
-}
-
 std::int64_t amount_of(std::uint64_t j) {
   if (j % 7 == 0) return 250000;
   return -static_cast<std::int64_t>(j * 37 % 30000) - 1000;
@@ -48,7 +37,7 @@ std::expected<void, std::string> seed_rows(sqlite3* db, std::uint64_t n, const s
     std::string name = fmt::format("Payee{}", k - 1);
     sqlite3_bind_int64(payee->get(), 1, k);
     sqlite3_bind_text(payee->get(), 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    if (auto done = step_once(db, payee->get()); !done) return done;
+    if (auto done = step_to_end(db, payee->get()); !done) return done;
   }
   sqlite3_stmt* t = txn->get();
   sqlite3_stmt* s = split->get();
@@ -68,11 +57,11 @@ std::expected<void, std::string> seed_rows(sqlite3* db, std::uint64_t n, const s
     sqlite3_bind_int64(t, 5, static_cast<std::int64_t>(j % kPayees + 1));
     sqlite3_bind_int64(t, 7, amount);
     sqlite3_bind_text(t, 11, fp, static_cast<int>(fp_end - fp), SQLITE_STATIC);
-    if (auto done = step_once(db, t); !done) return done;
+    if (auto done = step_to_end(db, t); !done) return done;
     sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_int64(s, 2, id);
     sqlite3_bind_int64(s, 7, amount);
-    if (auto done = step_once(db, s); !done) return done;
+    if (auto done = step_to_end(db, s); !done) return done;
   }
   return {};
 }
