@@ -77,6 +77,7 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FailedCommit, testing::Values(200, 22'000));
 
 TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
+  ScopedEnv shards("SORVIK_IMPORT_SHARDS", "4");
   SqlHost h;
   sqlite3* db = h.states.db.conn.lock()->get();
   run_sql(db, std::string(final_schema_sql()));
