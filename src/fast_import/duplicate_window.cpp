@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "data_files/statement.h"
+#include "fast_import/commit_amounts.h"
 #include "fast_import/day_number.h"
 #include "fast_import/import_fingerprint.h"
 #include "fast_import/text_space.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::string_view kWindowQuery =
     "SELECT t.id, t.date, t.amount, t.import_fp, t.payee_id FROM transactions t\n"
     "WHERE t.account_id = ?1 AND t.date BETWEEN date(?2, '-3 days') AND date(?3, '+3 days') AND t.inv_id IS NULL";
+
+constexpr std::string_view kCurrencyQuery = "SELECT currency FROM accounts WHERE id = ?1";
 
 // Days apart that still make a possible duplicate.
 constexpr std::int64_t kNearDays = 3;
@@ -38,6 +41,17 @@ std::string_view text_column(sqlite3_stmt* stmt, int column) {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
+// The minor digits of the account's currency (USD when it has none).
+std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account_id) {
+  auto stmt = prepare_statement(db, kCurrencyQuery);
+  if (!stmt) return std::unexpected(stmt.error());
+  sqlite3_bind_int64(stmt->get(), 1, account_id);
+  int rc = sqlite3_step(stmt->get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
+  std::string_view code = rc == SQLITE_ROW ? text_column(stmt->get(), 0) : std::string_view{};
+  return currency_digits(code.empty() ? "USD" : code);
+}
+
 }  // namespace
 
 std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, std::int64_t account_id,
@@ -51,6 +65,9 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   sqlite3_bind_text(s, 3, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
   DuplicateWindow window;
   window.payees_ = &payees;
+  auto digits = account_digits(db, account_id);
+  if (!digits) return std::unexpected(digits.error());
+  window.digits_ = *digits;
   std::vector<std::optional<std::uint32_t>> fingerprints;
   window.txns_.reserve(expected_rows);
   fingerprints.reserve(expected_rows);
@@ -91,26 +108,28 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
 
 std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRow& row) {
   if (txns_.empty()) return std::nullopt;
-  if (auto m = same_fingerprint(row)) return m;
+  // Stored amounts are in the account's minor units, staged ones in hundredths.
+  std::int64_t amount = hundredths_in_digits(row.amount, digits_);
+  if (auto m = same_fingerprint(row, amount)) return m;
   std::int64_t day = day_number(row.date);
-  if (auto m = same_day(row, day)) return m;
-  return near_day(row.amount, day);
+  if (auto m = same_day(row, amount, day)) return m;
+  return near_day(amount, day);
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::same_fingerprint(const StagedRow& row) {
+std::optional<DuplicateMatch> DuplicateWindow::same_fingerprint(const StagedRow& row, std::int64_t amount) {
   if (!row.import_fp) return std::nullopt;
   auto value = fingerprint_value(*row.import_fp);
   if (!value) return std::nullopt;
   auto position = by_fp_.find(*value);
   if (!position) return std::nullopt;
   const Existing& first = txns_[*position];
-  if (first.date != row.date || first.amount != row.amount) return std::nullopt;
+  if (first.date != row.date || first.amount != amount) return std::nullopt;
   used_[*position] = 1;
   return DuplicateMatch{"duplicate", "Same import fingerprint"};
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, std::int64_t day) {
-  auto [begin, end] = with_amount_day(row.amount, day);
+std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, std::int64_t amount, std::int64_t day) {
+  auto [begin, end] = with_amount_day(amount, day);
   std::optional<std::string> row_key;
   for (const ByAmountDay* p = begin; p != end; ++p) {
     if (used_[p->position]) continue;

@@ -47,14 +47,16 @@ class DuplicateWindow {
     auto operator<=>(const ByAmountDay&) const = default;
   };
 
-  std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row);
-  std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t day);
+  // `amount` is the row's amount in the account's minor units.
+  std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row, std::int64_t amount);
+  std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t amount, std::int64_t day);
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
   // The transactions with this amount and day, in id order.
   std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day) const;
 
   std::vector<Existing> txns_;
   PayeeNames* payees_ = nullptr;
+  int digits_ = 2;  // of the account's currency
   FingerprintTable by_fp_;
   std::vector<ByAmountDay> by_amount_day_;
   std::vector<std::uint8_t> used_;

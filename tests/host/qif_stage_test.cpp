@@ -103,6 +103,20 @@ TEST(StageImport, DuplicatesAgainstExistingTransactions) {
   EXPECT_EQ(staged.summary.new_rows, 2u);
 }
 
+TEST(StageImport, ComparesAmountsInTheAccountsOwnDigits) {
+  auto db = schema_db();
+  run_test_sql(db.get(), "INSERT INTO accounts (id, name, type, currency) VALUES (1, 'Yen', 'checking', 'JPY'),"
+                         " (2, 'Dinar', 'checking', 'BHD')");
+  add_txn(db.get(), 1, "2024-01-10", -123, "");
+  add_txn(db.get(), 2, "2024-01-10", -1500, "");
+  auto staged = stage(db.get(), bank("Yen", "D1/10/24\nT-123.45\n^\n") + bank("Dinar", "D1/10/24\nT-1.50\n^\n"));
+  const std::vector<Outcome> expected = {
+      {"duplicate", "Same date, amount and payee", false},
+      {"duplicate", "Same date, amount and payee", false},
+  };
+  EXPECT_EQ(outcomes(staged), expected);
+}
+
 TEST(StageImport, FirstExistingMatchMeansLowestId) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");
