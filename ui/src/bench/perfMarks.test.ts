@@ -9,11 +9,17 @@ describe("performance marks", () => {
     invoke.mockReset();
   });
 
-  it("drops marks while off and sends nothing", async () => {
-    const { perfMark, flushPerfMarks } = await import("./perfMarks");
+  it("drops marks while off and sends nothing, also once switched on", async () => {
+    const { enablePerfMarks, perfMark, flushPerfMarks } = await import("./perfMarks");
     perfMark("boot_start");
     await flushPerfMarks("boot");
     expect(invoke).not.toHaveBeenCalled();
+    enablePerfMarks(true);
+    await flushPerfMarks("boot");
+    expect(invoke).not.toHaveBeenCalled();
+    perfMark("db_open");
+    await flushPerfMarks("boot");
+    expect(JSON.parse(invoke.mock.calls[0][1].line).marks.map((m: { name: string }) => m.name)).toEqual(["db_open"]);
   });
 
   it("sends the pending marks as one compact line, detail left out when absent, then empties them", async () => {

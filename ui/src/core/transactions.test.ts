@@ -140,6 +140,18 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
     expect(await balances(db)).toMatchObject({ Checking: 0, Savings: 0 });
   });
 
+  it("deletes the investment entry whose cash side is deleted", async () => {
+    const { db, checking } = await books(open);
+    await db.run("INSERT INTO securities (id, name) VALUES (1, 'Index fund')");
+    const entry = await db.insert("INSERT INTO inv_txns (account_id, date, action, security_id, amount) VALUES (?, '2024-03-01', 'buy', 1, 5000)", [
+      checking,
+    ]);
+    const cash = await saveTransaction(db, { accountId: checking, date: "2024-03-01", invId: entry, splits: [{ amount: -5000 }] });
+    await deleteTransaction(db, cash);
+    expect(await db.query("SELECT id FROM inv_txns")).toEqual([]);
+    expect(await txns(db)).toEqual([]);
+  });
+
   it("converts a cross-currency transfer at the day's rate and keeps the pair's ratio on edit", async () => {
     const { db, checking, euro } = await books(open);
     const noRate = saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: euro, amount: -10000 }] });
