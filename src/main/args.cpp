@@ -64,30 +64,31 @@ std::expected<json, std::string> convert<json>(const json& v) {
   return v;
 }
 
-template <>
-std::expected<std::vector<std::string>, std::string> convert<std::vector<std::string>>(const json& v) {
+namespace {
+
+template <class T>
+std::expected<std::vector<T>, std::string> convert_sequence(const json& v) {
   if (!v.is_array()) return invalid(v, "a sequence");
-  std::vector<std::string> out;
+  std::vector<T> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto s = convert<std::string>(item);
-    if (!s) return std::unexpected(s.error());
-    out.push_back(std::move(*s));
+    auto element = convert<T>(item);
+    if (!element) return std::unexpected(element.error());
+    out.push_back(std::move(*element));
   }
   return out;
 }
 
+}  // namespace
+
+template <>
+std::expected<std::vector<std::string>, std::string> convert<std::vector<std::string>>(const json& v) {
+  return convert_sequence<std::string>(v);
+}
+
 template <>
 std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::int64_t>>(const json& v) {
-  if (!v.is_array()) return invalid(v, "a sequence");
-  std::vector<std::int64_t> out;
-  out.reserve(v.size());
-  for (const auto& item : v) {
-    auto n = convert<std::int64_t>(item);
-    if (!n) return std::unexpected(n.error());
-    out.push_back(*n);
-  }
-  return out;
+  return convert_sequence<std::int64_t>(v);
 }
 
 }  // namespace args_detail
