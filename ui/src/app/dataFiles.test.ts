@@ -19,6 +19,9 @@ describe("data-file names", () => {
     ["my.books.db", "my.books copy.db"],
     ["odd.name-1", "odd.name-1 copy"],
     ["trailing.", "trailing. copy"],
+    ["Bücher.dätei", "Bücher copy.dätei"],
+    ["Kassenbuch.bu\u0308cher", "Kassenbuch copy.bu\u0308cher"],
+    ["Bücher.v 2", "Bücher.v 2 copy"],
   ])("the copy of %s is proposed as %s", (name, copy) => {
     expect(copyName(name)).toBe(copy);
   });

@@ -10,5 +10,6 @@ export function baseName(path: string): string {
 
 /** The name proposed for a copy: " copy" before the last extension, or at the end without one. */
 export function copyName(name: string): string {
-  return name.replace(/(\.\w+)?$/, " copy$1");
+  // Any script's letters and digits make an extension, as in "Bücher.dätei".
+  return name.replace(/(\.[\p{L}\p{M}\p{Nd}_]+)?$/u, " copy$1");
 }
