@@ -22,6 +22,8 @@ describe("csvAmount", () => {
     [1234, "BHD", "1.234"],
     [0, "EUR", "0.00"],
     [12345, "KWD", "12.345"],
+    [100.5, "USD", "1.01"],
+    [-0.4, "USD", "0.00"],
   ])("%d %s gives %s", (minor, cur, text) => {
     expect(csvAmount(minor, cur)).toBe(text);
   });

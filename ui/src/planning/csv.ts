@@ -1,7 +1,7 @@
 // The CSV writer of every export: cells joined by ",", rows by CR LF, a cell quoted only when it
 // holds a double quote, a comma or a line break. Amounts are written plain in the currency's digits.
 
-import { currencyDigits, fromMinor } from "../core/money";
+import { currencyDigits, fromMinor, roundHalfUp } from "../core/money";
 
 const needsQuotes = /[",\r\n]/;
 
@@ -11,9 +11,13 @@ export function csvCell(value: unknown): string {
   return needsQuotes.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-/** Fixed decimals of the currency, "." as separator, no grouping and no sign of the currency. */
+/**
+ * Fixed decimals of the currency, "." as separator, no grouping and no sign of the currency.
+ * Converted values are rounded to whole minor units first, halves up as everywhere on the page, so
+ * binary fractions cannot round a half down or leave a "-0.00".
+ */
 export function csvAmount(minor: number, cur = "USD"): string {
-  return fromMinor(minor, cur).toFixed(currencyDigits(cur));
+  return fromMinor(roundHalfUp(minor), cur).toFixed(currencyDigits(cur));
 }
 
 export function toCsv(header: readonly unknown[], rows: readonly (readonly unknown[])[]): string {
