@@ -7,7 +7,7 @@ import type { NavTarget } from "./appContext";
 import { AddAccountButton } from "./AddAccountButton";
 import { appName } from "./appName";
 import { FileMenu } from "./FileMenu";
-import { frameViews, isButtonActive, viewButtons } from "./frameViews";
+import { frameViews, isAccountActive, isButtonActive, viewButtons } from "./frameViews";
 import { Money } from "./Money";
 import { sidebarFigures } from "./sidebarGroups";
 
@@ -30,24 +30,25 @@ export function Sidebar({ accounts, fx, shown, nav, onUndo, onRedo }: SidebarPro
         <span>{appName}</span>
         <FileMenu onUndo={onUndo} onRedo={onRedo} />
       </div>
-      <nav>
+      <nav class="accounts">
         {groups.map((group) => (
-          <div key={group.heading}>
+          <section key={group.heading}>
             <h3>
               <span>{group.heading}</span>
               <Money v={group.total} cur={fx.base} />
             </h3>
-            {group.accounts.map(({ account, value }) => {
-              const target = accountTarget(account);
-              const active = shown.name === target.name && shown.accountId === account.id;
-              return (
-                <button key={account.id} class={active ? "active" : undefined} title={account.name} onClick={() => nav(target)}>
-                  <span>{account.name}</span>
-                  <Money v={value} cur={account.currency} />
-                </button>
-              );
-            })}
-          </div>
+            {group.accounts.map(({ account, value }) => (
+              <button
+                key={account.id}
+                class={isAccountActive(account.id, shown) ? "active" : undefined}
+                title={account.name}
+                onClick={() => nav(accountTarget(account))}
+              >
+                <span>{account.name}</span>
+                <Money v={value} cur={account.currency} />
+              </button>
+            ))}
+          </section>
         ))}
       </nav>
       <div class="networth">

@@ -34,10 +34,10 @@ describe("crash log", () => {
     expect(log[19].message).toBe("e6");
   });
 
-  it("does not record over a corrupt log and does not throw", () => {
-    localStorage.setItem(crashLogKey, "{not json");
+  it.each(["{not json", '"text"', '{"at":"2024-01-01"}'])("does not record over the corrupt log %s and does not throw", (corrupt) => {
+    localStorage.setItem(crashLogKey, corrupt);
     expect(() => logCrash(new Error("boom"))).not.toThrow();
-    expect(localStorage.getItem(crashLogKey)).toBe("{not json");
+    expect(localStorage.getItem(crashLogKey)).toBe(corrupt);
   });
 
   it("swallows a storage that refuses writes", () => {

@@ -22,7 +22,8 @@ export function logCrash(error: unknown, info?: { componentStack?: string }): vo
       componentStack: info?.componentStack || undefined,
     };
     const stored = localStorage.getItem(crashLogKey);
-    const log: CrashLogEntry[] = stored ? JSON.parse(stored) : [];
+    const log: unknown = stored ? JSON.parse(stored) : [];
+    if (!Array.isArray(log)) throw new Error("unreadable crash log");
     localStorage.setItem(crashLogKey, JSON.stringify([entry, ...log].slice(0, crashLogLimit)));
   } catch {
     // Storage full, unavailable or holding unreadable text: the entry is not recorded.

@@ -1,6 +1,7 @@
-// The text shown for a failure: an error's message, or a thrown value (the host's plain error text)
-// as it is.
+// The text shown for a failure: an error's message (also of an error-like object), or a thrown
+// value (the host's plain error text) as it is.
 
 export function errorMessage(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
+  if (typeof failure === "object" && failure !== null && "message" in failure) return String(failure.message);
+  return String(failure);
 }

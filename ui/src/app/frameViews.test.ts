@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultTarget, isButtonActive, viewButtons } from "./frameViews";
+import { defaultTarget, isAccountActive, isButtonActive, viewButtons } from "./frameViews";
 
 const account = (id: number, type: string, closed = 0) => ({ id, type, closed });
 
@@ -19,5 +19,12 @@ describe("the frame's views", () => {
     expect(isButtonActive(portfolio, { name: "investments", accountId: 0 })).toBe(true);
     expect(isButtonActive(portfolio, { name: "investments", accountId: 4 })).toBe(false);
     expect(isButtonActive(portfolio, { name: "reports" })).toBe(false);
+  });
+
+  it("marks an account active on its register or its portfolio, whichever its button opens", () => {
+    expect(isAccountActive(2, { name: "register", accountId: 2 })).toBe(true);
+    expect(isAccountActive(2, { name: "investments", accountId: 2 })).toBe(true);
+    expect(isAccountActive(2, { name: "register", accountId: 3 })).toBe(false);
+    expect(isAccountActive(2, { name: "loan", accountId: 2 })).toBe(false);
   });
 });

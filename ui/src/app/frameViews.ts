@@ -41,6 +41,11 @@ export function isButtonActive(button: ViewButton, shown: NavTarget): boolean {
   return shown.name === button.target.name && !shown.accountId;
 }
 
+/** An account's button is active while its register or its portfolio is shown. */
+export function isAccountActive(accountId: number, shown: NavTarget): boolean {
+  return (shown.name === "register" || shown.name === "investments") && shown.accountId === accountId;
+}
+
 /** Before the first navigation: the first open checking account, else the first open non-investment one, else the first open one. */
 export function defaultTarget(accounts: readonly { id: number; type: string; closed: number }[]): NavTarget {
   const open = accounts.filter((a) => !a.closed);
