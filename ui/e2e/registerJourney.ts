@@ -191,6 +191,17 @@ try {
   assert.equal(await checkingCurrency.inputValue(), "USD");
   assert.equal(await page.locator(".sidebar nav button", { hasText: "Checking" }).locator(".num").innerText(), "$854.90");
 
+  // A rename, undone: the name field follows the stored name.
+  const nameField = page.getByLabel("Account name").first();
+  await nameField.fill("Main");
+  await nameField.press("Tab");
+  await page.locator(".sidebar nav button", { hasText: "Main" }).waitFor();
+  await page.locator("h1").click();
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Change");
+  await page.locator(".sidebar nav button", { hasText: "Checking" }).waitFor();
+  assert.equal(await page.getByLabel("Account name").first().inputValue(), "Checking");
+
   assert.deepEqual(problems, []);
   console.log("register journey: done");
 } finally {

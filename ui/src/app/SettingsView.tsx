@@ -59,7 +59,9 @@ export function SettingsView() {
             {accounts.map((account) => (
               <tr key={account.id}>
                 <td>
+                  {/* Keyed by the stored name: an undone rename shows again, a refused one keeps what was typed. */}
                   <input
+                    key={account.name}
                     aria-label="Account name"
                     defaultValue={account.name}
                     onBlur={(e) => {

@@ -90,11 +90,14 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
     setPanelOpen(false);
   };
 
+  const untouched = (f: EditorForm) => f.category === "" && f.payment === "" && f.deposit === "" && f.lines.length === 0;
+
   const autofill = async () => {
     const typed = latest.current;
-    if (!isNew || typed.payee.trim() === "" || typed.category || typed.payment || typed.deposit || typed.lines.length > 0) return;
+    if (!isNew || typed.payee.trim() === "" || !untouched(typed)) return;
     const splits = await memorizedSplits(db, typed.payee);
-    if (!splits || splits.length === 0) return;
+    // What was typed while the payee's splits were read stays.
+    if (!splits || splits.length === 0 || latest.current.payee !== typed.payee || !untouched(latest.current)) return;
     const sum = splits.reduce((s, split) => s + split.amount, 0);
     setForm((f) => ({
       ...f,
