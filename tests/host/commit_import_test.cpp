@@ -57,6 +57,14 @@ void add_filler(sqlite3* db, std::size_t rows) {
                           rows));
 }
 
+// The progress a commit reports, fractions to four places.
+struct ProgressLog {
+  std::vector<std::string> lines;
+  auto sink() {
+    return [this](std::string_view stage, double fraction) { lines.push_back(fmt::format("{} {:.4f}", stage, fraction)); };
+  }
+};
+
 struct RoadCase {
   const char* name;
   std::size_t generated;
@@ -72,8 +80,15 @@ TEST_P(CommitRoads, WriteTheBooksOfTheSequentialRoad) {
   TempFolder folder;
   auto fresh = open_books(folder / "fresh.sqlite3");
   StagedImport staged = stage_generated(fresh.get(), c.generated);
-  auto result = commit_import(fresh.get(), staged, options_with(c.shards), no_progress());
+  ProgressLog progress;
+  auto result = commit_import(fresh.get(), staged, options_with(c.shards), progress.sink());
   ASSERT_TRUE(result) << result.error().message;
+  std::vector<std::string> expected;
+  std::size_t shards = c.sharded ? *c.shards : 0;
+  for (std::size_t i = 1; i <= shards; ++i) expected.push_back(fmt::format("commit {:.4f}", 0.1 + 0.5 * i / shards));
+  if (!c.sharded) expected.push_back("commit 0.1000");
+  for (const char* line : {"commit 0.7000", "commit 0.8500", "commit 0.9500", "done 1.0000"}) expected.push_back(line);
+  EXPECT_EQ(progress.lines, expected);
   EXPECT_EQ(result->rebuilt_indexes, c.bulk);
   EXPECT_EQ(ran_phase(*result, "insert_shards_parallel"), c.sharded);
   EXPECT_EQ(result->journal, c.bulk ? "delete" : "wal");
@@ -98,6 +113,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CommitRoads,
                                          RoadCase{"Bulk", 6'000, std::nullopt, true, false},
                                          RoadCase{"ThreeShards", 24'000, 3, true, true},
                                          RoadCase{"EightShards", 24'000, 8, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ThresholdCase {
+  const char* name;
+  std::size_t included;
+  std::size_t existing;
+  bool bulk;
+  bool sharded;
+};
+
+class CommitThresholds : public testing::TestWithParam<ThresholdCase> {};
+
+// Both comparisons of the bulk decision are strict, and shards start at 20000 included rows.
+TEST_P(CommitThresholds, DecideBulkAndShards) {
+  const ThresholdCase& c = GetParam();
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  StagedImport staged = stage_generated(db.get(), 24'000);
+  std::size_t kept = 0;
+  for (StagedRow& row : staged.rows) row.include = row.include && kept++ < c.included;
+  ASSERT_GE(kept, c.included);
+  if (c.existing > 0) add_filler(db.get(), c.existing);
+  auto result = commit_import(db.get(), staged, options_with(2), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->transactions, c.included);
+  EXPECT_EQ(result->rebuilt_indexes, c.bulk);
+  EXPECT_EQ(result->journal, c.bulk ? "delete" : "wal");
+  EXPECT_EQ(ran_phase(*result, "insert_shards_parallel"), c.sharded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CommitThresholds,
+                         testing::Values(ThresholdCase{"FiveThousand", 5'000, 0, false, false},
+                                         ThresholdCase{"OneMore", 5'001, 0, true, false},
+                                         ThresholdCase{"NoMoreThanTheFileHolds", 6'000, 6'000, false, false},
+                                         ThresholdCase{"JustBelowShards", 19'999, 0, true, false},
+                                         ThresholdCase{"Shards", 20'000, 0, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommitPhases, AreNamedInOrder) {
