@@ -29,7 +29,8 @@ std::optional<std::int64_t> page_size_setting() {
   auto text = env_text("SORVIK_PAGE_SIZE");
   if (!text) return std::nullopt;
   std::string_view digits = *text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
+  // One sign at most: from_chars would read the "-" of "+-5" as a second one.
+  if (digits.starts_with('+') && !digits.substr(1).starts_with('-')) digits.remove_prefix(1);
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return kDefaultPageSize;

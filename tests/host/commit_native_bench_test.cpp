@@ -64,6 +64,21 @@ TEST(BenchDatabase, IsReplacedWithWhatLiesBesideItButBooksAreNot) {
   EXPECT_EQ(read_text(books), before);
 }
 
+TEST(BenchDatabase, ANewOneTakesThePageSizeAsked) {
+  struct Case {
+    const char* setting;
+    std::int64_t page_size;
+  };
+  for (auto [setting, page_size] : {Case{"8192", 8192}, Case{"+16384", 16384}, Case{"", 4096}, Case{"big", 4096}}) {
+    TempFolder folder;
+    ScopedEnv size("SORVIK_PAGE_SIZE", setting);
+    auto db = open_bench_database(folder / "bench.sqlite3");
+    ASSERT_TRUE(db) << db.error();
+    EXPECT_EQ(query_number(db->get(), "PRAGMA page_size"), page_size) << setting;
+    EXPECT_EQ(dump_rows(db->get(), "PRAGMA journal_mode"), "wal\n") << setting;
+  }
+}
+
 TEST(NativeBench, SyntheticReportHasSortedKeysAndReusesItsPath) {
   TempFolder folder;
   ScopedEnv db("SORVIK_DB", (folder / "bench.sqlite3").string());
