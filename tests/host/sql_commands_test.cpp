@@ -101,8 +101,10 @@ TEST_F(SqlCommands, BatchIsOneTransactionOutsideThePagesOwn) {
             "null");
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
 
+  // The failure stands in the middle: what follows it must not run.
   const json failing = json::array({json::array({"INSERT INTO t (id, v) VALUES (3, 'c')", json::array()}),
-                                    json::array({"INSERT INTO t (id, v) VALUES (1, 'dup')", json::array()})});
+                                    json::array({"INSERT INTO t (id, v) VALUES (1, 'dup')", json::array()}),
+                                    json::array({"INSERT INTO t (id, v) VALUES (4, 'd')", json::array()})});
   EXPECT_EQ(host.batch(failing).error(), "UNIQUE constraint failed: t.id");
   EXPECT_FALSE(host.in_transaction());
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
