@@ -18,10 +18,6 @@ constexpr std::string_view kDangerous[] = {
     "PRAGMA JOURNAL_MODE=OFF", "PRAGMA JOURNAL_MODE = OFF", "PRAGMA JOURNAL_MODE(OFF)", "PRAGMA JOURNAL_MODE (OFF)",
     "PRAGMA WRITABLE_SCHEMA",  "PRAGMA LOAD_EXTENSION",     "PRAGMA KEY",               "PRAGMA REKEY"};
 
-bool is_identifier_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 template <std::size_t N>
 bool contains_upper(const std::string_view (&list)[N], std::string_view value) {
   const auto upper = ascii_upper(value);

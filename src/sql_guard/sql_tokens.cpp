@@ -75,6 +75,10 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
+bool is_identifier_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 std::string name_upper(const SqlToken& token) {
   if (token.kind != TokenKind::quoted_name || token.text.size() < 2) return ascii_upper(token.text);
   const char close = token.text.front() == '[' ? ']' : token.text.front();

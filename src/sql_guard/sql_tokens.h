@@ -34,3 +34,6 @@ std::size_t white_space_length(std::string_view text, std::size_t pos);
 std::string_view trim_white_space(std::string_view text);
 
 std::string ascii_upper(std::string_view text);
+
+// The guard's identifier character: an ASCII letter, an ASCII digit or "_".
+bool is_identifier_char(char c);

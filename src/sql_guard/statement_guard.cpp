@@ -13,10 +13,6 @@ constexpr std::size_t kLongestKeyword = 9;
 
 std::unexpected<std::string> reject(std::string text) { return std::unexpected(std::move(text)); }
 
-bool is_identifier_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool is_name(const SqlToken& t) { return t.kind == TokenKind::word || t.kind == TokenKind::quoted_name; }
 
 bool is_word(const SqlToken& t, std::string_view upper) {
