@@ -152,8 +152,9 @@ try {
   execFileSync("sqlite3", [books, `.backup '${join(folder, "broken.backups", "sorvik-2026-01-01.sqlite3")}'`]);
   sqlite(broken, `PRAGMA user_version = ${Number(sqlite(broken, "PRAGMA user_version")) - 1}`);
   await openMenu(page);
-  nextPick(broken);
+  const openAsked = nextPick(broken);
   await reloadsAfter(page, () => item(page, "Open…").click());
+  assert.deepEqual(openAsked(), { mode: "open", title: "Open data file", exts: ["sorvik", "sqlite3", "sqlite", "db"] });
   const recovery = page.locator(".recovery");
   await recovery.waitFor({ timeout: 15000 });
   assert.match(await recovery.locator("p.muted").first().textContent() ?? "", /duplicate column name/);
