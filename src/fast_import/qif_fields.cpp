@@ -190,7 +190,8 @@ std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder or
   skip_spaces(s, pos);
   auto third = read_number(s, pos, 1, 4);
   if (!third || pos != s.size()) return std::nullopt;
-  if (first_digits == 4) return make_iso_date(*first, *second, *third);
+  // The pivot applies to a year written with four digits too ("0049" is 2049).
+  if (first_digits == 4) return make_iso_date(pivot_year(*first), *second, *third);
   switch (order) {
     case 1: return make_iso_date(pivot_year(*third), *second, *first);
     case 2: return make_iso_date(pivot_year(*first), *second, *third);

@@ -24,6 +24,7 @@ TEST(QifDate, ReadsFastAndGeneralFormsWithTheYearPivot) {
       {"  3/4/24  ", 1, "2024-04-03"},      {"13/45/2020", 0, std::nullopt},
       {"", 0, std::nullopt},                {"1/5/24x", 0, std::nullopt},
       {"1'5'24", 0, std::nullopt},          {"12345/1/1", 0, std::nullopt},
+      {"0049/1/5", 0, "2049-01-05"},        {"0050/1/5", 1, "1950-01-05"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_qif_date(c.text, c.order), c.expected) << c.text << " order " << c.order;
 }
