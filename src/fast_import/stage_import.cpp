@@ -30,14 +30,19 @@ struct ExistingAccount {
   std::string name;
 };
 
+ExistingAccount read_account_row(sqlite3_stmt* stmt) {
+  return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1)};
+}
+
 std::expected<std::unordered_map<std::string, ExistingAccount>, std::string> existing_accounts(sqlite3* db) {
   auto stmt = prepare_statement(db, "SELECT id, name FROM accounts");
   if (!stmt) return std::unexpected(stmt.error());
   std::unordered_map<std::string, ExistingAccount> by_lower_name;
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
-    std::string name = column_text(stmt->get(), 1);
-    by_lower_name.try_emplace(lower_text(name), ExistingAccount{sqlite3_column_int64(stmt->get(), 0), name});
+    ExistingAccount account = read_account_row(stmt->get());
+    std::string key = lower_text(account.name);
+    by_lower_name.try_emplace(std::move(key), std::move(account));
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
   return by_lower_name;
