@@ -112,3 +112,13 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
   EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
   EXPECT_EQ(read_text(dir / "Taken.sorvik"), "mine");
 }
+
+TEST_F(RestoreBackup, ACopyThatCannotBeOpenedLeavesTheScratchFileOpen) {
+  write_data_file(dir / "Held.sqlite3", 3);
+  auto held = open_data_file(dir / "Held.sqlite3");  // its lock file is the restored copy's too
+  ASSERT_TRUE(held);
+  EXPECT_EQ(restore(backup, dir / "Held.sorvik").error(), kFileBusyMessage);
+  EXPECT_TRUE(still_on_scratch());
+  EXPECT_EQ(*host.states.db.current_path.lock(), dir / "Books.sorvik");
+  EXPECT_FALSE(fs::exists(dir / "recent.json"));
+}

@@ -88,6 +88,7 @@ TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
     EXPECT_EQ(read_recent_files(dir / "recent.json").front(), target.string());
     EXPECT_EQ(query_user_version(*host.states.db.conn.lock()).value(), c.version) << c.mode;
     EXPECT_TRUE(lock_is_free(before)) << c.mode;
+    EXPECT_TRUE(fs::exists(lock_path(before))) << c.mode;
     EXPECT_FALSE(lock_is_free(target)) << c.mode;
   }
   EXPECT_EQ(read_recent_files(dir / "recent.json"),
