@@ -73,10 +73,9 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   fingerprints.reserve(expected_rows);
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::int32_t payee = sqlite3_column_type(s, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(s, 4));
-    window.txns_.push_back(
-        Existing{sqlite3_column_int64(s, 0), std::string(text_column(s, 1)), sqlite3_column_int64(s, 2), payee});
-    fingerprints.push_back(fingerprint_value(text_column(s, 3)));
+    WindowRow row = read_window_txn_row(s, payees);
+    window.txns_.push_back(std::move(row.txn));
+    fingerprints.push_back(row.fingerprint);
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
   auto by_id = [](const Existing& a, const Existing& b) { return a.id < b.id; };
@@ -104,6 +103,14 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   std::sort(window.by_amount_day_.begin(), window.by_amount_day_.end());
   window.used_.assign(window.txns_.size(), 0);
   return window;
+}
+
+DuplicateWindow::WindowRow DuplicateWindow::read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees) {
+  std::int32_t payee =
+      sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(stmt, 4));
+  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), std::string(text_column(stmt, 1)),
+                            sqlite3_column_int64(stmt, 2), payee},
+                   fingerprint_value(text_column(stmt, 3))};
 }
 
 std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRow& row) {

@@ -40,6 +40,12 @@ class DuplicateWindow {
     std::int64_t amount;
     std::int32_t payee;  // position in payees_, -1 for none
   };
+  // One row of the window query, with its stored fingerprint's value when it has a readable one.
+  struct WindowRow {
+    Existing txn;
+    std::optional<std::uint32_t> fingerprint;
+  };
+  static WindowRow read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees);
   struct ByAmountDay {
     std::int64_t amount;
     std::int64_t day;
