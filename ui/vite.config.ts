@@ -15,5 +15,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
+    // Room for the long-history cases on a loaded machine; no test asserts speed.
+    testTimeout: 30_000,
   },
 });

@@ -1,6 +1,8 @@
 // The page's side of the boundary with the host: the test for the desktop program, the sending of
 // a named command, and one function per host service with its plain-browser behaviour.
 
+import { errorMessage } from "./errorMessage";
+
 /** True inside the desktop program, whose shell defines its internals global on our pages. */
 export const isNative = typeof window !== "undefined" && "__BRAMLOFT_INTERNALS__" in window;
 
@@ -48,11 +50,6 @@ export async function restoreBackup(backupPath: string, newPath: string): Promis
   await callNative("restore_backup", { backupPath, newPath });
 }
 
-function failureText(failure: unknown): string {
-  if (typeof failure === "object" && failure !== null && "message" in failure) return String(failure.message);
-  return String(failure);
-}
-
 /** True when the import may go ahead: the backup was made, or the user chose to go on without. */
 export async function preImportBackup(): Promise<boolean> {
   if (!isNative) return true;
@@ -63,7 +60,7 @@ export async function preImportBackup(): Promise<boolean> {
     // In the host, confirm is the native dialog and answers asynchronously.
     return Promise.resolve(
       window.confirm(
-        `Couldn't make a backup before importing (${failureText(failure)}). Import anyway? You can still undo the import.`,
+        `Couldn't make a backup before importing (${errorMessage(failure)}). Import anyway? You can still undo the import.`,
       ),
     );
   }

@@ -26,7 +26,7 @@ describe("browserDriver", () => {
     expect(prepare).toHaveBeenCalledTimes(2);
     expect(freed.sort()).toEqual(["INSERT INTO t (v) VALUES (?)", "INSERT INTO u VALUES (?)"]);
     expect(db.exec("SELECT COUNT(*) FROM t")[0].values[0][0]).toBe(2500);
-  }, 30_000);
+  });
 
   it("answers lastId of the newest insert, also after an update", async () => {
     const driver = browserDriver(await database());

@@ -11,9 +11,6 @@ import { pushTransaction } from "./pushTransaction";
 import { saveTransaction } from "./transactions";
 import { driverFactories } from "./testSupport";
 
-// Writing and reading 3000 transactions can outlast the default limit on a busy machine.
-const longHistoryTimeout = 30_000;
-
 /** `count` transactions, one a day from 2020-01-01, of 1..count cents, odd ones spent at "Grocer". */
 async function history(db: Db, accountId: number, count: number) {
   await db.tx(async (t) => {
@@ -45,7 +42,7 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
     expect(Object.keys(newest[0]).sort()).toEqual(
       ["id", "account_id", "date", "num", "payee", "memo", "amount", "status", "inv_id", "tags", "balance", "splits"].sort(),
     );
-  }, longHistoryTimeout);
+  });
 
   it("answers the newest matches with their unfiltered balances and the full count", async () => {
     const db = await openDb(await open());
@@ -63,7 +60,7 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
       for (const row of result.rows) expect(row.balance).toBe(balanceOf.get(row.id));
     }
     expect(await searchRegister(db, account, "nothing like this", {})).toEqual({ rows: [], total: 0 });
-  }, longHistoryTimeout);
+  });
 
   it("matches amounts by their displayed text only when the text has a digit", async () => {
     const db = await openDb(await open());
