@@ -4,7 +4,6 @@
 #include <map>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -13,19 +12,19 @@
 #include "fast_import/commit_amounts.h"
 #include "fast_import/commit_sql.h"
 #include "fast_import/flatten_parallel.h"
+#include "fast_import/on_threads.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
 namespace {
 
-constexpr unsigned kMaxThreads = 8;
 constexpr std::string_view kTransferAccountType = "checking";
 constexpr std::string_view kDividends = "Income:Dividends";
 
 using Chunk = std::span<const std::size_t>;
 
 std::vector<Chunk> cut_chunks(const std::vector<std::size_t>& included) {
-  std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  std::size_t threads = import_threads();
   std::size_t size = std::max<std::size_t>(1, (included.size() + threads - 1) / threads);
   std::vector<Chunk> chunks;
   for (std::size_t start = 0; start < included.size(); start += size)
@@ -37,11 +36,7 @@ std::vector<Chunk> cut_chunks(const std::vector<std::size_t>& included) {
 template <class Work>
 auto per_chunk(std::size_t chunks, Work work) {
   std::vector<decltype(work(std::size_t{0}))> results(chunks);
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(chunks);
-    for (std::size_t i = 0; i < chunks; ++i) threads.emplace_back([&results, &work, i] { results[i] = work(i); });
-  }
+  on_threads(chunks, [&](std::size_t i) { results[i] = work(i); });
   return results;
 }
 

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
 
 namespace {
@@ -59,13 +60,6 @@ void for_chunks(std::size_t count, unsigned threads, Fn fn) {
     pool.emplace_back([&fn, begin, end = std::min(count, begin + per)] { fn(begin, end); });
 }
 
-// Runs fn(part) for each of `parts` parts and joins them.
-template <class Fn>
-void for_parts(unsigned parts, Fn fn) {
-  std::vector<std::jthread> pool;
-  for (unsigned part = 0; part < parts; ++part) pool.emplace_back([&fn, part] { fn(part); });
-}
-
 class Fingerprinter {
  public:
   Fingerprinter(std::vector<StagedRow>& rows, const std::vector<std::string>& keys, unsigned threads)
@@ -85,9 +79,9 @@ class Fingerprinter {
     for_chunks(rows_.size(), threads_, [this](std::size_t b, std::size_t e) { fingerprint_worker(b, e); });
     times.keys_ms = ms_since(start);
     start = Clock::now();
-    for_parts(parts_, [this](unsigned part) { occurrence_worker(part); });
+    on_threads(parts_, [this](unsigned part) { occurrence_worker(part); });
     for_chunks(rows_.size(), threads_, [this](std::size_t b, std::size_t e) { finish_fingerprint_worker(b, e); });
-    for_parts(parts_, [this](unsigned part) { collision_worker(part); });
+    on_threads(parts_, [this](unsigned part) { collision_worker(part); });
     times.fingerprints_ms = ms_since(start);
     start = Clock::now();
     for_chunks(rows_.size(), threads_, [this](std::size_t b, std::size_t e) { fingerprint_text_worker(b, e); });
@@ -247,6 +241,6 @@ std::string fingerprint_hex(std::uint32_t value) { return fmt::format("{:08x}", 
 
 FingerprintTimes fingerprint_rows(std::vector<StagedRow>& rows, const std::vector<std::string>& account_keys,
                                   unsigned threads) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (threads == 0) threads = import_threads();
   return Fingerprinter(rows, account_keys, threads).run();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/on_threads.h"
 #include "main/utf8.h"
 
 namespace {
@@ -47,7 +47,7 @@ constexpr std::size_t kParallelCheckBytes = 1 << 20;
 // UTF-8 is self-synchronising: cut before any byte that does not continue a character, each
 // piece is valid exactly when the whole is.
 bool is_valid_utf8_in_pieces(std::string_view bytes) {
-  unsigned pieces = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  unsigned pieces = import_threads();
   if (bytes.size() < kParallelCheckBytes || pieces == 1) return is_valid_utf8(bytes);
   std::vector<std::size_t> cuts{0};
   for (unsigned i = 1; i < pieces; ++i) {
@@ -57,11 +57,7 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
   }
   cuts.push_back(bytes.size());
   std::vector<char> valid(pieces);
-  {
-    std::vector<std::jthread> threads;
-    for (unsigned i = 0; i < pieces; ++i)
-      threads.emplace_back([&, i] { valid[i] = is_valid_utf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i])); });
-  }
+  on_threads(pieces, [&](std::size_t i) { valid[i] = is_valid_utf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i])); });
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 

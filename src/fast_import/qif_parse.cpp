@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "fast_import/flatten_parallel.h"
+#include "fast_import/on_threads.h"
 #include "fast_import/prefault.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
@@ -360,11 +361,7 @@ QifChunkResult parse_qif_records(std::string_view text, std::string_view initial
 
 ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
   MergedEvents merged = replay_events(chunks);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t piece = 0; piece < chunks.size(); ++piece)
-      threads.emplace_back([&, piece] { merged.assign_accounts(piece, chunks[piece].rows.data()); });
-  }
+  on_threads(chunks.size(), [&](std::size_t piece) { merged.assign_accounts(piece, chunks[piece].rows.data()); });
   std::vector<std::vector<StagedRow>> pieces;
   pieces.reserve(chunks.size());
   for (auto& chunk : chunks) pieces.push_back(std::move(chunk.rows));
@@ -397,36 +394,22 @@ ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigne
   std::size_t count = cuts.size() - 1;
   auto piece_text = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<std::size_t> made(count);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < count; ++i) {
-      threads.emplace_back([&, i] {
-        RowTarget counter{RowTarget::Mode::count};
-        parse_pass(piece_text(i), section_before(headers, cuts[i]), order, counter);
-        made[i] = counter.made;
-      });
-    }
-  }
+  on_threads(count, [&](std::size_t i) {
+    RowTarget counter{RowTarget::Mode::count};
+    parse_pass(piece_text(i), section_before(headers, cuts[i]), order, counter);
+    made[i] = counter.made;
+  });
   room.join();
   std::vector<std::size_t> offsets(count + 1);
   for (std::size_t i = 0; i < count; ++i) offsets[i + 1] = offsets[i] + made[i];
   rows.resize(offsets[count]);
   std::vector<QifChunkResult> results(count);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < count; ++i) {
-      threads.emplace_back([&, i] {
-        RowTarget writer{RowTarget::Mode::write, rows.data() + offsets[i]};
-        results[i] = parse_pass(piece_text(i), section_before(headers, cuts[i]), order, writer);
-      });
-    }
-  }
+  on_threads(count, [&](std::size_t i) {
+    RowTarget writer{RowTarget::Mode::write, rows.data() + offsets[i]};
+    results[i] = parse_pass(piece_text(i), section_before(headers, cuts[i]), order, writer);
+  });
   MergedEvents merged = replay_events(results);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < count; ++i)
-      threads.emplace_back([&, i] { merged.assign_accounts(i, rows.data() + offsets[i]); });
-  }
+  on_threads(count, [&](std::size_t i) { merged.assign_accounts(i, rows.data() + offsets[i]); });
   merged.parsed.rows = std::move(rows);
   return std::move(merged.parsed);
 }
