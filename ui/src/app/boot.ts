@@ -21,7 +21,6 @@ export const browserPath = "In-memory demo (browser mode)";
 async function bootNative(): Promise<BootResult> {
   enablePerfMarks(true);
   const failed = await callNative<[string, string] | null>("open_failure");
-  enablePerfMarks(true);
   if (failed) throw Object.assign(new Error(failed[1]), { dbPathHint: failed[0] }) as BootFailure;
   perfMark("boot_start");
   const { nativeDriver, dbPath } = await import("./nativeDriver");
