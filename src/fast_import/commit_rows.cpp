@@ -10,6 +10,7 @@
 
 #include "fast_import/commit_multi_insert.h"
 #include "fast_import/commit_sql.h"
+#include "fast_import/on_threads.h"
 
 namespace {
 
@@ -271,20 +272,15 @@ SqlDone insert_through_shards(sqlite3* db, const std::vector<ShardDb>& shards, c
   std::size_t per_shard = (n + shards.size() - 1) / shards.size();
   std::vector<SqlDone> outcomes(shards.size());
   std::vector<char> panicked(shards.size(), 0);
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t i = 0; i < shards.size(); ++i) {
-      std::size_t a = std::min(n, i * per_shard);
-      std::size_t b = std::min(n, a + per_shard);
-      workers.emplace_back([&, i, a, b] {
-        try {
-          outcomes[i] = shard_worker(shards[i], writer, a, b, input.shard_index_sql);
-        } catch (...) {
-          panicked[i] = 1;
-        }
-      });
+  on_threads(shards.size(), [&](std::size_t i) {
+    std::size_t a = std::min(n, i * per_shard);
+    std::size_t b = std::min(n, a + per_shard);
+    try {
+      outcomes[i] = shard_worker(shards[i], writer, a, b, input.shard_index_sql);
+    } catch (...) {
+      panicked[i] = 1;
     }
-  }
+  });
   for (std::size_t i = 0; i < shards.size(); ++i) {
     if (panicked[i]) return std::unexpected(std::string("shard worker panicked"));
     if (!outcomes[i]) return outcomes[i];
