@@ -9,7 +9,7 @@ import { useApp } from "../appContext";
 import { Money } from "../Money";
 import { useAsync } from "../useAsync";
 import { useCategoryText } from "./categoryText";
-import { blankForm, dateKeyTarget, formFromRow, formTotal, type EditorForm, type SplitLine } from "./editorForm";
+import { amountFields, blankForm, dateKeyTarget, formFromRow, formTotal, splitFields, type EditorForm, type SplitLine } from "./editorForm";
 import { saveEditorForm, transferTarget } from "./saveEditorForm";
 
 interface TransactionEditorProps {
@@ -69,6 +69,7 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
   const splitMode = form.lines.length > 0;
   const target = splitMode ? undefined : transferTarget(form.category, accounts);
   const crossCurrency = target !== undefined && target.currency !== currency;
+  const shownAmounts = splitMode ? amountFields(total, currency) : form;
   const categoryOptions = [...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)];
 
   const toggleSplit = () => {
@@ -83,8 +84,7 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
   const removeSplit = () => {
     patch({
       category: form.lines.length === 1 ? form.lines[0].category : "",
-      payment: total < 0 ? formatAmount(-total, currency) : "",
-      deposit: total > 0 ? formatAmount(total, currency) : "",
+      ...amountFields(total, currency),
       lines: [],
     });
     setPanelOpen(false);
@@ -99,13 +99,7 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
     // What was typed while the payee's splits were read stays.
     if (!splits || splits.length === 0 || latest.current.payee !== typed.payee || !untouched(latest.current)) return;
     const sum = splits.reduce((s, split) => s + split.amount, 0);
-    setForm((f) => ({
-      ...f,
-      category: splits.length === 1 ? textOf(splits[0]) : "",
-      payment: sum < 0 ? formatAmount(-sum, currency) : "",
-      deposit: sum > 0 ? formatAmount(sum, currency) : "",
-      lines: splits.length > 1 ? splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, currency) })) : [],
-    }));
+    setForm((f) => ({ ...f, ...splitFields(splits, sum, textOf, currency) }));
     if (splits.length > 1) setPanelOpen(true);
   };
 
@@ -189,14 +183,14 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
           aria-label="Payment"
           class="num"
           disabled={splitMode}
-          value={splitMode ? (total < 0 ? formatAmount(-total, currency) : "") : form.payment}
+          value={shownAmounts.payment}
           onInput={(e) => patch({ payment: e.currentTarget.value, deposit: "" })}
         />
         <input
           aria-label="Deposit"
           class="num"
           disabled={splitMode}
-          value={splitMode ? (total > 0 ? formatAmount(total, currency) : "") : form.deposit}
+          value={shownAmounts.deposit}
           onInput={(e) => patch({ deposit: e.currentTarget.value, payment: "" })}
         />
         <span

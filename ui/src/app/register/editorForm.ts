@@ -3,7 +3,7 @@
 
 import { addDays, addMonths, localToday, parseDate } from "../../core/dates";
 import { formatAmount, parseMoney } from "../../core/money";
-import type { RegisterRow } from "../../core/register";
+import type { RegisterRow, SplitRow } from "../../core/register";
 import type { TxnStatus } from "../../core/transactions";
 import { joinMemoTags } from "../../core/tags";
 import { readAmount } from "../readAmount";
@@ -32,21 +32,37 @@ export function blankForm(date = localToday()): EditorForm {
   return { date, num: "", payee: "", category: "", memo: "", payment: "", deposit: "", arrival: "", status: "", lines: [] };
 }
 
+/** The Payment and Deposit texts of a signed amount. */
+export function amountFields(amount: number, cur: string): Pick<EditorForm, "payment" | "deposit"> {
+  return {
+    payment: amount < 0 ? formatAmount(-amount, cur) : "",
+    deposit: amount > 0 ? formatAmount(amount, cur) : "",
+  };
+}
+
+/** The fields a transaction's splits and total fill: one category, or split lines when there are several. */
+export function splitFields(
+  splits: readonly SplitRow[],
+  amount: number,
+  textOf: SplitText,
+  cur: string,
+): Pick<EditorForm, "category" | "payment" | "deposit" | "lines"> {
+  return {
+    category: splits.length === 1 ? textOf(splits[0]) : "",
+    ...amountFields(amount, cur),
+    lines: splits.length > 1 ? splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, cur) })) : [],
+  };
+}
+
 export function formFromRow(row: RegisterRow, textOf: SplitText, cur: string): EditorForm {
   return {
     date: row.date,
     num: row.num ?? "",
     payee: row.payee ?? "",
-    category: row.splits.length === 1 ? textOf(row.splits[0]) : "",
     memo: joinMemoTags(row.memo, row.tags),
-    payment: row.amount < 0 ? formatAmount(-row.amount, cur) : "",
-    deposit: row.amount > 0 ? formatAmount(row.amount, cur) : "",
     arrival: "",
     status: row.status,
-    lines:
-      row.splits.length > 1
-        ? row.splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, cur) }))
-        : [],
+    ...splitFields(row.splits, row.amount, textOf, cur),
   };
 }
 
