@@ -166,7 +166,7 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
                     *unrestored),
         true});
   time_phase(timer, result, "restore");
-  result.total_ms = ms_between(start, std::chrono::steady_clock::now());
+  result.total_ms = ms_since(start);
   progress("done", 1.0);
   return result;
 }

@@ -37,10 +37,6 @@ std::string new_batch_id() {
   return "f" + digits;
 }
 
-double ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 void time_phase(PhaseTimer& timer, CommitResult& result, std::string_view name) {
   auto now = std::chrono::steady_clock::now();
   result.ms.emplace_back(std::string(name), ms_between(timer.at, now));

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fast_import/elapsed_ms.h"
+
 struct CommitResult {
   std::size_t transactions = 0;
   std::size_t counterparts = 0;
@@ -39,8 +41,6 @@ std::string new_batch_id();
 struct PhaseTimer {
   std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
-
-double ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
 
 // Appends (name, milliseconds since the timer's instant) to result.ms and restarts the timer.
 void time_phase(PhaseTimer& timer, CommitResult& result, std::string_view name);

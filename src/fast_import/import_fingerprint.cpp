@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
 
@@ -18,10 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // Room for a typical key text, kept across the rows of one thread.
 constexpr std::size_t kKeyBufferBytes = 256;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::uint32_t fold_unit(std::uint32_t state, std::uint32_t unit) { return (state ^ unit) * kFnvPrime; }
 

@@ -6,6 +6,7 @@
 #include "data_files/utc_date.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
 
@@ -26,7 +27,7 @@ std::expected<QifImportResult, std::string> import_qif_path(DbState& db, const s
   ParsedQif parsed = parse_qif(*text, kMonthFirst);
   std::string().swap(*text);
   if (parsed.unsupported > 0) return std::unexpected(std::string(kInvestmentRecords));
-  double parse_ms = ms_between(start, std::chrono::steady_clock::now());
+  double parse_ms = ms_since(start);
 
   auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);
   if (!staged) return std::unexpected(staged.error());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fast_import/drop_stage.h"
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 
 QifDateOrder date_order_from(const std::optional<std::string>& text) {
@@ -24,8 +25,7 @@ std::expected<StageSummary, std::string> stage_file(DbState& db, StageSlot& slot
   if (!text) return std::unexpected(text.error());
   ParsedQif parsed = parse_qif(*text, order);
   std::string().swap(*text);
-  double parse_ms =
-      std::max(0.0, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  double parse_ms = std::max(0.0, ms_since(start));
   auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);
   if (!staged) return std::unexpected(staged.error());
   StageSummary summary = staged->summary;

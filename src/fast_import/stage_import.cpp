@@ -10,6 +10,7 @@
 
 #include "data_files/statement.h"
 #include "fast_import/duplicate_window.h"
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
 #include "fast_import/import_rules.h"
 #include "fast_import/unicode_lower.h"
@@ -20,10 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUnnamedAccount = "Imported";
 constexpr std::string_view kDefaultAccountType = "checking";
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct ExistingAccount {
   std::int64_t id;

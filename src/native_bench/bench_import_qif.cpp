@@ -10,6 +10,7 @@
 #include "data_files/utc_date.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
 #include "main/env.h"
@@ -24,10 +25,10 @@ std::expected<BenchImport, std::string> bench_import_qif(sqlite3* db, const std:
   auto start = std::chrono::steady_clock::now();
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
-  double read_ms = ms_between(start, std::chrono::steady_clock::now());
+  double read_ms = ms_since(start);
   ParsedQif parsed = parse_qif(*text, kMonthFirst);
   std::string().swap(*text);
-  double parse_ms = ms_between(start, std::chrono::steady_clock::now());
+  double parse_ms = ms_since(start);
   std::cerr << fmt::format("read {} ms, parse+read {} ms", std::llround(read_ms), std::llround(parse_ms)) << '\n';
 
   auto staged = stage_import(db, std::move(parsed), parse_ms, [](std::string_view, double) {});

@@ -60,5 +60,5 @@ std::expected<double, std::string> bench_rebuild_snapshots(sqlite3* db) {
   for (std::int64_t account : *accounts)
     if (auto done = rebuild_account(db, rows->get(), insert->get(), account); !done)
       return std::unexpected(done.error());
-  return ms_between(start, std::chrono::steady_clock::now());
+  return ms_since(start);
 }

@@ -63,7 +63,7 @@ std::expected<double, std::string> timed_read(sqlite3* db, sqlite3_stmt* stmt) {
   auto start = Clock::now();
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) (void)sqlite3_column_int64(stmt, 0);
-  double ms = ms_between(start, Clock::now());
+  double ms = ms_since(start);
   std::string error = rc == SQLITE_DONE ? std::string() : sqlite_error(db);
   sqlite3_reset(stmt);
   if (rc != SQLITE_DONE) return std::unexpected(std::move(error));
@@ -75,7 +75,7 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
   if (!qif) return std::unexpected(std::string("SORVIK_BENCH_QIF path required"));
   auto start = Clock::now();
   auto imported = bench_import_qif(db, *qif);
-  double total_ms = ms_between(start, Clock::now());
+  double total_ms = ms_since(start);
   if (!imported) return std::unexpected(imported.error());
   auto check = bench_quick_check(db);
   auto journal = bench_journal_mode(db);

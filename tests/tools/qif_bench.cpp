@@ -18,6 +18,7 @@
 #include "data_files/open_data_file.h"
 #include "data_files/final_schema.h"
 #include "data_files/statement.h"
+#include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
@@ -27,10 +28,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void exec(sqlite3* db, const std::string& sql) {
   char* err = nullptr;
