@@ -9,6 +9,10 @@ export function pad2(n: number): string {
   return String(n).padStart(2, "0");
 }
 
+function ymd(year: number, month: number, day: number): string {
+  return `${year}-${pad2(month)}-${pad2(day)}`;
+}
+
 function isLeapYear(year: number): boolean {
   return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
 }
@@ -20,7 +24,7 @@ function daysInMonth(year: number, month: number): number {
 /** "YYYY-MM-DD" of a real Gregorian date from the year 100 on, else null. */
 export function isoDate(year: number, month: number, day: number): string | null {
   if (year < 100 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
-  return `${year}-${pad2(month)}-${pad2(day)}`;
+  return ymd(year, month, day);
 }
 
 const isoPrefix = /^(\d{4})-?(\d{2})-?(\d{2})/;
@@ -47,7 +51,7 @@ export function parseDate(input: string, order: DateOrder = "MDY"): string | nul
 
 export function localToday(): string {
   const now = new Date();
-  return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
+  return ymd(now.getFullYear(), now.getMonth() + 1, now.getDate());
 }
 
 function utcMidnight(date: string): number {
@@ -60,7 +64,7 @@ function utcMidnight(date: string): number {
 
 function fromUtc(ms: number): string {
   const t = new Date(ms);
-  return `${t.getUTCFullYear()}-${pad2(t.getUTCMonth() + 1)}-${pad2(t.getUTCDate())}`;
+  return ymd(t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate());
 }
 
 export function addDays(date: string, days: number): string {
@@ -73,7 +77,7 @@ export function addMonths(date: string, months: number): string {
   const t = 12 * y + (m - 1) + months;
   const year = Math.floor(t / 12);
   const month = t - 12 * year + 1;
-  return `${year}-${pad2(month)}-${pad2(Math.min(d, daysInMonth(year, month)))}`;
+  return ymd(year, month, Math.min(d, daysInMonth(year, month)));
 }
 
 export function monthEnd(date: string): string {
@@ -87,6 +91,6 @@ export function daysBetween(a: string, b: string): number {
 /** True when the sale falls after the acquisition's first anniversary (29 February counts as 1 March). */
 export function isLongTerm(acquired: string, sold: string): boolean {
   const [y, m, d] = acquired.split("-").map(Number);
-  const anniversary = m === 2 && d === 29 ? `${y + 1}-03-01` : `${y + 1}-${pad2(m)}-${pad2(d)}`;
+  const anniversary = m === 2 && d === 29 ? `${y + 1}-03-01` : ymd(y + 1, m, d);
   return sold > anniversary;
 }
