@@ -1,15 +1,12 @@
 #include "fast_import/commit_result.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "fast_import/finite_json.h"
 
 namespace {
 
 constexpr std::string_view kBase36 = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-nlohmann::ordered_json finite_or_null(double value) {
-  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
 
 }  // namespace
 

@@ -1,21 +1,16 @@
 // The commands that write a host QIF import into the data file: import_commit (the staged
 // import in the stage slot) and import_qif_file (a file in one call). Both run as tasks and
 // report progress through the "import-progress" event.
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "fast_import/commit_staged.h"
+#include "fast_import/finite_json.h"
 #include "fast_import/qif_file_import.h"
 #include "main/args.h"
 #include "main/command_bodies.h"
 #include "main/import_progress.h"
 
 namespace {
-
-nlohmann::ordered_json finite_or_null(double value) {
-  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
 
 std::string qif_import_result_to_json(const QifImportResult& r) {
   return nlohmann::ordered_json{{"parse_ms", finite_or_null(r.parse_ms)},

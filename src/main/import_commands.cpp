@@ -1,9 +1,8 @@
 // The staged-import commands: staging a QIF file (a task), preview pages, inclusion and discard,
 // and the "import-progress" event that staging reports through.
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
+#include "fast_import/finite_json.h"
 #include "fast_import/stage_file.h"
 #include "fast_import/staged_preview.h"
 #include "main/args.h"
@@ -14,8 +13,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-
-ordered_json finite_or_null(double value) { return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr); }
 
 template <class T>
 ordered_json optional_json(const std::optional<T>& value) {
