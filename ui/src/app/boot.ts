@@ -16,7 +16,7 @@ export interface BootResult {
 /** A start-up failure; `dbPathHint` names the file when the host's open of it failed. */
 export type BootFailure = Error & { dbPathHint?: string };
 
-export const browserPath = "In-memory demo (browser mode)";
+const browserPath = "In-memory demo (browser mode)";
 
 async function bootNative(): Promise<BootResult> {
   enablePerfMarks(true);

@@ -3,7 +3,7 @@
 
 import { useCallback, useState } from "preact/hooks";
 
-export const toastMillis = 6000;
+const toastMillis = 6000;
 
 export function useToast(): { toast: string | null; notify: (text: string) => void; dismiss: () => void } {
   const [toast, setToast] = useState<string | null>(null);

@@ -31,7 +31,7 @@ export async function listCategories(db: Db): Promise<CategoryRow[]> {
 }
 
 /** The levels of a path text: split at ":", trimmed, empty levels dropped. */
-export function categoryLevels(path: string): string[] {
+function categoryLevels(path: string): string[] {
   return path
     .split(":")
     .map((level) => level.trim())

@@ -5,7 +5,7 @@
 // A column added by a later migration is appended to its table's stored CREATE text as ", " and its
 // declaration, which is how SQLite rewrites the text on ALTER TABLE ADD COLUMN.
 
-export const schemaVersion = 15;
+const schemaVersion = 15;
 
 interface Column {
   decl: string;
@@ -58,7 +58,7 @@ const balanceMinusOld = "UPDATE accounts SET balance_cached = balance_cached - O
 const balancePlusNew = "UPDATE accounts SET balance_cached = balance_cached + NEW.amount WHERE id = NEW.account_id";
 
 /** Every object of the schema, in creation order. */
-export const schemaObjects: readonly SchemaObject[] = [
+const schemaObjects: readonly SchemaObject[] = [
   table("accounts", 1, [
     "id INTEGER PRIMARY KEY",
     "name TEXT NOT NULL UNIQUE COLLATE NOCASE",
@@ -283,7 +283,7 @@ export function addColumnSql(tableName: string, columnName: string): string {
 }
 
 /** The object's stored text in a current file. */
-export function finalSql(o: SchemaObject): string {
+function finalSql(o: SchemaObject): string {
   if (o.kind !== "table") return o.sql;
   const created = tableText(o);
   const added = o.columns.filter((c) => addedLater(o, c)).map((c) => `, ${c.decl}`);
@@ -291,7 +291,7 @@ export function finalSql(o: SchemaObject): string {
 }
 
 /** The objects a current file holds, in creation order. */
-export function finalSchemaObjects(): SchemaObject[] {
+function finalSchemaObjects(): SchemaObject[] {
   return schemaObjects.filter((o) => o.kind === "table" || o.dropped === undefined);
 }
 

@@ -7,7 +7,7 @@ import { useApp } from "../appContext";
 
 export type SplitText = (split: SplitRow) => string;
 
-export function splitText(split: SplitRow, acctName: ReadonlyMap<number, string>, catPath: ReadonlyMap<number, string>): string {
+function splitText(split: SplitRow, acctName: ReadonlyMap<number, string>, catPath: ReadonlyMap<number, string>): string {
   if (split.transfer_account_id !== null) return `[${acctName.get(split.transfer_account_id) ?? "?"}]`;
   if (split.category_id !== null) return catPath.get(split.category_id) ?? "";
   return "";
