@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data_files/statement.h"
+#include "fast_import/commit_sql.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
@@ -40,8 +41,6 @@ bool rule_matches(const ImportRule& rule, std::string_view payee) {
   return payee.find(rule.pattern) != std::string_view::npos;
 }
 
-std::string sqlite_error(sqlite3* db) { return sqlite3_errmsg(db); }
-
 }  // namespace
 
 std::string normalise_rule_text(std::string_view text) {
@@ -67,14 +66,13 @@ ImportRule read_rule_row(sqlite3_stmt* stmt) {
 }
 
 std::expected<std::vector<ImportRule>, std::string> load_import_rules(sqlite3* db) {
-  auto count = prepare_statement(db, kRulesTableCount);
-  if (!count) return std::unexpected(count.error());
-  int rc = sqlite3_step(count->get());
-  if (rc != SQLITE_ROW) return std::unexpected(sqlite_error(db));
+  auto tables = query_int(db, kRulesTableCount);
+  if (!tables) return std::unexpected(tables.error());
   std::vector<ImportRule> rules;
-  if (sqlite3_column_int64(count->get(), 0) == 0) return rules;
+  if (*tables == 0) return rules;
   auto query = prepare_statement(db, kRulesQuery);
   if (!query) return std::unexpected(query.error());
+  int rc;
   while ((rc = sqlite3_step(query->get())) == SQLITE_ROW) rules.push_back(read_rule_row(query->get()));
   if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
   return rules;
