@@ -11,11 +11,15 @@ interface CurrencySelectProps {
 
 export function CurrencySelect({ value, onChange, label }: CurrencySelectProps) {
   return (
-    <select aria-label={label} value={value} onChange={(e) => {
+    <select
+      aria-label={label}
+      value={value}
+      onChange={(e) => {
         const code = e.currentTarget.value;
         e.currentTarget.value = value;
         onChange(code);
-      }}>
+      }}
+    >
       {[value, ...commonCurrencies.filter((code) => code !== value)].map((code) => (
         <option key={code} value={code}>
           {code}
