@@ -197,7 +197,7 @@ async function rewriteTransaction(
 /** Deletes the transaction, the other side of each of its transfers, and its investment entry. */
 export function deleteTransaction(db: Db, id: number): Promise<void> {
   return db.tx(async (t) => {
-    const txn = await t.get<{ inv_id: number | null }>("SELECT inv_id, date, account_id FROM transactions WHERE id = ?", [id]);
+    const txn = await t.get<{ inv_id: number | null }>("SELECT inv_id FROM transactions WHERE id = ?", [id]);
     if (!txn) return;
     const linked = await t.query<SplitRow>("SELECT * FROM splits WHERE txn_id = ? AND link_split_id IS NOT NULL", [id]);
     for (const split of linked) await deleteLinkedSplit(t, split.link_split_id as number);
