@@ -19,15 +19,16 @@ import type { ViewProps } from "../frameViews";
 import { Modal } from "../Modal";
 import { Money } from "../Money";
 import { useAsync } from "../useAsync";
-import { categoryCellText, useCategoryText } from "./categoryText";
+import { categoryCellText, investmentCellText, splitCellText, useCategoryText } from "./categoryText";
 import { ReconcileDialog } from "./ReconcileDialog";
 import { TransactionEditor } from "./TransactionEditor";
 import { rowHeight, visibleRange } from "./visibleRange";
 
 const registerLimit = 2500;
 const searchDelayMs = 150;
-const splitWord = "— split —";
-const investmentWord = "investment";
+// The search finds the words the Category cell shows.
+const splitWord = splitCellText.toLowerCase();
+const investmentWord = investmentCellText.toLowerCase();
 
 interface Loaded {
   query: string;

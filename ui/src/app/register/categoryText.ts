@@ -7,6 +7,9 @@ import { useApp } from "../appContext";
 
 export type SplitText = (split: SplitRow) => string;
 
+export const splitCellText = "— Split —";
+export const investmentCellText = "Investment";
+
 function splitText(split: SplitRow, acctName: ReadonlyMap<number, string>, catPath: ReadonlyMap<number, string>): string {
   if (split.transfer_account_id !== null) return `[${acctName.get(split.transfer_account_id) ?? "?"}]`;
   if (split.category_id !== null) return catPath.get(split.category_id) ?? "";
@@ -22,9 +25,9 @@ export function useCategoryText(): SplitText {
 }
 
 export function categoryCellText(row: RegisterRow, textOf: SplitText): string {
-  if (row.splits.length > 1) return "— Split —";
+  if (row.splits.length > 1) return splitCellText;
   const first = row.splits[0];
   if (!first) return "";
-  if (row.inv_id !== null && first.category_id === null) return first.memo || "Investment";
+  if (row.inv_id !== null && first.category_id === null) return first.memo || investmentCellText;
   return textOf(first);
 }
