@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/ascii_case.h"
 #include "fast_import/commit_engine.h"
 #include "fast_import/commit_shards.h"
 #include "fast_import/commit_sql.h"
@@ -16,20 +17,11 @@ constexpr const char* kUndoTriggers =
     "SELECT name, sql FROM temp.sqlite_master WHERE type = 'trigger' AND name LIKE 'undo\\_%' ESCAPE '\\'";
 constexpr std::string_view kCreateTrigger = "create trigger ";
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 // SQLite keeps a temporary trigger's text without TEMP; put it back so the trigger returns to
 // the temporary schema.
 std::string temp_trigger_sql(std::string_view sql) {
   sql = trim_start(sql);
-  if (sql.size() >= kCreateTrigger.size() && equal_ignoring_ascii_case(sql.substr(0, kCreateTrigger.size()), kCreateTrigger))
+  if (equals_ascii_lower(sql.substr(0, kCreateTrigger.size()), kCreateTrigger))
     return "CREATE TEMP TRIGGER " + std::string(sql.substr(kCreateTrigger.size()));
   return std::string(sql);
 }
@@ -58,7 +50,7 @@ class ConnectionSetup {
     auto mode = journal_mode(db_, "PRAGMA journal_mode");
     if (!mode) return std::unexpected(mode.error());
     result.journal = *mode;
-    if (bulk && allow_journal_switch && equal_ignoring_ascii_case(*mode, "wal")) {
+    if (bulk && allow_journal_switch && equals_ascii_lower(*mode, "wal")) {
       if (auto done = exec_sql(db_, "PRAGMA wal_checkpoint(TRUNCATE)"); !done) return done;
       auto switched = journal_mode_delete(db_);
       if (!switched) return std::unexpected(switched.error());
@@ -91,7 +83,7 @@ class ConnectionSetup {
       auto mode = journal_mode_wal(db_);
       if (!mode)
         failures.push_back(fmt::format("journal mode: {}", mode.error()));
-      else if (!equal_ignoring_ascii_case(*mode, "wal"))
+      else if (!equals_ascii_lower(*mode, "wal"))
         failures.push_back(fmt::format("journal mode stayed {}", *mode));
     }
     if (failures.empty()) return std::nullopt;

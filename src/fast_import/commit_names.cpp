@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data_files/statement.h"
+#include "fast_import/ascii_case.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/commit_sql.h"
 #include "fast_import/flatten_parallel.h"
@@ -76,13 +77,6 @@ ChunkNames name_worker(const StagedImport& staged, Chunk chunk) {
       for (const StagedSplit& split : row.splits) add_line(split.category, split.transfer, row.opening_balance);
     for (const std::string& tag : row.tags) out.tags.add(tag);
   }
-  return out;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 

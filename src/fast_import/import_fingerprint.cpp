@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/ascii_case.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
@@ -42,10 +43,7 @@ void append_split(std::string& out, const StagedSplit& split) {
 
 bool is_opening_balance(const std::optional<std::string>& payee) {
   static constexpr std::string_view kOpening = "opening balance";
-  if (!payee || payee->size() != kOpening.size()) return false;
-  return std::equal(payee->begin(), payee->end(), kOpening.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
+  return payee && equals_ascii_lower(*payee, kOpening);
 }
 
 // Runs fn(begin, end) over `threads` consecutive chunks of [0, count) and joins them.
@@ -171,7 +169,7 @@ class Fingerprinter {
 void normalise_payee_key(std::string& out, const std::optional<std::string>& payee) {
   if (!payee) return;
   auto keep = [&out](char c) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) out.push_back(c);
   };
   if (is_ascii(*payee)) {

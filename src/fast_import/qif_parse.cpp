@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "fast_import/ascii_case.h"
 #include "fast_import/flatten_parallel.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/prefault.h"
@@ -46,13 +47,7 @@ std::string cleared_status(std::optional<std::string_view> value) {
 
 bool starts_with_type_header(std::string_view line) {
   static constexpr std::string_view kPrefix = "!type:";
-  if (line.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPrefix[i]) return false;
-  }
-  return true;
+  return equals_ascii_lower(line.substr(0, kPrefix.size()), kPrefix);
 }
 
 // Where a pass puts the rows it makes: appended to the piece's own list, written one after the
