@@ -9,8 +9,10 @@ std::expected<Statement, std::string> prepare_statement(sqlite3* db, std::string
   return Statement(raw);
 }
 
-std::string column_text(sqlite3_stmt* stmt, int column) {
+std::string column_text(sqlite3_stmt* stmt, int column) { return std::string(column_text_view(stmt, column)); }
+
+std::string_view column_text_view(sqlite3_stmt* stmt, int column) {
   const auto* text = sqlite3_column_text(stmt, column);
   if (text == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }

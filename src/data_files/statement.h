@@ -18,3 +18,5 @@ std::expected<Statement, std::string> prepare_statement(sqlite3* db, std::string
 
 // The column's value as text (empty for NULL).
 std::string column_text(sqlite3_stmt* stmt, int column);
+// The same without a copy, valid until the statement steps again.
+std::string_view column_text_view(sqlite3_stmt* stmt, int column);

@@ -35,12 +35,6 @@ std::optional<std::uint32_t> fingerprint_value(std::string_view text) {
   return value;
 }
 
-std::string_view text_column(sqlite3_stmt* stmt, int column) {
-  const auto* text = sqlite3_column_text(stmt, column);
-  if (text == nullptr) return {};
-  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
-}
-
 // The minor digits of the account's currency (USD when it has none).
 std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account_id) {
   auto stmt = prepare_statement(db, kCurrencyQuery);
@@ -48,7 +42,7 @@ std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account
   sqlite3_bind_int64(stmt->get(), 1, account_id);
   int rc = sqlite3_step(stmt->get());
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  std::string_view code = rc == SQLITE_ROW ? text_column(stmt->get(), 0) : std::string_view{};
+  std::string_view code = rc == SQLITE_ROW ? column_text_view(stmt->get(), 0) : std::string_view{};
   return currency_digits(code.empty() ? "USD" : code);
 }
 
@@ -108,9 +102,8 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
 DuplicateWindow::WindowRow DuplicateWindow::read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees) {
   std::int32_t payee =
       sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(stmt, 4));
-  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), std::string(text_column(stmt, 1)),
-                            sqlite3_column_int64(stmt, 2), payee},
-                   fingerprint_value(text_column(stmt, 3))};
+  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), sqlite3_column_int64(stmt, 2), payee},
+                   fingerprint_value(column_text_view(stmt, 3))};
 }
 
 std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRow& row) {

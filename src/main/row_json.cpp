@@ -5,6 +5,7 @@
 #include <map>
 
 #include "data_files/path_text.h"
+#include "data_files/statement.h"
 #include "main/utf8.h"
 
 namespace {
@@ -52,11 +53,7 @@ void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
         out += "null";
       return;
     }
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      append_json_string(out, std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
-      return;
-    }
+    case SQLITE_TEXT: append_json_string(out, column_text_view(stmt, column)); return;
     default: out += "null";  // NULL, and BLOB, which JSON cannot carry
   }
 }
