@@ -2,6 +2,7 @@
 // renaming and deleting a subtree (its transactions stay, uncategorised).
 
 import type { Db } from "./db";
+import type { SplitInput } from "./transactions";
 
 export interface CategoryRow {
   id: number;
@@ -76,6 +77,17 @@ export async function renameCategory(db: Db, id: number, name: string): Promise<
   await db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]);
 }
 
+/** Clears the deleted categories inside split schedules, whose splits are JSON the schema cannot see. */
+async function clearScheduleSplits(db: Db, gone: ReadonlySet<number>): Promise<void> {
+  const isGone = (s: SplitInput) => s.categoryId != null && gone.has(s.categoryId);
+  for (const rec of await db.query<{ id: number; splits: string }>("SELECT id, splits FROM recurring WHERE splits IS NOT NULL")) {
+    const splits = JSON.parse(rec.splits) as SplitInput[];
+    if (!splits.some(isGone)) continue;
+    const cleared = splits.map((s) => (isGone(s) ? { ...s, categoryId: null } : s));
+    await db.run("UPDATE recurring SET splits = ? WHERE id = ?", [JSON.stringify(cleared), rec.id]);
+  }
+}
+
 /** Deletes the category and its subtree; everything filed under them becomes uncategorised. */
 export function deleteCategory(db: Db, id: number): Promise<void> {
   return db.tx(async (t) => {
@@ -89,6 +101,7 @@ export function deleteCategory(db: Db, id: number): Promise<void> {
     for (const table of ["splits", "transactions", "recurring", "inv_txns"]) {
       await t.run(`UPDATE ${table} SET category_id = NULL WHERE category_id IN (${marks})`, ids);
     }
+    await clearScheduleSplits(t, new Set(ids));
     await t.run("DELETE FROM categories WHERE id = ?", [id]);
   });
 }
