@@ -9,7 +9,7 @@ import type { SplitInput } from "../core/transactions";
 import { amortize, loanFrequencies } from "./amortize";
 import { loanPaymentSplit } from "./loanPaymentSplit";
 import { loadLoanTerms } from "./loanTerms";
-import type { RecurringInput } from "./recurring";
+import { splitsAmount, type RecurringInput } from "./recurring";
 
 export interface BillFromLoanOptions {
   asOf?: string;
@@ -51,7 +51,7 @@ export async function billFromLoan(
     memo: null,
     freq,
     next_date: row.date,
-    amount: divided.reduce((total, s) => total + s.amount, 0),
+    amount: splitsAmount(divided),
     splits: divided,
     day: Number(terms.firstPayment.slice(8, 10)),
   };

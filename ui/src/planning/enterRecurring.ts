@@ -6,7 +6,7 @@ import type { Db } from "../core/db";
 import { saveTransaction, type SplitInput } from "../core/transactions";
 import { nextOccurrence } from "./dueDates";
 import { divideLoanPayment, loanPaymentSplit } from "./loanPaymentSplit";
-import { recurringSplits, type Recurring } from "./recurring";
+import { recurringSplits, splitsAmount, type Recurring } from "./recurring";
 
 async function readSchedule(db: Db, id: number): Promise<Recurring> {
   const rec = await db.get<Recurring>("SELECT * FROM recurring WHERE id = ?", [id]);
@@ -50,11 +50,7 @@ export function enterRecurring(db: Db, id: number): Promise<number> {
     if (stored) {
       const redivided = await loanPaymentSplit(t, splits, next, rec.account_id);
       if (redivided) {
-        await t.run("UPDATE recurring SET splits = ?, amount = ? WHERE id = ?", [
-          JSON.stringify(redivided),
-          redivided.reduce((total, s) => total + s.amount, 0),
-          id,
-        ]);
+        await t.run("UPDATE recurring SET splits = ?, amount = ? WHERE id = ?", [JSON.stringify(redivided), splitsAmount(redivided), id]);
       }
     }
     return txnId;

@@ -3,6 +3,7 @@
 
 import { localToday } from "../core/dates";
 import type { Db } from "../core/db";
+import { sum } from "../core/money";
 import { amortize, paymentDate, scheduledBalanceAt, type LoanSchedule, type ScheduleRow } from "./amortize";
 import { loadLoanTerms } from "./loanTerms";
 
@@ -40,7 +41,7 @@ export async function loanStatus(db: Db, accountId: number, asOf = localToday())
     projected = {
       payoffDate: schedule.payoffDate,
       periods: ahead.length,
-      totalInterest: ahead.reduce((total, r) => total + r.interest, 0),
+      totalInterest: sum(ahead.map((r) => r.interest)),
     };
   } else if (next && owed > 0) {
     try {

@@ -6,6 +6,7 @@
 import { addDays, localToday } from "../core/dates";
 import type { Db } from "../core/db";
 import { loadFx } from "../core/fx";
+import { sum } from "../core/money";
 import { nextDueDate } from "./dueDates";
 import type { SplitInput } from "../core/transactions";
 import { listRecurring, recurringSplits, type Recurring } from "./recurring";
@@ -114,7 +115,7 @@ export async function projectCashFlow(db: Db, options: ForecastOptions = {}): Pr
       "SELECT t.date, t.amount, p.name AS payee FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.date > ? ORDER BY t.date, t.id",
       [account.id, from],
     );
-    start.set(account.id, account.balance - later.reduce((total, t) => total + t.amount, 0));
+    start.set(account.id, account.balance - sum(later.map((t) => t.amount)));
     for (const t of later) {
       if (t.date > to) break;
       events.push({ date: t.date, accountId: account.id, payee: t.payee ?? "", amount: t.amount, kind: "entered", overdue: false, recurringId: null, balance: 0 });
@@ -167,7 +168,7 @@ export async function projectCashFlow(db: Db, options: ForecastOptions = {}): Pr
   }
 
   const inBase = (accountId: number, balance: number) => fx.toBase(balance, currencyOf(accountId), from);
-  let total = covered.reduce((sum, a) => sum + inBase(a.id, start.get(a.id) as number), 0);
+  let total = sum(covered.map((a) => inBase(a.id, start.get(a.id) as number)));
   const totalStart = total;
   let totalLow = total;
   let totalLowDate = from;

@@ -6,6 +6,7 @@
 
 import { monthEnd } from "../core/dates";
 import type { Db } from "../core/db";
+import { sum } from "../core/money";
 import type { SplitInput } from "../core/transactions";
 import type { BillFreq } from "./dueDates";
 
@@ -41,6 +42,11 @@ export function listRecurring(db: Db): Promise<Recurring[]> {
   return db.query<Recurring>("SELECT * FROM recurring ORDER BY next_date, payee");
 }
 
+/** A split schedule's amount: always the sum of its splits. */
+export function splitsAmount(splits: readonly SplitInput[]): number {
+  return sum(splits.map((s) => s.amount));
+}
+
 export function recurringSplits(rec: Pick<Recurring, "splits">): SplitInput[] | null {
   return rec.splits ? (JSON.parse(rec.splits) as SplitInput[]) : null;
 }
@@ -53,7 +59,7 @@ function pinnedDay(kept: number | null | undefined, nextDate: string): number {
 
 export async function saveRecurring(db: Db, rec: RecurringInput): Promise<number> {
   const splits = Array.isArray(rec.splits) && rec.splits.length > 0 ? rec.splits : null;
-  const amount = splits ? splits.reduce((total, s) => total + s.amount, 0) : rec.amount;
+  const amount = splits ? splitsAmount(splits) : rec.amount;
   const every = rec.every ?? 1;
   if (!(Number.isInteger(every) && every >= 1 && every <= 12)) throw new Error("Repeat every 1 to 12 periods");
   const values = [
