@@ -53,6 +53,11 @@ describe("registerCsv", () => {
     status: "c", inv_id: null, tags: "Home, Tax", balance: 20000, splits: [],
   };
 
+  it("puts an apostrophe before payees and memos that would open as formulas, never before amounts", () => {
+    const imported = { ...row, num: "-12", payee: "=1+2", memo: "@once\nmore", tags: null, amount: -250, balance: -100 };
+    expect(registerCsv([imported], () => "+Misc", "USD").split("\r\n")[1]).toBe("2024-03-01,-12,'=1+2,'+Misc,\"'@once\nmore\",,-2.50,c,-1.00");
+  });
+
   it("writes empty cells for missing fields, the tag list quoted, amounts in the currency's digits", () => {
     expect(registerCsv([row], () => "— Split —", "JPY")).toBe(
       "Date,Num,Payee,Category,Memo,Tags,Amount,Cleared,Balance\r\n2024-03-01,,,— Split —,,\"Home, Tax\",-1500,c,20000\r\n",
