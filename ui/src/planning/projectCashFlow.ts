@@ -92,7 +92,7 @@ function scheduleLegs(rec: Recurring, converted: (amount: number, from: number, 
   for (const s of transfers) {
     const to = s.transferAccountId;
     if (to == null || to === rec.account_id) continue;
-    legs.push({ accountId: to, amount: s.transferAmount ?? 0 - converted(s.amount, rec.account_id, to) });
+    legs.push({ accountId: to, amount: s.transferAmount ?? (0 - converted(s.amount, rec.account_id, to)) });
   }
   return legs;
 }
