@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 using BackupNameFilter = bool (*)(std::string_view name);
 

@@ -1,10 +1,10 @@
 #include "data_files/current_file_backup.h"
 
+#include "base/utc_date.h"
 #include "data_files/backup_family.h"
 #include "data_files/daily_backup.h"
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
-#include "data_files/utc_date.h"
 
 namespace fs = std::filesystem;
 
@@ -18,26 +18,20 @@ bool has_schema(const Connection& conn) {
   return version && *version != 0;
 }
 
-fs::path current_path(DbState& db) { return *db.current_path.lock(); }
-
 }  // namespace
 
 bool is_pre_import_backup_name(std::string_view name) {
   return name.starts_with("sorvik-") && name.ends_with("-before-import.sqlite3");
 }
 
-std::expected<void, std::string> ensure_daily_backup(DbState& db) {
-  const fs::path path = current_path(db);
-  auto conn = db.conn.lock();
-  if (!has_schema(*conn)) return {};
-  return make_daily_backup(*conn, backups_folder(path), today_utc());
+std::expected<void, std::string> ensure_daily_backup(const Connection& conn, const fs::path& data_file) {
+  if (!has_schema(conn)) return {};
+  return make_daily_backup(conn, backups_folder(data_file), today_utc());
 }
 
-std::expected<std::string, std::string> pre_import_backup(DbState& db) {
-  const fs::path path = current_path(db);
-  auto conn = db.conn.lock();
-  if (!has_schema(*conn)) return std::string();
-  auto made = make_backup(*conn, backups_folder(path), "sorvik-" + utc_date_time_stamp() + "-before-import.sqlite3",
+std::expected<std::string, std::string> pre_import_backup(const Connection& conn, const fs::path& data_file) {
+  if (!has_schema(conn)) return std::string();
+  auto made = make_backup(conn, backups_folder(data_file), "sorvik-" + utc_date_time_stamp() + "-before-import.sqlite3",
                           is_pre_import_backup_name, kPreImportBackupsKept);
   if (!made) return std::unexpected(made.error());
   return path_text(*made);

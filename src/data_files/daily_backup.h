@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 // "sorvik-YYYY-MM-DD.sqlite3": exactly 25 characters, so pre-import names never pass.
 bool is_daily_backup_name(std::string_view name);

@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
+#include "base/sql_quote.h"
+#include "base/statement.h"
+#include "base/utc_date.h"
 #include "data_files/daily_backup.h"
 #include "data_files/quick_check.h"
-#include "data_files/statement.h"
-#include "data_files/utc_date.h"
-#include "sql_guard/page_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +39,6 @@ std::string errmsg(const Connection& conn) { return sqlite3_errmsg(conn.get()); 
 
 std::string read_trigger_name(sqlite3_stmt* row) { return column_text(row, 0); }
 
-std::string quoted_identifier(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
 // Undo triggers live in the temporary schema; one in the main schema is a leftover.
 std::expected<void, std::string> drop_stale_undo_triggers(const Connection& conn) {
   std::vector<std::string> names;
@@ -59,9 +50,7 @@ std::expected<void, std::string> drop_stale_undo_triggers(const Connection& conn
     if (rc != SQLITE_DONE) return std::unexpected(errmsg(conn));
   }
   for (const auto& name : names) {
-    std::string sql = "DROP TRIGGER main." + quoted_identifier(name);
-    if (sqlite3_exec(conn.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      return std::unexpected(errmsg(conn));
+    if (auto dropped = run_script(conn.get(), "DROP TRIGGER main." + quoted_name(name)); !dropped) return dropped;
   }
   return {};
 }
@@ -85,26 +74,26 @@ void make_todays_backup(const Connection& conn, const fs::path& path) {
 
 }  // namespace
 
-std::expected<OpenedDb, std::string> open_data_file(const fs::path& path) {
+std::expected<OpenedDb, std::string> open_data_file(const fs::path& path, ConnectionGuard install_guard) {
   // Such a path would reach the system cut short, naming another file.
   if (path.native().find('\0') != std::string::npos) return std::unexpected(could_not_open("path holds a NUL byte"));
   auto lock = LockFile::open(lock_path(path));
   if (!lock) return std::unexpected(lock.error());
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
-  return open_locked_data_file(path, std::move(*lock));
+  return open_locked_data_file(path, std::move(*lock), install_guard);
 }
 
 // `conn` is a local and `lock` a parameter, so on every failure the connection closes before
 // the lock is released.
-std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path, LockFile lock) {
+std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path, LockFile lock,
+                                                           ConnectionGuard install_guard) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-  install_page_guard(conn);
-  if (sqlite3_exec(conn.get(), kSettings, nullptr, nullptr, nullptr) != SQLITE_OK)
-    return std::unexpected(errmsg(conn));
+  install_guard(conn);
+  if (auto set = run_script(conn.get(), kSettings); !set) return std::unexpected(set.error());
   if (auto dropped = drop_stale_undo_triggers(conn); !dropped) return std::unexpected(dropped.error());
   if (auto checked = check_integrity(conn); !checked) return std::unexpected(checked.error());
   make_todays_backup(conn, path);

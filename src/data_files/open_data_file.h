@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 #include "data_files/data_file_paths.h"
 #include "data_files/lock_file.h"
 
@@ -22,13 +22,18 @@ struct OpenedDb {
 inline constexpr const char* kFileBusyMessage =
     "This file is already open in another Bramloft window. Close the other window, or open a different file.";
 
+// Called on a freshly opened connection before anything else runs on it: the set-up hands the
+// page guard's installer here, so that every connection the page reaches is guarded.
+using ConnectionGuard = void (*)(Connection& conn);
+
 // Locks and opens the data file at `path`, creating it when missing. The error is the text the
 // page shows. Runs on the window thread and takes none of the host's locks.
-std::expected<OpenedDb, std::string> open_data_file(const std::filesystem::path& path);
+std::expected<OpenedDb, std::string> open_data_file(const std::filesystem::path& path, ConnectionGuard install_guard);
 
 // The same open for a caller that already holds the file's lock (the start-up scratch file,
 // which must be locked before it is recreated).
-std::expected<OpenedDb, std::string> open_locked_data_file(const std::filesystem::path& path, LockFile lock);
+std::expected<OpenedDb, std::string> open_locked_data_file(const std::filesystem::path& path, LockFile lock,
+                                                           ConnectionGuard install_guard);
 
 // True when the file's first 16 bytes are the SQLite header. Never call it on the file this
 // process has open through SQLite: closing a second descriptor drops SQLite's own locks.

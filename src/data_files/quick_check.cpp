@@ -1,6 +1,6 @@
 #include "data_files/quick_check.h"
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 
 std::expected<std::optional<std::string>, std::string> quick_check_first_row(sqlite3* db) {
   auto stmt = prepare_statement(db, "PRAGMA quick_check");

@@ -1,6 +1,6 @@
 #include "data_files/readonly_check.h"
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 #include "data_files/quick_check.h"
 
 std::expected<std::optional<std::string>, std::string> readonly_quick_check(const std::filesystem::path& file) {

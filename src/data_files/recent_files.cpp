@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/utf8.h"
+#include "base/utf8.h"
 
 namespace fs = std::filesystem;
 

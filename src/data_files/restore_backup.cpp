@@ -75,8 +75,8 @@ std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs
 
 }  // namespace
 
-std::expected<void, std::string> restore_backup(DbState& db, OpenFailure& fail, const fs::path& backup_path,
-                                                const fs::path& new_path) {
+std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, const fs::path& backup_path,
+                                                    const fs::path& new_path, ConnectionGuard install_guard) {
   if (!is_sqlite_file(backup_path)) return std::unexpected(std::string("That backup is not a valid Bramloft data file."));
   std::error_code ec;
   if (fs::exists(fs::symlink_status(new_path, ec))) return std::unexpected(std::string(kNameTakenMessage));
@@ -84,6 +84,6 @@ std::expected<void, std::string> restore_backup(DbState& db, OpenFailure& fail, 
   if (!first) return std::unexpected(first.error());
   if (first->value_or("") != "ok")
     return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.", first->value_or("")));
-  if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return copied;
-  return switch_data_file(db, fail, "open", new_path);
+  if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return std::unexpected(copied.error());
+  return open_switch_target(conn, "open", new_path, install_guard);
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 
 namespace fs = std::filesystem;
 

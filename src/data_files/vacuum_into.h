@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 enum class CopyOutcome { written, already_there };
 

@@ -5,13 +5,14 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
+#include "base/env.h"
+#include "base/sql_quote.h"
+#include "base/statement.h"
 #include "fast_import/commit_names.h"
 #include "fast_import/commit_rows.h"
 #include "fast_import/commit_snapshots.h"
 #include "fast_import/commit_undo_entry.h"
 #include "fast_import/import_env.h"
-#include "main/env.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ std::expected<IndexPlan, std::string> plan_indexes(sqlite3* db, bool bulk, bool 
 
 SqlDone drop_all(sqlite3* db, std::string_view kind, const std::vector<SchemaObject>& objects) {
   for (const SchemaObject& object : objects)
-    if (auto done = exec_sql(db, fmt::format("DROP {} {}", kind, quoted_name(object.name))); !done) return done;
+    if (auto done = run_script(db, fmt::format("DROP {} {}", kind, quoted_name(object.name))); !done) return done;
   return {};
 }
 
 SqlDone create_all(sqlite3* db, const std::vector<SchemaObject>& objects) {
   for (const SchemaObject& object : objects)
-    if (auto done = exec_sql(db, object.sql); !done) return done;
+    if (auto done = run_script(db, object.sql); !done) return done;
   return {};
 }
 
@@ -72,7 +73,7 @@ SqlDone add_to_cached_balances(sqlite3* db, const BalanceAggregate& aggregate) {
 SqlDone apply_thread_setting(sqlite3* db) {
   auto text = env_text("SORVIK_IMPORT_THREADS");
   if (!text) return {};
-  return exec_sql(db, fmt::format("PRAGMA threads = {}", parse_env_number(*text).value_or(0)));
+  return run_script(db, fmt::format("PRAGMA threads = {}", parse_env_number(*text).value_or(0)));
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ SqlDone commit_import_rows(sqlite3* db, const EngineInput& input, CommitResult& 
                            const ImportProgressSink& progress) {
   bool with_shards = !input.shards.empty();
   // The shard workers write their attached databases while this transaction is open.
-  if (auto begun = exec_sql(db, with_shards ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE"); !begun) return begun;
+  if (auto begun = run_script(db, with_shards ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE"); !begun) return begun;
   auto before = read_name_table_ids(db);
   if (!before) return std::unexpected(before.error());
 
@@ -132,7 +133,7 @@ SqlDone commit_import_rows(sqlite3* db, const EngineInput& input, CommitResult& 
 
   if (auto done = write_import_undo_entry(db, input.options.batch, *t0, *before); !done) return done;
   progress("commit", 0.95);
-  if (auto done = exec_sql(db, "COMMIT"); !done) return done;
+  if (auto done = run_script(db, "COMMIT"); !done) return done;
   time_phase(timer, result, "commit");
   return {};
 }

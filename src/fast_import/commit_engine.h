@@ -10,9 +10,9 @@
 
 #include <sqlite3.h>
 
+#include "base/statement.h"
 #include "fast_import/commit_result.h"
 #include "fast_import/commit_shards.h"
-#include "fast_import/commit_sql.h"
 #include "fast_import/stage_import.h"
 #include "fast_import/staged_import.h"
 

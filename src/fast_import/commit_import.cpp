@@ -5,10 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "base/sql_quote.h"
+#include "base/statement.h"
 #include "fast_import/ascii_case.h"
 #include "fast_import/commit_engine.h"
 #include "fast_import/commit_shards.h"
-#include "fast_import/commit_sql.h"
 #include "fast_import/text_space.h"
 
 namespace {
@@ -51,18 +52,18 @@ class ConnectionSetup {
     if (!mode) return std::unexpected(mode.error());
     result.journal = *mode;
     if (bulk && allow_journal_switch && equals_ascii_lower(*mode, "wal")) {
-      if (auto done = exec_sql(db_, "PRAGMA wal_checkpoint(TRUNCATE)"); !done) return done;
+      if (auto done = run_script(db_, "PRAGMA wal_checkpoint(TRUNCATE)"); !done) return done;
       auto switched = journal_mode_delete(db_);
       if (!switched) return std::unexpected(switched.error());
       switched_ = true;
       result.journal = *switched;
     }
     pragmas_set_ = true;
-    if (auto done = exec_sql(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -262144;"); !done) return done;
+    if (auto done = run_script(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -262144;"); !done) return done;
     auto triggers = query_schema_objects(db_, kUndoTriggers);
     if (!triggers) return std::unexpected(triggers.error());
     for (SchemaObject& trigger : *triggers) {
-      if (auto done = exec_sql(db_, "DROP TRIGGER temp." + quoted_name(trigger.name)); !done) return done;
+      if (auto done = run_script(db_, "DROP TRIGGER temp." + quoted_name(trigger.name)); !done) return done;
       dropped_undo_triggers_.push_back(std::move(trigger));
     }
     return {};
@@ -73,11 +74,11 @@ class ConnectionSetup {
   std::optional<std::string> restore() {
     std::vector<std::string> failures;
     for (const SchemaObject& trigger : dropped_undo_triggers_)
-      if (auto done = exec_sql(db_, temp_trigger_sql(trigger.sql)); !done)
+      if (auto done = run_script(db_, temp_trigger_sql(trigger.sql)); !done)
         failures.push_back(fmt::format("undo trigger {}: {}", trigger.name, done.error()));
     dropped_undo_triggers_.clear();
     if (pragmas_set_)
-      if (auto done = exec_sql(db_, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;"); !done)
+      if (auto done = run_script(db_, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;"); !done)
         failures.push_back(fmt::format("foreign keys: {}", done.error()));
     if (switched_) {
       auto mode = journal_mode_wal(db_);
@@ -147,7 +148,7 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
   // back would throw away the page's own changes.
   bool page_transaction = !sqlite3_get_autocommit(db);
   auto engine = commit_import_rows(db, EngineInput{shards, staged, included, bulk, options}, result, timer, progress);
-  if (!engine && !page_transaction && !sqlite3_get_autocommit(db)) (void)exec_sql(db, "ROLLBACK");
+  if (!engine && !page_transaction && !sqlite3_get_autocommit(db)) (void)run_script(db, "ROLLBACK");
   close_shards(db, shards);
   auto unrestored = setup.restore();
   if (!engine) return std::unexpected(CommitError{also_unrestored(engine.error(), unrestored)});

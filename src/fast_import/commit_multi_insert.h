@@ -13,8 +13,7 @@
 
 #include <sqlite3.h>
 
-#include "data_files/statement.h"
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 
 class MultiInsert {
  public:

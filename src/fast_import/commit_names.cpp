@@ -8,10 +8,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "fast_import/ascii_case.h"
 #include "fast_import/commit_amounts.h"
-#include "fast_import/commit_sql.h"
 #include "fast_import/flatten_parallel.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/text_space.h"

@@ -8,8 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "base/sql_quote.h"
+#include "base/statement.h"
 #include "fast_import/commit_multi_insert.h"
-#include "fast_import/commit_sql.h"
 #include "fast_import/on_threads.h"
 
 namespace {
@@ -258,11 +259,11 @@ SqlDone shard_worker(const ShardDb& shard, const RowWriter& writer, std::size_t 
   int rc = sqlite3_open_v2(shard.uri.c_str(), &raw, kShardOpenFlags, nullptr);
   SqliteHandle conn(raw);
   if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));
-  if (auto done = exec_sql(raw, kShardSettings); !done) return done;
+  if (auto done = run_script(raw, kShardSettings); !done) return done;
   if (auto done = writer.insert_row_range(raw, a, b); !done) return done;
   if (shard_index_sql)
-    if (auto done = exec_sql(raw, *shard_index_sql); !done) return done;
-  return exec_sql(raw, "COMMIT");
+    if (auto done = run_script(raw, *shard_index_sql); !done) return done;
+  return run_script(raw, "COMMIT");
 }
 
 SqlDone insert_through_shards(sqlite3* db, const std::vector<ShardDb>& shards, const RowWriter& writer,
@@ -292,7 +293,7 @@ SqlDone insert_through_shards(sqlite3* db, const std::vector<ShardDb>& shards, c
         "INSERT INTO main.transactions SELECT * FROM {0}.transactions; INSERT INTO main.splits SELECT * FROM "
         "{0}.splits;",
         alias);
-    if (auto done = exec_sql(db, copy); !done) return done;
+    if (auto done = run_script(db, copy); !done) return done;
     progress("commit", 0.1 + 0.5 * static_cast<double>(i + 1) / static_cast<double>(shards.size()));
   }
   return {};

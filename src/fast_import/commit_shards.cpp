@@ -9,8 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 #include "fast_import/import_env.h"
 
 namespace {
@@ -48,7 +47,7 @@ std::expected<ShardDb, std::string> open_shard(sqlite3* db, const std::string& t
   int rc = sqlite3_open_v2(shard.uri.c_str(), &raw, kShardOpenFlags, nullptr);
   shard.conn.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));
-  if (auto made = exec_sql(raw, tables_sql); !made) return std::unexpected(made.error());
+  if (auto made = run_script(raw, tables_sql); !made) return std::unexpected(made.error());
   auto attach = prepare_statement(db, fmt::format("ATTACH ?1 AS {}", shard.alias));
   if (!attach) return std::unexpected(attach.error());
   sqlite3_bind_text(attach->get(), 1, shard.uri.c_str(), -1, SQLITE_STATIC);
@@ -86,7 +85,7 @@ std::expected<std::vector<ShardDb>, std::string> open_shards(sqlite3* db, std::o
 }
 
 void close_shards(sqlite3* db, std::vector<ShardDb>& shards) {
-  for (const ShardDb& shard : shards) exec_sql(db, "DETACH " + shard.alias);
+  for (const ShardDb& shard : shards) run_script(db, "DETACH " + shard.alias);
   shards.clear();
 }
 

@@ -12,7 +12,7 @@
 
 #include <sqlite3.h>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 struct ShardDb {
   std::string uri;    // "file:/sorvik-shard-{pid}-{nanoseconds}-{i}?vfs=memdb"

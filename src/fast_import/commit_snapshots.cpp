@@ -6,8 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
 
-std::expected<CommitResult, std::string> commit_staged(DbState& db, StageSlot& slot, const std::string& today,
+std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& db, StageSlot& slot, const std::string& today,
                                                        const ImportProgressSink& progress) {
-  auto conn = db.conn.lock();
+  auto conn = db.lock();
   std::shared_ptr<StagedImport> staged = std::exchange(*slot.staged.lock(), nullptr);
   if (!staged) return std::unexpected(std::string(kNothingStaged));
   CommitOptions options{std::nullopt, new_batch_id(), today, true};

@@ -6,10 +6,12 @@
 #include <expected>
 #include <string>
 
+#include "base/connection.h"
+#include "base/guarded.h"
 #include "fast_import/commit_result.h"
 #include "fast_import/stage_import.h"
-#include "main/host_state.h"
+#include "fast_import/stage_slot.h"
 
 // Holds the connection lock for the whole commit and takes the slot's lock only briefly, after it.
-std::expected<CommitResult, std::string> commit_staged(DbState& db, StageSlot& slot, const std::string& today,
+std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& conn, StageSlot& slot, const std::string& today,
                                                        const ImportProgressSink& progress);

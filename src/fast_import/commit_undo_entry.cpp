@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
+#include "base/sql_quote.h"
+#include "base/statement.h"
 
 std::expected<NameTableIds, std::string> read_name_table_ids(sqlite3* db) {
   NameTableIds ids;
@@ -23,7 +24,7 @@ std::expected<std::int64_t, std::string> has_undolog(sqlite3* db) {
 }
 
 SqlDone insert_undo_barrier(sqlite3* db) {
-  return exec_sql(db, "INSERT INTO temp.undolog (sql, label) VALUES (NULL, 'Import')");
+  return run_script(db, "INSERT INTO temp.undolog (sql, label) VALUES (NULL, 'Import')");
 }
 
 std::string build_import_undo_sql(std::string_view batch, std::int64_t t0) {

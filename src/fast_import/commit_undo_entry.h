@@ -11,7 +11,7 @@
 
 #include <sqlite3.h>
 
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 
 // The largest ids of the name tables before the commit wrote anything.
 struct NameTableIds {

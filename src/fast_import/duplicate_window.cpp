@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/day_number.h"
 #include "fast_import/import_fingerprint.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "main/env.h"
+#include "base/env.h"
 
 std::optional<std::uint64_t> parse_env_number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);

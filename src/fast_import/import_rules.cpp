@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "data_files/statement.h"
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 

@@ -1,6 +1,6 @@
 #include "fast_import/payee_names.h"
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "fast_import/import_fingerprint.h"
 
 std::expected<PayeeNames, std::string> PayeeNames::read(sqlite3* db) {

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "fast_import/on_threads.h"
-#include "main/utf8.h"
 
 namespace {
 

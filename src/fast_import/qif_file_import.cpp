@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "data_files/utc_date.h"
+#include "base/utc_date.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
 #include "fast_import/elapsed_ms.h"
@@ -16,11 +16,11 @@ constexpr QifDateOrder kMonthFirst = 0;
 
 }  // namespace
 
-std::expected<QifImportResult, std::string> import_qif_path(DbState& db, const std::string& path,
+std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>& db, const std::string& path,
                                                             const ImportProgressSink& progress) {
   // Reading a FIFO or a device could block forever while every other command waits for the lock.
   if (auto regular = check_regular_file(path); !regular) return std::unexpected(regular.error());
-  auto conn = db.conn.lock();
+  auto conn = db.lock();
   auto start = std::chrono::steady_clock::now();
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());

@@ -7,9 +7,10 @@
 #include <expected>
 #include <string>
 
+#include "base/connection.h"
+#include "base/guarded.h"
 #include "fast_import/commit_result.h"
 #include "fast_import/stage_import.h"
-#include "main/host_state.h"
 
 inline constexpr const char* kInvestmentRecords = "This QIF has investment records; use the regular import.";
 
@@ -24,5 +25,5 @@ struct QifImportResult {
 };
 
 // Holds the connection lock from before reading the file to the end.
-std::expected<QifImportResult, std::string> import_qif_path(DbState& db, const std::string& path,
+std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>& db, const std::string& path,
                                                             const ImportProgressSink& progress);

@@ -14,11 +14,11 @@ QifDateOrder date_order_from(const std::optional<std::string>& text) {
   return 0;
 }
 
-std::expected<StageSummary, std::string> stage_file(DbState& db, StageSlot& slot, const std::string& path,
+std::expected<StageSummary, std::string> stage_file(Guarded<Connection>& db, StageSlot& slot, const std::string& path,
                                                     QifDateOrder order, const ImportProgressSink& progress) {
   // Reading a FIFO or a device could block or never end while every other command waits for the lock.
   if (auto regular = check_regular_file(path); !regular) return std::unexpected(regular.error());
-  auto conn = db.conn.lock();
+  auto conn = db.lock();
   auto start = std::chrono::steady_clock::now();
   progress("parse", 0.0);
   auto text = read_qif_text(path);

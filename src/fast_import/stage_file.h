@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/connection.h"
+#include "base/guarded.h"
 #include "fast_import/qif_fields.h"
 #include "fast_import/stage_import.h"
-#include "main/host_state.h"
+#include "fast_import/stage_slot.h"
 
 // "DMY" and "YMD" choose day-first and year-first; anything else, and none, month-first.
 QifDateOrder date_order_from(const std::optional<std::string>& text);
 
 // Takes the connection lock for the whole run and the slot's lock only at the end. A path that
 // is no regular file is refused before the connection lock is taken. On failure the slot is untouched.
-std::expected<StageSummary, std::string> stage_file(DbState& db, StageSlot& slot, const std::string& path,
+std::expected<StageSummary, std::string> stage_file(Guarded<Connection>& db, StageSlot& slot, const std::string& path,
                                                     QifDateOrder order, const ImportProgressSink& progress);

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "fast_import/duplicate_window.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"

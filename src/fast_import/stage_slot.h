@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "main/guarded.h"
+#include "base/guarded.h"
 
 struct StagedImport;
 

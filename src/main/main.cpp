@@ -11,10 +11,10 @@
 #include <optional>
 #include <string_view>
 
+#include "base/env.h"
+#include "commands/dispatch.h"
+#include "commands/page_lifecycle.h"
 #include "config/app_config.h"
-#include "main/dispatch.h"
-#include "main/env.h"
-#include "main/page_lifecycle.h"
 #include "main/setup_app.h"
 #include "native_bench/native_bench.h"
 #include "shell/application.h"

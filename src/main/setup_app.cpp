@@ -7,6 +7,7 @@
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
 #include "main/legacy_folder.h"
+#include "sql_guard/page_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ std::expected<OpenedDb, std::string> open_fresh_scratch(const fs::path& folder) 
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(scratch.native() + suffix, ec);
-  return open_locked_data_file(scratch, std::move(*lock));
+  return open_locked_data_file(scratch, std::move(*lock), install_page_guard);
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
   states->db.recent_json = folder / "recent.json";
   const fs::path path = choose_data_file(folder, states->db.recent_json);
 
-  auto opened = open_data_file(path);
+  auto opened = open_data_file(path, install_page_guard);
   if (opened) {
     if (std::getenv("SORVIK_DB") == nullptr) add_recent_file(states->db.recent_json, path_text(path));
   } else {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "main/host_state.h"
+#include "commands/host_state.h"
 
 // `app_data_dir` is the current application data folder ($XDG_DATA_HOME/com.bramloft.app);
 // the older identifiers' folders are its siblings. Prints "open failed for {}: {}" and

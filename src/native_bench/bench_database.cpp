@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
+#include "base/env.h"
+#include "base/statement.h"
 #include "data_files/final_schema.h"
-#include "fast_import/commit_sql.h"
-#include "main/env.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +94,7 @@ std::expected<SqliteHandle, std::string> open_bench_database(const fs::path& pat
   int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
   SqliteHandle db(raw);
   if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));
-  if (auto done = exec_sql(raw, "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL;"); !done)
+  if (auto done = run_script(raw, "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL;"); !done)
     return std::unexpected(done.error());
   auto version = query_int(raw, "PRAGMA user_version");
   if (!version) return std::unexpected(version.error());
@@ -102,11 +102,11 @@ std::expected<SqliteHandle, std::string> open_bench_database(const fs::path& pat
   if (auto size = page_size_setting()) {
     auto sql = fmt::format("PRAGMA journal_mode = DELETE; PRAGMA page_size = {}; VACUUM; PRAGMA journal_mode = WAL;",
                            *size);
-    if (auto done = exec_sql(raw, sql); !done) return std::unexpected(done.error());
+    if (auto done = run_script(raw, sql); !done) return std::unexpected(done.error());
   }
   // One transaction, so that a killed run leaves either an empty file or a marked one.
   auto schema = fmt::format("BEGIN; {}\nPRAGMA application_id = {}; COMMIT;", final_schema_sql(), kBenchApplicationId);
-  if (auto done = exec_sql(raw, schema); !done) return std::unexpected(done.error());
+  if (auto done = run_script(raw, schema); !done) return std::unexpected(done.error());
   return db;
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 // Marks a database the benchmark created (SQLite's application_id header field).
 inline constexpr int kBenchApplicationId = 0x42524c42;

@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
-#include "data_files/utc_date.h"
+#include "base/env.h"
+#include "base/utc_date.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
-#include "main/env.h"
 
 namespace {
 

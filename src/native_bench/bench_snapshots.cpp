@@ -5,9 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "fast_import/commit_result.h"
-#include "fast_import/commit_sql.h"
 
 namespace {
 

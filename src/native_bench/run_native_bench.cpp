@@ -12,12 +12,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "data_files/statement.h"
+#include "base/env.h"
+#include "base/statement.h"
 #include "fast_import/commit_result.h"
-#include "fast_import/commit_sql.h"
 #include "fast_import/import_env.h"
-#include "main/env.h"
-#include "main/stage_summary_json.h"
+#include "fast_import/stage_summary_json.h"
 #include "native_bench/bench_database.h"
 #include "native_bench/bench_import_qif.h"
 #include "native_bench/bench_snapshots.h"

@@ -4,8 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/statement.h"
-#include "fast_import/commit_sql.h"
+#include "base/statement.h"
 
 namespace {
 
@@ -69,12 +68,12 @@ std::expected<void, std::string> seed_rows(sqlite3* db, std::uint64_t n, const s
 }  // namespace
 
 std::expected<SeedResult, std::string> seed_bench_data(sqlite3* db, std::uint64_t n, const std::string& batch) {
-  if (auto done = exec_sql(db, kFixedRows); !done) return std::unexpected(done.error());
+  if (auto done = run_script(db, kFixedRows); !done) return std::unexpected(done.error());
   auto start = std::chrono::steady_clock::now();
-  if (auto done = exec_sql(db, "BEGIN IMMEDIATE"); !done) return std::unexpected(done.error());
+  if (auto done = run_script(db, "BEGIN IMMEDIATE"); !done) return std::unexpected(done.error());
   // On failure the transaction stays open; closing the connection ends it.
   if (auto done = seed_rows(db, n, batch); !done) return std::unexpected(done.error());
-  if (auto done = exec_sql(db, "COMMIT"); !done) return std::unexpected(done.error());
+  if (auto done = run_script(db, "COMMIT"); !done) return std::unexpected(done.error());
   auto elapsed = std::chrono::steady_clock::now() - start;
   return SeedResult{static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
                     n};

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "commands/invoke.h"
 #include "config/app_config.h"
-#include "main/invoke.h"
 
 struct ShellHooks {
   // Runs once on the window thread, after the windows exist and have started loading, before

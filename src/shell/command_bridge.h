@@ -9,8 +9,8 @@
 
 #include <functional>
 
+#include "commands/invoke.h"
 #include "config/permissions.h"
-#include "main/invoke.h"
 
 // Takes one permitted program command; false when the name is not one of the program's.
 using CommandHandler = std::function<bool(InvokeMessage)>;

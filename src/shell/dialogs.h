@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "main/invoke.h"
+#include "commands/invoke.h"
 
 // Shows an open, save or folder chooser by request.mode ("folder", "save", anything else: open);
 // done gets the chosen path, or nothing when cancelled or not a local path.

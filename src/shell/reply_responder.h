@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "main/invoke.h"
+#include "commands/invoke.h"
 
 class ReplyResponder final : public Responder {
  public:

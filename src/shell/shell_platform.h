@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "main/invoke.h"
+#include "commands/invoke.h"
 #include "shell/task_pool.h"
 
 class ShellPlatform final : public Platform {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "main/invoke.h"
+#include "commands/invoke.h"
 
 class WindowEvents final : public CallingWindow, public std::enable_shared_from_this<WindowEvents> {
  public:

@@ -6,7 +6,7 @@
 // statements run under the host policy, which allows everything.
 #pragma once
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 
 // Installs the guard on a freshly opened connection, before anything else runs on it.
 void install_page_guard(Connection& conn);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql_guard/sql_tokens.h"
+#include "base/sql_tokens.h"
 
 enum class GuardMode { normal, migration };
 

@@ -10,9 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/statement.h"
+#include "commands/dispatch.h"
 #include "data_files/open_data_file.h"
-#include "main/dispatch.h"
-#include "main/sql_execution.h"
+#include "sql_guard/page_guard.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ struct RegisterBook {
   RegisterBook() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bramloft-bench-XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
-    auto opened = open_data_file(folder / "bench.sqlite3");
+    auto opened = open_data_file(folder / "bench.sqlite3", install_page_guard);
     if (!opened) std::abort();
     if (!run_script(opened->conn.get(), kSchema)) std::abort();
     *states.db.conn.lock() = std::move(opened->conn);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/utc_date.h"
+#include "data_file_fixtures.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
-#include "data_files/utc_date.h"
-#include "data_file_fixtures.h"
+#include "sql_guard/page_guard.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -115,7 +116,7 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
 
 TEST_F(RestoreBackup, ACopyThatCannotBeOpenedLeavesTheScratchFileOpen) {
   write_data_file(dir / "Held.sqlite3", 3);
-  auto held = open_data_file(dir / "Held.sqlite3");  // its lock file is the restored copy's too
+  auto held = open_data_file(dir / "Held.sqlite3", install_page_guard);  // its lock file is the restored copy's too
   ASSERT_TRUE(held);
   EXPECT_EQ(restore(backup, dir / "Held.sorvik").error(), kFileBusyMessage);
   EXPECT_TRUE(still_on_scratch());

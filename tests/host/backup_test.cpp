@@ -5,12 +5,12 @@
 #include <regex>
 #include <set>
 
+#include "base/statement.h"
+#include "base/utc_date.h"
+#include "data_file_fixtures.h"
 #include "data_files/current_file_backup.h"
 #include "data_files/daily_backup.h"
-#include "data_files/statement.h"
-#include "data_files/utc_date.h"
 #include "data_files/vacuum_into.h"
-#include "data_file_fixtures.h"
 #include "temp_folder.h"
 #include "test_host.h"
 

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
 #include "data_files/final_schema.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/qif_parse.h"

@@ -11,9 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
+#include "commands/host_state.h"
 #include "data_files/open_data_file.h"
-#include "main/host_state.h"
+#include "sql_guard/page_guard.h"
 
 // Runs a script on a test connection; a failure fails the test.
 inline void exec_script(sqlite3* db, const std::string& sql) {
@@ -78,7 +79,7 @@ class ScopedEnv {
 // Makes `path` the current data file of `states`, as the set-up hook would.
 inline void use_data_file(HostStates& states, const std::filesystem::path& path,
                           const std::filesystem::path& recent_json) {
-  auto opened = open_data_file(path);
+  auto opened = open_data_file(path, install_page_guard);
   ASSERT_TRUE(opened) << opened.error();
   states.db.recent_json = recent_json;
   *states.db.conn.lock() = std::move(opened->conn);

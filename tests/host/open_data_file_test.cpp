@@ -1,10 +1,11 @@
 #include "data_files/open_data_file.h"
+#include "sql_guard/page_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "data_files/statement.h"
+#include "base/statement.h"
 #include "data_file_fixtures.h"
 #include "temp_folder.h"
 
@@ -23,7 +24,7 @@ std::vector<std::string> trigger_names(const Connection& conn) {
 
 TEST(OpenDataFile, NewFileIsCreatedLockedAndWithoutBackup) {
   TempFolder dir;
-  auto opened = open_data_file(dir / "Finances.sorvik");
+  auto opened = open_data_file(dir / "Finances.sorvik", install_page_guard);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_TRUE(fs::is_regular_file(dir / "Finances.sorvik"));
   EXPECT_TRUE(fs::is_regular_file(dir / "Finances.lock"));
@@ -33,7 +34,7 @@ TEST(OpenDataFile, NewFileIsCreatedLockedAndWithoutBackup) {
 
 TEST(OpenDataFile, MissingFolderFailsWithSystemTextAndCreatesNothing) {
   TempFolder dir;
-  auto opened = open_data_file(dir / "nowhere" / "a.sorvik");
+  auto opened = open_data_file(dir / "nowhere" / "a.sorvik", install_page_guard);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "No such file or directory");
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -41,10 +42,10 @@ TEST(OpenDataFile, MissingFolderFailsWithSystemTextAndCreatesNothing) {
 
 TEST(OpenDataFile, SecondOpeningInThisProcessIsRefusedAndFirstStaysUsable) {
   TempFolder dir;
-  auto first = open_data_file(dir / "Finances.sorvik");
+  auto first = open_data_file(dir / "Finances.sorvik", install_page_guard);
   ASSERT_TRUE(first);
   for (const char* other : {"Finances.sorvik", "Finances.sqlite3"}) {
-    auto second = open_data_file(dir / other);
+    auto second = open_data_file(dir / other, install_page_guard);
     ASSERT_FALSE(second) << other;
     EXPECT_EQ(second.error(), kFileBusyMessage);
   }
@@ -55,7 +56,7 @@ TEST(OpenDataFile, SecondOpeningInThisProcessIsRefusedAndFirstStaysUsable) {
 TEST(OpenDataFile, LockIsReleasedAfterAFailedOpen) {
   TempFolder dir;
   write_text(dir / "notes.txt", std::string(4000, 'x'));
-  auto opened = open_data_file(dir / "notes.txt");
+  auto opened = open_data_file(dir / "notes.txt", install_page_guard);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "file is not a database");
   auto lock = LockFile::open(dir / "notes.lock");
@@ -65,14 +66,14 @@ TEST(OpenDataFile, LockIsReleasedAfterAFailedOpen) {
 
 TEST(OpenDataFile, LockIsReleasedWhenTheOpenedFileIsDropped) {
   TempFolder dir;
-  { auto opened = open_data_file(dir / "a.sorvik"); ASSERT_TRUE(opened); }
-  EXPECT_TRUE(open_data_file(dir / "a.sorvik"));
+  { auto opened = open_data_file(dir / "a.sorvik", install_page_guard); ASSERT_TRUE(opened); }
+  EXPECT_TRUE(open_data_file(dir / "a.sorvik", install_page_guard));
 }
 
 TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
   TempFolder dir;
   {
-    auto opened = open_data_file(dir / "a.sorvik");
+    auto opened = open_data_file(dir / "a.sorvik", install_page_guard);
     ASSERT_TRUE(opened);
     exec_script(opened->conn,
          "CREATE TABLE t(x);"
@@ -80,7 +81,7 @@ TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
          "CREATE TRIGGER \"undo_q\"\"uote\" AFTER DELETE ON t BEGIN SELECT 1; END;"
          "CREATE TRIGGER undox AFTER UPDATE ON t BEGIN SELECT 1; END;");
   }
-  auto opened = open_data_file(dir / "a.sorvik");
+  auto opened = open_data_file(dir / "a.sorvik", install_page_guard);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(trigger_names(opened->conn), std::vector<std::string>{"undox"});
 }
@@ -89,7 +90,7 @@ TEST(OpenDataFile, QuickCheckFailureNamesTheFirstReportedLineOnly) {
   TempFolder dir;
   write_data_file(dir / "a.sorvik", 3);
   damage_table_page(dir / "a.sorvik");
-  auto opened = open_data_file(dir / "a.sorvik");
+  auto opened = open_data_file(dir / "a.sorvik", install_page_guard);
   ASSERT_FALSE(opened);
   EXPECT_TRUE(opened.error().starts_with("This data file failed SQLite quick_check (*** in database main ***\nOn tree page"))
       << opened.error();
@@ -97,13 +98,13 @@ TEST(OpenDataFile, QuickCheckFailureNamesTheFirstReportedLineOnly) {
       "). Restore from the newest file in the .backups folder next to the data file."));
   // SQLite's second row would be "database disk image is malformed".
   EXPECT_EQ(opened.error().find("malformed"), std::string::npos);
-  EXPECT_TRUE(open_data_file(dir / "b.sorvik"));
+  EXPECT_TRUE(open_data_file(dir / "b.sorvik", install_page_guard));
 }
 
 TEST(OpenDataFile, FileWithSchemaGetsOneDailyBackupPerDay) {
   TempFolder dir;
   write_data_file(dir / "a.sorvik", 3);
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(open_data_file(dir / "a.sorvik"));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(open_data_file(dir / "a.sorvik", install_page_guard));
   std::vector<fs::path> backups;
   for (const auto& e : fs::directory_iterator(dir / "a.backups")) backups.push_back(e.path().filename());
   ASSERT_EQ(backups.size(), 1u);
@@ -113,7 +114,7 @@ TEST(OpenDataFile, FileWithSchemaGetsOneDailyBackupPerDay) {
 
 TEST(OpenDataFile, PathWithNulByteFailsAsUnopenable) {
   TempFolder dir;
-  auto opened = open_data_file(fs::path((dir / "a").native() + std::string("\0b", 2) + ".sorvik"));
+  auto opened = open_data_file(fs::path((dir / "a").native() + std::string("\0b", 2) + ".sorvik"), install_page_guard);
   ASSERT_FALSE(opened);
   EXPECT_TRUE(opened.error().starts_with("Could not open this data file (")) << opened.error();
   EXPECT_TRUE(fs::is_empty(dir.path()));

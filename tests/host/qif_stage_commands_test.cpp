@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands/import_progress.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/stage_file.h"
 #include "fast_import/staged_import.h"
-#include "main/import_progress.h"
 #include "qif_stage_fixtures.h"
 #include "test_host.h"
 

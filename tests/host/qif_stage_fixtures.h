@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "data_files/connection.h"
+#include "base/connection.h"
+#include "base/statement.h"
 #include "data_files/final_schema.h"
-#include "data_files/statement.h"
 
 // Runs SQL for a test; a failure fails the test.
 inline void run_test_sql(sqlite3* db, const std::string& sql) {

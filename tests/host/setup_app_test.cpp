@@ -4,9 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data_file_fixtures.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
-#include "data_file_fixtures.h"
+#include "sql_guard/page_guard.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -142,7 +143,7 @@ TEST_F(SetupApp, FailedOpenFallsBackToAFreshScratchFile) {
 
 TEST_F(SetupApp, FileLockedByAnotherOpeningFallsBackWithTheBusyText) {
   fs::create_directories(current);
-  auto other = open_data_file(current / "sorvik.sqlite3");
+  auto other = open_data_file(current / "sorvik.sqlite3", install_page_guard);
   ASSERT_TRUE(other);
   auto s = start();
   ASSERT_TRUE(s.failure());
@@ -153,8 +154,8 @@ TEST_F(SetupApp, FileLockedByAnotherOpeningFallsBackWithTheBusyText) {
 
 TEST_F(SetupApp, ScratchFileInUseElsewhereIsNeitherDeletedNorOpened) {
   fs::create_directories(current);
-  auto main_file = open_data_file(current / "sorvik.sqlite3");
-  auto scratch = open_data_file(current / "_recovery_scratch.sqlite3");
+  auto main_file = open_data_file(current / "sorvik.sqlite3", install_page_guard);
+  auto scratch = open_data_file(current / "_recovery_scratch.sqlite3", install_page_guard);
   ASSERT_TRUE(main_file && scratch);
   exec_script(scratch->conn, "CREATE TABLE kept(x); INSERT INTO kept VALUES (1);");
   ::testing::internal::CaptureStderr();

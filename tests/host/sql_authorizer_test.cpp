@@ -2,7 +2,7 @@
 // each policy, as if a text had slipped past the guard.
 #include <gtest/gtest.h>
 
-#include "main/sql_execution.h"
+#include "base/statement.h"
 #include "sql_guard/page_guard.h"
 #include "sql_host.h"
 

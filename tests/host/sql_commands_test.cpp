@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "commands/page_lifecycle.h"
 #include "data_files/final_schema.h"
-#include "main/page_lifecycle.h"
 #include "sql_host.h"
 
 using nlohmann::json;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_files/open_data_file.h"
+#include "sql_guard/page_guard.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -14,7 +15,7 @@ struct SqlHost : TestHost {
   TempFolder folder;
 
   SqlHost() {
-    auto opened = open_data_file(folder / "books.sqlite3");
+    auto opened = open_data_file(folder / "books.sqlite3", install_page_guard);
     EXPECT_TRUE(opened) << (opened ? "" : opened.error());
     *states.db.conn.lock() = std::move(opened->conn);
     *states.db.lock_file.lock() = std::move(opened->lock);

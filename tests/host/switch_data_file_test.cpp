@@ -6,10 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/statement.h"
+#include "data_file_fixtures.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
-#include "data_files/statement.h"
-#include "data_file_fixtures.h"
+#include "sql_guard/page_guard.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -117,7 +118,7 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   write_data_file(dir / "Damaged.sorvik", 3);
   damage_table_page(dir / "Damaged.sorvik");
   write_data_file(dir / "Busy.sorvik", 3);
-  auto busy = open_data_file(dir / "Busy.sorvik");
+  auto busy = open_data_file(dir / "Busy.sorvik", install_page_guard);
   ASSERT_TRUE(busy);
   fs::create_directory(dir / "Folder.sorvik");
   struct Case { const char* mode; const char* target; std::string error; };

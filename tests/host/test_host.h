@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/dispatch.h"
+#include "commands/dispatch.h"
 
 class CapturingResponder : public Responder {
  public:

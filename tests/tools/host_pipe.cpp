@@ -12,11 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/dispatch.h"
+#include "commands/page_lifecycle.h"
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
-#include "main/dispatch.h"
-#include "main/page_lifecycle.h"
+#include "sql_guard/page_guard.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path path = fs::absolute(argv[1]);
-  auto opened = open_data_file(path);
+  auto opened = open_data_file(path, install_page_guard);
   if (!opened) {
     std::cerr << "open failed: " << opened.error() << '\n';
     return 1;

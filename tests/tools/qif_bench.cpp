@@ -15,14 +15,15 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "data_files/open_data_file.h"
+#include "base/statement.h"
 #include "data_files/final_schema.h"
-#include "data_files/statement.h"
+#include "data_files/open_data_file.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
 #include "qif_gen.h"
+#include "sql_guard/page_guard.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
   std::string().swap(text);
 
   // Opened as the host opens every data file (settings, lock file), then given the schema.
-  auto opened = open_data_file(dir / "bench.sorvik");
+  auto opened = open_data_file(dir / "bench.sorvik", install_page_guard);
   if (!opened) {
     std::fprintf(stderr, "open failed: %s\n", opened.error().c_str());
     return 1;

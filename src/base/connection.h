@@ -1,0 +1,29 @@
+// The host's SQLite connection to the current data file. Move-only; closing happens when the
+// owner drops it (a switch of data file, or never: at exit the operating system closes files).
+// It owns its statement cache and the state of the page guard's authorizer; the latter lives on
+// the heap so that SQLite's pointer to it survives a move of the connection.
+#pragma once
+
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "base/statement_cache.h"
+#include "base/statement_policy.h"
+
+struct SqliteCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// What the authorizer lets through right now; only changed under the connection lock.
+struct GuardState {
+  StatementPolicy policy = StatementPolicy::host;
+};
+
+struct Connection {
+  SqliteHandle db;
+  std::unique_ptr<GuardState> guard = std::make_unique<GuardState>();
+  StatementCache cache;
+  sqlite3* get() const { return db.get(); }
+};

@@ -1,0 +1,73 @@
+// The benchmark switches and the performance log: environment variables carried to the
+// page, and the two commands that print what the page measured.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "base/env.h"
+#include "base/utf8.h"
+#include "commands/args.h"
+#include "commands/command_bodies.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Larger files reach the page as their path only; it then imports them through the host.
+constexpr std::uintmax_t kBenchInputMaxBytes = 2'000'000;
+
+json optional_text(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+
+}  // namespace
+
+namespace command_bodies {
+
+CommandResult bench_input(HostContext&, const InvokeMessage&) {
+  auto path = env_text("SORVIK_BENCH");
+  if (!path) return null_answer();
+  auto path_only = [&] { return json_answer(json::array({*path, ""})); };
+  if (path->ends_with(".quicken")) return path_only();
+  std::error_code ec;
+  if (fs::is_directory(*path, ec)) return path_only();
+  auto size = fs::file_size(*path, ec);
+  if (!ec && size > kBenchInputMaxBytes) return path_only();
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return null_answer();
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !is_valid_utf8(text)) return null_answer();
+  return json_answer(json::array({*path, text}));
+}
+
+CommandResult bench_mode(HostContext&, const InvokeMessage&) {
+  return json_answer(optional_text(env_text("SORVIK_BENCH_MODE")));
+}
+
+CommandResult soak_count(HostContext&, const InvokeMessage&) {
+  auto value = env_text("SORVIK_UI_SOAK");
+  std::cerr << "soak_count env=" << (value ? "Some(" + json(*value).dump() + ")" : std::string("None")) << std::endl;
+  return json_answer(optional_text(value));
+}
+
+CommandResult bench_report(HostContext& ctx, const InvokeMessage& msg) {
+  auto report = required_arg<std::string>(msg, "report");
+  if (!report) return std::unexpected(report.error());
+  std::cout << *report << "\n" << std::flush;
+  ctx.platform.exit_app(0);
+  return null_answer();
+}
+
+CommandResult perf_log(HostContext&, const InvokeMessage& msg) {
+  auto line = required_arg<std::string>(msg, "line");
+  if (!line) return std::unexpected(line.error());
+  std::cout << "PERF " << *line << "\n" << std::flush;
+  if (auto file = env_text("SORVIK_PERF_LOG")) {
+    std::ofstream out(*file, std::ios::app | std::ios::binary);
+    if (out) out << *line << '\n';
+  }
+  return null_answer();
+}
+
+}  // namespace command_bodies

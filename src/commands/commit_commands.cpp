@@ -1,0 +1,46 @@
+// The commands that write a host QIF import into the data file: import_commit (the staged
+// import in the stage slot) and import_qif_file (a file in one call). Both run as tasks and
+// report progress through the "import-progress" event.
+#include <nlohmann/json.hpp>
+
+#include "commands/args.h"
+#include "commands/command_bodies.h"
+#include "commands/import_progress.h"
+#include "fast_import/commit_staged.h"
+#include "fast_import/finite_json.h"
+#include "fast_import/qif_file_import.h"
+
+namespace {
+
+std::string qif_import_result_to_json(const QifImportResult& r) {
+  return nlohmann::ordered_json{{"parse_ms", finite_or_null(r.parse_ms)},
+                                {"stage_ms", finite_or_null(r.stage_ms)},
+                                {"commit_ms", finite_or_null(r.commit_ms)},
+                                {"transactions", r.transactions},
+                                {"duplicates", r.duplicates},
+                                {"account", r.account},
+                                {"commit", commit_result_to_value(r.commit)}}
+      .dump();
+}
+
+}  // namespace
+
+namespace command_bodies {
+
+CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
+  auto today = required_arg<std::string>(msg, "today");
+  if (!today) return std::unexpected(today.error());
+  auto result = commit_staged(ctx.states.db.conn, ctx.states.stage, *today, forward_progress(msg.window));
+  if (!result) return std::unexpected(result.error());
+  return JsonText{commit_result_to_json(*result)};
+}
+
+CommandResult import_qif_file(HostContext& ctx, const InvokeMessage& msg) {
+  auto path = required_arg<std::string>(msg, "path");
+  if (!path) return std::unexpected(path.error());
+  auto result = import_qif_path(ctx.states.db.conn, *path, forward_progress(msg.window));
+  if (!result) return std::unexpected(result.error());
+  return JsonText{qif_import_result_to_json(*result)};
+}
+
+}  // namespace command_bodies

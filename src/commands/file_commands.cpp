@@ -1,0 +1,52 @@
+// The data-file commands of the File menu: the native file dialog, the switch of data file
+// and the recent list.
+#include <filesystem>
+
+#include "commands/args.h"
+#include "commands/command_bodies.h"
+#include "commands/current_data_file.h"
+#include "data_files/path_text.h"
+#include "data_files/recent_files.h"
+#include "data_files/switch_data_file.h"
+#include "sql_guard/page_guard.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace command_bodies {
+
+// A task: the dialog runs on the window thread while this waits, holding no lock of the host.
+CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
+  auto mode = required_arg<std::string>(msg, "mode");
+  if (!mode) return std::unexpected(mode.error());
+  auto title = required_arg<std::string>(msg, "title");
+  if (!title) return std::unexpected(title.error());
+  auto exts = required_arg<std::vector<std::string>>(msg, "exts");
+  if (!exts) return std::unexpected(exts.error());
+  auto default_name = optional_arg<std::string>(msg, "defaultName");
+  if (!default_name) return std::unexpected(default_name.error());
+  auto picked = ctx.platform.pick_path(PickPathRequest{*mode, *title, *exts, *default_name});
+  return json_answer(picked ? json(display_text(*picked)) : json(nullptr));
+}
+
+CommandResult recent_files(HostContext& ctx, const InvokeMessage&) {
+  json existing = json::array();
+  for (auto& path : read_recent_files(ctx.states.db.recent_json)) {
+    std::error_code ec;
+    if (fs::exists(fs::status(path, ec))) existing.push_back(std::move(path));
+  }
+  return json_answer(existing);
+}
+
+CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
+  auto mode = required_arg<std::string>(msg, "mode");
+  if (!mode) return std::unexpected(mode.error());
+  auto path = required_arg<std::string>(msg, "path");
+  if (!path) return std::unexpected(path.error());
+  auto opened = open_switch_target(ctx.states.db.conn, *mode, *path, install_page_guard);
+  if (!opened) return std::unexpected(opened.error());
+  make_current(ctx.states, *path, std::move(*opened));
+  return null_answer();
+}
+
+}  // namespace command_bodies

@@ -1,0 +1,9 @@
+#include "commands/page_lifecycle.h"
+
+// A page that reloads in the middle of one of its transactions never ends it; left open, the
+// connection would refuse every later "BEGIN".
+void page_loaded(HostContext& ctx) {
+  auto conn = ctx.states.db.conn.lock();
+  if (conn->get() != nullptr && !sqlite3_get_autocommit(conn->get()))
+    sqlite3_exec(conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,208 @@
+// The SQL commands: the page's only way to its data file. Every text the page sends passes the
+// statement guard before SQLite sees it and runs under the page's policy of the authorizer;
+// meta_set and meta_del are the only writers of meta.
+#include <fmt/format.h>
+
+#include "commands/args.h"
+#include "commands/command_bodies.h"
+#include "commands/row_json.h"
+#include "commands/sql_execution.h"
+#include "commands/sql_params.h"
+#include "data_files/path_text.h"
+#include "sql_guard/page_guard.h"
+#include "sql_guard/statement_guard.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Stmt {
+  std::string sql;
+  json params;
+};
+
+std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
+
+std::string invalid_type(const json& value, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", args_detail::type_name(value), expected);
+}
+
+std::expected<json, std::string> params_arg(const InvokeMessage& msg) {
+  auto params = required_arg<json>(msg, "params");
+  if (params && !params->is_array())
+    return failure(argument_error("params", msg.command, invalid_type(*params, "a sequence")));
+  return params;
+}
+
+// A Stmt is {"sql": …, "params": […]} or the two-element array [sql, params].
+std::expected<Stmt, std::string> decode_stmt(const json& v) {
+  const json* sql = nullptr;
+  const json* params = nullptr;
+  if (v.is_object()) {
+    auto s = v.find("sql");
+    auto p = v.find("params");
+    if (s == v.end()) return failure("missing field `sql`");
+    if (p == v.end()) return failure("missing field `params`");
+    sql = &*s;
+    params = &*p;
+  } else if (v.is_array()) {
+    if (v.size() != 2) return failure(fmt::format("invalid length {}, expected a Stmt of 2 elements", v.size()));
+    sql = &v[0];
+    params = &v[1];
+  } else {
+    return failure(invalid_type(v, "a Stmt"));
+  }
+  if (!sql->is_string()) return failure(invalid_type(*sql, "a string"));
+  if (!params->is_array()) return failure(invalid_type(*params, "a sequence"));
+  return Stmt{sql->get<std::string>(), *params};
+}
+
+std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg) {
+  auto stmts = required_arg<json>(msg, "stmts");
+  if (!stmts) return failure(stmts.error());
+  if (!stmts->is_array()) return failure(argument_error("stmts", msg.command, invalid_type(*stmts, "a sequence")));
+  std::vector<Stmt> out;
+  out.reserve(stmts->size());
+  for (const auto& v : *stmts) {
+    auto stmt = decode_stmt(v);
+    if (!stmt) return failure(argument_error("stmts", msg.command, stmt.error()));
+    out.push_back(std::move(*stmt));
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params) {
+  auto stmt = conn.cache.take(conn.get(), sql, conn.guard->policy);
+  if (!stmt) return failure(stmt.error());
+  RowObjectWriter writer(stmt->get());
+  if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return failure(bound.error());
+  std::string out = "[";
+  if (!stmt->get()) return out + "]";
+  int rc;
+  while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
+    if (out.size() > 1) out += ',';
+    writer.append_row(stmt->get(), out);
+  }
+  if (rc != SQLITE_DONE) return failure(sqlite3_errmsg(conn.get()));
+  out += ']';
+  return out;
+}
+
+SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts) {
+  for (const auto& stmt : stmts)
+    if (auto done = execute_statement(conn, stmt.sql, stmt.params); !done) return failure(done.error());
+  return {};
+}
+
+// meta_set and meta_del: a fixed statement with text parameters, prepared afresh.
+CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
+  auto conn = ctx.states.db.conn.lock();
+  PolicyScope scope(*conn, StatementPolicy::meta_write);
+  auto stmt = prepare_statement(conn->get(), sql);
+  if (!stmt) return failure(stmt.error());
+  int index = 0;
+  for (auto value : values)
+    sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite3_errmsg(conn->get()));
+  return null_answer();
+}
+
+// db_query and db_run: the lock is taken before the guard looks at the statement.
+template <class Body>
+CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Body body) {
+  auto sql = required_arg<std::string>(msg, "sql");
+  if (!sql) return failure(sql.error());
+  auto params = params_arg(msg);
+  if (!params) return failure(params.error());
+  auto conn = ctx.states.db.conn.lock();
+  if (auto verdict = guard_statement(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
+  PolicyScope scope(*conn, StatementPolicy::page);
+  return body(*conn, Stmt{std::move(*sql), std::move(*params)});
+}
+
+CommandResult answer_outcome(const SqlDone& outcome) {
+  if (!outcome) return failure(outcome.error());
+  return null_answer();
+}
+
+}  // namespace
+
+namespace command_bodies {
+
+CommandResult db_query(HostContext& ctx, const InvokeMessage& msg) {
+  return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+    auto rows = query_rows(conn, stmt.sql, stmt.params);
+    if (!rows) return failure(rows.error());
+    return JsonText{std::move(*rows)};
+  });
+}
+
+CommandResult db_run(HostContext& ctx, const InvokeMessage& msg) {
+  return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+    auto changes = execute_statement(conn, stmt.sql, stmt.params);
+    if (!changes) return failure(changes.error());
+    return JsonText{fmt::format(R"({{"changes":{},"lastId":{}}})", *changes, sqlite3_last_insert_rowid(conn.get()))};
+  });
+}
+
+CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
+  auto sql = required_arg<std::string>(msg, "sql");
+  if (!sql) return failure(sql.error());
+  if (auto verdict = guard_script(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
+  auto conn = ctx.states.db.conn.lock();
+  PolicyScope scope(*conn, StatementPolicy::page);
+  return answer_outcome(run_script(conn->get(), *sql));
+}
+
+CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
+  auto stmts = stmts_arg(msg);
+  if (!stmts) return failure(stmts.error());
+  auto conn = ctx.states.db.conn.lock();
+  for (const auto& stmt : *stmts)
+    if (auto verdict = guard_statement(stmt.sql, GuardMode::normal); !verdict) return failure(verdict.error());
+  PolicyScope scope(*conn, StatementPolicy::page);
+  // Inside the page's own transaction the page decides on COMMIT or ROLLBACK.
+  if (!sqlite3_get_autocommit(conn->get())) return answer_outcome(run_batch(*conn, *stmts));
+  return answer_outcome(in_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
+}
+
+CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
+  auto sql = required_arg<std::string>(msg, "sql");
+  if (!sql) return failure(sql.error());
+  auto version = required_arg<std::int64_t>(msg, "version");
+  if (!version) return failure(version.error());
+  if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
+  auto conn = ctx.states.db.conn.lock();
+  PolicyScope scope(*conn, StatementPolicy::migration);
+  return answer_outcome(in_own_transaction(conn->get(), [&]() -> SqlDone {
+    if (auto ran = run_script(conn->get(), *sql); !ran) return ran;
+    return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
+  }));
+}
+
+CommandResult meta_set(HostContext& ctx, const InvokeMessage& msg) {
+  auto key = required_arg<std::string>(msg, "key");
+  if (!key) return failure(key.error());
+  auto value = required_arg<std::string>(msg, "value");
+  if (!value) return failure(value.error());
+  return write_meta(ctx, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", {*key, *value});
+}
+
+CommandResult meta_del(HostContext& ctx, const InvokeMessage& msg) {
+  auto key = required_arg<std::string>(msg, "key");
+  if (!key) return failure(key.error());
+  return write_meta(ctx, "DELETE FROM meta WHERE key = ?1", {*key});
+}
+
+CommandResult db_path(HostContext& ctx, const InvokeMessage&) {
+  auto path = ctx.states.db.current_path.lock();
+  return json_answer(path_text(*path));
+}
+
+CommandResult open_failure(HostContext& ctx, const InvokeMessage&) {
+  auto record = ctx.states.fail.record.lock();
+  if (!*record) return null_answer();
+  return json_answer(json::array({(*record)->failed_path, (*record)->failed_message}));
+}
+
+}  // namespace command_bodies
