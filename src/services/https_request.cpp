@@ -136,7 +136,6 @@ std::expected<HttpResponse, std::string> https_request(const HttpRequest& reques
 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   // An empty proxy turns proxies off, the proxy variables included.
   curl_easy_setopt(h, CURLOPT_PROXY, "");
