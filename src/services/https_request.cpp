@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii_case.h"
 #include "services/body_text.h"
 #include "services/request_url.h"
 #include "services/trust_roots.h"
@@ -91,13 +92,7 @@ std::string client_detail(CURLcode code, const char* detail) {
 
 bool starts_with_https(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
-  if (url.size() < kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    char c = url[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kScheme[i]) return false;
-  }
-  return true;
+  return url.size() >= kScheme.size() && equals_ascii_lower(url.substr(0, kScheme.size()), kScheme);
 }
 
 }  // namespace

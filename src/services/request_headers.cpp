@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii_case.h"
+
 namespace {
 
 // The headers that frame the message: the client alone writes them.
@@ -21,16 +23,9 @@ bool is_token(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return is_token_char(c); });
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 bool is_client_header(std::string_view name) {
   return std::any_of(kClientHeaders.begin(), kClientHeaders.end(),
-                     [&](std::string_view h) { return equals_ignoring_case(name, h); });
+                     [&](std::string_view h) { return equals_ascii_lower(name, h); });
 }
 
 // A name as JSON text, so that a refused name shows its control characters escaped.
@@ -48,7 +43,7 @@ std::expected<std::vector<std::string>, std::string> request_header_lines(const 
     if (is_client_header(name)) return std::unexpected(fmt::format("header {} is set by the HTTPS client itself", name));
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       return std::unexpected(fmt::format("header {} has a line break or NUL in its value", name));
-    has_accept = has_accept || equals_ignoring_case(name, "accept");
+    has_accept = has_accept || equals_ascii_lower(name, "accept");
     // The client drops a header written "Name:"; "Name;" is its way of sending one empty.
     lines.push_back(value.empty() ? name + ";" : name + ": " + value);
   }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "services/body_text.h"
+#include "base/utf8.h"
 #include "services/credential_entry.h"
 
 namespace {
@@ -66,9 +66,8 @@ std::expected<std::optional<std::string>, std::string> secret_get(std::string_vi
   if (!value) return std::optional<std::string>();
   gsize size = 0;
   const gchar* bytes = secret_value_get(value.get(), &size);
-  std::string text(bytes, size);
-  if (body_text(text) != text) return std::unexpected("Data is not UTF-8 encoded");
-  return std::optional<std::string>(std::move(text));
+  if (!is_valid_utf8({bytes, size})) return std::unexpected("Data is not UTF-8 encoded");
+  return std::optional<std::string>(std::in_place, bytes, size);
 }
 
 std::expected<void, std::string> secret_set(std::string_view key, std::string_view value) {
