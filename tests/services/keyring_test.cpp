@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/test_host.h"
 #include "services/secret_keyring.h"
 
 using namespace std::string_literals;
@@ -141,6 +142,24 @@ TEST(KeyringLogin, AStoredValueThatIsNotUtf8IsAnError) {
   ASSERT_FALSE(value);
   EXPECT_EQ(value.error(), "Data is not UTF-8 encoded");
   ASSERT_TRUE(secret_clear(kBankKey));
+}
+
+TEST(KeyringLogin, TheCommandsAnswerAsThePageExpects) {
+  TestHost host;
+  const nlohmann::json key = {{"key", kBankKey}};
+  EXPECT_EQ(host.call("secret_get", key).value(), "null");
+  EXPECT_EQ(host.call("secret_set", {{"key", kBankKey}, {"value", kAccessUrl}}).value(), "null");
+  EXPECT_EQ(host.call("secret_get", key).value(), nlohmann::json(kAccessUrl).dump());
+  EXPECT_EQ(host.call("secret_clear", key).value(), "null");
+  EXPECT_EQ(host.call("secret_get", key).value(), "null");
+  EXPECT_EQ(host.call("secret_clear", key).value(), "null");
+}
+
+TEST(KeyringMissing, TheSetCommandFailsWithTheNoAccessText) {
+  TestHost host;
+  auto set = host.call("secret_set", {{"key", kBankKey}, {"value", kAccessUrl}});
+  EXPECT_TRUE(set.error().starts_with(kNoAccess)) << set.error();
+  EXPECT_EQ(host.call("secret_get", {{"key", kBankKey}}).value(), "null");
 }
 
 TEST(KeyringMissing, ASetFailsWithoutLeavingAnythingAndReadsFindNothing) {
