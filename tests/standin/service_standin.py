@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback HTTPS stand-in for the online services Bramloft talks to, for tests only.
 
-Start it with a fresh folder of its own:
+Start it with a folder of its own (made when missing):
 
     python3 tests/standin/service_standin.py DIR
 
@@ -305,6 +305,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: service_standin.py DIR")
     folder = os.path.abspath(sys.argv[1])
+    os.makedirs(folder, exist_ok=True)
     make_certificates(folder)
     server = StandIn(folder)
     silent = socket.create_server(("127.0.0.1", 0))
