@@ -22,14 +22,10 @@ const std::string kNoAccess = "Couldn't access platform secure storage: ";
 
 // How the program's items look in the keyring, as other tools (and later versions) see them.
 const SecretSchema* stored_schema() {
-  static const SecretSchema schema = {"com.bramloft.app.Credential",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &schema;
+  static SecretSchema* schema =
+      secret_schema_new("com.bramloft.app.Credential", SECRET_SCHEMA_NONE, "service", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                        "target", SECRET_SCHEMA_ATTRIBUTE_STRING, "user", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+  return schema;
 }
 
 // The target attribute of every item of the program's service, sorted.
