@@ -91,6 +91,20 @@ std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::i
   return convert_sequence<std::int64_t>(v);
 }
 
+template <>
+std::expected<std::vector<std::pair<std::string, std::string>>, std::string>
+convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
+  if (!v.is_object()) return invalid(v, "a map");
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(v.size());
+  for (const auto& [name, value] : v.items()) {
+    auto text = convert<std::string>(value);
+    if (!text) return std::unexpected(text.error());
+    out.emplace_back(name, std::move(*text));
+  }
+  return out;
+}
+
 }  // namespace args_detail
 
 std::string argument_error(std::string_view key, std::string_view command, std::string_view reason) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,10 @@ template <>
 std::expected<std::vector<std::string>, std::string> convert<std::vector<std::string>>(const nlohmann::json&);
 template <>
 std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::int64_t>>(const nlohmann::json&);
+// An object whose every member is a text, as name-value pairs.
+template <>
+std::expected<std::vector<std::pair<std::string, std::string>>, std::string>
+convert<std::vector<std::pair<std::string, std::string>>>(const nlohmann::json&);
 
 }  // namespace args_detail
 

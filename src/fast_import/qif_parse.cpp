@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "fast_import/ascii_case.h"
+#include "base/ascii_case.h"
 #include "fast_import/flatten_parallel.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/prefault.h"

@@ -1,11 +1,15 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
+// With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
+// compiled into the program: how the page's tests reach the loopback stand-in of tests/standin.
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,8 +81,19 @@ class PipePlatform : public Platform {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string test_ca;
+  if (argc == 4 && std::string_view(argv[1]) == "--test-ca") {
+    std::ifstream pem(argv[2]);
+    test_ca.assign(std::istreambuf_iterator<char>(pem), {});
+    if (!pem || test_ca.empty()) {
+      std::cerr << "cannot read the test CA " << argv[2] << '\n';
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::cerr << "usage: host_pipe DATA_FILE\n";
+    std::cerr << "usage: host_pipe [--test-ca FILE] DATA_FILE\n";
     return 2;
   }
   const fs::path path = fs::absolute(argv[1]);
@@ -88,6 +103,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   HostStates states;
+  if (!test_ca.empty()) states.services.https.trust_roots = test_ca;
   states.db.recent_json = path.parent_path() / "recent.json";
   add_recent_file(states.db.recent_json, path_text(path));
   *states.db.conn.lock() = std::move(opened->conn);

@@ -1,4 +1,5 @@
-// ASCII-only case folding, where SQLite and the page fold only the ASCII letters.
+// ASCII-only case folding: where SQLite and the page fold only the ASCII letters, and for protocol
+// words (URL schemes, HTTP header names), which are ASCII by definition.
 #pragma once
 
 #include <algorithm>
