@@ -3,7 +3,7 @@
 import { useState } from "preact/hooks";
 import { accountTypes, updateAccount, type AccountType } from "../core/accounts";
 import { commonCurrencies, setBaseCurrency } from "../core/currencies";
-import { localToday, parseDate } from "../core/dates";
+import { localToday, parseTypedDate } from "../core/dates";
 import { deleteFxRate, listFxRates, setFxRate } from "../core/fx";
 import { useApp } from "./appContext";
 import { CurrencySelect } from "./CurrencySelect";
@@ -26,7 +26,7 @@ export function SettingsView() {
 
   const addRate = async () => {
     const ok = await act(async (t) => {
-      const date = parseDate(newRate.date);
+      const date = parseTypedDate(newRate.date);
       if (date === null) throw new Error("Enter a valid date");
       await setFxRate(t, newRate.currency, date, Number(newRate.rate.trim() || 0));
     }, "Exchange rate");

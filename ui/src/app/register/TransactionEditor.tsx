@@ -146,7 +146,9 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
 
   const onDateKey = (e: KeyboardEvent) => {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    const moved = dateKeyTarget(e.key, latest.current.date);
+    const field = e.currentTarget as HTMLInputElement;
+    const wholeSelected = field.value !== "" && field.selectionStart === 0 && field.selectionEnd === field.value.length;
+    const moved = dateKeyTarget(e.key, latest.current.date, wholeSelected);
     if (moved === null) return;
     e.preventDefault();
     patch({ date: moved });

@@ -7,19 +7,27 @@ import { saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
   it.each([
-    ["+", "2024-03-31", "2024-04-01"],
-    ["=", "2024-12-31", "2025-01-01"],
-    ["-", "2024-03-01", "2024-02-29"],
-    ["PageDown", "2024-01-31", "2024-02-29"],
-    ["PageUp", "2024-03-31", "2024-02-29"],
-    ["t", "2020-01-01", "2024-06-15"],
-    ["+", "not a date", "2024-06-16"],
-  ])("%s on %s gives %s", (key, text, moved) => {
-    expect(dateKeyTarget(key, text, "2024-06-15")).toBe(moved);
+    ["+", "2024-03-31", false, "2024-04-01"],
+    ["=", "2024-12-31", false, "2025-01-01"],
+    ["-", "2024-03-01", false, "2024-02-29"],
+    ["PageDown", "2024-01-31", false, "2024-02-29"],
+    ["PageUp", "2024-03-31", false, "2024-02-29"],
+    ["t", "2020-01-01", false, "2024-06-15"],
+    ["+", "not a date", false, "2024-06-16"],
+    ["-", "2024-03", true, "2024-06-14"],
+  ])("%s on %s (selected whole: %s) gives %s", (key, text, whole, moved) => {
+    expect(dateKeyTarget(key, text, whole, "2024-06-15")).toBe(moved);
   });
 
-  it("leaves other keys to the field", () => {
-    expect(dateKeyTarget("5", "2024-03-01", "2024-06-15")).toBeNull();
+  it.each([
+    ["5", "2024-03-01"],
+    ["-", "2024"],
+    ["-", "2024-03"],
+    ["-", "3"],
+    ["/", "3/14"],
+    ["-", "2024-03-1212"],
+  ])("leaves %s after %s to the field", (key, text) => {
+    expect(dateKeyTarget(key, text, false, "2024-06-15")).toBeNull();
   });
 });
 
@@ -32,7 +40,7 @@ describe("readSaveDate", () => {
     expect(readSaveDate(text, 2024)).toBe(date);
   });
 
-  it.each(["14/3", "yesterday", "2/30"])("refuses %s", (text) => {
+  it.each(["14/3", "yesterday", "2/30", "2026-12-1212", "3/14 lunch"])("refuses %s", (text) => {
     expect(() => readSaveDate(text, 2024)).toThrow("Enter a valid date");
   });
 });
