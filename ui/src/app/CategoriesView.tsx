@@ -29,7 +29,7 @@ export function CategoriesView() {
   return (
     <div class="page">
       <div class="page-head">
-        <div>
+        <div class="title">
           <h1>Categories</h1>
           <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
         </div>

@@ -6,27 +6,47 @@ import { formatAmount } from "../../core/money";
 import { memorizedSplits, listPayeeNames } from "../../core/payees";
 import type { RegisterRow } from "../../core/register";
 import { useApp } from "../appContext";
+import { ask } from "../bridge";
+import { hasView } from "../frameViews";
+import { useSingleFlight } from "../singleFlight";
 import { Money } from "../Money";
 import { useAsync } from "../useAsync";
 import { useCategoryText } from "./categoryText";
-import { amountFields, blankForm, dateKeyTarget, formFromRow, formTotal, splitFields, type EditorForm, type SplitLine } from "./editorForm";
+import {
+  amountFields,
+  blankForm,
+  dateKeyTarget,
+  formFromRow,
+  formTotal,
+  isBlankForm,
+  sameForm,
+  splitFields,
+  type EditorForm,
+  type SplitLine,
+} from "./editorForm";
 import { saveEditorForm, transferTarget } from "./saveEditorForm";
 
 interface TransactionEditorProps {
   accountId: number;
   row: RegisterRow | null;
   isNew: boolean;
-  onDone: () => void;
+  /** The new row takes the focus when it first shows. */
+  focusOnOpen?: boolean;
+  /** Called after a save with the saved transaction's id; when editing, also when the edit ends unsaved. */
+  onDone: (savedId?: number) => void;
 }
+
+const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
 
 const emptyLine: SplitLine = { category: "", memo: "", amount: "" };
 
-export function TransactionEditor({ accountId, row, isNew, onDone }: TransactionEditorProps) {
+export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }: TransactionEditorProps) {
   const app = useApp()!;
   const { db, version, accounts, cats, act, nav } = app;
   const textOf = useCategoryText();
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
-  const [form, setFormState] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  const [initial] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  const [form, setFormState] = useState(initial);
   // Events can come faster than renders (a script types and presses Enter at once): they read and
   // change the latest form, not the one of the last render.
   const latest = useRef(form);
@@ -41,20 +61,50 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
 
   // Before the first paint: a focus given later would pull it away from a field already typed in.
   useLayoutEffect(() => {
-    if (!isNew) dateRef.current?.focus();
+    if (!isNew || focusOnOpen) dateRef.current?.focus();
   }, []);
+
+  // A blank new row is no transaction, an unchanged edit is no change, and a reconciled one changes
+  // only when the user says so; a save pressed again while one runs is the same save.
+  const save = useSingleFlight(async () => {
+    const typed = latest.current;
+    if (isNew ? isBlankForm(typed) : sameForm(typed, initial)) {
+      if (!isNew) onDone();
+      return;
+    }
+    if (row?.status === "R" && !(await ask(reconciledQuestion))) return;
+    let saved = { id: 0, date: "" };
+    const ok = await act(
+      async (t) => {
+        saved = await saveEditorForm(t, typed, { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() });
+      },
+      isNew ? "New transaction" : "Edit transaction",
+    );
+    if (!ok) return;
+    if (isNew) {
+      setForm(blankForm(saved.date));
+      setPanelOpen(false);
+      dateRef.current?.focus();
+    }
+    onDone(saved.id);
+  });
 
   if (row && row.inv_id !== null) {
     return (
       <div class="grid editing">
         <span style={{ gridColumn: "1 / 8" }}>
-          Investment transaction —{" "}
-          <button class="link" onClick={() => nav({ name: "investments", accountId })}>
-            edit in Portfolio
-          </button>
+          Investment transaction
+          {hasView("investments") && (
+            <>
+              {" — "}
+              <button class="link" onClick={() => nav({ name: "investments", accountId })}>
+                edit in Portfolio
+              </button>
+            </>
+          )}
         </span>
         <span class="actions" style={{ gridColumn: "8 / 10" }}>
-          <button class="small" onClick={onDone}>
+          <button class="small" onClick={() => onDone()}>
             Close
           </button>
         </span>
@@ -103,32 +153,9 @@ export function TransactionEditor({ accountId, row, isNew, onDone }: Transaction
     if (splits.length > 1) setPanelOpen(true);
   };
 
-  const save = async () => {
-    let saved = "";
-    const ok = await act(
-      async (t) => {
-        saved = await saveEditorForm(t, latest.current, {
-          accountId,
-          txnId: row?.id,
-          currency,
-          accounts,
-          year: new Date().getFullYear(),
-        });
-      },
-      isNew ? "New transaction" : "Edit transaction",
-    );
-    if (!ok) return;
-    if (isNew) {
-      setForm(blankForm(saved));
-      setPanelOpen(false);
-      dateRef.current?.focus();
-    } else {
-      onDone();
-    }
-  };
-
   const onKeyDown = (e: KeyboardEvent) => {
-    if (e.key === "Enter" && !e.shiftKey) {
+    // Enter on a button presses that button (the browser's own action), not the save.
+    if (e.key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
       e.preventDefault();
       e.stopPropagation();
       void save();

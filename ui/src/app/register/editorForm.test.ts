@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts } from "../../core/accounts";
 import { openDb } from "../../core/openDb";
 import { driverFactories } from "../../core/testSupport";
-import { blankForm, dateKeyTarget, formTotal, readSaveDate, type EditorForm } from "./editorForm";
+import { blankForm, dateKeyTarget, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
 import { saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
@@ -42,6 +42,22 @@ describe("readSaveDate", () => {
 
   it.each(["14/3", "yesterday", "2/30", "2026-12-1212", "3/14 lunch"])("refuses %s", (text) => {
     expect(() => readSaveDate(text, 2024)).toThrow("Enter a valid date");
+  });
+});
+
+describe("which forms are saved", () => {
+  it("takes a form with only its date or cleared mark set for no transaction", () => {
+    expect(isBlankForm({ ...blankForm("2024-01-01"), status: "c" })).toBe(true);
+    expect(isBlankForm({ ...blankForm(), memo: "  " })).toBe(true);
+    for (const changes of [{ payee: "Shop" }, { payment: "0" }, { num: "7" }, { lines: [{ category: "", memo: "", amount: "" }] }]) {
+      expect(isBlankForm({ ...blankForm(), ...changes })).toBe(false);
+    }
+  });
+
+  it("tells an edited form from the one it started as", () => {
+    const start = { ...blankForm("2024-01-01"), payee: "Shop", payment: "5.00" };
+    expect(sameForm({ ...start }, start)).toBe(true);
+    expect(sameForm({ ...start, payment: "5.01" }, start)).toBe(false);
   });
 });
 

@@ -32,6 +32,16 @@ export function blankForm(date = localToday()): EditorForm {
   return { date, num: "", payee: "", category: "", memo: "", payment: "", deposit: "", arrival: "", status: "", lines: [] };
 }
 
+/** True when nothing but the date and the cleared mark has been filled in: such a form is no transaction. */
+export function isBlankForm(form: EditorForm): boolean {
+  return [form.num, form.payee, form.category, form.memo, form.payment, form.deposit].every((text) => text.trim() === "") && form.lines.length === 0;
+}
+
+/** True when two forms hold the same texts. */
+export function sameForm(a: EditorForm, b: EditorForm): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
 /** The Payment and Deposit texts of a signed amount. */
 export function amountFields(amount: number, cur: string): Pick<EditorForm, "payment" | "deposit"> {
   return {
