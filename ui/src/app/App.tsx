@@ -117,7 +117,8 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
         />
       )}
       {toast !== null && (
-        <div class="toast" onClick={dismiss}>
+        // Dismissing a message leaves the focus where the user was working.
+        <div class="toast" onMouseDown={(e) => e.preventDefault()} onClick={dismiss}>
           {toast}
         </div>
       )}

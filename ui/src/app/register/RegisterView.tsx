@@ -119,7 +119,16 @@ export function RegisterView({ accountId = 0 }: ViewProps) {
       <div class="hint">
         Enter save · Esc cancel · in Date: +/− day, PgUp/PgDn month, T today · ↑/↓ select · Space cleared · Del delete · [Account] = transfer
       </div>
-      {reconciling && <ReconcileDialog accountId={accountId} rows={result.rows} onClose={() => setReconciling(false)} />}
+      {reconciling && (
+        <ReconcileDialog
+          accountId={accountId}
+          rows={result.rows}
+          onClose={() => {
+            setReconciling(false);
+            focusList();
+          }}
+        />
+      )}
       {deletingId !== null && (
         <DeleteTransactionDialog
           txnId={deletingId}
