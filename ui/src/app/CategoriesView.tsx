@@ -29,10 +29,8 @@ export function CategoriesView() {
   return (
     <div class="page">
       <div class="page-head">
-        <div class="title">
-          <h1>Categories</h1>
-          <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
-        </div>
+        <h1 class="title">Categories</h1>
+        <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
         <div class="tools">
           <input
             placeholder="New category, e.g. Auto:Parking"

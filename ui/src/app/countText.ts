@@ -1,6 +1,12 @@
-// A count with its noun, as the user reads it: grouped digits in the user's locale, and the noun
-// in the singular only for exactly one.
+// A count with its noun: digits grouped as the amounts beside it are (en-US), and the noun in the
+// singular only for exactly one.
 
-export function countText(n: number, one: string, many: string, locale?: string): string {
-  return `${n.toLocaleString(locale)} ${n === 1 ? one : many}`;
+const grouping = new Intl.NumberFormat("en-US");
+
+export function groupDigits(n: number): string {
+  return grouping.format(n);
+}
+
+export function countText(n: number, one: string, many: string): string {
+  return `${groupDigits(n)} ${n === 1 ? one : many}`;
 }

@@ -47,12 +47,8 @@ export function RegisterHead({ account, currency, data, onReconcile }: RegisterH
 
   return (
     <div class="page-head">
-      <div class="title">
-        <h1>{account?.name}</h1>
-        <div class="sub" title={sub}>
-          {sub}
-        </div>
-      </div>
+      <h1 class="title">{account?.name}</h1>
+      <div class="sub">{sub}</div>
       <div class="stats">
         <div>
           <label>Cleared</label>

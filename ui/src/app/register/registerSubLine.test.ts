@@ -13,11 +13,7 @@ describe("registerSubLine", () => {
     ["one match", { filtering: true, matches: 1 }, "Checking · 12 transactions · 1 match"],
     ["more matches than shown", { count: 9000, loaded: 2500, filtering: true, matches: 3000 }, "Checking · 9,000 transactions · 3,000 matches (showing newest 2,500)"],
   ] as const)("%s", (_, changes, line) => {
-    expect(registerSubLine(counts(changes), "en-US")).toBe(line);
-  });
-
-  it("groups digits in the user's locale", () => {
-    expect(registerSubLine(counts({ count: 3000, loaded: 2500 }), "de-DE")).toBe("Checking · 3.000 transactions (showing newest; filter to search all)");
+    expect(registerSubLine(counts(changes))).toBe(line);
   });
 
   it("writes every account type as a word", () => {

@@ -3,7 +3,7 @@
 
 import type { AccountType } from "../../core/accounts";
 import { accountTypeLabel } from "../accountTypeLabel";
-import { countText } from "../countText";
+import { countText, groupDigits } from "../countText";
 
 export interface RegisterCounts {
   type: AccountType | undefined;
@@ -16,10 +16,10 @@ export interface RegisterCounts {
   matches?: number;
 }
 
-export function registerSubLine({ type, count, loaded, filtering, matches }: RegisterCounts, locale?: string): string {
-  let line = `${type ? accountTypeLabel(type) : ""} · ${countText(count, "transaction", "transactions", locale)}`;
+export function registerSubLine({ type, count, loaded, filtering, matches }: RegisterCounts): string {
+  let line = `${type ? accountTypeLabel(type) : ""} · ${countText(count, "transaction", "transactions")}`;
   if (!filtering) return count > loaded ? `${line} (showing newest; filter to search all)` : line;
   if (matches === undefined) return `${line} · searching…`;
-  line += ` · ${countText(matches, "match", "matches", locale)}`;
-  return matches > loaded ? `${line} (showing newest ${loaded.toLocaleString(locale)})` : line;
+  line += ` · ${countText(matches, "match", "matches")}`;
+  return matches > loaded ? `${line} (showing newest ${groupDigits(loaded)})` : line;
 }
