@@ -8,6 +8,7 @@ import { formatAmount } from "../../core/money";
 import type { RegisterRow } from "../../core/register";
 import { splitTagList } from "../../core/tags";
 import { categoryCellText, useCategoryText } from "./categoryText";
+import { InvestmentRowNotice } from "./InvestmentRowNotice";
 import { registerKeyAction } from "./registerKeys";
 import { TransactionEditor } from "./TransactionEditor";
 import { rowHeight, visibleRange } from "./visibleRange";
@@ -95,7 +96,11 @@ export function RegisterRows(props: RegisterRowsProps) {
           <div style={{ height: `${first * rowHeight}px` }} />
           {rows.slice(first, end).map((row, i) =>
             row.id === editingId ? (
-              <TransactionEditor key={row.id} accountId={accountId} row={row} isNew={false} onDone={props.onEditDone} />
+              row.inv_id !== null ? (
+                <InvestmentRowNotice key={row.id} accountId={accountId} onClose={() => props.onEditDone()} />
+              ) : (
+                <TransactionEditor key={row.id} accountId={accountId} row={row} isNew={false} onDone={props.onEditDone} />
+              )
             ) : (
               <RegisterLine
                 key={row.id}

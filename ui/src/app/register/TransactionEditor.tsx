@@ -2,14 +2,11 @@
 // Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
 
 import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { formatAmount } from "../../core/money";
-import { memorizedSplits, listPayeeNames } from "../../core/payees";
+import { listPayeeNames } from "../../core/payees";
 import type { RegisterRow } from "../../core/register";
 import { useApp } from "../appContext";
 import { ask } from "../bridge";
-import { hasView } from "../frameViews";
 import { useSingleFlight } from "../singleFlight";
-import { Money } from "../Money";
 import { useAsync } from "../useAsync";
 import { useCategoryText } from "./categoryText";
 import {
@@ -20,11 +17,11 @@ import {
   formTotal,
   isBlankForm,
   sameForm,
-  splitFields,
   type EditorForm,
-  type SplitLine,
 } from "./editorForm";
 import { saveEditorForm, transferTarget } from "./saveEditorForm";
+import { SplitPanel } from "./SplitPanel";
+import { useEditorForm } from "./useEditorForm";
 
 interface TransactionEditorProps {
   accountId: number;
@@ -38,23 +35,13 @@ interface TransactionEditorProps {
 
 const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
 
-const emptyLine: SplitLine = { category: "", memo: "", amount: "" };
-
 export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }: TransactionEditorProps) {
   const app = useApp()!;
-  const { db, version, accounts, cats, act, nav } = app;
+  const { db, version, accounts, cats, act } = app;
   const textOf = useCategoryText();
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [initial] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
-  const [form, setFormState] = useState(initial);
-  // Events can come faster than renders (a script types and presses Enter at once): they read and
-  // change the latest form, not the one of the last render.
-  const latest = useRef(form);
-  const setForm = (next: EditorForm | ((f: EditorForm) => EditorForm)) => {
-    latest.current = typeof next === "function" ? next(latest.current) : next;
-    setFormState(latest.current);
-  };
-  const [panelOpen, setPanelOpen] = useState(form.lines.length > 0);
+  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, autofill } = useEditorForm(initial, currency);
   const payees = useAsync(() => listPayeeNames(db), [db, version]);
   const dateRef = useRef<HTMLInputElement>(null);
   const listId = useId();
@@ -82,76 +69,18 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     );
     if (!ok) return;
     if (isNew) {
-      setForm(blankForm(saved.date));
-      setPanelOpen(false);
+      reset(blankForm(saved.date));
       dateRef.current?.focus();
     }
     onDone(saved.id);
   });
 
-  if (row && row.inv_id !== null) {
-    return (
-      <div class="grid editing">
-        <span style={{ gridColumn: "1 / 8" }}>
-          Investment transaction
-          {hasView("investments") && (
-            <>
-              {" — "}
-              <button class="link" onClick={() => nav({ name: "investments", accountId })}>
-                edit in Portfolio
-              </button>
-            </>
-          )}
-        </span>
-        <span class="actions" style={{ gridColumn: "8 / 10" }}>
-          <button class="small" onClick={() => onDone()}>
-            Close
-          </button>
-        </span>
-      </div>
-    );
-  }
-
-  const patch = (changes: Partial<EditorForm>) => setForm((f) => ({ ...f, ...changes }));
-  const setLine = (index: number, changes: Partial<SplitLine>) =>
-    setForm((f) => ({ ...f, lines: f.lines.map((line, i) => (i === index ? { ...line, ...changes } : line)) }));
   const total = formTotal(form, currency);
   const splitMode = form.lines.length > 0;
   const target = splitMode ? undefined : transferTarget(form.category, accounts);
   const crossCurrency = target !== undefined && target.currency !== currency;
   const shownAmounts = splitMode ? amountFields(total, currency) : form;
   const categoryOptions = [...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)];
-
-  const toggleSplit = () => {
-    if (form.lines.length === 0) {
-      patch({ lines: [{ category: form.category, memo: "", amount: total === 0 ? "" : formatAmount(total, currency) }, { ...emptyLine }] });
-      setPanelOpen(true);
-    } else {
-      setPanelOpen((open) => !open);
-    }
-  };
-
-  const removeSplit = () => {
-    patch({
-      category: form.lines.length === 1 ? form.lines[0].category : "",
-      ...amountFields(total, currency),
-      lines: [],
-    });
-    setPanelOpen(false);
-  };
-
-  const untouched = (f: EditorForm) => f.category === "" && f.payment === "" && f.deposit === "" && f.lines.length === 0;
-
-  const autofill = async () => {
-    const typed = latest.current;
-    if (!isNew || typed.payee.trim() === "" || !untouched(typed)) return;
-    const splits = await memorizedSplits(db, typed.payee);
-    // What was typed while the payee's splits were read stays.
-    if (!splits || splits.length === 0 || latest.current.payee !== typed.payee || !untouched(latest.current)) return;
-    const sum = splits.reduce((s, split) => s + split.amount, 0);
-    setForm((f) => ({ ...f, ...splitFields(splits, sum, textOf, currency) }));
-    if (splits.length > 1) setPanelOpen(true);
-  };
 
   const onKeyDown = (e: KeyboardEvent) => {
     // Enter on a button presses that button (the browser's own action), not the save.
@@ -163,8 +92,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       e.preventDefault();
       e.stopPropagation();
       if (isNew) {
-        setForm(blankForm());
-        setPanelOpen(false);
+        reset(blankForm());
       } else {
         onDone();
       }
@@ -193,7 +121,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
         {input("payee", "Payee", {
           list: `${listId}-payees`,
           placeholder: isNew ? "New transaction — payee" : undefined,
-          onBlur: () => void autofill(),
+          onBlur: () => isNew && void autofill(db, textOf),
         })}
         {splitMode ? (
           <button class="small" onClick={() => setPanelOpen((open) => !open)}>
@@ -230,7 +158,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
           {form.status || "·"}
         </span>
         <span class="actions">
-          <button class="ghost small" title="Split" onClick={toggleSplit}>
+          <button class="ghost small" title="Split" onClick={() => toggleSplit(total)}>
             ⑂
           </button>
           <button class="primary small" onClick={() => void save()}>
@@ -251,34 +179,14 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
         </div>
       )}
       {panelOpen && splitMode && (
-        <div class="splits">
-          <div class="split-row muted small">
-            <span>Category</span>
-            <span>Memo</span>
-            <span>Amount (− out / + in)</span>
-          </div>
-          {form.lines.map((line, i) => (
-            <div class="split-row" key={i}>
-              <input aria-label="Split category" list={`${listId}-cats`} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
-              <input aria-label="Split memo" value={line.memo} onInput={(e) => setLine(i, { memo: e.currentTarget.value })} />
-              <input aria-label="Split amount" class="num" value={line.amount} onInput={(e) => setLine(i, { amount: e.currentTarget.value })} />
-              <button class="ghost small" aria-label="Remove line" onClick={() => patch({ lines: form.lines.filter((_, j) => j !== i) })}>
-                ✕
-              </button>
-            </div>
-          ))}
-          <div class="row-flex">
-            <button class="small" onClick={() => patch({ lines: [...form.lines, { ...emptyLine }] })}>
-              + Line
-            </button>
-            <span>
-              Total <Money v={total} cur={currency} />
-            </span>
-            <button class="ghost small" onClick={removeSplit}>
-              Remove split
-            </button>
-          </div>
-        </div>
+        <SplitPanel
+          lines={form.lines}
+          total={total}
+          currency={currency}
+          categoryList={`${listId}-cats`}
+          onLines={(lines) => patch({ lines })}
+          onRemoveSplit={() => removeSplit(total)}
+        />
       )}
       <datalist id={`${listId}-payees`}>
         {(payees ?? []).map((name) => (
