@@ -50,6 +50,11 @@ export async function restoreBackup(backupPath: string, newPath: string): Promis
   await callNative("restore_backup", { backupPath, newPath });
 }
 
+/** Asks a yes-or-no question; true for OK. In the host, confirm is the native dialog and answers asynchronously. */
+export function ask(question: string): Promise<boolean> {
+  return Promise.resolve(window.confirm(question));
+}
+
 /** True when the import may go ahead: the backup was made, or the user chose to go on without. */
 export async function preImportBackup(): Promise<boolean> {
   if (!isNative) return true;
@@ -57,12 +62,7 @@ export async function preImportBackup(): Promise<boolean> {
     await callNative("pre_import_backup");
     return true;
   } catch (failure) {
-    // In the host, confirm is the native dialog and answers asynchronously.
-    return Promise.resolve(
-      window.confirm(
-        `Couldn't make a backup before importing (${errorMessage(failure)}). Import anyway? You can still undo the import.`,
-      ),
-    );
+    return ask(`Couldn't make a backup before importing (${errorMessage(failure)}). Import anyway? You can still undo the import.`);
   }
 }
 

@@ -3,6 +3,7 @@
 
 import type { Db } from "./db";
 import type { SplitInput } from "./transactions";
+import { writeUniqueName } from "./uniqueNames";
 
 export interface CategoryRow {
   id: number;
@@ -74,7 +75,15 @@ export async function renameCategory(db: Db, id: number, name: string): Promise<
   const trimmed = name.trim();
   if (trimmed === "") throw new Error("A category name cannot be empty");
   if (trimmed.includes(":")) throw new Error('A category name cannot contain ":" (it separates the levels of a path)');
-  await db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]);
+  await writeUniqueName("categories", trimmed, () => db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]));
+}
+
+/** The number of split rows filed under each category (inline transactions included, subcategories not). */
+export async function categorySplitCounts(db: Db): Promise<Map<number, number>> {
+  const rows = await db.query<{ category_id: number; n: number }>(
+    "SELECT category_id, COUNT(*) AS n FROM all_splits WHERE category_id IS NOT NULL GROUP BY category_id",
+  );
+  return new Map(rows.map((r) => [r.category_id, r.n]));
 }
 
 /** Clears the deleted categories inside split schedules, whose splits are JSON the schema cannot see. */

@@ -1,0 +1,15 @@
+// The views this build of the page has. Registering a view here is all it takes to offer it: the
+// frame shows it, the sidebar gets its button, and the doors other views open to it appear.
+
+import { CategoriesView } from "./CategoriesView";
+import { registerViews } from "./frameViews";
+import { RegisterView } from "./register/RegisterView";
+import { SettingsView } from "./SettingsView";
+import { WelcomeView } from "./WelcomeView";
+
+registerViews({
+  register: RegisterView,
+  categories: CategoriesView,
+  settings: SettingsView,
+  welcome: WelcomeView,
+});
