@@ -13,6 +13,8 @@ import { sidebarFigures } from "./sidebarGroups";
 
 interface SidebarProps {
   accounts: AccountRow[];
+  /** Market value of each investment account's holdings. */
+  holdings: ReadonlyMap<number, number>;
   fx: FxConverter;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
@@ -22,8 +24,8 @@ interface SidebarProps {
 
 const accountTarget = (a: AccountRow): NavTarget => ({ name: a.type === "investment" ? "investments" : "register", accountId: a.id });
 
-export function Sidebar({ accounts, fx, shown, nav, onUndo, onRedo }: SidebarProps) {
-  const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
+export function Sidebar({ accounts, holdings, fx, shown, nav, onUndo, onRedo }: SidebarProps) {
+  const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
   return (
     <aside class="sidebar">
       <div class="brand">
