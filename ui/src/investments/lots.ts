@@ -80,7 +80,8 @@ export interface LotResult {
 }
 
 export interface LotInputs {
-  txns: InvTxnRow[];
+  /** Every entry of the account, with the columns the engine reads. */
+  txns: LotTxn[];
   picks: Map<number, LotPick[]>;
   method: CostBasisMethod;
 }
@@ -304,7 +305,8 @@ export function computeLots(
 }
 
 export async function loadLotInputs(db: Db, accountId: number): Promise<LotInputs> {
-  const txns = await db.query<InvTxnRow>("SELECT * FROM inv_txns WHERE account_id = ?", [accountId]);
+  // Only the engine's columns: the whole rows cost twice the time over the host's bridge.
+  const txns = await db.query<LotTxn>("SELECT id, date, action, security_id, qty, amount FROM inv_txns WHERE account_id = ?", [accountId]);
   const account = await db.get<{ cost_basis: CostBasisMethod }>("SELECT cost_basis FROM accounts WHERE id = ?", [accountId]);
   const picks = new Map<number, LotPick[]>();
   const rows = await db.query<{ sell_id: number; lot_id: number; qty: number }>(

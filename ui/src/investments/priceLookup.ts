@@ -15,9 +15,10 @@ export async function setPrice(db: Db, securityId: number, date: string, price: 
 }
 
 const pricesSql = [
-  "SELECT security_id, date, price, 1 AS stored, 0 AS seq FROM prices",
-  "UNION ALL SELECT security_id, date, price, 0, id FROM inv_txns WHERE price > 0 AND action IN ('buy','sell','reinv')",
-  "ORDER BY security_id, date, stored, seq",
+  "SELECT security_id, date, price FROM (",
+  "  SELECT security_id, date, price, 1 AS stored, 0 AS seq FROM prices",
+  "  UNION ALL SELECT security_id, date, price, 0, id FROM inv_txns WHERE price > 0 AND action IN ('buy','sell','reinv')",
+  ") ORDER BY security_id, date, stored, seq",
 ].join("\n");
 
 interface PriceSeries {
