@@ -169,7 +169,7 @@ export class LotReplay {
         }
         break;
       case "retcap":
-        this.returnCapital(s, t);
+        returnCapital(s.live(), t, this.realized);
         break;
     }
   }
@@ -209,18 +209,7 @@ export class LotReplay {
         const last = roundShares(remaining - want) <= shareEpsilon;
         const proceeds = last ? t.amount - booked : round((t.amount * want) / t.qty);
         booked += proceeds;
-        this.realized.push({
-          sellId: t.id,
-          lotId: lot.id,
-          securityId: t.security_id,
-          date: t.date,
-          acquired: lot.date,
-          qty: want,
-          proceeds,
-          cost: costOut,
-          gain: proceeds - costOut,
-          longTerm: isLongTerm(lot.date, t.date),
-        });
+        this.realized.push(realizedPiece(t, lot, want, proceeds, costOut));
       }
       lot.qty = qtyAfter;
       lot.cost -= costOut;
@@ -251,33 +240,42 @@ export class LotReplay {
     }
   }
 
-  private returnCapital(s: SecurityLots, t: LotTxn): void {
-    const lots = s.live();
-    const totalQty = s.sumQty();
-    if (totalQty <= shareEpsilon || t.amount <= 0) return;
-    let given = 0;
-    lots.forEach((lot, i) => {
-      const piece = i === lots.length - 1 ? t.amount - given : round((t.amount * lot.qty) / totalQty);
-      given += piece;
-      const lowered = Math.min(piece, Math.max(lot.cost, 0));
-      lot.cost -= lowered;
-      const excess = piece - lowered;
-      if (excess <= 0) return;
-      this.realized.push({
-        sellId: t.id,
-        lotId: lot.id,
-        securityId: t.security_id,
-        date: t.date,
-        acquired: lot.date,
-        qty: 0,
-        proceeds: excess,
-        cost: 0,
-        gain: excess,
-        longTerm: isLongTerm(lot.date, t.date),
-        note: returnOfCapitalNote,
-      });
-    });
-  }
+}
+
+/** What a sale (or a return of capital) realizes from one lot. */
+export function realizedPiece(t: LotTxn, lot: Lot, qty: number, proceeds: number, cost: number, note?: string): RealizedGain {
+  return {
+    sellId: t.id,
+    lotId: lot.id,
+    securityId: t.security_id,
+    date: t.date,
+    acquired: lot.date,
+    qty,
+    proceeds,
+    cost,
+    gain: proceeds - cost,
+    longTerm: isLongTerm(lot.date, t.date),
+    ...(note === undefined ? {} : { note }),
+  };
+}
+
+/**
+ * Shares a return of capital over the lots by their shares (the last lot takes what is left); each
+ * share lowers its lot's basis to zero at most, and the rest of it is realized.
+ */
+export function returnCapital(lots: Lot[], t: LotTxn, realized: RealizedGain[]): void {
+  let totalQty = 0;
+  for (const lot of lots) totalQty += lot.qty;
+  if (totalQty <= shareEpsilon || t.amount <= 0) return;
+  let given = 0;
+  lots.forEach((lot, i) => {
+    const piece = i === lots.length - 1 ? t.amount - given : round((t.amount * lot.qty) / totalQty);
+    given += piece;
+    const lowered = Math.min(piece, Math.max(lot.cost, 0));
+    lot.cost -= lowered;
+    const excess = piece - lowered;
+    if (excess > 0) realized.push(realizedPiece(t, lot, 0, excess, 0, returnOfCapitalNote));
+  });
 }
 
 /** Spreads a cost over lots by their shares; the last lot takes what is left. */

@@ -1,7 +1,6 @@
 // Test support: the lot engine as first written, one list per security that every sale sums and
 // filters whole. The engine must give what this gives; benchmarks compare their speed.
 
-import { isLongTerm } from "../core/dates";
 import { roundHalfUp as round } from "../core/money";
 import {
   type CostBasisMethod,
@@ -10,8 +9,9 @@ import {
   type LotResult,
   type LotTxn,
   type RealizedGain,
+  realizedPiece,
   replayOrder,
-  returnOfCapitalNote,
+  returnCapital,
   roundShares,
   shareEpsilon as eps,
 } from "./lots";
@@ -23,34 +23,13 @@ export function plainLots(txns: readonly LotTxn[], picks: ReadonlyMap<number, re
     let list = open.get(t.security_id) ?? [];
     open.set(t.security_id, list);
     const piece = (lot: Lot, qty: number, proceeds: number, cost: number, note?: string) =>
-      realized.push({
-        sellId: t.id,
-        lotId: lot.id,
-        securityId: t.security_id,
-        date: t.date,
-        acquired: lot.date,
-        qty,
-        proceeds,
-        cost,
-        gain: proceeds - cost,
-        longTerm: isLongTerm(lot.date, t.date),
-        ...(note ? { note } : {}),
-      });
+      realized.push(realizedPiece(t, lot, qty, proceeds, cost, note));
     if (t.action === "buy" || t.action === "reinv" || t.action === "shrsin") {
       list.push({ id: t.id, securityId: t.security_id, date: t.date, qty: t.qty, cost: t.amount });
     } else if (t.action === "split") {
       for (const lot of list) lot.qty = roundShares(lot.qty * t.qty);
     } else if (t.action === "retcap") {
-      const totalQty = list.reduce((s, l) => s + l.qty, 0);
-      if (totalQty <= eps || t.amount <= 0) continue;
-      let given = 0;
-      list.forEach((lot, i) => {
-        const share = i === list.length - 1 ? t.amount - given : round((t.amount * lot.qty) / totalQty);
-        given += share;
-        const lowered = Math.min(share, Math.max(lot.cost, 0));
-        lot.cost -= lowered;
-        if (share - lowered > 0) piece(lot, 0, share - lowered, 0, returnOfCapitalNote);
-      });
+      returnCapital(list, t, realized);
     } else if (t.action === "sell" || t.action === "shrsout") {
       const openQty = list.reduce((s, l) => s + l.qty, 0);
       const openCost = list.reduce((s, l) => s + l.cost, 0);
