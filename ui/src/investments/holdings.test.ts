@@ -122,6 +122,17 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     ])).toEqual([]);
   });
 
+  it("reads the sidebar's holding values after a change that first asked for them rolled back", async () => {
+    const books = await investBooks(open);
+    await writeEntries(books, [["2024-01-05", "buy", 10, 1000]]);
+    const failing = books.db.tx(async (t) => {
+      await accountHoldingValues(t);
+      throw new Error("rolled back");
+    });
+    await expect(failing).rejects.toThrow("rolled back");
+    expect([...(await accountHoldingValues(books.db))]).toEqual([[books.account, 1000]]);
+  });
+
   it("keeps the sidebar's holding values until the investment data changes, undo included", async () => {
     const books = await investBooks(open);
     await installUndo(books.db);

@@ -5,7 +5,6 @@
 // the old data; a new write draws a fresh random token, never one seen before.
 
 import type { Db } from "../core/db";
-import type { DbDriver } from "../core/dbDriver";
 
 const renew = "BEGIN UPDATE inv_data_version SET token = random(); END;";
 
@@ -31,15 +30,11 @@ const installSql = [
   ),
 ].join("\n");
 
-// Installed once per connection; a reloaded page on the same host connection finds them in place.
-const installed = new WeakMap<DbDriver, Promise<void>>();
-
+/**
+ * The current token. The objects are made when missing on every call: made inside another change
+ * that rolls back, they go with it.
+ */
 export async function investmentDataVersion(db: Db): Promise<number> {
-  let install = installed.get(db.driver);
-  if (!install) {
-    install = db.exec(installSql);
-    installed.set(db.driver, install);
-  }
-  await install;
+  await db.exec(installSql);
   return (await db.get<{ token: number }>("SELECT token FROM inv_data_version"))!.token;
 }
