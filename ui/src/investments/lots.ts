@@ -239,7 +239,6 @@ export class LotReplay {
       piece.gain -= left;
     }
   }
-
 }
 
 /** What a sale (or a return of capital) realizes from one lot. */
