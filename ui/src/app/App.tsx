@@ -6,6 +6,7 @@ import { listAccounts } from "../core/accounts";
 import { listCategories } from "../core/categories";
 import type { Db, TxFn } from "../core/db";
 import { loadFx } from "../core/fx";
+import { accountHoldingValues } from "../investments/accountHoldingValues";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -24,14 +25,16 @@ const browserModeNote = "Browser mode: your changes live in memory only and are 
 async function loadFrameData(db: Db) {
   const accounts = await listAccounts(db);
   const cats = await listCategories(db);
+  const holdings = await accountHoldingValues(db);
   const fx = await loadFx(db);
-  return {
+  const shared = {
     accounts,
     cats,
     fx,
     catPath: new Map(cats.map((c) => [c.id, c.path])),
     acctName: new Map(accounts.map((a) => [a.id, a.name])),
   };
+  return { shared, holdings };
 }
 
 export function App({ db, dbPath }: { db: Db; dbPath: string }) {
@@ -81,7 +84,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   }, [stepHistory]);
 
   const value = useMemo<AppContextValue | null>(
-    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data } : null),
+    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data.shared } : null),
     [db, dbPath, version, refresh, act, notify, data],
   );
 
@@ -94,6 +97,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
       <div class="app">
         <Sidebar
           accounts={value.accounts}
+          holdings={data!.holdings}
           fx={value.fx}
           shown={shown}
           nav={setChosen}

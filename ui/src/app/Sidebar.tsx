@@ -12,6 +12,8 @@ import { sidebarFigures } from "./sidebarGroups";
 
 interface SidebarProps {
   accounts: AccountRow[];
+  /** Market value of each investment account's holdings. */
+  holdings: ReadonlyMap<number, number>;
   fx: FxConverter;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
@@ -20,8 +22,8 @@ interface SidebarProps {
   onRedo: () => void;
 }
 
-export function Sidebar({ accounts, fx, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
-  const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
+export function Sidebar({ accounts, holdings, fx, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
+  const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
   return (
     <aside class="sidebar">
       <div class="brand">

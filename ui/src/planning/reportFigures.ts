@@ -1,0 +1,184 @@
+// The report figures in minor units of the base currency: spending and income by category, income
+// versus expense by month, and net worth by month. Foreign amounts convert at the rate of each
+// transaction's date (net worth: of each point); base-currency rows are summed across all dates.
+//
+// Transfers between the user's own accounts count nowhere, and neither does the uncategorised cash
+// side of an investment entry. Closed accounts count like open ones.
+
+import { addMonths, monthEnd } from "../core/dates";
+import type { Db } from "../core/db";
+import { type FxConverter, loadFx } from "../core/fx";
+import { type CategoryRow, listCategories } from "../core/categories";
+import { holdingValuesAt } from "../investments/holdings";
+import { ensureBalanceSnapshots, ensureSnapshotsAt, snapshotBalancesAt } from "./snapshots";
+
+/** Every split dated ?1..?2 of an existing account, inline transactions as one split each. */
+export const reportSplitsSql = [
+  "SELECT s.txn_id, s.category_id, s.transfer_account_id, s.amount FROM transactions t JOIN splits s ON s.txn_id = t.id",
+  "WHERE t.account_id IN (SELECT id FROM accounts) AND t.date BETWEEN ?1 AND ?2",
+  "UNION ALL SELECT t.id, t.category_id, NULL, t.amount FROM transactions t",
+  "WHERE t.inl = 1 AND t.account_id IN (SELECT id FROM accounts) AND t.date BETWEEN ?1 AND ?2",
+].join("\n");
+
+export const reportSplitFilter = "s.transfer_account_id IS NULL AND NOT (s.category_id IS NULL AND t.inv_id IS NOT NULL)";
+
+// ?3 is the base currency: its rows group across dates (the empty date), others per transaction date.
+const reportRows = [
+  `FROM (${reportSplitsSql}) s JOIN transactions t ON t.id = s.txn_id JOIN accounts a ON a.id = t.account_id`,
+  "LEFT JOIN categories c ON c.id = s.category_id",
+  `WHERE ${reportSplitFilter}`,
+].join("\n");
+const rateDate = "CASE WHEN a.currency = ?3 THEN '' ELSE t.date END";
+
+export interface CategoryTotal {
+  id: number | null;
+  path: string;
+  depth: number;
+  amount: number;
+  total: number;
+}
+
+export interface MonthTotals {
+  month: string;
+  income: number;
+  expense: number;
+}
+
+export interface NetWorthPoint {
+  date: string;
+  assets: number;
+  liabilities: number;
+  net: number;
+}
+
+export type CategoryKind = "expense" | "income";
+
+const toBase = (fx: FxConverter, minor: number, cur: string, date: string) => fx.toBase(minor, cur, date || undefined);
+
+/** The months from from's month while their first day is on or before to, as "YYYY-MM". */
+function periodMonths(from: string, to: string): string[] {
+  const months: string[] = [];
+  for (let m = from.slice(0, 7); `${m}-01` <= to; m = addMonths(`${m}-01`, 1).slice(0, 7)) months.push(m);
+  return months;
+}
+
+interface CategorySums {
+  cats: CategoryRow[];
+  /** Own totals by category; null for uncategorised. */
+  own: Map<number | null, number>;
+  /** Own plus all descendants, for every category (none left out). */
+  total: Map<number, number>;
+}
+
+async function categorySums(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategorySums> {
+  const cats = await listCategories(db);
+  const fx = await loadFx(db);
+  const sign = kind === "expense" ? "-" : "";
+  const rows = await db.query<{ id: number | null; sum: number; cur: string; d: string }>(
+    [
+      `SELECT s.category_id AS id, ${sign}SUM(s.amount) AS sum, a.currency AS cur, ${rateDate} AS d`,
+      reportRows,
+      kind === "expense" ? "AND COALESCE(c.is_income, 0) = 0" : "AND c.is_income = 1",
+      "GROUP BY s.category_id, a.currency, d",
+    ].join("\n"),
+    [from, to, fx.base],
+  );
+  const own = new Map<number | null, number>();
+  for (const r of rows) own.set(r.id, (own.get(r.id) ?? 0) + toBase(fx, r.sum, r.cur, r.d));
+  const parent = new Map(cats.map((c) => [c.id, c.parent_id]));
+  const total = new Map(cats.map((c) => [c.id, 0]));
+  for (const [id, amount] of own) {
+    for (let at: number | null | undefined = id; at != null; at = parent.get(at)) total.set(at, (total.get(at) ?? 0) + amount);
+  }
+  return { cats, own, total };
+}
+
+/**
+ * Every category's total (own plus descendants) of the period, none left out: what a budget has
+ * spent even when an ancestor nets to zero and so drops out of the category list.
+ */
+export async function categoryTotalsById(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<number, number>> {
+  return (await categorySums(db, from, to, kind)).total;
+}
+
+/**
+ * The categories with a non-zero total, depth first, siblings by total descending (equal totals in
+ * path order); a category at zero is left out with its subtree. Uncategorised spending comes last.
+ */
+export async function categoryTotals(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryTotal[]> {
+  const { cats, own, total } = await categorySums(db, from, to, kind);
+  const out: CategoryTotal[] = [];
+  const emit = (parentId: number | null, depth: number) => {
+    const children = cats
+      .filter((c) => c.parent_id === parentId && total.get(c.id) !== 0)
+      .sort((a, b) => (total.get(b.id) as number) - (total.get(a.id) as number));
+    for (const c of children) {
+      out.push({ id: c.id, path: c.path, depth, amount: own.get(c.id) ?? 0, total: total.get(c.id) as number });
+      emit(c.id, depth + 1);
+    }
+  };
+  emit(null, 0);
+  const uncategorised = own.get(null) ?? 0;
+  if (kind === "expense" && uncategorised !== 0) {
+    out.push({ id: null, path: "Uncategorized", depth: 0, amount: uncategorised, total: uncategorised });
+  }
+  return out;
+}
+
+export const spendingByCategory = (db: Db, from: string, to: string) => categoryTotals(db, from, to, "expense");
+
+export const incomeByCategory = (db: Db, from: string, to: string) => categoryTotals(db, from, to, "income");
+
+/** One row per calendar month of the period; an uncategorised deposit counts as income here. */
+export async function incomeVsExpense(db: Db, from: string, to: string): Promise<MonthTotals[]> {
+  const fx = await loadFx(db);
+  const isIncome = "c.is_income = 1 OR (s.category_id IS NULL AND s.amount > 0)";
+  const rows = await db.query<{ m: string; cur: string; d: string; income: number; expense: number }>(
+    [
+      `SELECT substr(t.date, 1, 7) AS m, a.currency AS cur, ${rateDate} AS d,`,
+      `SUM(CASE WHEN ${isIncome} THEN s.amount ELSE 0 END) AS income,`,
+      `-SUM(CASE WHEN ${isIncome} THEN 0 ELSE s.amount END) AS expense`,
+      reportRows,
+      "GROUP BY m, a.currency, d ORDER BY m",
+    ].join("\n"),
+    [from, to, fx.base],
+  );
+  const months = new Map(periodMonths(from, to).map((month) => [month, { month, income: 0, expense: 0 }]));
+  for (const r of rows) {
+    const totals = months.get(r.m);
+    if (!totals) continue;
+    totals.income += toBase(fx, r.income, r.cur, r.d);
+    totals.expense += toBase(fx, r.expense, r.cur, r.d);
+  }
+  return [...months.values()];
+}
+
+const liabilityTypes = new Set(["credit", "loan", "liability"]);
+
+/**
+ * One point per month end of the period (the last at `to`): every account's balance plus the market
+ * value of its holdings, converted at the point's rate. A negative credit, loan or liability account
+ * adds to liabilities; every other value, negative ones included, to assets.
+ */
+export async function netWorthByMonth(db: Db, from: string, to: string): Promise<NetWorthPoint[]> {
+  const points = periodMonths(from, to).map((m) => {
+    const end = monthEnd(`${m}-01`);
+    return end < to ? end : to;
+  });
+  const fx = await loadFx(db);
+  const accounts = await db.query<{ id: number; type: string; currency: string }>("SELECT id, type, currency FROM accounts");
+  await ensureBalanceSnapshots(db, to);
+  await ensureSnapshotsAt(db, points);
+  const holdings = await holdingValuesAt(db, points);
+  const balances = await snapshotBalancesAt(db, points);
+  return points.map((date, i) => {
+    let assets = 0;
+    let liabilities = 0;
+    for (const a of accounts) {
+      const value = fx.toBase((balances[i].get(a.id) ?? 0) + (holdings.get(a.id)?.[i] ?? 0), a.currency, date);
+      if (value < 0 && liabilityTypes.has(a.type)) liabilities -= value;
+      else assets += value;
+    }
+    return { date, assets, liabilities, net: assets - liabilities };
+  });
+}
