@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
+import { addMonths, localToday } from "../core/dates";
+import type { Db } from "../core/db";
 import { setFxRate } from "../core/fx";
 import { openDb } from "../core/openDb";
 import { driverFactories } from "../core/testSupport";
@@ -121,5 +123,25 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
       { date: "2024-03-10", assets: -50000 + 3000 + 700 + 2000 + 2000, liabilities: 50000, net: -92300 },
     ]);
     expect((await netWorthByMonth(db, "2024-03-20", "2024-03-10")).map((p) => p.date)).toEqual(["2024-03-10"]);
+  });
+
+  it("builds no snapshot past today or the newest transaction, and refuses periods over 100 years", async () => {
+    const { db, checking, pay } = await books(open);
+    const horizon = addMonths(localToday(), 3);
+    await pay(checking, "2024-01-10", 1000);
+    await pay(checking, horizon, 250);
+    const points = await netWorthByMonth(db, "2024-01-15", "2123-12-31");
+    expect(points).toHaveLength(1200);
+    expect(points.at(-1)).toEqual({ date: "2123-12-31", assets: 1250, liabilities: 0, net: 1250 });
+    expect(await db.get("SELECT MAX(asof) AS last FROM balance_snapshots")).toEqual({ last: horizon });
+    await netWorthByMonth(db, "2024-01-15", "2124-01-15");
+    const refused: [(db: Db, from: string, to: string) => Promise<unknown>, string, string, string][] = [
+      [netWorthByMonth, "2024-01-15", "2124-01-16", "A report period can span at most 100 years"],
+      [spendingByCategory, "2024-01-01", "9999-12-31", "A report period can span at most 100 years"],
+      [incomeVsExpense, "1900-01-01", "9999-12-31", "A report period can span at most 100 years"],
+      [incomeByCategory, "", "2024-12-31", "A report period needs a start and an end date"],
+      [netWorthByMonth, "2024-01-01", "2024-02-30", "A report period needs a start and an end date"],
+    ];
+    for (const [figure, from, to, message] of refused) await expect(figure(db, from, to)).rejects.toThrow(message);
   });
 });

@@ -5,11 +5,12 @@
 // Transfers between the user's own accounts count nowhere, and neither does the uncategorised cash
 // side of an investment entry. Closed accounts count like open ones.
 
-import { addMonths, monthEnd } from "../core/dates";
+import { monthEnd } from "../core/dates";
 import type { Db } from "../core/db";
 import { type FxConverter, loadFx } from "../core/fx";
 import { type CategoryRow, listCategories } from "../core/categories";
 import { holdingValuesAt } from "../investments/holdings";
+import { checkReportPeriod, periodMonths } from "./reportPeriod";
 import { ensureBalanceSnapshots, ensureSnapshotsAt, snapshotBalancesAt } from "./snapshots";
 
 /** Every split dated ?1..?2 of an existing account, inline transactions as one split each. */
@@ -55,58 +56,61 @@ export type CategoryKind = "expense" | "income";
 
 const toBase = (fx: FxConverter, minor: number, cur: string, date: string) => fx.toBase(minor, cur, date || undefined);
 
-/** The months from from's month while their first day is on or before to, as "YYYY-MM". */
-function periodMonths(from: string, to: string): string[] {
-  const months: string[] = [];
-  for (let m = from.slice(0, 7); `${m}-01` <= to; m = addMonths(`${m}-01`, 1).slice(0, 7)) months.push(m);
-  return months;
-}
-
 interface CategorySums {
-  cats: CategoryRow[];
   /** Own totals by category; null for uncategorised. */
   own: Map<number | null, number>;
   /** Own plus all descendants, for every category (none left out). */
   total: Map<number, number>;
 }
 
-async function categorySums(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategorySums> {
+/**
+ * The category sums of the period, by "YYYY-MM" when byMonth (months without rows absent), else
+ * under the one key "". One grouped query, whatever the number of months.
+ */
+async function categorySums(
+  db: Db,
+  from: string,
+  to: string,
+  kind: CategoryKind,
+  byMonth: boolean,
+): Promise<{ cats: CategoryRow[]; sums: Map<string, CategorySums> }> {
+  checkReportPeriod(from, to);
   const cats = await listCategories(db);
   const fx = await loadFx(db);
   const sign = kind === "expense" ? "-" : "";
-  const rows = await db.query<{ id: number | null; sum: number; cur: string; d: string }>(
+  const month = byMonth ? "substr(t.date, 1, 7)" : "''";
+  const rows = await db.query<{ m: string; id: number | null; sum: number; cur: string; d: string }>(
     [
-      `SELECT s.category_id AS id, ${sign}SUM(s.amount) AS sum, a.currency AS cur, ${rateDate} AS d`,
+      `SELECT ${month} AS m, s.category_id AS id, ${sign}SUM(s.amount) AS sum, a.currency AS cur, ${rateDate} AS d`,
       reportRows,
       kind === "expense" ? "AND COALESCE(c.is_income, 0) = 0" : "AND c.is_income = 1",
-      "GROUP BY s.category_id, a.currency, d",
+      "GROUP BY m, s.category_id, a.currency, d",
     ].join("\n"),
     [from, to, fx.base],
   );
-  const own = new Map<number | null, number>();
-  for (const r of rows) own.set(r.id, (own.get(r.id) ?? 0) + toBase(fx, r.sum, r.cur, r.d));
-  const parent = new Map(cats.map((c) => [c.id, c.parent_id]));
-  const total = new Map(cats.map((c) => [c.id, 0]));
-  for (const [id, amount] of own) {
-    for (let at: number | null | undefined = id; at != null; at = parent.get(at)) total.set(at, (total.get(at) ?? 0) + amount);
+  const owns = new Map<string, Map<number | null, number>>(byMonth ? [] : [["", new Map()]]);
+  for (const r of rows) {
+    let own = owns.get(r.m);
+    if (!own) owns.set(r.m, (own = new Map()));
+    own.set(r.id, (own.get(r.id) ?? 0) + toBase(fx, r.sum, r.cur, r.d));
   }
-  return { cats, own, total };
-}
-
-/**
- * Every category's total (own plus descendants) of the period, none left out: what a budget has
- * spent even when an ancestor nets to zero and so drops out of the category list.
- */
-export async function categoryTotalsById(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<number, number>> {
-  return (await categorySums(db, from, to, kind)).total;
+  const parent = new Map(cats.map((c) => [c.id, c.parent_id]));
+  const sums = new Map<string, CategorySums>();
+  for (const [key, own] of owns) {
+    const total = new Map(cats.map((c) => [c.id, 0]));
+    for (const [id, amount] of own) {
+      for (let at: number | null | undefined = id; at != null; at = parent.get(at)) total.set(at, (total.get(at) ?? 0) + amount);
+    }
+    sums.set(key, { own, total });
+  }
+  return { cats, sums };
 }
 
 /**
  * The categories with a non-zero total, depth first, siblings by total descending (equal totals in
  * path order); a category at zero is left out with its subtree. Uncategorised spending comes last.
  */
-export async function categoryTotals(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryTotal[]> {
-  const { cats, own, total } = await categorySums(db, from, to, kind);
+function categoryList(cats: readonly CategoryRow[], { own, total }: CategorySums, kind: CategoryKind): CategoryTotal[] {
   const out: CategoryTotal[] = [];
   const emit = (parentId: number | null, depth: number) => {
     const children = cats
@@ -125,12 +129,43 @@ export async function categoryTotals(db: Db, from: string, to: string, kind: Cat
   return out;
 }
 
+export interface CategoryFigures {
+  /** The category list of the report. */
+  list: CategoryTotal[];
+  /**
+   * Every category's total (own plus descendants), none left out: what a budget has spent even when
+   * an ancestor nets to zero and so drops out of the list.
+   */
+  totals: Map<number, number>;
+}
+
+export async function categoryFigures(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryFigures> {
+  const { cats, sums } = await categorySums(db, from, to, kind, false);
+  const period = sums.get("") as CategorySums;
+  return { list: categoryList(cats, period, kind), totals: period.total };
+}
+
+export async function categoryTotalsById(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<number, number>> {
+  return (await categoryFigures(db, from, to, kind)).totals;
+}
+
+/** Each month's every-category totals ("YYYY-MM" → category id → total); months without rows are absent. */
+export async function categoryTotalsByMonth(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<string, Map<number, number>>> {
+  const { sums } = await categorySums(db, from, to, kind, true);
+  return new Map([...sums].map(([month, s]) => [month, s.total]));
+}
+
+export async function categoryTotals(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryTotal[]> {
+  return (await categoryFigures(db, from, to, kind)).list;
+}
+
 export const spendingByCategory = (db: Db, from: string, to: string) => categoryTotals(db, from, to, "expense");
 
 export const incomeByCategory = (db: Db, from: string, to: string) => categoryTotals(db, from, to, "income");
 
 /** One row per calendar month of the period; an uncategorised deposit counts as income here. */
 export async function incomeVsExpense(db: Db, from: string, to: string): Promise<MonthTotals[]> {
+  checkReportPeriod(from, to);
   const fx = await loadFx(db);
   const isIncome = "c.is_income = 1 OR (s.category_id IS NULL AND s.amount > 0)";
   const rows = await db.query<{ m: string; cur: string; d: string; income: number; expense: number }>(
@@ -161,6 +196,7 @@ const liabilityTypes = new Set(["credit", "loan", "liability"]);
  * adds to liabilities; every other value, negative ones included, to assets.
  */
 export async function netWorthByMonth(db: Db, from: string, to: string): Promise<NetWorthPoint[]> {
+  checkReportPeriod(from, to);
   const points = periodMonths(from, to).map((m) => {
     const end = monthEnd(`${m}-01`);
     return end < to ? end : to;

@@ -3,8 +3,12 @@
 // of the account's transactions dated on or before it; the schema's triggers keep existing rows true
 // through every later write, and a build only adds rows. Snapshots are derived data: builds run as
 // transactions of their own, queued like every change, but are never an undo step.
+//
+// No row is built past the horizon, the later of today and the newest transaction: balances no
+// longer change after it, so a later date reads the row at the horizon, and a report that ends in
+// the far future builds no rows for the years in between.
 
-import { addMonths, monthEnd } from "../core/dates";
+import { addMonths, localToday, monthEnd } from "../core/dates";
 import type { Db } from "../core/db";
 import type { Stmt } from "../core/dbDriver";
 import { firstTxnDateSql } from "../core/schema";
@@ -25,8 +29,17 @@ const snapshotAtDateSql = [
 
 const nextMonth = (month: string) => addMonths(`${month}-01`, 1).slice(0, 7);
 
+// The newest transaction date of any existing account, each account read from its own index range.
+const lastTxnDateSql = "SELECT MAX((SELECT MAX(t.date) FROM transactions t WHERE t.account_id = a.id)) AS d FROM accounts a";
+
 async function firstTxnDate(db: Db): Promise<string | null> {
   return (await db.get<{ d: string | null }>(firstTxnDateSql))?.d ?? null;
+}
+
+async function snapshotHorizon(db: Db): Promise<string> {
+  const newest = (await db.get<{ d: string | null }>(lastTxnDateSql))?.d ?? "";
+  const today = localToday();
+  return newest > today ? newest : today;
 }
 
 /** The month-end rows of one account from its newest row (or the file's first month) up to asOf. */
@@ -48,13 +61,18 @@ async function monthRows(db: Db, id: number, newest: { asof: string; balance: nu
   return rows;
 }
 
-/** Brings every account's rows up to asOf, with a row at asOf itself for every account. */
-export function ensureBalanceSnapshots(db: Db, asOf: string): Promise<void> {
+/**
+ * Brings every account's rows up to asOf, with a row at asOf itself for every account; an asOf past
+ * the horizon builds up to the horizon.
+ */
+export function ensureBalanceSnapshots(db: Db, asked: string): Promise<void> {
   return db.tx(async (t) => {
     const accounts = await t.query<{ id: number }>("SELECT id FROM accounts");
     if (accounts.length === 0) return;
     const first = await firstTxnDate(t);
     if (first === null) return;
+    const horizon = await snapshotHorizon(t);
+    const asOf = asked < horizon ? asked : horizon;
     // SQLite takes the bare `balance` from the row that holds the MAX.
     const newest = new Map(
       (
@@ -74,12 +92,16 @@ export function ensureBalanceSnapshots(db: Db, asOf: string): Promise<void> {
   }, null);
 }
 
-/** A row at each of the dates for every account that lacks one (dates before the first transaction need none). */
+/**
+ * A row at each of the dates for every account that lacks one; dates before the first transaction
+ * need none, and dates past the horizon read the horizon's row.
+ */
 export function ensureSnapshotsAt(db: Db, dates: readonly string[]): Promise<void> {
   return db.tx(async (t) => {
     const first = await firstTxnDate(t);
     if (first === null) return;
-    await t.batch(dates.filter((d) => d >= first).map((d) => ({ sql: snapshotAtDateSql, params: [d] })));
+    const horizon = await snapshotHorizon(t);
+    await t.batch(dates.filter((d) => d >= first && d <= horizon).map((d) => ({ sql: snapshotAtDateSql, params: [d] })));
   }, null);
 }
 
