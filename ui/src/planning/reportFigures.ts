@@ -13,22 +13,50 @@ import { holdingValuesAt } from "../investments/holdings";
 import { checkReportPeriod, periodMonths } from "./reportPeriod";
 import { ensureBalanceSnapshots, ensureSnapshotsAt, snapshotBalancesAt } from "./snapshots";
 
-/** Every split dated ?1..?2 of an existing account, inline transactions as one split each. */
-export const reportSplitsSql = [
-  "SELECT s.txn_id, s.category_id, s.transfer_account_id, s.amount FROM transactions t JOIN splits s ON s.txn_id = t.id",
-  "WHERE t.account_id IN (SELECT id FROM accounts) AND t.date BETWEEN ?1 AND ?2",
-  "UNION ALL SELECT t.id, t.category_id, NULL, t.amount FROM transactions t",
-  "WHERE t.inl = 1 AND t.account_id IN (SELECT id FROM accounts) AND t.date BETWEEN ?1 AND ?2",
-].join("\n");
+// The report split set: every split dated ?1..?2 of an existing account, and every inline transaction
+// as one split of its own; transfers and the uncategorised cash of investment entries left out. Each
+// kind of split is grouped where it is read, one SELECT each joined by UNION ALL, so that SQLite
+// neither materialises the set nor joins it back to its transactions. In the SQL of a query,
+// {category} and {amount} stand for the split's; `t` is the transaction, `a` its account and `c`
+// the category. ?3 is the base currency.
+const splitKinds = [
+  { category: "s.category_id", amount: "s.amount", from: "transactions t JOIN splits s ON s.txn_id = t.id", only: "s.transfer_account_id IS NULL" },
+  { category: "t.category_id", amount: "t.amount", from: "transactions t", only: "t.inl = 1" },
+];
 
-export const reportSplitFilter = "s.transfer_account_id IS NULL AND NOT (s.category_id IS NULL AND t.inv_id IS NOT NULL)";
+interface ReportQuery {
+  select: string;
+  where?: string;
+  groupBy: string;
+  /**
+   * Only the categories of the JSON list of ids in ?4. Their splits are then read through the
+   * category index and the inline transactions in one pass, instead of every transaction of the
+   * period through the account and date index.
+   */
+  within?: boolean;
+}
 
-// ?3 is the base currency: its rows group across dates (the empty date), others per transaction date.
-const reportRows = [
-  `FROM (${reportSplitsSql}) s JOIN transactions t ON t.id = s.txn_id JOIN accounts a ON a.id = t.account_id`,
-  "LEFT JOIN categories c ON c.id = s.category_id",
-  `WHERE ${reportSplitFilter}`,
-].join("\n");
+function reportSql(q: ReportQuery): string {
+  const dates = q.within ? "t.date BETWEEN ?1 AND ?2" : "t.account_id IN (SELECT id FROM accounts) AND t.date BETWEEN ?1 AND ?2";
+  return splitKinds
+    .map((k) =>
+      [
+        `SELECT ${q.select}`,
+        `FROM ${k.from} JOIN accounts a ON a.id = t.account_id LEFT JOIN categories c ON c.id = {category}`,
+        `WHERE ${k.only} AND ${dates} AND NOT ({category} IS NULL AND t.inv_id IS NOT NULL)`,
+        q.where ? `AND ${q.where}` : "",
+        q.within ? "AND {category} IN (SELECT value FROM json_each(?4))" : "",
+        `GROUP BY ${q.groupBy}`,
+      ]
+        .filter((line) => line !== "")
+        .join("\n")
+        .replaceAll("{category}", k.category)
+        .replaceAll("{amount}", k.amount),
+    )
+    .join("\nUNION ALL\n");
+}
+
+// Base-currency rows group across dates (the empty date), others per transaction date.
 const rateDate = "CASE WHEN a.currency = ?3 THEN '' ELSE t.date END";
 
 export interface CategoryTotal {
@@ -63,9 +91,20 @@ interface CategorySums {
   total: Map<number, number>;
 }
 
+/** The ids of the categories and all their descendants. */
+function subtrees(cats: readonly CategoryRow[], roots: readonly number[]): number[] {
+  const ids = new Set(roots);
+  for (let size = 0; size !== ids.size; ) {
+    size = ids.size;
+    for (const c of cats) if (c.parent_id !== null && ids.has(c.parent_id)) ids.add(c.id);
+  }
+  return [...ids];
+}
+
 /**
  * The category sums of the period, by "YYYY-MM" when byMonth (months without rows absent), else
- * under the one key "". One grouped query, whatever the number of months.
+ * under the one key "". One grouped query, whatever the number of months. With `within`, only
+ * those categories and their descendants are read, and only their totals are true.
  */
 async function categorySums(
   db: Db,
@@ -73,21 +112,21 @@ async function categorySums(
   to: string,
   kind: CategoryKind,
   byMonth: boolean,
+  within?: readonly number[],
 ): Promise<{ cats: CategoryRow[]; sums: Map<string, CategorySums> }> {
   checkReportPeriod(from, to);
   const cats = await listCategories(db);
   const fx = await loadFx(db);
   const sign = kind === "expense" ? "-" : "";
   const month = byMonth ? "substr(t.date, 1, 7)" : "''";
-  const rows = await db.query<{ m: string; id: number | null; sum: number; cur: string; d: string }>(
-    [
-      `SELECT ${month} AS m, s.category_id AS id, ${sign}SUM(s.amount) AS sum, a.currency AS cur, ${rateDate} AS d`,
-      reportRows,
-      kind === "expense" ? "AND COALESCE(c.is_income, 0) = 0" : "AND c.is_income = 1",
-      "GROUP BY m, s.category_id, a.currency, d",
-    ].join("\n"),
-    [from, to, fx.base],
-  );
+  const sql = reportSql({
+    select: `${month} AS m, {category} AS id, ${sign}SUM({amount}) AS sum, a.currency AS cur, ${rateDate} AS d`,
+    where: kind === "expense" ? "COALESCE(c.is_income, 0) = 0" : "c.is_income = 1",
+    groupBy: "m, {category}, a.currency, d",
+    within: within !== undefined,
+  });
+  const params = [from, to, fx.base, ...(within ? [JSON.stringify(subtrees(cats, within))] : [])];
+  const rows = await db.query<{ m: string; id: number | null; sum: number; cur: string; d: string }>(sql, params);
   const owns = new Map<string, Map<number | null, number>>(byMonth ? [] : [["", new Map()]]);
   for (const r of rows) {
     let own = owns.get(r.m);
@@ -149,9 +188,18 @@ export async function categoryTotalsById(db: Db, from: string, to: string, kind:
   return (await categoryFigures(db, from, to, kind)).totals;
 }
 
-/** Each month's every-category totals ("YYYY-MM" → category id → total); months without rows are absent. */
-export async function categoryTotalsByMonth(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<string, Map<number, number>>> {
-  const { sums } = await categorySums(db, from, to, kind, true);
+/**
+ * Each month's category totals ("YYYY-MM" → category id → total); months without rows are absent.
+ * Given `within`, only the totals of those categories and their descendants are read.
+ */
+export async function categoryTotalsByMonth(
+  db: Db,
+  from: string,
+  to: string,
+  kind: CategoryKind,
+  within?: readonly number[],
+): Promise<Map<string, Map<number, number>>> {
+  const { sums } = await categorySums(db, from, to, kind, true, within);
   return new Map([...sums].map(([month, s]) => [month, s.total]));
 }
 
@@ -167,15 +215,16 @@ export const incomeByCategory = (db: Db, from: string, to: string) => categoryTo
 export async function incomeVsExpense(db: Db, from: string, to: string): Promise<MonthTotals[]> {
   checkReportPeriod(from, to);
   const fx = await loadFx(db);
-  const isIncome = "c.is_income = 1 OR (s.category_id IS NULL AND s.amount > 0)";
+  const isIncome = "c.is_income = 1 OR ({category} IS NULL AND {amount} > 0)";
   const rows = await db.query<{ m: string; cur: string; d: string; income: number; expense: number }>(
-    [
-      `SELECT substr(t.date, 1, 7) AS m, a.currency AS cur, ${rateDate} AS d,`,
-      `SUM(CASE WHEN ${isIncome} THEN s.amount ELSE 0 END) AS income,`,
-      `-SUM(CASE WHEN ${isIncome} THEN 0 ELSE s.amount END) AS expense`,
-      reportRows,
-      "GROUP BY m, a.currency, d ORDER BY m",
-    ].join("\n"),
+    reportSql({
+      select: [
+        `substr(t.date, 1, 7) AS m, a.currency AS cur, ${rateDate} AS d,`,
+        `SUM(CASE WHEN ${isIncome} THEN {amount} ELSE 0 END) AS income,`,
+        `-SUM(CASE WHEN ${isIncome} THEN 0 ELSE {amount} END) AS expense`,
+      ].join(" "),
+      groupBy: "m, a.currency, d",
+    }),
     [from, to, fx.base],
   );
   const months = new Map(periodMonths(from, to).map((month) => [month, { month, income: 0, expense: 0 }]));

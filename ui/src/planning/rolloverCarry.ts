@@ -23,7 +23,7 @@ export async function rolloverCarry(db: Db, budgets: readonly BudgetRecord[], fr
   const floor = addMonths(periodMonth, -carryMonths);
   const first = monthBounds(earliest < floor ? floor : earliest)[0];
   const last = addDays(periodMonth, -1);
-  const spent = await categoryTotalsByMonth(db, first, last, "expense");
+  const spent = await categoryTotalsByMonth(db, first, last, "expense", rolling.map((b) => b.category_id));
   for (const month of periodMonths(first, last)) {
     const totals = spent.get(month);
     for (const b of rolling) {
