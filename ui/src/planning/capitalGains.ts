@@ -143,6 +143,9 @@ function totalsOf(rows: readonly GainsRow[]): GainsTotals {
 
 const sortName = (r: { symbol: string | null; name: string }) => r.symbol ?? r.name;
 
+/** The locale-aware text order of symbols, names and acquisition dates. */
+const textOrder = new Intl.Collator().compare;
+
 function bySecurity(rows: readonly GainsRow[]): SecurityGains[] {
   const list = new Map<number, SecurityGains>();
   for (const r of rows) {
@@ -151,7 +154,7 @@ function bySecurity(rows: readonly GainsRow[]): SecurityGains[] {
     s.total += r.reportableBase;
     list.set(r.securityId, s);
   }
-  return [...list.values()].sort((a, b) => sortName(a).localeCompare(sortName(b)));
+  return [...list.values()].sort((a, b) => textOrder(sortName(a), sortName(b)));
 }
 
 export async function capitalGainsReport(db: Db, from: string, to: string, options: GainsOptions = {}): Promise<GainsReport> {
@@ -216,8 +219,8 @@ export async function capitalGainsReport(db: Db, from: string, to: string, optio
     (a, b) =>
       termRank(a) - termRank(b) ||
       (a.sold < b.sold ? -1 : a.sold > b.sold ? 1 : 0) ||
-      sortName(a).localeCompare(sortName(b)) ||
-      a.acquired.localeCompare(b.acquired),
+      textOrder(sortName(a), sortName(b)) ||
+      textOrder(a.acquired, b.acquired),
   );
   const short = rows.filter((r) => r.term === "short");
   const long = rows.filter((r) => r.term === "long");

@@ -4,7 +4,7 @@
 // never count as its replacement. An estimate for review: the disallowed loss is not carried into
 // the replacement shares' basis.
 
-import { addDays, daysBetween } from "../core/dates";
+import { addDays } from "../core/dates";
 import type { Db } from "../core/db";
 import { roundHalfUp } from "../core/money";
 import type { AccountGain } from "../investments/holdings";
@@ -20,11 +20,14 @@ export interface WashSale {
 
 interface Purchase {
   id: number;
-  date: string;
+  day: number;
   left: number;
 }
 
-/** The purchases of from − 30 days to to + 30 days, by security, in date and id order. */
+/** Days since 1970-01-01 of a "YYYY-MM-DD" date, read without a parse of its own per call. */
+const dayNumber = (date: string) => Date.UTC(Number(date.slice(0, 4)), Number(date.slice(5, 7)) - 1, Number(date.slice(8, 10))) / 86_400_000;
+
+/** The purchases of from − 30 days to to + 30 days, by security, in date and id order, dates as day numbers. */
 async function replacementPool(db: Db, from: string, to: string): Promise<Map<number, Purchase[]>> {
   const rows = await db.query<{ id: number; security_id: number; date: string; qty: number }>(
     "SELECT id, security_id, date, qty FROM inv_txns WHERE action IN ('buy','reinv') AND qty > 0 AND date >= ? AND date <= ? ORDER BY date, id",
@@ -33,15 +36,15 @@ async function replacementPool(db: Db, from: string, to: string): Promise<Map<nu
   const pool = new Map<number, Purchase[]>();
   for (const r of rows) {
     const list = pool.get(r.security_id) ?? [];
-    list.push({ id: r.id, date: r.date, left: r.qty });
+    list.push({ id: r.id, day: dayNumber(r.date), left: r.qty });
     pool.set(r.security_id, list);
   }
   return pool;
 }
 
 /**
- * The possible wash sales among the realized pieces (in their order), by index into `pieces`. Reads
- * the purchases only when some piece is a loss.
+ * The possible wash sales among the realized pieces (in sale date order), by index into `pieces`.
+ * Reads the purchases only when some piece is a loss.
  */
 export async function washSales(db: Db, pieces: readonly AccountGain[], from: string, to: string): Promise<Map<number, WashSale>> {
   const found = new Map<number, WashSale>();
@@ -53,14 +56,22 @@ export async function washSales(db: Db, pieces: readonly AccountGain[], from: st
     lots.add(p.lotId);
     consumed.set(p.sellId, lots);
   }
+  const first = new Map<number, number>();
   pieces.forEach((p, index) => {
     if (p.gain >= 0) return;
     const own = consumed.get(p.sellId) as Set<number>;
+    const sold = dayNumber(p.date);
     let unmatched = p.qty;
     let matched = 0;
-    for (const buy of pool.get(p.securityId) ?? []) {
-      if (unmatched <= shareEpsilon) break;
-      if (Math.abs(daysBetween(p.date, buy.date)) > washWindowDays || buy.left <= shareEpsilon || own.has(buy.id)) continue;
+    const buys = pool.get(p.securityId) ?? [];
+    // Sales come in date order, so purchases before one loss's window lie before every later one's.
+    let at = first.get(p.securityId) ?? 0;
+    while (at < buys.length && buys[at].day < sold - washWindowDays) at++;
+    first.set(p.securityId, at);
+    for (; at < buys.length; at++) {
+      const buy = buys[at];
+      if (unmatched <= shareEpsilon || buy.day > sold + washWindowDays) break;
+      if (buy.left <= shareEpsilon || own.has(buy.id)) continue;
       const take = Math.min(unmatched, buy.left);
       unmatched = roundShares(unmatched - take);
       buy.left = roundShares(buy.left - take);
