@@ -7,20 +7,13 @@
 // (sql.js) always; the real host's SQL commands too when host_pipe is named (argument or
 // BRAMLOFT_HOST_PIPE).
 
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import initSqlJs from "sql.js";
-import { browserDriver } from "../src/app/browserDriver";
 import { createAccount } from "../src/core/accounts";
 import { ensureCategoryPath } from "../src/core/categories";
-import { commandDriver } from "../src/core/commandDriver";
 import { addDays, addMonths, monthEnd } from "../src/core/dates";
 import type { Db } from "../src/core/db";
 import type { DbDriver } from "../src/core/dbDriver";
 import { setFxRate } from "../src/core/fx";
-import { startHostPipe } from "../src/core/hostPipe";
 import { NameIdCache } from "../src/core/nameIdCache";
 import { openDb } from "../src/core/openDb";
 import { pushTransaction } from "../src/core/pushTransaction";
@@ -35,6 +28,7 @@ import { setBudget, setRollover } from "../src/planning/budgets";
 import { budgetYear } from "../src/planning/budgetYear";
 import { capitalGainsReport } from "../src/planning/capitalGains";
 import { spendingByCategory } from "../src/planning/reportFigures";
+import { onBothRoads } from "./benchRoads";
 
 const today = "2026-06-15";
 const transactions = 100_000;
@@ -165,16 +159,4 @@ async function measure(road: string, raw: DbDriver): Promise<void> {
   );
 }
 
-const sqlJs = await initSqlJs();
-await measure("browser (sql.js)", browserDriver(new sqlJs.Database()));
-const tool = process.argv[2] ?? process.env.BRAMLOFT_HOST_PIPE;
-if (tool) {
-  const folder = mkdtempSync(join(tmpdir(), "bramloft-bench-"));
-  const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
-  try {
-    await measure("host (host_pipe)", commandDriver(pipe.call));
-  } finally {
-    await pipe.close();
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
+await onBothRoads(measure, process.argv[2] ?? process.env.BRAMLOFT_HOST_PIPE);

@@ -3,7 +3,6 @@ import { ensureCategoryPath } from "../core/categories";
 import { addMonths } from "../core/dates";
 import type { Db } from "../core/db";
 import { driverFactories } from "../core/testSupport";
-import { saveTransaction } from "../core/transactions";
 import { undoLast } from "../core/undo";
 import { installUndo, undoLabel } from "../core/undoLog";
 import { monthBounds, monthsCovered, prorateToDay } from "./budgetPeriods";
@@ -11,24 +10,7 @@ import { budgetReport } from "./budgetReport";
 import { listBudgets, setBudget, setRollover } from "./budgets";
 import { budgetYear } from "./budgetYear";
 import { suggestBudgets, suggestIncomeBudgets } from "./suggestBudgets";
-import { addAccount, openBooks } from "./testBooks";
-
-async function books(open: () => Promise<import("../core/dbDriver").DbDriver>) {
-  const db = await openBooks(open);
-  const checking = await addAccount(db, "Checking", "checking");
-  const cat = (path: string, income?: boolean) => ensureCategoryPath(db, path, income);
-  const ids = {
-    food: await cat("Food"),
-    groceries: await cat("Food:Groceries"),
-    dining: await cat("Food:Dining"),
-    gear: await cat("Gear"),
-    travel: await cat("Travel"),
-    hotels: await cat("Travel:Hotels"),
-    salary: await cat("Salary", true),
-  };
-  const pay = (date: string, amount: number, categoryId?: number) => saveTransaction(db, { accountId: checking, date, splits: [{ amount, categoryId }] });
-  return { db, ids, pay };
-}
+import { categoryBooks } from "./testBooks";
 
 const rowFigures = (report: Awaited<ReturnType<typeof budgetReport>>) =>
   report.rows.map((r) => [r.path, r.kind, r.budget, r.carry, r.spent, r.remaining, r.nested]);
@@ -62,7 +44,7 @@ describe("budget periods", () => {
 
 describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
   it("sets, changes and removes budgets with their rollover, each change one undo step", async () => {
-    const { db, ids } = await books(open);
+    const { db, ids } = await categoryBooks(open);
     await installUndo(db);
     await setBudget(db, ids.food, 0);
     expect(await undoLabel(db)).toBe("Set budget");
@@ -94,19 +76,19 @@ describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
   });
 
   it("reports budgets prorated from day counts, nested budgets inside their parent, and unbudgeted spending", async () => {
-    const { db, ids, pay } = await books(open);
+    const { db, checking, ids, pay } = await categoryBooks(open);
     await setBudget(db, ids.food, 50000);
     await setBudget(db, ids.dining, 20000);
     await setBudget(db, ids.gear, 120000, "yearly");
     await setBudget(db, ids.salary, 300000);
-    await pay("2024-03-02", -30000, ids.groceries);
-    await pay("2024-03-05", -12000, ids.dining);
-    await pay("2024-03-12", -5000, ids.gear);
-    await pay("2024-03-20", -8000, ids.hotels);
-    await pay("2024-03-21", -500);
-    await pay("2024-03-25", 310000, ids.salary);
-    await pay("2024-04-03", -1000, ids.dining);
-    await pay("2024-04-04", 1000, ids.groceries);
+    await pay(checking, "2024-03-02", -30000, ids.groceries);
+    await pay(checking, "2024-03-05", -12000, ids.dining);
+    await pay(checking, "2024-03-12", -5000, ids.gear);
+    await pay(checking, "2024-03-20", -8000, ids.hotels);
+    await pay(checking, "2024-03-21", -500);
+    await pay(checking, "2024-03-25", 310000, ids.salary);
+    await pay(checking, "2024-04-03", -1000, ids.dining);
+    await pay(checking, "2024-04-04", 1000, ids.groceries);
 
     const march = await budgetReport(db, "2024-03-01", "2024-03-31");
     expect(rowFigures(march)).toEqual([
@@ -142,18 +124,18 @@ describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
   });
 
   it("carries leftovers and overspending across the year's end, and the year's overview leaves them out", async () => {
-    const { db, ids, pay } = await books(open);
+    const { db, checking, ids, pay } = await categoryBooks(open);
     await setBudget(db, ids.food, 10000);
     await setBudget(db, ids.gear, 24000, "yearly");
     await setBudget(db, ids.salary, 250000);
     await setRollover(db, ids.food, true, "2024-11-15");
-    await pay("2024-10-20", -50000, ids.groceries);
-    await pay("2024-11-03", -8000, ids.groceries);
-    await pay("2024-12-10", -9000, ids.dining);
-    await pay("2024-12-11", -4000, ids.groceries);
-    await pay("2025-01-05", -9000, ids.groceries);
-    await pay("2025-01-06", 260000, ids.salary);
-    await pay("2025-03-09", -3000, ids.gear);
+    await pay(checking, "2024-10-20", -50000, ids.groceries);
+    await pay(checking, "2024-11-03", -8000, ids.groceries);
+    await pay(checking, "2024-12-10", -9000, ids.dining);
+    await pay(checking, "2024-12-11", -4000, ids.groceries);
+    await pay(checking, "2025-01-05", -9000, ids.groceries);
+    await pay(checking, "2025-01-06", 260000, ids.salary);
+    await pay(checking, "2025-03-09", -3000, ids.gear);
 
     const carries = [];
     for (const month of ["2024-10-01", "2024-11-01", "2024-12-01", "2025-01-01", "2025-02-01", "2025-03-01"]) carries.push(await carryOf(db, ids.food, month));
@@ -177,25 +159,25 @@ describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
   });
 
   it("carries at most the last 60 months", async () => {
-    const { db, ids } = await books(open);
+    const { db, ids } = await categoryBooks(open);
     await setBudget(db, ids.food, 1000);
     await setRollover(db, ids.food, true, addMonths("2025-06-01", -80));
     expect(await carryOf(db, ids.food, "2025-06-01")).toBe(60 * 1000);
   });
 
   it("suggests budgets from the monthly average of the last full months", async () => {
-    const { db, ids, pay } = await books(open);
+    const { db, checking, ids, pay } = await categoryBooks(open);
     const bonus = await ensureCategoryPath(db, "Bonus", true);
-    await pay("2024-01-20", -99999, ids.gear);
-    await pay("2024-02-03", -30000, ids.groceries);
-    await pay("2024-03-03", -40000, ids.groceries);
-    await pay("2024-03-04", -5000, ids.dining);
-    await pay("2024-04-03", -15000, ids.food);
-    await pay("2024-02-10", -10000, ids.travel);
-    await pay("2024-04-10", -20100, ids.hotels);
-    await pay("2024-03-15", 10, bonus);
-    await pay("2024-04-15", 300000, ids.salary);
-    await pay("2024-05-02", -77777, ids.food);
+    await pay(checking, "2024-01-20", -99999, ids.gear);
+    await pay(checking, "2024-02-03", -30000, ids.groceries);
+    await pay(checking, "2024-03-03", -40000, ids.groceries);
+    await pay(checking, "2024-03-04", -5000, ids.dining);
+    await pay(checking, "2024-04-03", -15000, ids.food);
+    await pay(checking, "2024-02-10", -10000, ids.travel);
+    await pay(checking, "2024-04-10", -20100, ids.hotels);
+    await pay(checking, "2024-03-15", 10, bonus);
+    await pay(checking, "2024-04-15", 300000, ids.salary);
+    await pay(checking, "2024-05-02", -77777, ids.food);
     expect(await suggestBudgets(db, "2024-05-20", 3, 100)).toEqual([
       { categoryId: ids.food, path: "Food", amount: 30000 },
       { categoryId: ids.travel, path: "Travel", amount: 10100 },

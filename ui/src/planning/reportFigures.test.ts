@@ -4,39 +4,19 @@ import { ensureCategoryPath } from "../core/categories";
 import { addMonths, localToday } from "../core/dates";
 import type { Db } from "../core/db";
 import { setFxRate } from "../core/fx";
-import { openDb } from "../core/openDb";
 import { driverFactories } from "../core/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { saveInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity } from "../investments/securities";
+import { categoryBooks } from "./testBooks";
 import { categoryTotalsById, incomeByCategory, incomeVsExpense, netWorthByMonth, spendingByCategory } from "./reportFigures";
-
-async function books(open: () => Promise<import("../core/dbDriver").DbDriver>) {
-  const db = await openDb(await open());
-  const checking = await createAccount(db, { name: "Checking", type: "checking" });
-  const savings = await createAccount(db, { name: "Savings", type: "savings" });
-  const cat = (path: string, income?: boolean) => ensureCategoryPath(db, path, income);
-  const ids = {
-    food: await cat("Food"),
-    groceries: await cat("Food:Groceries"),
-    dining: await cat("Food:Dining"),
-    gear: await cat("Gear"),
-    travel: await cat("Travel"),
-    flights: await cat("Travel:Flights"),
-    hotels: await cat("Travel:Hotels"),
-    salary: await cat("Salary"),
-  };
-  const pay = (accountId: number, date: string, amount: number, categoryId?: number) =>
-    saveTransaction(db, { accountId, date, splits: [{ amount, categoryId }] });
-  return { db, checking, savings, ids, pay };
-}
 
 const rowsOf = (list: { path: string; depth: number; amount: number; total: number }[]) => list.map((r) => [r.path, r.depth, r.amount, r.total]);
 
 describe.each(driverFactories)("report figures on the $name road", ({ open }) => {
   it("sums spending and income by category, leaving transfers and uncategorised investment cash out", async () => {
-    const { db, checking, savings, ids, pay } = await books(open);
+    const { db, checking, savings, ids, pay } = await categoryBooks(open);
     await pay(checking, "2024-01-05", -4000, ids.groceries);
     await pay(checking, "2024-01-06", 500, ids.groceries);
     await pay(checking, "2024-01-07", -1000, ids.dining);
@@ -82,7 +62,7 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
   });
 
   it("converts foreign amounts at each transaction's rate and base amounts never", async () => {
-    const { db, ids } = await books(open);
+    const { db, ids } = await categoryBooks(open);
     const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
     const yen = await createAccount(db, { name: "Yen", type: "checking", currency: "JPY" });
     await setFxRate(db, "EUR", "2024-01-01", 1.1);
@@ -98,7 +78,7 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
   });
 
   it("values net worth at month ends with holdings, liabilities and each month end's rate", async () => {
-    const { db, checking, pay } = await books(open);
+    const { db, checking, pay } = await categoryBooks(open);
     const loan = await createAccount(db, { name: "Loan", type: "loan" });
     const owed = await createAccount(db, { name: "Owed", type: "liability" });
     const card = await createAccount(db, { name: "Card", type: "credit" });
@@ -126,7 +106,7 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
   });
 
   it("builds no snapshot past today or the newest transaction, and refuses periods over 100 years", async () => {
-    const { db, checking, pay } = await books(open);
+    const { db, checking, pay } = await categoryBooks(open);
     const horizon = addMonths(localToday(), 3);
     await pay(checking, "2024-01-10", 1000);
     await pay(checking, horizon, 250);
