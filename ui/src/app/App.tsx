@@ -6,6 +6,7 @@ import { listAccounts } from "../core/accounts";
 import { listCategories } from "../core/categories";
 import type { Db, TxFn } from "../core/db";
 import { loadFx } from "../core/fx";
+import { dueBillCount } from "../planning/dueBills";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -24,13 +25,17 @@ const browserModeNote = "Browser mode: your changes live in memory only and are 
 async function loadFrameData(db: Db) {
   const accounts = await listAccounts(db);
   const cats = await listCategories(db);
+  const dueCount = await dueBillCount(db);
   const fx = await loadFx(db);
   return {
-    accounts,
-    cats,
-    fx,
-    catPath: new Map(cats.map((c) => [c.id, c.path])),
-    acctName: new Map(accounts.map((a) => [a.id, a.name])),
+    shared: {
+      accounts,
+      cats,
+      fx,
+      catPath: new Map(cats.map((c) => [c.id, c.path])),
+      acctName: new Map(accounts.map((a) => [a.id, a.name])),
+    },
+    dueCount,
   };
 }
 
@@ -81,7 +86,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   }, [stepHistory]);
 
   const value = useMemo<AppContextValue | null>(
-    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data } : null),
+    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data.shared } : null),
     [db, dbPath, version, refresh, act, notify, data],
   );
 
@@ -95,6 +100,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
         <Sidebar
           accounts={value.accounts}
           fx={value.fx}
+          dueCount={data?.dueCount ?? 0}
           shown={shown}
           nav={setChosen}
           onAddAccount={openAddAccount}

@@ -13,6 +13,8 @@ import { sidebarFigures } from "./sidebarGroups";
 interface SidebarProps {
   accounts: AccountRow[];
   fx: FxConverter;
+  /** Schedules due now, shown on "Bills & reminders". */
+  dueCount: number;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
   onAddAccount: () => void;
@@ -20,7 +22,7 @@ interface SidebarProps {
   onRedo: () => void;
 }
 
-export function Sidebar({ accounts, fx, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
+export function Sidebar({ accounts, fx, dueCount, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
   const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
   return (
     <aside class="sidebar">
@@ -60,6 +62,7 @@ export function Sidebar({ accounts, fx, shown, nav, onAddAccount, onUndo, onRedo
         {offeredViewButtons().map((button) => (
           <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
             <span>{button.label}</span>
+            {button.target.name === "bills" && dueCount > 0 && <span class="badge">{dueCount}</span>}
           </button>
         ))}
       </nav>
