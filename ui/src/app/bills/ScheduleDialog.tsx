@@ -33,7 +33,7 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
       <div class="form cols">
         <label>
           Account
-          <select value={form.account} onChange={(e) => patch({ account: e.currentTarget.value })}>
+          <select aria-label="Account" value={form.account} onChange={(e) => patch({ account: e.currentTarget.value })}>
             {accounts.map((a) => (
               <option key={a.id} value={String(a.id)}>
                 {a.name}
@@ -63,7 +63,7 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
         </label>
         <label>
           Frequency
-          <select value={form.freq} onChange={(e) => patch({ freq: e.currentTarget.value as BillFreq })}>
+          <select aria-label="Frequency" value={form.freq} onChange={(e) => patch({ freq: e.currentTarget.value as BillFreq })}>
             {billFrequencies.map((f) => (
               <option key={f} value={f}>
                 {f}

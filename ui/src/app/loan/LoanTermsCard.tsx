@@ -45,7 +45,7 @@ export function LoanTermsCard({ account, currency, form, onChange, reading, save
         {field("rate", "Annual interest rate %", "Interest rate", "6.5")}
         <label>
           Payments
-          <select value={form.perYear} onChange={(e) => onChange({ perYear: e.currentTarget.value })}>
+          <select aria-label="Payments" value={form.perYear} onChange={(e) => onChange({ perYear: e.currentTarget.value })}>
             {loanFrequencies.map((f) => (
               <option key={f.perYear} value={String(f.perYear)}>
                 {f.label}

@@ -31,7 +31,7 @@ export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPayme
       <div class="form">
         <label>
           Pay from
-          <select value={form.from} onChange={(e) => patch({ from: e.currentTarget.value })}>
+          <select aria-label="Pay from" value={form.from} onChange={(e) => patch({ from: e.currentTarget.value })}>
             {payingAccounts(accounts, loan.currency).map((a) => (
               <option key={a.id} value={String(a.id)}>
                 {a.name}
