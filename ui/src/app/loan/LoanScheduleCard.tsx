@@ -1,5 +1,7 @@
 // The schedule, every payment or by year. A weekly loan has thousands of payments, so the
 // every-payment table draws only the rows in view of its own scrolling box, between two spacers.
+// The drawn range moves in blocks of rows: WebKitGTK repaints the box at every change of its rows,
+// which costs a frame or more without a GPU, so most frames of a scroll change nothing.
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
@@ -7,6 +9,8 @@ import type { LoanSchedule } from "../../planning/amortize";
 import { Money } from "../Money";
 import { rowHeight, visibleRange } from "../register/visibleRange";
 import { scheduleByYear } from "./loanSchedule";
+
+const rowBlock = 16;
 
 interface LoanScheduleCardProps {
   schedule: LoanSchedule;
@@ -42,7 +46,9 @@ function PaymentTable({ schedule, currency }: LoanScheduleCardProps) {
   useLayoutEffect(measure, []);
   const { rows } = schedule;
   // The sticky heading row sits above the first payment row inside the scrolling box.
-  const { first, end } = visibleRange(Math.max(0, view.top - rowHeight), view.height, rows.length);
+  const inView = visibleRange(Math.max(0, view.top - rowHeight), view.height, rows.length);
+  const first = Math.floor(inView.first / rowBlock) * rowBlock;
+  const end = Math.min(rows.length, Math.ceil(inView.end / rowBlock) * rowBlock);
   const today = localToday();
   return (
     <div class="schedule-rows" ref={box} onScroll={measure}>
