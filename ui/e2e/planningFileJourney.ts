@@ -102,7 +102,7 @@ try {
   await view(page, "Loan calculator").click();
   await page.getByLabel("Loan account").selectOption({ label: "Car/Boat loan" });
   await page.locator(".loan h1", { hasText: "Car/Boat loan — amortization" }).waitFor();
-  const drawn = page.locator(".schedule-rows tbody tr:not(.spacer)");
+  const drawn = page.locator(".schedule-rows .pay-grid.row");
   assert.ok((await drawn.count()) < 60);
   await page.locator(".schedule-rows").evaluate((box) => (box.scrollTop = box.scrollHeight));
   await drawn.filter({ hasText: "1560" }).waitFor();

@@ -118,10 +118,10 @@ try {
   await page.getByLabel("Extra principal").fill("100");
   assert.match(await figure("Paid off").innerText(), /2046-12-31\s+252 payments/);
   await page.getByLabel("Extra principal").fill("");
-  const first = page.locator(".loan-schedule tbody tr:not(.spacer)").first();
-  assert.deepEqual(await first.locator("td").allInnerTexts(), ["1", "2026-01-31", "$599.55", "$500.00", "$99.55", "$99,900.45"]);
-  assert.equal(await first.getAttribute("class"), "past");
-  assert.equal(await page.locator(".loan-schedule tfoot td").nth(4).innerText(), "$100,000.00");
+  const first = page.locator(".loan-schedule .pay-grid.row").first();
+  assert.deepEqual(await first.getByRole("cell").allInnerTexts(), ["1", "2026-01-31", "$599.55", "$500.00", "$99.55", "$99,900.45"]);
+  assert.equal(await first.getAttribute("class"), "pay-grid row past");
+  assert.equal(await page.locator(".loan-schedule .pay-grid.foot").getByRole("cell").nth(4).innerText(), "$100,000.00");
   await page.getByRole("button", { name: "Save terms" }).click();
   await page.getByRole("button", { name: "Update terms" }).waitFor();
   assert.equal(await page.getByLabel("Term from").inputValue(), "payments");

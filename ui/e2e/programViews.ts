@@ -74,7 +74,7 @@ const steps: Step[] = [
   { name: "loan-calculator", act: view("Loan calculator"), ready: ".loan .loan-terms", timed: true },
   { name: "loan-mortgage", act: amortization, ready: ".loan .callouts .card.warn", timed: true, from: "Home Mortgage" },
   { name: "loan-payment-dialog", act: press(".loan button", "Schedule payment…"), ready: ".modal", after: closeDialog },
-  { name: "loan-weekly", act: amortization, ready: ".loan .schedule-rows tbody tr", timed: true, from: "Car/Boat loan" },
+  { name: "loan-weekly", act: amortization, ready: ".loan .schedule-rows .pay-grid.row", timed: true, from: "Car/Boat loan" },
   { name: "loan-by-year", act: press(".loan .seg button", "By year"), ready: ".loan .schedule-rows td" },
 ];
 
@@ -108,7 +108,7 @@ for (const [width, height] of sizes) {
 
 // Scrolling the weekly loan's every-payment table, 260 px a frame over 120 frames, against the same
 // number of frames with nothing to do: the frame times of this display are the yardstick.
-await page.run(`() => { ${press(".loan .seg button", "Every payment")}; return __views.shown(".loan .schedule-rows tbody tr"); }`);
+await page.run(`() => { ${press(".loan .seg button", "Every payment")}; return __views.shown(".loan .schedule-rows .pay-grid.row"); }`);
 const frameTimes = (scrollBy: number) =>
   page.run<number[]>(
     `(by) => new Promise((resolve) => {

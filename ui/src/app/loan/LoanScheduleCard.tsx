@@ -1,16 +1,13 @@
 // The schedule, every payment or by year. A weekly loan has thousands of payments, so the
-// every-payment table draws only the rows in view of its own scrolling box, between two spacers.
-// The drawn range moves in blocks of rows: WebKitGTK repaints the box at every change of its rows,
-// which costs a frame or more without a GPU, so most frames of a scroll change nothing.
+// every-payment list draws only the rows in view of its own scrolling box, between two spacers, as
+// the register does, in grid lines of fixed height.
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
-import type { LoanSchedule } from "../../planning/amortize";
+import type { LoanSchedule, ScheduleRow } from "../../planning/amortize";
 import { Money } from "../Money";
 import { rowHeight, visibleRange } from "../register/visibleRange";
 import { scheduleByYear } from "./loanSchedule";
-
-const rowBlock = 16;
 
 interface LoanScheduleCardProps {
   schedule: LoanSchedule;
@@ -46,62 +43,47 @@ function PaymentTable({ schedule, currency }: LoanScheduleCardProps) {
   useLayoutEffect(measure, []);
   const { rows } = schedule;
   // The sticky heading row sits above the first payment row inside the scrolling box.
-  const inView = visibleRange(Math.max(0, view.top - rowHeight), view.height, rows.length);
-  const first = Math.floor(inView.first / rowBlock) * rowBlock;
-  const end = Math.min(rows.length, Math.ceil(inView.end / rowBlock) * rowBlock);
+  const { first, end } = visibleRange(Math.max(0, view.top - rowHeight), view.height, rows.length);
   const today = localToday();
   return (
-    <div class="schedule-rows" ref={box} onScroll={measure}>
-      <table class="table compact">
-        <thead>
-          <tr>
-            <th>#</th>
-            <th>Date</th>
-            <th class="r">Payment</th>
-            <th class="r">Interest</th>
-            <th class="r">Principal</th>
-            <th class="r">Balance</th>
-          </tr>
-        </thead>
-        <tbody>
-          {first > 0 && <tr class="spacer" style={{ height: `${first * rowHeight}px` }} />}
-          {rows.slice(first, end).map((r) => (
-            <tr key={r.n} class={r.date <= today ? "past" : undefined}>
-              <td>{r.n}</td>
-              <td>{r.date}</td>
-              <td class="r">
-                <Money v={r.payment} cur={currency} />
-              </td>
-              <td class="r">
-                <Money v={r.interest} cur={currency} />
-              </td>
-              <td class="r">
-                <Money v={r.principal} cur={currency} />
-              </td>
-              <td class="r">
-                <Money v={r.balance} cur={currency} />
-              </td>
-            </tr>
-          ))}
-          {end < rows.length && <tr class="spacer" style={{ height: `${(rows.length - end) * rowHeight}px` }} />}
-        </tbody>
-        <tfoot>
-          <tr>
-            <td>Total</td>
-            <td />
-            <td class="r">
-              <Money v={schedule.totalPaid} cur={currency} />
-            </td>
-            <td class="r">
-              <Money v={schedule.totalInterest} cur={currency} />
-            </td>
-            <td class="r">
-              <Money v={schedule.totalPaid - schedule.totalInterest} cur={currency} />
-            </td>
-            <td />
-          </tr>
-        </tfoot>
-      </table>
+    <div class="schedule-rows payments" ref={box} role="table" onScroll={measure}>
+      <div class="pay-grid head" role="row">
+        <span role="columnheader">#</span>
+        <span role="columnheader">Date</span>
+        <span role="columnheader" class="r">Payment</span>
+        <span role="columnheader" class="r">Interest</span>
+        <span role="columnheader" class="r">Principal</span>
+        <span role="columnheader" class="r">Balance</span>
+      </div>
+      <div style={{ height: `${first * rowHeight}px` }} />
+      {rows.slice(first, end).map((r) => (
+        <PaymentLine key={r.n} row={r} currency={currency} past={r.date <= today} />
+      ))}
+      <div style={{ height: `${(rows.length - end) * rowHeight}px` }} />
+      <div class="pay-grid foot" role="row">
+        <span role="cell">Total</span>
+        <span role="cell" />
+        {[schedule.totalPaid, schedule.totalInterest, schedule.totalPaid - schedule.totalInterest].map((v, i) => (
+          <span key={i} role="cell" class="r">
+            <Money v={v} cur={currency} />
+          </span>
+        ))}
+        <span role="cell" />
+      </div>
+    </div>
+  );
+}
+
+function PaymentLine({ row, currency, past }: { row: ScheduleRow; currency: string; past: boolean }) {
+  return (
+    <div class={past ? "pay-grid row past" : "pay-grid row"} role="row">
+      <span role="cell">{row.n}</span>
+      <span role="cell">{row.date}</span>
+      {[row.payment, row.interest, row.principal, row.balance].map((v, i) => (
+        <span key={i} role="cell" class="r">
+          <Money v={v} cur={currency} />
+        </span>
+      ))}
     </div>
   );
 }
