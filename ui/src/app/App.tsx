@@ -7,6 +7,7 @@ import { listCategories } from "../core/categories";
 import type { Db, TxFn } from "../core/db";
 import { loadFx } from "../core/fx";
 import { accountHoldingValues } from "../investments/accountHoldingValues";
+import { dueBillCount } from "../planning/dueBills";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -26,6 +27,7 @@ async function loadFrameData(db: Db) {
   const accounts = await listAccounts(db);
   const cats = await listCategories(db);
   const holdings = await accountHoldingValues(db);
+  const dueCount = await dueBillCount(db);
   const fx = await loadFx(db);
   const shared = {
     accounts,
@@ -34,7 +36,7 @@ async function loadFrameData(db: Db) {
     catPath: new Map(cats.map((c) => [c.id, c.path])),
     acctName: new Map(accounts.map((a) => [a.id, a.name])),
   };
-  return { shared, holdings };
+  return { shared, holdings, dueCount };
 }
 
 export function App({ db, dbPath }: { db: Db; dbPath: string }) {
@@ -99,6 +101,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
           accounts={value.accounts}
           holdings={data!.holdings}
           fx={value.fx}
+          dueCount={data?.dueCount ?? 0}
           shown={shown}
           nav={setChosen}
           onAddAccount={openAddAccount}

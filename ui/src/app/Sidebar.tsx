@@ -15,6 +15,8 @@ interface SidebarProps {
   /** Market value of each investment account's holdings. */
   holdings: ReadonlyMap<number, number>;
   fx: FxConverter;
+  /** Schedules due now, shown on "Bills & reminders". */
+  dueCount: number;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
   onAddAccount: () => void;
@@ -22,7 +24,7 @@ interface SidebarProps {
   onRedo: () => void;
 }
 
-export function Sidebar({ accounts, holdings, fx, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
+export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
   const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
   return (
     <aside class="sidebar">
@@ -62,6 +64,7 @@ export function Sidebar({ accounts, holdings, fx, shown, nav, onAddAccount, onUn
         {offeredViewButtons().map((button) => (
           <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
             <span>{button.label}</span>
+            {button.target.name === "bills" && dueCount > 0 && <span class="badge">{dueCount}</span>}
           </button>
         ))}
       </nav>
