@@ -31,7 +31,9 @@ async function answerPage(body: string): Promise<string> {
   if (cmd !== "pick_path") return JSON.stringify(await host.call(cmd, args).catch((text: string) => Promise.reject(new Error(text))));
   asked.push(args);
   assert.ok(picks.length > 0, "an unexpected file dialog");
-  return JSON.stringify(picks.shift());
+  // The host's own dialog answers, so that the host grants the export its path.
+  await host.answerNextPick(picks.shift()!);
+  return JSON.stringify(await host.call(cmd, args));
 }
 
 const view = (page: Page, label: string) => page.locator(".sidebar .views button", { hasText: label });
