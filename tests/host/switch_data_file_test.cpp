@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,16 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   }
   EXPECT_FALSE(fs::exists(dir / "Free.sorvik"));
   exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+}
+
+TEST_F(SwitchDataFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const fs::path fifo = dir / "Pipe.sorvik";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Snapshot before = snapshot();
+  auto answer = unless_it_waits_on(fifo, [&] { return host.call("db_switch", switch_args("open", fifo)).error(); });
+  ASSERT_TRUE(answer) << "the switch waited on the FIFO";
+  EXPECT_EQ(*answer, "That is not an Bramloft data file.");
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
