@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/regular_file.h"
+#include "data_files/change_in_progress.h"
 #include "data_files/open_data_file.h"
 #include "data_files/readonly_check.h"
 #include "data_files/switch_data_file.h"
@@ -62,6 +63,7 @@ std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs
 
 std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, const fs::path& backup_path,
                                                     const fs::path& new_path, ConnectionGuard install_guard) {
+  if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
   if (!is_sqlite_file(backup_path)) return std::unexpected(std::string("That backup is not a valid Bramloft data file."));
   std::error_code ec;
   if (fs::exists(fs::symlink_status(new_path, ec))) return std::unexpected(std::string(kNameTakenMessage));

@@ -116,6 +116,15 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
   EXPECT_EQ(read_text(dir / "Taken.sorvik"), "mine");
 }
 
+TEST_F(RestoreBackup, NoRestoreInTheMiddleOfAChange) {
+  exec_script(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  EXPECT_EQ(restore(backup, dir / "New.sorvik").error(),
+            "The data file has a change in progress; try again when it has been saved.");
+  EXPECT_TRUE(still_on_scratch());
+  EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
+  EXPECT_FALSE(sqlite3_get_autocommit(host.states.db.conn.lock()->get()));
+}
+
 TEST_F(RestoreBackup, AFifoIsRefusedWithoutWaitingForAWriter) {
   const fs::path fifo = dir / "Books.backups" / "sorvik-2025-03-02.sqlite3";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
