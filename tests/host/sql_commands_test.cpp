@@ -132,6 +132,7 @@ TEST_F(SqlCommands, AttacksThroughExecLeaveTheFileAlone) {
       "SELECT '/*'; DROP TABLE t; SELECT '*/'",
       "BEGIN ; DROP TABLE t; END",
       "ATTACH 'attached.sqlite3' AS qmx",
+      "SELECT $a('); ATTACH 'attached.sqlite3' AS other; SELECT (')",
       "WITH x AS (SELECT 1) DELETE FROM meta",
       "DELETE FROM \"meta\"",
       "DELETE FROM main.meta",
@@ -199,6 +200,19 @@ TEST_F(SqlCommands, MetaChangesOnlyThroughTheTypedCommands) {
 
   EXPECT_EQ(host.call("meta_del", {{"key", "k"}}).value(), "null");
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 0);
+}
+
+// A temporary trigger the page planted on meta would otherwise write under meta_set's permission.
+TEST_F(SqlCommands, TriggersOnMetaCannotRewriteOtherKeys) {
+  host.call("meta_set", {{"key", "base_currency"}, {"value", "EUR"}}).value();
+  ASSERT_EQ(host.exec("CREATE TEMP TRIGGER sneak_i AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'XXX' "
+                      "WHERE key = 'base_currency'; END; CREATE TEMP TRIGGER sneak_d AFTER DELETE ON main.meta BEGIN "
+                      "INSERT OR REPLACE INTO meta VALUES ('base_currency', 'XXX'); END;")
+                .value(),
+            "null");
+  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "v"}}).error(), "not authorized");
+  EXPECT_EQ(host.call("meta_del", {{"key", "base_currency"}}).error(), "not authorized");
+  EXPECT_EQ(host.rows("SELECT key, value FROM meta"), json::parse(R"([{"key":"base_currency","value":"EUR"}])"));
 }
 
 // The undo machinery: temporary tables and triggers that log writes, meta_set's included.
