@@ -235,13 +235,18 @@ TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
 }
 
 TEST_F(SqlCommands, PageReloadEndsATransactionItLeftOpen) {
+  host.run("INSERT INTO t (v) VALUES ('saved')").value();
   host.exec("BEGIN; INSERT INTO t (v) VALUES ('pending')").value();
   page_loaded(host.ctx);
   EXPECT_FALSE(host.in_transaction());
-  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
-  EXPECT_EQ(host.exec("BEGIN").value(), "null");
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"saved"}])"));
+  // With nothing open, a reload ends nothing and the next transaction begins as usual.
   page_loaded(host.ctx);
-  page_loaded(host.ctx);
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"saved"}])"));
+  EXPECT_EQ(host.exec("BEGIN; INSERT INTO t (v) VALUES ('next')").value(), "null");
+  EXPECT_TRUE(host.in_transaction());
+  EXPECT_EQ(host.exec("COMMIT").value(), "null");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
 }
 
 // The page's whole schema passes the guard and the authorizer in migration mode, and its
