@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,6 +88,10 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
+  return qif_text_from_bytes(std::move(bytes));
+}
+
+std::string qif_text_from_bytes(std::string bytes) {
   if (is_valid_utf8_in_pieces(bytes)) return bytes;
   return latin1_to_utf8(bytes);
 }
