@@ -4,6 +4,7 @@
 // qif_fuzz_replay runs the kept inputs through it in every test run. What must hold of any input:
 // no crash, no hang, bounded memory, the same result whatever the number of pieces, and no
 // message but the reader's own. A broken expectation aborts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,21 @@ sqlite3* books() {
   return db.get();
 }
 
+// The reader checks a text of 1 MiB or more for UTF-8 in pieces on several threads; the input
+// repeated to that size must be judged as a whole is, and Latin-1 text must come out whole.
+void check_large_decoding(std::string_view bytes) {
+  std::string large;
+  while (large.size() < kQifParallelBytes) large += bytes;
+  const std::string text = qif_text_from_bytes(large);
+  if (is_valid_utf8(large)) {
+    expect(text == large, "valid UTF-8 is taken unchanged");
+    return;
+  }
+  const auto high = std::count_if(large.begin(), large.end(), [](char c) { return (c & 0x80) != 0; });
+  expect(is_valid_utf8(text) && text.size() == large.size() + static_cast<std::size_t>(high),
+         "any other text is read as Latin-1");
+}
+
 void check_parsed(const ParsedQif& parsed) {
   std::size_t owned = 0;
   for (const auto& account : parsed.accounts) {
@@ -82,12 +98,15 @@ void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
 
 }  // namespace
 
-// The first byte chooses the date order and the number of pieces; the rest is the file.
+// The first byte chooses the date order, the number of pieces and (its high bit) the check of a
+// large text's decoding; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const QifDateOrder order = data[0] % 3;
   const unsigned pieces = 2 + data[0] / 3 % (kQifMaxPieces - 1);
-  const std::string text = qif_text_from_bytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  if ((data[0] & 0x80) != 0 && !bytes.empty()) check_large_decoding(bytes);
+  const std::string text = qif_text_from_bytes(bytes);
   expect(is_valid_utf8(text), "the text is UTF-8");
 
   ParsedQif parsed = parse_qif(text, order);
