@@ -21,8 +21,8 @@ bool outside_data_model(const char* function) {
 
 // Writes to the schema tables themselves are refused by the defensive setting; SQLite reports
 // its own bookkeeping of CREATE as writes to them, even for temporary objects. meta is written
-// only by the typed commands' own statements: a trigger (or a view's) fired by them, which the
-// page may have planted, writes under their permission, so its writes are refused.
+// only by the typed commands' own statements: a trigger they fire (which the page may have
+// planted) would write under their permission, so a write made inside a trigger is refused.
 bool write_allowed(StatementPolicy policy, const char* table, const char* schema, const char* trigger) {
   if (same_name(table, "meta") && same_name(schema, "main"))
     return policy == StatementPolicy::meta_write && trigger == nullptr;
