@@ -87,13 +87,23 @@ void check_parsed(const ParsedQif& parsed) {
            "a warning is the reader's own");
 }
 
+bool is_fingerprint(const std::string& text) {
+  return text.size() == 8 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
   const StageSummary& s = staged.summary;
   expect(s.total == parsed.rows.size() && staged.rows.size() == s.total, "staging keeps every row");
   expect(s.new_rows + s.duplicate + s.possible + s.counterpart == s.total, "every row has one status");
   expect(s.warnings == parsed.warnings && s.unsupported == parsed.unsupported, "staging passes the warnings on");
   expect(staged.accounts.size() == parsed.accounts.size(), "staging keeps every account");
-  for (const auto& row : staged.rows) expect(row.account < staged.accounts.size(), "a staged row's account exists");
+  for (const auto& row : staged.rows) {
+    expect(row.account < staged.accounts.size(), "a staged row's account exists");
+    expect(row.status == "new" || row.status == "duplicate" || row.status == "possible" || row.status == "counterpart",
+           "a staged row's status is known");
+    expect(!row.import_fp || is_fingerprint(*row.import_fp), "a fingerprint is eight lower-case hex digits");
+  }
 }
 
 }  // namespace
