@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/date_text.h"
+
 using nlohmann::json;
 
 namespace args_detail {
@@ -106,6 +108,12 @@ convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
 }
 
 }  // namespace args_detail
+
+std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key) {
+  auto text = required_arg<std::string>(msg, key);
+  if (text && !is_date_text(*text)) return std::unexpected(fmt::format("Invalid date: {}", *text));
+  return text;
+}
 
 std::string argument_error(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);

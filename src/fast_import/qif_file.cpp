@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -11,19 +12,13 @@
 
 #include <fmt/format.h>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "fast_import/on_threads.h"
 
 namespace {
 
 std::unexpected<std::string> os_error() { return std::unexpected(std::string(std::strerror(errno))); }
-
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Every byte becomes the character of the same value.
 std::string latin1_to_utf8(const std::string& bytes) {
@@ -75,24 +70,28 @@ std::expected<void, std::string> check_regular_file(const std::string& path) {
 }
 
 std::expected<std::string, std::string> read_qif_text(const std::string& path) {
-  // Non-blocking, so that a FIFO put in the file's place after the check cannot stall the open.
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return os_error();
+  // A FIFO put in the file's place after the check cannot stall the open.
+  auto file = open_regular_file(path);
+  if (!file && file.error() == kNotRegularFile) return std::unexpected(not_a_regular_file(path));
+  if (!file) return std::unexpected(std::string(std::strerror(file.error())));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return os_error();
-  if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  if (::fstat(file->get(), &st) != 0) return os_error();
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (true) {
     if (got == bytes.size()) bytes.resize(got + 65536 + got / 2);
-    ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    ssize_t n = ::read(file->get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return os_error();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
+  return qif_text_from_bytes(std::move(bytes));
+}
+
+std::string qif_text_from_bytes(std::string bytes) {
   if (is_valid_utf8_in_pieces(bytes)) return bytes;
   return latin1_to_utf8(bytes);
 }

@@ -340,11 +340,13 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   return merged;
 }
 
-// No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
-std::size_t row_bound(std::string_view text) {
+// The room made for rows before they are counted: no more than the text has "^" lines, plus the
+// record that the text's end closes, and no more than one pass reserves. Carets alone would let a
+// text of carets ask for hundreds of times its size; a text with more rows grows the room later.
+std::size_t row_room(std::string_view text) {
   std::size_t carets = 0;
   for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
-  return carets + 1;
+  return std::min(carets + 1, text.size() / kBytesPerReservedRow + 1);
 }
 
 }  // namespace
@@ -379,10 +381,10 @@ ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigne
   // each piece's rows; the second pass then writes every row straight into its final place.
   std::vector<StagedRow> rows;
   std::jthread room([&rows, text, pieces] {
-    std::size_t bound = row_bound(text);
-    rows.reserve(bound);
-    prefault_pages(rows.data(), bound * sizeof(StagedRow), pieces);
-    rows.resize(bound);
+    std::size_t room = row_room(text);
+    rows.reserve(room);
+    prefault_pages(rows.data(), room * sizeof(StagedRow), pieces);
+    rows.resize(room);
   });
   std::vector<std::size_t> cuts = cut_points(text, pieces);
   std::vector<HeaderLine> headers = header_lines(text);

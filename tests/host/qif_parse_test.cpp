@@ -144,6 +144,16 @@ TEST(QifPieces, ParallelParseEqualsSinglePass) {
   for (unsigned pieces : {2u, 4u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 
+// Room for the rows is made before they are counted: bounded by the caret bytes alone, a text of
+// nothing but carets made room for one 488-byte row per byte, a blow-up a large hostile file
+// turned into the end of the program. The room now stays within what one pass reserves.
+TEST(QifPieces, RoomForRowsStaysWithinTheTextsSize) {
+  const std::string text(65'000, '^');
+  ParsedQif parsed = parse_qif_in_pieces(text, 0, 4);
+  EXPECT_TRUE(parsed.rows.empty());
+  EXPECT_LE(parsed.rows.capacity(), text.size() / 40 + 1);
+}
+
 TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
   // Cut points land after "^" lines in account, category, price and transaction sections alike.
   std::string text;
