@@ -104,6 +104,11 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
       { securityId: gone, name: "Old Fund", symbol: "OLD", have: 4, want: 0, diff: -4 },
       { securityId: books.security, name: "Total Market", symbol: "VTI", have: 10, want: 12.000001, diff: 2.000001 },
     ]);
+    // An emptied or impossible date would write entries dated "" (a shares-in becomes the oldest lot).
+    for (const bad of ["", "2024-02-30", "2/1/2024"]) {
+      await expect(applyHoldingAdjustments(books.db, books.account, diffs, bad)).rejects.toThrow("Invalid date");
+    }
+    expect(await books.db.get("SELECT COUNT(*) AS n FROM inv_txns")).toEqual({ n: 2 });
     await applyHoldingAdjustments(books.db, books.account, diffs, "2024-02-01");
     const entries = await books.db.query<{ action: string; security_id: number; qty: number; amount: number; memo: string }>(
       "SELECT action, security_id, qty, amount, memo FROM inv_txns WHERE date = '2024-02-01' ORDER BY id",
