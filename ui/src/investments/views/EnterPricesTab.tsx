@@ -26,44 +26,46 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClo
 
   return (
     <>
-      <div class="form">
+      <div class="row-flex controls">
         <label class="inline-field">
           Price date <input aria-label="Price date" value={date} onInput={(e) => onDate(e.currentTarget.value)} />
         </label>
       </div>
-      <table class="table compact">
-        <thead>
-          <tr>
-            <th>Security</th>
-            <th class="r">Last</th>
-            <th class="r">New price</th>
-            <th class="r">Change</th>
-          </tr>
-        </thead>
-        <tbody>
-          {secs.map((s) => {
-            const last = held.get(s.id);
-            const change = typedChange(typed.get(s.id), last);
-            return (
-              <tr key={s.id}>
-                <td>
-                  <b>{s.symbol}</b> <span class="muted">{s.name}</span>
-                </td>
-                <td class="r num">{last === undefined ? "—" : formatPrice(last)}</td>
-                <td class="r">
-                  <input
-                    class="shares-input"
-                    aria-label={`New price for ${s.symbol || s.name}`}
-                    value={typed.get(s.id) ?? ""}
-                    onInput={(e) => onTyped(s.id, e.currentTarget.value)}
-                  />
-                </td>
-                <td class={change.startsWith("-") ? "r num neg" : "r num pos"}>{change}</td>
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
+      <div>
+        <table class="table compact">
+          <thead>
+            <tr>
+              <th>Security</th>
+              <th class="r">Last</th>
+              <th class="r">New price</th>
+              <th class="r">Change</th>
+            </tr>
+          </thead>
+          <tbody>
+            {secs.map((s) => {
+              const last = held.get(s.id);
+              const change = typedChange(typed.get(s.id), last);
+              return (
+                <tr key={s.id}>
+                  <td>
+                    <b>{s.symbol}</b> <span class="muted">{s.name}</span>
+                  </td>
+                  <td class="r num">{last === undefined ? "—" : formatPrice(last)}</td>
+                  <td class="r">
+                    <input
+                      class="shares-input"
+                      aria-label={`New price for ${s.symbol || s.name}`}
+                      value={typed.get(s.id) ?? ""}
+                      onInput={(e) => onTyped(s.id, e.currentTarget.value)}
+                    />
+                  </td>
+                  <td class={change.startsWith("-") ? "r num neg" : "r num pos"}>{change}</td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
       <footer>
         <button onClick={onClose}>Cancel</button>
         <button class="primary" onClick={() => void save()}>

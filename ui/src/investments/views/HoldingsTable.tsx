@@ -33,7 +33,6 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
     });
   const { value, cost, suffix } = figures;
   const columns = allAccounts ? 9 : 8;
-  const accountCell = allAccounts ? <td /> : null;
 
   const holdingRows = (h: ShownHolding) => {
     const key = `${h.accountId}:${h.securityId}`;
@@ -42,7 +41,7 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
     const foreign = h.currency !== fx.base;
     return [
       <tr key={key} class="clickable" onClick={() => toggle(key)}>
-        <td class="security">
+        <td class="security cut" title={sec?.name}>
           <button class="ghost caret" aria-expanded={open} aria-label={`Lots of ${sec?.symbol || sec?.name}`}>
             {open ? "▾" : "▸"}
           </button>
@@ -53,7 +52,11 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
             </span>
           )}
         </td>
-        {allAccounts && <td>{acctName.get(h.accountId)}</td>}
+        {allAccounts && (
+          <td class="account cut" title={acctName.get(h.accountId)}>
+            {acctName.get(h.accountId)}
+          </td>
+        )}
         <td class="r num">{formatShares(h.qty)}</td>
         <td class="r num">{formatPrice(h.price)}</td>
         <td class="r">
@@ -77,10 +80,9 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
         const lotValue = toMinor(lot.qty * h.price, h.currency);
         return (
           <tr key={`${key}:${lot.id}`} class="lot">
-            <td>
-              Lot acquired {lot.date} <span class="chip">{daysBetween(lot.date, today) > longTermDays ? "Long" : "Short"}</span>
+            <td class="lot-name" colSpan={allAccounts ? 2 : 1}>
+              Lot acquired <span class="nowrap">{lot.date}</span> <span class="chip">{daysBetween(lot.date, today) > longTermDays ? "Long" : "Short"}</span>
             </td>
-            {accountCell}
             <td class="r num">{formatShares(lot.qty)}</td>
             <td class="r num">{formatPrice(costPerShare(lot, h.currency))} cost</td>
             <td class="r">
@@ -101,7 +103,7 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
   };
 
   return (
-    <table class="table holdings">
+    <table class={allAccounts ? "table holdings all" : "table holdings"}>
       <thead>
         <tr>
           <th>Security</th>
@@ -128,8 +130,7 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
       </tbody>
       <tfoot>
         <tr>
-          <td>Total{suffix}</td>
-          {accountCell}
+          <td colSpan={allAccounts ? 2 : 1}>Total{suffix}</td>
           <td />
           <td />
           <td class="r">

@@ -37,12 +37,16 @@ export function InvestmentTxnTable({ txns, currency }: InvestmentTxnTableProps) 
           <tr key={t.id}>
             <td class="nowrap">{t.date}</td>
             <td class="nowrap">{invActionLabels[t.action as InvAction] ?? t.action}</td>
-            <td>{t.symbol || t.security}</td>
+            <td class="security cut" title={t.security}>
+              {t.symbol || t.security}
+            </td>
             <td class="r num">{unlessZero(t.qty, formatShares)}</td>
             <td class="r num">{unlessZero(t.price, formatPrice)}</td>
             <td class="r num">{unlessZero(t.fee, amount)}</td>
             <td class="r num">{unlessZero(t.amount, amount)}</td>
-            <td class="muted">{t.memo ?? ""}</td>
+            <td class="muted memo cut" title={t.memo ?? undefined}>
+              {t.memo ?? ""}
+            </td>
             <td class="r">
               <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => void act((tx) => deleteInvestmentTxn(tx, t.id))}>
                 ✕

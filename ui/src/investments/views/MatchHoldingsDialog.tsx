@@ -51,62 +51,64 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
         {explanation}
       </p>
       {!target && held && (
-        <table class="table compact">
-          <thead>
-            <tr>
-              <th>Security</th>
-              <th class="r">In this app</th>
-              <th class="r">Statement says</th>
-            </tr>
-          </thead>
-          <tbody>
-            {held.map((p, i) => (
-              <tr key={i}>
+        <div>
+          <table class="table compact">
+            <thead>
+              <tr>
+                <th>Security</th>
+                <th class="r">In this app</th>
+                <th class="r">Statement says</th>
+              </tr>
+            </thead>
+            <tbody>
+              {held.map((p, i) => (
+                <tr key={i}>
+                  <td>
+                    <b>{p.symbol}</b> <span class="muted">{p.security}</span>
+                  </td>
+                  <td class="r num">{formatShares(p.qty)}</td>
+                  <td class="r">
+                    <input
+                      class="shares-input"
+                      aria-label={`Statement shares ${p.symbol || p.security}`}
+                      value={typed.shares.get(p.security) ?? String(p.qty)}
+                      onInput={(e) => {
+                        const text = e.currentTarget.value;
+                        setTyped((t) => ({ ...t, shares: new Map(t.shares).set(p.security, text) }));
+                      }}
+                    />
+                  </td>
+                </tr>
+              ))}
+              <tr>
                 <td>
-                  <b>{p.symbol}</b> <span class="muted">{p.security}</span>
+                  <input
+                    placeholder="Other symbol"
+                    aria-label="Other symbol"
+                    value={typed.extraSymbol}
+                    onInput={(e) => {
+                      const extraSymbol = e.currentTarget.value;
+                      setTyped((t) => ({ ...t, extraSymbol }));
+                    }}
+                  />
                 </td>
-                <td class="r num">{formatShares(p.qty)}</td>
+                <td />
                 <td class="r">
                   <input
                     class="shares-input"
-                    aria-label={`Statement shares ${p.symbol || p.security}`}
-                    value={typed.shares.get(p.security) ?? String(p.qty)}
+                    placeholder="Shares"
+                    aria-label="Other symbol's shares"
+                    value={typed.extraShares}
                     onInput={(e) => {
-                      const text = e.currentTarget.value;
-                      setTyped((t) => ({ ...t, shares: new Map(t.shares).set(p.security, text) }));
+                      const extraShares = e.currentTarget.value;
+                      setTyped((t) => ({ ...t, extraShares }));
                     }}
                   />
                 </td>
               </tr>
-            ))}
-            <tr>
-              <td>
-                <input
-                  placeholder="Other symbol"
-                  aria-label="Other symbol"
-                  value={typed.extraSymbol}
-                  onInput={(e) => {
-                    const extraSymbol = e.currentTarget.value;
-                    setTyped((t) => ({ ...t, extraSymbol }));
-                  }}
-                />
-              </td>
-              <td />
-              <td class="r">
-                <input
-                  class="shares-input"
-                  placeholder="Shares"
-                  aria-label="Other symbol's shares"
-                  value={typed.extraShares}
-                  onInput={(e) => {
-                    const extraShares = e.currentTarget.value;
-                    setTyped((t) => ({ ...t, extraShares }));
-                  }}
-                />
-              </td>
-            </tr>
-          </tbody>
-        </table>
+            </tbody>
+          </table>
+        </div>
       )}
       {diffs && (differ ? <Adjustments diffs={diffs} /> : <p class="ok">✓ Holdings match.</p>)}
       <footer>
@@ -128,33 +130,33 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
 
 function Adjustments({ diffs }: { diffs: readonly HoldingDiff[] }) {
   return (
-    <>
-      <h3 class="section">Adjustments</h3>
-      <table class="table compact">
-        <thead>
-          <tr>
-            <th>Security</th>
-            <th class="r">In this app</th>
-            <th class="r">Statement</th>
-            <th class="r">Adjustment</th>
-          </tr>
-        </thead>
-        <tbody>
-          {diffs.map((d, i) => (
-            <tr key={i}>
-              <td>
-                <b>{d.symbol}</b> <span class="muted">{d.name}</span>
-              </td>
-              <td class="r num">{formatShares(d.have)}</td>
-              <td class="r num">{formatShares(d.want)}</td>
-              <td class={d.diff < 0 ? "r num neg" : "r num pos"}>
-                {d.diff > 0 ? "+" : ""}
-                {formatShares(d.diff)}
-              </td>
+    <div>
+        <h3 class="section">Adjustments</h3>
+        <table class="table compact">
+          <thead>
+            <tr>
+              <th>Security</th>
+              <th class="r">In this app</th>
+              <th class="r">Statement</th>
+              <th class="r">Adjustment</th>
             </tr>
-          ))}
-        </tbody>
-      </table>
-    </>
+          </thead>
+          <tbody>
+            {diffs.map((d, i) => (
+              <tr key={i}>
+                <td>
+                  <b>{d.symbol}</b> <span class="muted">{d.name}</span>
+                </td>
+                <td class="r num">{formatShares(d.have)}</td>
+                <td class="r num">{formatShares(d.want)}</td>
+                <td class={d.diff < 0 ? "r num neg" : "r num pos"}>
+                  {d.diff > 0 ? "+" : ""}
+                  {formatShares(d.diff)}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+    </div>
   );
 }

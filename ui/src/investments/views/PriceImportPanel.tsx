@@ -86,14 +86,16 @@ export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
           </select>
         </label>
       </div>
-      <textarea
-        class="paste"
-        rows={4}
-        aria-label="Paste prices"
-        placeholder={"…or paste rows here, e.g.\nSymbol,Date,Price\nAAPL,2024-01-05,185.25"}
-        value={data.text}
-        onInput={(e) => data.setText(e.currentTarget.value)}
-      />
+      <div>
+        <textarea
+          class="paste"
+          rows={4}
+          aria-label="Paste prices"
+          placeholder={"…or paste rows here, e.g.\nSymbol,Date,Price\nAAPL,2024-01-05,185.25"}
+          value={data.text}
+          onInput={(e) => data.setText(e.currentTarget.value)}
+        />
+      </div>
       <p class="muted small">
         Symbol, Date, Price columns (any order, extra columns ignored), Quicken's price export (<code>"AAPL",185.25,"1/05/24"</code>), or one
         security's history (Date, Close) from your broker. Same-date prices are replaced.
@@ -109,7 +111,7 @@ export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
       )}
       {result && preview && preview.length > 0 && (
         <div class="preview-wrap">
-          <table class="table compact">
+          <table class="table compact price-preview">
             <thead>
               <tr>
                 <th>In file</th>

@@ -55,7 +55,9 @@ export function RealizedTable({ gains, secs }: RealizedTableProps) {
                   <Money v={g.gain} cur={cur} />
                 </td>
                 <td>{g.longTerm ? "Long" : "Short"}</td>
-                <td class="muted">{g.note ?? ""}</td>
+                <td class="muted cut" title={g.note}>
+                  {g.note ?? ""}
+                </td>
               </tr>
             );
           })
