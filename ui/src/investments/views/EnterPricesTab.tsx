@@ -2,6 +2,7 @@
 // "Save prices" stores them as one change, or none of them when one is no price.
 
 import { useApp } from "../../app/appContext";
+import { focusOnMount } from "../../app/focusOnMount";
 import { useSingleFlight } from "../../app/singleFlight";
 import type { SecurityRow } from "../securities";
 import { saveTypedPrices, typedChange } from "./priceEntry";
@@ -42,7 +43,7 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClo
             </tr>
           </thead>
           <tbody>
-            {secs.map((s) => {
+            {secs.map((s, i) => {
               const last = held.get(s.id);
               const change = typedChange(typed.get(s.id), last);
               return (
@@ -53,6 +54,7 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClo
                   <td class="r num">{last === undefined ? "—" : formatPrice(last)}</td>
                   <td class="r">
                     <input
+                      ref={i === 0 ? focusOnMount : undefined}
                       class="shares-input"
                       aria-label={`New price for ${s.symbol || s.name}`}
                       value={typed.get(s.id) ?? ""}

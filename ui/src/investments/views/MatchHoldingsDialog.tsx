@@ -6,6 +6,7 @@ import { useState } from "preact/hooks";
 import { localToday, parseDate } from "../../core/dates";
 import { useApp } from "../../app/appContext";
 import { errorMessage } from "../../app/errorMessage";
+import { focusOnMount } from "../../app/focusOnMount";
 import { Modal } from "../../app/Modal";
 import { useSingleFlight } from "../../app/singleFlight";
 import { applyHoldingAdjustments, type HoldingDiff, type StatementPosition } from "../holdingsMatch";
@@ -69,6 +70,7 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
                   <td class="r num">{formatShares(p.qty)}</td>
                   <td class="r">
                     <input
+                      ref={i === 0 ? focusOnMount : undefined}
                       class="shares-input"
                       aria-label={`Statement shares ${p.symbol || p.security}`}
                       value={typed.shares.get(p.security) ?? String(p.qty)}
@@ -83,6 +85,7 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
               <tr>
                 <td>
                   <input
+                    ref={held.length === 0 ? focusOnMount : undefined}
                     placeholder="Other symbol"
                     aria-label="Other symbol"
                     value={typed.extraSymbol}

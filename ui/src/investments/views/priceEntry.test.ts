@@ -27,6 +27,7 @@ describe("typed prices", () => {
     [185.1234, "185.1234"],
     [185, "185.00"],
     [0.1, "0.10"],
+    [2695.5, "2,695.50"],
   ])("writes the stored price %s as %s", (price, text) => {
     expect(historyPrice(price)).toBe(text);
   });

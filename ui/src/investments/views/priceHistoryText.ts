@@ -2,9 +2,11 @@
 
 import { changePercent } from "./portfolioText";
 
-/** Four decimals with up to two trailing zeros dropped: 185.25, 185.123, 185.1234. */
+const twoToFour = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 4 });
+
+/** Four decimals with up to two trailing zeros dropped, thousands grouped as the other prices: 185.25, 185.123, 2,695.1234. */
 export function historyPrice(price: number): string {
-  return price.toFixed(4).replace(/0{1,2}$/, "");
+  return twoToFour.format(price);
 }
 
 /** "+1.25%" against the next older price; empty for the oldest listed. */
