@@ -14,6 +14,7 @@ import { PortfolioHead } from "./PortfolioHead";
 import { portfolioFigures } from "./portfolioFigures";
 import { RealizedTable } from "./RealizedTable";
 import { UpdatePricesDialog } from "./UpdatePricesDialog";
+import { useInvestmentTxnRows } from "./useInvestmentTxnRows";
 import { usePortfolioData } from "./usePortfolioData";
 
 type Dialog = "transaction" | "prices" | "match";
@@ -24,6 +25,7 @@ export function PortfolioView({ accountId }: ViewProps) {
   const invAccounts = accounts.filter((a) => a.type === "investment");
   const account = accountId ? accounts.find((a) => a.id === accountId) : undefined;
   const data = usePortfolioData(account?.id);
+  const txns = useInvestmentTxnRows(account?.id);
   if (invAccounts.length === 0) return <NoInvestmentAccounts onImport={() => nav({ name: "import" })} />;
   if (!data) return null;
 
@@ -51,7 +53,7 @@ export function PortfolioView({ accountId }: ViewProps) {
         {account && (
           <>
             <h3 class="section">Transactions</h3>
-            <InvestmentTxnTable txns={data.txns} currency={account.currency} />
+            <InvestmentTxnTable txns={txns} currency={account.currency} />
           </>
         )}
       </div>

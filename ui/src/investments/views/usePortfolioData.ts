@@ -1,18 +1,16 @@
 // The portfolio's lists, loaded again when the account or the data version changes: the holdings
-// at the newest prices, the securities by id, one account's entries, and this year's realized gains.
+// at the newest prices and this year's realized gains (from one replay of each account), and the
+// securities by id; all read together.
 
 import { localToday } from "../../core/dates";
 import { useApp } from "../../app/appContext";
 import { useAsync } from "../../app/useAsync";
-import { type AccountGain, type Holding, loadHoldings, realizedGains } from "../holdings";
-import { type InvTxnListRow, listInvestmentTxns } from "../investmentTxns";
+import { type AccountGain, type Holding, holdingsAndGains } from "../holdings";
 import { listSecurities, type SecurityRow } from "../securities";
 
 export interface PortfolioData {
   hold: Holding[];
   secs: Map<number, SecurityRow>;
-  /** Newest first; none for all accounts. */
-  txns: InvTxnListRow[];
   gains: AccountGain[];
   /** The calendar year of the realized gains. */
   year: string;
@@ -22,10 +20,7 @@ export function usePortfolioData(accountId: number | undefined): PortfolioData |
   const { db, version } = useApp()!;
   return useAsync(async () => {
     const year = localToday().slice(0, 4);
-    const hold = await loadHoldings(db, accountId);
-    const secs = new Map((await listSecurities(db)).map((s) => [s.id, s]));
-    const txns = accountId === undefined ? [] : await listInvestmentTxns(db, accountId);
-    const gains = await realizedGains(db, `${year}-01-01`, `${year}-12-31`, accountId);
-    return { hold, secs, txns, gains, year };
+    const [{ holdings, gains }, secs] = await Promise.all([holdingsAndGains(db, `${year}-01-01`, `${year}-12-31`, accountId), listSecurities(db)]);
+    return { hold: holdings, secs: new Map(secs.map((s) => [s.id, s])), gains, year };
   }, [db, accountId, version]);
 }
