@@ -5,7 +5,7 @@ import { openDb } from "../../core/openDb";
 import { driverFactories } from "../../core/testSupport";
 import type { AccountGain, Holding } from "../holdings";
 import { portfolioFigures } from "./portfolioFigures";
-import { changePercent, formatShares, gainPercent } from "./portfolioText";
+import { changePercent, costPerShare, formatShares, gainPercent } from "./portfolioText";
 
 const account = (id: number, currency: string, balance: number): AccountRow => ({
   id,
@@ -72,7 +72,9 @@ describe("portfolio figures", () => {
     ]);
   });
 
-  it("writes shares, gain percentages and changes", () => {
+  it("writes shares, gain percentages and changes; a lot's cost per share in its currency's units", () => {
+    const lots: [number, number, string][] = [[100, 250990, "JPY"], [10, 12995, "USD"], [0, 5, "USD"]];
+    expect(lots.map(([qty, cost, cur]) => costPerShare({ qty, cost }, cur))).toEqual([2509.9, 12.995, 0]);
     expect([formatShares(1234.56789), formatShares(-0.5), formatShares(10)]).toEqual(["1,234.5679", "-0.5", "10"]);
     expect([gainPercent(125, 1000), gainPercent(-50, 400), gainPercent(5, 0), gainPercent(-1, 30000)]).toEqual(["12.5%", "-12.5%", "—", "0.0%"]);
     expect([changePercent(110, 100, 1), changePercent(90, 100, 1), changePercent(100, 100, 1), changePercent(101, 100, 2)]).toEqual([
