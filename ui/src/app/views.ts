@@ -1,6 +1,7 @@
 // The views this build of the page has. Registering a view here is all it takes to offer it: the
 // frame shows it, the sidebar gets its button, and the doors other views open to it appear.
 
+import { PortfolioView } from "../investments/views/PortfolioView";
 import { BillsView } from "./bills/BillsView";
 import { CategoriesView } from "./CategoriesView";
 import { ForecastView } from "./forecast/ForecastView";
@@ -12,6 +13,7 @@ import { WelcomeView } from "./WelcomeView";
 
 registerViews({
   register: RegisterView,
+  investments: PortfolioView,
   bills: BillsView,
   forecast: ForecastView,
   loan: LoanView,

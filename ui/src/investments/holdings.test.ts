@@ -7,12 +7,12 @@ import { driverFactories } from "../core/testSupport";
 import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";
 import { accountHoldingValues } from "./accountHoldingValues";
-import { holdingValuesAt, investmentAccountIds, loadHoldings, realizedGains } from "./holdings";
+import { holdingsAndGains, holdingValuesAt, investmentAccountIds, loadHoldings, realizedGains } from "./holdings";
 import { applyHoldingAdjustments, compareHoldings } from "./holdingsMatch";
 import { investBooks, writeEntries } from "./investTestBooks";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { computeLots, loadLotInputs } from "./lots";
-import { priceLookup, setPrice } from "./priceLookup";
+import { priceLookup, pricesOn, setPrice } from "./priceLookup";
 import { ensureSecurity, findSecurity, listSecurities } from "./securities";
 
 describe.each(driverFactories)("securities, prices and holdings on the $name road", ({ open }) => {
@@ -43,9 +43,20 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     await setPrice(books.db, books.security, "2024-01-10", 11);
     await setPrice(books.db, books.security, "2024-01-20", 13);
     await setPrice(books.db, books.security, "2024-01-20", 14);
+    // Of two trades on one day the one entered last counts.
+    const bond = await ensureSecurity(books.db, { symbol: "BND", name: "Bonds" });
+    for (const [action, price] of [["buy", 71], ["sell", 72]] as const) {
+      await saveInvestmentTxn(books.db, { accountId: other, date: "2024-01-15", action, securityId: bond, qty: 1, price });
+    }
     const lookup = await priceLookup(books.db);
-    expect(["2024-01-04", "2024-01-05", "2024-01-10", "2024-01-15", "2024-02-01"].map((d) => lookup(books.security, d))).toEqual([0, 1, 11, 11, 14]);
+    const dates = ["2024-01-04", "2024-01-05", "2024-01-10", "2024-01-15", "2024-02-01"];
+    expect(dates.map((d) => lookup(books.security, d))).toEqual([0, 1, 11, 11, 14]);
     expect(lookup(999, "2024-02-01")).toBe(0);
+    // Valuing at one date reads one price per security and finds what the lookup finds.
+    for (const date of dates) {
+      const prices = await pricesOn(books.db, date);
+      expect([books.security, bond, 999].map((id) => prices.get(id) ?? 0)).toEqual([books.security, bond, 999].map((id) => lookup(id, date)));
+    }
   });
 
   it("values holdings in each account's currency, in id order, at the newest price", async () => {
@@ -72,7 +83,7 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     expect((await loadHoldings(books.db, usd, "2024-12-31"))[0].value).toBe(2503);
   });
 
-  it("realizes the gains of a period from lots bought years before, and not a sale of the previous 31 December", async () => {
+  it("realizes the gains of a period from lots bought years before, not a sale of the previous 31 December; one replay gives holdings and gains alike", async () => {
     const books = await investBooks(open);
     const ids = await writeEntries(books, [
       ["2019-05-01", "buy", 10, 1000],
@@ -84,6 +95,15 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     expect(gains.map((g) => [g.accountId, g.sellId, g.lotId, g.qty, g.proceeds, g.cost, g.gain, g.longTerm])).toEqual([
       [books.account, ids[2], ids[0], 3, 900, 300, 600, true],
     ]);
+    const other = await createAccount(books.db, { name: "Other", type: "investment" });
+    await saveInvestmentTxn(books.db, { accountId: other, date: "2024-02-01", action: "buy", securityId: books.security, qty: 2, amount: 300 });
+    await saveInvestmentTxn(books.db, { accountId: other, date: "2024-07-01", action: "sell", securityId: books.security, qty: 1, amount: 200 });
+    for (const accountId of [undefined, books.account]) {
+      expect(await holdingsAndGains(books.db, "2024-01-01", "2024-12-31", accountId)).toEqual({
+        holdings: await loadHoldings(books.db, accountId),
+        gains: await realizedGains(books.db, "2024-01-01", "2024-12-31", accountId),
+      });
+    }
   });
 
   it("compares holdings with a statement and adjusts them without moving cash", async () => {
@@ -104,6 +124,11 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
       { securityId: gone, name: "Old Fund", symbol: "OLD", have: 4, want: 0, diff: -4 },
       { securityId: books.security, name: "Total Market", symbol: "VTI", have: 10, want: 12.000001, diff: 2.000001 },
     ]);
+    // An emptied or impossible date would write entries dated "" (a shares-in becomes the oldest lot).
+    for (const bad of ["", "2024-02-30", "2/1/2024"]) {
+      await expect(applyHoldingAdjustments(books.db, books.account, diffs, bad)).rejects.toThrow("Invalid date");
+    }
+    expect(await books.db.get("SELECT COUNT(*) AS n FROM inv_txns")).toEqual({ n: 2 });
     await applyHoldingAdjustments(books.db, books.account, diffs, "2024-02-01");
     const entries = await books.db.query<{ action: string; security_id: number; qty: number; amount: number; memo: string }>(
       "SELECT action, security_id, qty, amount, memo FROM inv_txns WHERE date = '2024-02-01' ORDER BY id",

@@ -5,8 +5,8 @@
 
 import type { Db } from "../core/db";
 import { toMinor } from "../core/money";
-import { computeLots, type Lot, LotReplay, loadLotInputs, type RealizedGain, replayOrder, roundShares } from "./lots";
-import { priceLookup } from "./priceLookup";
+import { computeLots, type Lot, type LotResult, LotReplay, loadLotInputs, type RealizedGain, replayOrder, roundShares } from "./lots";
+import { priceLookup, pricesOn } from "./priceLookup";
 
 export interface Holding {
   accountId: number;
@@ -41,36 +41,62 @@ export async function openLots(db: Db, accountId: number, securityId: number, as
   return computeLots(txns, picks, asOf, method).open.get(securityId) ?? [];
 }
 
-/** Every security with open lots, per account in id order, valued at the newest price on or before asOf. */
-export async function loadHoldings(db: Db, accountId?: number, asOf = farFuture): Promise<Holding[]> {
-  const lookup = await priceLookup(db);
-  const curOf = await currencies(db);
+/** One account's entries replayed up to a date. */
+interface AccountLots {
+  accountId: number;
+  currency: string;
+  lots: LotResult;
+}
+
+/** The accounts' reads are sent together; each account is replayed as its entries arrive. */
+async function replayAccounts(db: Db, accountId: number | undefined, asOf: string): Promise<AccountLots[]> {
+  const [curOf, ids] = await Promise.all([currencies(db), investmentAccountIds(db, accountId)]);
+  return Promise.all(
+    ids.map(async (id) => {
+      const { txns, picks, method } = await loadLotInputs(db, id);
+      return { accountId: id, currency: curOf.get(id) ?? "USD", lots: computeLots(txns, picks, asOf, method) };
+    }),
+  );
+}
+
+function holdingsOf(replayed: readonly AccountLots[], prices: ReadonlyMap<number, number>): Holding[] {
   const holdings: Holding[] = [];
-  for (const id of await investmentAccountIds(db, accountId)) {
-    const currency = curOf.get(id) ?? "USD";
-    const { txns, picks, method } = await loadLotInputs(db, id);
-    for (const [securityId, lots] of computeLots(txns, picks, asOf, method).open) {
+  for (const { accountId, currency, lots: result } of replayed) {
+    for (const [securityId, lots] of result.open) {
       if (lots.length === 0) continue;
       const qty = roundShares(lots.reduce((s, l) => s + l.qty, 0));
       const cost = lots.reduce((s, l) => s + l.cost, 0);
-      const price = lookup(securityId, asOf);
+      const price = prices.get(securityId) ?? 0;
       const value = toMinor(qty * price, currency);
-      holdings.push({ accountId: id, securityId, currency, qty, cost, price, value, gain: value - cost, lots });
+      holdings.push({ accountId, securityId, currency, qty, cost, price, value, gain: value - cost, lots });
     }
   }
   return holdings;
 }
 
-/** The pieces realized from `from` to `to` (both included), by sale date; lots come from all entries. */
-export async function realizedGains(db: Db, from: string, to: string, accountId?: number): Promise<AccountGain[]> {
+function gainsOf(replayed: readonly AccountLots[], from: string, to: string): AccountGain[] {
   const gains: AccountGain[] = [];
-  for (const id of await investmentAccountIds(db, accountId)) {
-    const { txns, picks, method } = await loadLotInputs(db, id);
-    for (const piece of computeLots(txns, picks, farFuture, method).realized) {
-      if (piece.date >= from && piece.date <= to) gains.push({ ...piece, accountId: id });
-    }
+  for (const { accountId, lots } of replayed) {
+    for (const piece of lots.realized) if (piece.date >= from && piece.date <= to) gains.push({ ...piece, accountId });
   }
   return gains.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+}
+
+/** Every security with open lots, per account in id order, valued at the newest price on or before asOf. */
+export async function loadHoldings(db: Db, accountId?: number, asOf = farFuture): Promise<Holding[]> {
+  const [prices, replayed] = await Promise.all([pricesOn(db, asOf), replayAccounts(db, accountId, asOf)]);
+  return holdingsOf(replayed, prices);
+}
+
+/** The pieces realized from `from` to `to` (both included), by sale date; lots come from all entries. */
+export async function realizedGains(db: Db, from: string, to: string, accountId?: number): Promise<AccountGain[]> {
+  return gainsOf(await replayAccounts(db, accountId, farFuture), from, to);
+}
+
+/** What `loadHoldings` and `realizedGains` answer for all entries, from one replay of each account. */
+export async function holdingsAndGains(db: Db, from: string, to: string, accountId?: number): Promise<{ holdings: Holding[]; gains: AccountGain[] }> {
+  const [prices, replayed] = await Promise.all([pricesOn(db, farFuture), replayAccounts(db, accountId, farFuture)]);
+  return { holdings: holdingsOf(replayed, prices), gains: gainsOf(replayed, from, to) };
 }
 
 /**

@@ -2,6 +2,7 @@
 // entries that close them. No cash moves: added shares take the price known on the adjustment date
 // as their basis, removed ones leave with their basis as the account's method takes them.
 
+import { parseDate } from "../core/dates";
 import type { Db } from "../core/db";
 import { toMinor } from "../core/money";
 import { loadHoldings } from "./holdings";
@@ -59,7 +60,9 @@ export async function compareHoldings(
   return diffs.sort((a, b) => a.name.localeCompare(b.name));
 }
 
-export function applyHoldingAdjustments(db: Db, accountId: number, diffs: readonly HoldingDiff[], date: string): Promise<void> {
+/** One change "Match holdings"; refuses a date that is not a real "YYYY-MM-DD" (an emptied date field). */
+export async function applyHoldingAdjustments(db: Db, accountId: number, diffs: readonly HoldingDiff[], date: string): Promise<void> {
+  if (parseDate(date) !== date) throw new Error("Invalid date");
   return db.tx(async (t) => {
     const lookup = await priceLookup(t);
     const cur = (await t.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency ?? "USD";

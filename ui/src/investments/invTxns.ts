@@ -43,7 +43,7 @@ export interface InvTxnInput {
 }
 
 /** The amount as given, else shares × price with the fee added to a buy and taken from a sale. */
-export function invAmount(inv: InvTxnInput, cur = "USD"): number {
+export function invAmount(inv: Pick<InvTxnInput, "action" | "qty" | "price" | "amount" | "fee">, cur = "USD"): number {
   if (inv.amount !== undefined && inv.amount !== null) return inv.amount;
   const gross = toMinor((inv.qty ?? 0) * (inv.price ?? 0), cur);
   const fee = inv.fee ?? 0;

@@ -133,6 +133,7 @@ describe.each(driverFactories)("investment entries on the $name road", ({ open }
       ["2024-01-03", "buy", 10, 2000],
       ["2024-02-01", "sell", 5, 900, { 1: 5 }],
     ]);
+    expect((await listInvestmentTxns(books.db, books.account, { limit: 2 })).map((r) => r.id)).toEqual([sale, b]);
     await deleteInvestmentTxn(books.db, b);
     expect(await books.db.query("SELECT * FROM lot_picks")).toEqual([]);
     expect((await openLots(books.db, books.account, books.security)).map((l) => [l.id, l.qty])).toEqual([[a, 5]]);

@@ -131,14 +131,15 @@ export interface InvTxnListRow extends InvTxnRow {
   security: string;
 }
 
-/** The account's entries, newest first (on one date the higher id first). */
-export function listInvestmentTxns(db: Db, accountId: number): Promise<InvTxnListRow[]> {
+/** The account's entries, newest first (on one date the higher id first); with a limit only the newest ones. */
+export function listInvestmentTxns(db: Db, accountId: number, { limit }: { limit?: number } = {}): Promise<InvTxnListRow[]> {
   return db.query<InvTxnListRow>(
     [
       "SELECT t.*, s.symbol, s.name AS security FROM inv_txns t JOIN securities s ON s.id = t.security_id",
       "WHERE t.account_id = ? ORDER BY t.date DESC, t.id DESC",
+      ...(limit === undefined ? [] : ["LIMIT ?"]),
     ].join("\n"),
-    [accountId],
+    limit === undefined ? [accountId] : [accountId, limit],
   );
 }
 

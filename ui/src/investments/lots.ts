@@ -302,14 +302,17 @@ export function computeLots(
 }
 
 export async function loadLotInputs(db: Db, accountId: number): Promise<LotInputs> {
-  // Only the engine's columns: the whole rows cost twice the time over the host's bridge.
-  const txns = await db.query<LotTxn>("SELECT id, date, action, security_id, qty, amount FROM inv_txns WHERE account_id = ?", [accountId]);
-  const account = await db.get<{ cost_basis: CostBasisMethod }>("SELECT cost_basis FROM accounts WHERE id = ?", [accountId]);
+  // Only the engine's columns: the whole rows cost twice the time over the host's bridge. The three
+  // reads are sent together, so the host answers one while the page reads another.
+  const [txns, account, rows] = await Promise.all([
+    db.query<LotTxn>("SELECT id, date, action, security_id, qty, amount FROM inv_txns WHERE account_id = ?", [accountId]),
+    db.get<{ cost_basis: CostBasisMethod }>("SELECT cost_basis FROM accounts WHERE id = ?", [accountId]),
+    db.query<{ sell_id: number; lot_id: number; qty: number }>(
+      "SELECT p.* FROM lot_picks p JOIN inv_txns t ON t.id = p.sell_id WHERE t.account_id = ?",
+      [accountId],
+    ),
+  ]);
   const picks = new Map<number, LotPick[]>();
-  const rows = await db.query<{ sell_id: number; lot_id: number; qty: number }>(
-    "SELECT p.* FROM lot_picks p JOIN inv_txns t ON t.id = p.sell_id WHERE t.account_id = ?",
-    [accountId],
-  );
   for (const row of rows) {
     const list = picks.get(row.sell_id) ?? [];
     list.push({ lotId: row.lot_id, qty: row.qty });

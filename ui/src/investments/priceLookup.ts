@@ -14,11 +14,20 @@ export async function setPrice(db: Db, securityId: number, date: string, price: 
   await db.run(setPriceSql, [securityId, date, price]);
 }
 
-const pricesSql = [
-  "SELECT security_id, date, price FROM (",
+// Stored prices and trade prices, with what decides between prices of one security and date: a
+// stored one, else the trade entered last.
+const priceSources = [
   "  SELECT security_id, date, price, 1 AS stored, 0 AS seq FROM prices",
   "  UNION ALL SELECT security_id, date, price, 0, id FROM inv_txns WHERE price > 0 AND action IN ('buy','sell','reinv')",
-  ") ORDER BY security_id, date, stored, seq",
+];
+
+const pricesSql = ["SELECT security_id, date, price FROM (", ...priceSources, ") ORDER BY security_id, date, stored, seq"].join("\n");
+
+const newestSql = [
+  "SELECT security_id, price FROM (",
+  "SELECT security_id, price, ROW_NUMBER() OVER (PARTITION BY security_id ORDER BY date DESC, stored DESC, seq DESC) AS newest FROM (",
+  ...priceSources,
+  ") WHERE date <= ?) WHERE newest = 1",
 ].join("\n");
 
 interface PriceSeries {
@@ -61,4 +70,13 @@ export async function priceLookup(db: Db): Promise<PriceLookup> {
     const at = lastOnOrBefore(s.dates, date);
     return at < 0 ? 0 : s.prices[at];
   };
+}
+
+/**
+ * What the lookup answers on one date for every security that has a price by then, read as one
+ * row per security: valuing at one date needs no copy of every price.
+ */
+export async function pricesOn(db: Db, date: string): Promise<Map<number, number>> {
+  const rows = await db.query<{ security_id: number; price: number }>(newestSql, [date]);
+  return new Map(rows.map((r) => [r.security_id, r.price]));
 }
