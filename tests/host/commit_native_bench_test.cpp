@@ -95,6 +95,24 @@ TEST(NativeBench, SyntheticReportHasSortedKeysAndReusesItsPath) {
   }
 }
 
+TEST(NativeBench, QifReportGivesPeakMemoryAndFileBytesPerTransaction) {
+  TempFolder folder;
+  fs::path db_path = folder / "bench.sqlite3";
+  write_text(folder / "small.qif", generate_qif({.transactions = 2'000, .seed = 5}));
+  ScopedEnv db("SORVIK_DB", db_path.string());
+  ScopedEnv qif("SORVIK_BENCH_QIF", (folder / "small.qif").string());
+  testing::internal::CaptureStdout();
+  auto ran = run_native_bench("qif");
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ran) << ran.error();
+  auto report = nlohmann::json::parse(out);
+  double rows = report["summary"]["total"];
+  EXPECT_EQ(report["file_bytes"], fs::file_size(db_path));
+  EXPECT_NEAR(report["file_bytes_per_txn"].get<double>(), static_cast<double>(fs::file_size(db_path)) / rows, 0.05);
+  EXPECT_GE(report["peak_rss_kb"].get<double>(), report["rss_kb"].get<double>());
+  EXPECT_NEAR(report["peak_rss_bytes_per_txn"].get<double>(), report["peak_rss_kb"].get<double>() * 1024 / rows, 0.05);
+}
+
 // One "crash-import" run in a child process; its standard output comes back through a pipe.
 class CrashRun {
  public:
