@@ -93,7 +93,7 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
   auto check = bench_quick_check(db);
   auto journal = bench_journal_mode(db);
   // A small import stays in the WAL file; the size counted is the data file's once it holds everything.
-  (void)exec_sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  (void)run_script(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   std::uintmax_t bytes = file_bytes(path);
   std::size_t transactions = imported->summary.total;
   print_report({{"mode", "qif"},
