@@ -57,24 +57,23 @@ struct ChunkNames {
   NameList payees, categories, transfers, tags;
 };
 
-ChunkNames name_worker(const StagedImport& staged, Chunk chunk) {
+ChunkNames name_worker(const StagedRows& rows, Chunk chunk) {
   ChunkNames out;
-  auto add_line = [&](const std::optional<std::string>& category, const std::optional<std::string>& transfer,
-                      bool opening) {
-    if (!transfer) {
-      if (category) out.categories.add(*category);
+  auto add_line = [&](TextRef category, TextRef transfer, bool opening) {
+    if (!transfer.present()) {
+      if (category.present()) out.categories.add(rows.view(category));
     } else if (!opening) {
-      out.transfers.add(*transfer);
+      out.transfers.add(rows.view(transfer));
     }
   };
   for (std::size_t pos : chunk) {
-    const StagedRow& row = staged.rows[pos];
-    if (row.payee) out.payees.add(*row.payee);
-    if (row.splits.empty())
+    const StagedRow& row = rows[pos];
+    if (row.payee.present()) out.payees.add(rows.view(row.payee));
+    if (row.split_count == 0)
       add_line(row.category, row.transfer, row.opening_balance);
     else
-      for (const StagedSplit& split : row.splits) add_line(split.category, split.transfer, row.opening_balance);
-    for (const std::string& tag : row.tags) out.tags.add(tag);
+      for (const StagedSplit& split : rows.splits_of(row)) add_line(split.category, split.transfer, row.opening_balance);
+    for (TextRef tag : rows.tags_of(row)) out.tags.add(rows.view(tag));
   }
   return out;
 }
@@ -332,38 +331,40 @@ class RowResolver {
     return it == digits_.end() ? 2 : it->second;
   }
 
-  ResolvedLine resolve_row(const std::optional<std::string>& category, const std::optional<std::string>& transfer,
-                           std::int64_t hundredths, const StagedRow& row, std::int64_t own, int own_digits) const {
+  ResolvedLine resolve_row(TextRef category, TextRef transfer, std::int64_t hundredths, const StagedRow& row,
+                           std::int64_t own, int own_digits) const {
+    const StagedRows& rows = staged_.rows;
     ResolvedLine line;
     line.amount = hundredths_in_digits(hundredths, own_digits);
-    if (transfer) {
+    if (transfer.present()) {
       line.is_transfer = true;
-      line.transfer_account_id = row.opening_balance ? own : names_.transfer_ids.at(*transfer);
+      line.transfer_account_id = row.opening_balance ? own : names_.transfer_ids.at(rows.view(transfer));
       int other_digits = digits_of(line.transfer_account_id);
       // Same digits: the two sides stay exact negations of each other whatever the rounding.
       line.counter_amount =
           other_digits == own_digits ? -line.amount : hundredths_in_digits(-hundredths, other_digits);
-    } else if (category) {
-      line.category_id = names_.category_ids.at(*category);
+    } else if (category.present()) {
+      line.category_id = names_.category_ids.at(rows.view(category));
     }
     return line;
   }
 
   ResolvedRow resolve(const StagedRow& row) const {
+    const StagedRows& rows = staged_.rows;
     ResolvedRow out;
     std::int64_t own = account_ids_[row.account];
     int own_digits = digits_of(own);
-    if (row.payee) out.payee_id = names_.payee_ids.at(*row.payee);
-    if (row.splits.empty()) {
+    if (row.payee.present()) out.payee_id = names_.payee_ids.at(rows.view(row.payee));
+    if (row.split_count == 0) {
       out.lines.push_back(resolve_row(row.category, row.transfer, row.amount, row, own, own_digits));
     } else {
-      out.lines.reserve(row.splits.size());
-      for (const StagedSplit& split : row.splits)
+      out.lines.reserve(row.split_count);
+      for (const StagedSplit& split : rows.splits_of(row))
         out.lines.push_back(resolve_row(split.category, split.transfer, split.amount, row, own, own_digits));
     }
     for (const ResolvedLine& line : out.lines) out.amount += line.amount;
-    for (const std::string& tag : row.tags) {
-      auto id = names_.tag_ids.at(tag);
+    for (TextRef tag : rows.tags_of(row)) {
+      auto id = names_.tag_ids.at(rows.view(tag));
       if (id && std::find(out.tag_ids.begin(), out.tag_ids.end(), *id) == out.tag_ids.end()) out.tag_ids.push_back(*id);
     }
     return out;
@@ -391,7 +392,7 @@ std::expected<ResolvedImport, std::string> resolve_names(sqlite3* db, const Stag
       return std::unexpected(id.error());
 
   auto chunks = cut_chunks(included);
-  auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged, chunks[i]); });
+  auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged.rows, chunks[i]); });
   for (const ChunkNames& chunk : chunk_names)
     if (auto done = names.resolve_chunk(chunk); !done) return std::unexpected(done.error());
 

@@ -41,16 +41,22 @@ struct IdPlan {
   std::int64_t split_rows = 0;
 };
 
-bool is_inline(const StagedRow& row, const ResolvedRow& resolved) {
+bool is_inline(const StagedRows& rows, const StagedRow& row, const ResolvedRow& resolved) {
   return resolved.lines.size() == 1 && !resolved.lines.front().is_transfer &&
-         (row.splits.empty() || !row.splits.front().memo);
+         (row.split_count == 0 || !rows.splits_of(row).front().memo.present());
 }
 
-// The memo of split line k; none for a row without split lines. A reference into the row, since
-// the inserts bind texts without copying them.
-const std::optional<std::string>& split_memo(const StagedRow& row, std::size_t k) {
-  static const std::optional<std::string> kNone;
-  return row.splits.empty() ? kNone : row.splits[k].memo;
+// The memo of split line k; none for a row without split lines. A view into the import's text,
+// which outlives the inserts that bind it.
+std::optional<std::string_view> split_memo(const StagedRows& rows, const StagedRow& row, std::size_t k) {
+  if (row.split_count == 0) return std::nullopt;
+  return rows.get(rows.splits_of(row)[k].memo);
+}
+
+void queue_date(MultiInsert& insert, PackedDate date) {
+  char text[kDateTextBytes];
+  write_date_text(text, date);
+  insert.copied_text(std::string_view(text, kDateTextBytes));
 }
 
 bool is_counterpart_line(const ResolvedLine& line, std::int64_t own) {
@@ -80,7 +86,7 @@ class RowWriter {
       const ResolvedRow& res = in_.resolved.rows[p];
       plan_.first_split[p] = next_split;
       plan_.counterparts_before[p] = plan_.counterparts.size();
-      if (is_inline(row, res)) continue;
+      if (is_inline(rows(), row, res)) continue;
       next_split += static_cast<std::int64_t>(res.lines.size());
       std::int64_t own = account_of(row);
       for (std::size_t k = 0; k < res.lines.size(); ++k)
@@ -114,8 +120,8 @@ class RowWriter {
     if (!out) return std::unexpected(out.error());
     for (std::size_t p = a; p < b; ++p) {
       const StagedRow& row = staged_row(p);
-      if (row.cleared != "" && row.cleared != "c" && row.cleared != "R")
-        return std::unexpected("invalid status " + quoted_status(row.cleared));
+      if (row.cleared != 0 && row.cleared != 'c' && row.cleared != 'R')
+        return std::unexpected("invalid status " + quoted_status(cleared_text(row.cleared)));
       if (auto done = queue_transaction(out->txns, p); !done) return done;
       if (auto done = queue_splits(out->splits, p); !done) return done;
     }
@@ -146,12 +152,12 @@ class RowWriter {
       auto n = static_cast<std::int64_t>(i) + 1;
       out.txns.integer(first_txn + n);
       out.txns.integer(line.transfer_account_id);
-      out.txns.text(row.date);
+      queue_date(out.txns, row.date);
       out.txns.null();
       out.txns.optional_integer(res.payee_id);
-      out.txns.optional_text(row.memo);
+      out.txns.optional_text(rows().get(row.memo));
       out.txns.integer(line.counter_amount);
-      out.txns.text(row.counter_status ? std::string_view(*row.counter_status) : std::string_view());
+      out.txns.text(row.has_counter_status ? cleared_text(row.counter_status) : std::string_view());
       out.txns.null();
       out.txns.integer(0);
       out.txns.null();
@@ -161,7 +167,7 @@ class RowWriter {
       out.splits.null();
       out.splits.integer(account_of(row));
       out.splits.integer(plan_.first_split[p] + static_cast<std::int64_t>(k));
-      out.splits.optional_text(split_memo(row, k));
+      out.splits.optional_text(split_memo(rows(), row, k));
       out.splits.integer(line.counter_amount);
       if (auto done = out.splits.end_row(); !done) return done;
     }
@@ -170,7 +176,7 @@ class RowWriter {
   }
 
   BalanceAggregate aggregate_worker() const {
-    std::unordered_map<std::int64_t, std::unordered_map<std::string_view, std::int64_t>> sums;
+    std::unordered_map<std::int64_t, std::unordered_map<PackedDate, std::int64_t>> sums;
     for (std::size_t p = 0; p < in_.included.size(); ++p) {
       const StagedRow& row = staged_row(p);
       const ResolvedRow& res = in_.resolved.rows[p];
@@ -184,7 +190,7 @@ class RowWriter {
       DailySums& daily = out.daily[account];
       std::int64_t total = 0;
       for (auto [date, amount] : by_date) {
-        daily.emplace(std::string(date), amount);
+        daily.emplace(date_text(date), amount);
         total += amount;
       }
       out.totals[account] = total;
@@ -194,26 +200,28 @@ class RowWriter {
   }
 
  private:
-  const StagedRow& staged_row(std::size_t p) const { return in_.staged.rows[in_.included[p]]; }
+  const StagedRows& rows() const { return in_.staged.rows; }
+  const StagedRow& staged_row(std::size_t p) const { return rows()[in_.included[p]]; }
   std::int64_t account_of(const StagedRow& row) const { return in_.resolved.account_ids[row.account]; }
   std::int64_t txn_id(std::size_t p) const { return in_.t0 + static_cast<std::int64_t>(p) + 1; }
 
   SqlDone queue_transaction(MultiInsert& txns, std::size_t p) const {
     const StagedRow& row = staged_row(p);
     const ResolvedRow& res = in_.resolved.rows[p];
-    bool inl = is_inline(row, res);
+    bool inl = is_inline(rows(), row, res);
     txns.integer(txn_id(p));
     txns.integer(account_of(row));
-    txns.text(row.date);
-    txns.optional_text(row.num);
+    queue_date(txns, row.date);
+    txns.optional_text(rows().get(row.num));
     txns.optional_integer(res.payee_id);
-    txns.optional_text(row.memo);
+    txns.optional_text(rows().get(row.memo));
     txns.integer(res.amount);
-    txns.text(row.cleared);
-    if (row.status == "duplicate")
+    txns.text(cleared_text(row.cleared));
+    if (row.status == RowStatus::duplicate || !row.has_import_fp) {
       txns.null();
-    else
-      txns.optional_text(row.import_fp);
+    } else {
+      txns.copied_text(fingerprint_hex(row.import_fp));
+    }
     txns.integer(inl ? 1 : 0);
     if (inl)
       txns.optional_integer(res.lines.front().category_id);
@@ -225,7 +233,7 @@ class RowWriter {
   SqlDone queue_splits(MultiInsert& splits, std::size_t p) const {
     const StagedRow& row = staged_row(p);
     const ResolvedRow& res = in_.resolved.rows[p];
-    if (is_inline(row, res)) return {};
+    if (is_inline(rows(), row, res)) return {};
     std::int64_t own = account_of(row);
     std::int64_t next_counterpart =
         in_.s0 + plan_.split_rows + static_cast<std::int64_t>(plan_.counterparts_before[p]) + 1;
@@ -242,7 +250,7 @@ class RowWriter {
         splits.integer(next_counterpart++);
       else
         splits.null();
-      splits.optional_text(split_memo(row, k));
+      splits.optional_text(split_memo(rows(), row, k));
       splits.integer(line.amount);
       if (auto done = splits.end_row(); !done) return done;
     }

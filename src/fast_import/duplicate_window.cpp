@@ -35,6 +35,23 @@ std::optional<std::uint32_t> fingerprint_value(std::string_view text) {
   return value;
 }
 
+// The date of a stored "YYYY-MM-DD" text; none for any other text.
+std::optional<PackedDate> canonical_date(std::string_view text) {
+  if (text.size() != kDateTextBytes || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  for (std::size_t i = 0, part = 0; i < text.size(); ++i) {
+    if (i == 4 || i == 7) {
+      ++part;
+      continue;
+    }
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    parts[part] = parts[part] * 10 + (text[i] - '0');
+  }
+  PackedDate date = pack_date(parts[0], parts[1], parts[2]);
+  if (date == 0) return std::nullopt;
+  return date;
+}
+
 // The minor digits of the account's currency (USD when it has none).
 std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account_id) {
   auto stmt = prepare_statement(db, kCurrencyQuery);
@@ -63,36 +80,37 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
   if (!digits) return std::unexpected(digits.error());
   window.digits_ = *digits;
   std::vector<std::optional<std::uint32_t>> fingerprints;
+  std::vector<std::int64_t> days;
   window.txns_.reserve(expected_rows);
   fingerprints.reserve(expected_rows);
+  days.reserve(expected_rows);
+  std::unordered_map<std::uint32_t, std::string> odd_dates;  // by reading position
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     WindowRow row = read_window_txn_row(s, payees);
-    window.txns_.push_back(std::move(row.txn));
+    if (row.odd_date) odd_dates.emplace(static_cast<std::uint32_t>(window.txns_.size()), std::move(*row.odd_date));
+    window.txns_.push_back(row.txn);
     fingerprints.push_back(row.fingerprint);
+    days.push_back(row.day);
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  auto by_id = [](const Existing& a, const Existing& b) { return a.id < b.id; };
-  if (!std::is_sorted(window.txns_.begin(), window.txns_.end(), by_id)) {
-    std::vector<std::uint32_t> order(window.txns_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return by_id(window.txns_[a], window.txns_[b]); });
+  std::vector<std::uint32_t> order(window.txns_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto by_id = [&](std::uint32_t a, std::uint32_t b) { return window.txns_[a].id < window.txns_[b].id; };
+  if (!std::is_sorted(order.begin(), order.end(), by_id)) {
+    std::sort(order.begin(), order.end(), by_id);
     std::vector<Existing> sorted;
-    std::vector<std::optional<std::uint32_t>> sorted_fps;
     sorted.reserve(order.size());
-    sorted_fps.reserve(order.size());
-    for (std::uint32_t i : order) {
-      sorted.push_back(std::move(window.txns_[i]));
-      sorted_fps.push_back(fingerprints[i]);
-    }
+    for (std::uint32_t i : order) sorted.push_back(window.txns_[i]);
     window.txns_ = std::move(sorted);
-    fingerprints = std::move(sorted_fps);
   }
+  for (std::uint32_t i = 0; i < order.size(); ++i)
+    if (auto odd = odd_dates.find(order[i]); odd != odd_dates.end()) window.odd_dates_.emplace(i, std::move(odd->second));
   window.by_fp_ = FingerprintTable(window.txns_.size());
   window.by_amount_day_.reserve(window.txns_.size());
   for (std::uint32_t i = 0; i < window.txns_.size(); ++i) {
-    if (fingerprints[i]) window.by_fp_.add(*fingerprints[i], i);
-    window.by_amount_day_.push_back(ByAmountDay{window.txns_[i].amount, day_number(window.txns_[i].date), i});
+    if (fingerprints[order[i]]) window.by_fp_.add(*fingerprints[order[i]], i);
+    window.by_amount_day_.push_back(ByAmountDay{window.txns_[i].amount, days[order[i]], i});
   }
   std::sort(window.by_amount_day_.begin(), window.by_amount_day_.end());
   window.used_.assign(window.txns_.size(), 0);
@@ -102,46 +120,54 @@ std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, s
 DuplicateWindow::WindowRow DuplicateWindow::read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees) {
   std::int32_t payee =
       sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(stmt, 4));
-  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), sqlite3_column_int64(stmt, 2), payee},
-                   fingerprint_value(column_text_view(stmt, 3))};
+  std::string_view date = column_text_view(stmt, 1);
+  auto packed = canonical_date(date);
+  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 2), packed.value_or(0), payee},
+                   day_number(date), fingerprint_value(column_text_view(stmt, 3)),
+                   packed ? std::nullopt : std::optional<std::string>(date)};
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRow& row) {
+std::string DuplicateWindow::date_of(std::uint32_t position) const {
+  if (txns_[position].date != 0) return date_text(txns_[position].date);
+  auto odd = odd_dates_.find(position);
+  return odd == odd_dates_.end() ? std::string() : odd->second;
+}
+
+std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRows& rows, const StagedRow& row) {
   if (txns_.empty()) return std::nullopt;
   // Stored amounts are in the account's minor units, staged ones in hundredths.
   std::int64_t amount = hundredths_in_digits(row.amount, digits_);
   if (auto m = same_fingerprint(row, amount)) return m;
   std::int64_t day = day_number(row.date);
-  if (auto m = same_day(row, amount, day)) return m;
+  if (auto m = same_day(rows, row, amount, day)) return m;
   return near_day(amount, day);
 }
 
 std::optional<DuplicateMatch> DuplicateWindow::same_fingerprint(const StagedRow& row, std::int64_t amount) {
-  if (!row.import_fp) return std::nullopt;
-  auto value = fingerprint_value(*row.import_fp);
-  if (!value) return std::nullopt;
-  auto position = by_fp_.find(*value);
+  if (!row.has_import_fp) return std::nullopt;
+  auto position = by_fp_.find(row.import_fp);
   if (!position) return std::nullopt;
   const Existing& first = txns_[*position];
   if (first.date != row.date || first.amount != amount) return std::nullopt;
   used_[*position] = 1;
-  return DuplicateMatch{"duplicate", "Same import fingerprint"};
+  return DuplicateMatch{DuplicateKind::same_fingerprint, {}};
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, std::int64_t amount, std::int64_t day) {
+std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRows& rows, const StagedRow& row,
+                                                        std::int64_t amount, std::int64_t day) {
   auto [begin, end] = with_amount_day(amount, day);
   std::optional<std::string> row_key;
   for (const ByAmountDay* p = begin; p != end; ++p) {
     if (used_[p->position]) continue;
     std::int32_t payee = txns_[p->position].payee;
-    bool matches = !row.payee || payee < 0;
+    bool matches = !row.payee.present() || payee < 0;
     if (!matches) {
-      if (!row_key) row_key = payee_key(row.payee);
+      if (!row_key) row_key = payee_key(rows.get(row.payee));
       matches = payees_->key(payee) == *row_key;
     }
     if (matches) {
       used_[p->position] = 1;
-      return DuplicateMatch{"duplicate", "Same date, amount and payee"};
+      return DuplicateMatch{DuplicateKind::same_day, {}};
     }
   }
   return std::nullopt;
@@ -158,7 +184,7 @@ std::optional<DuplicateMatch> DuplicateWindow::near_day(std::int64_t amount, std
   used_[*best] = 1;
   const Existing& e = txns_[*best];
   std::string_view payee = e.payee < 0 ? std::string_view{} : std::string_view(payees_->name(e.payee));
-  return DuplicateMatch{"possible", std::string(trim(fmt::format("Looks like {} {}", e.date, payee)))};
+  return DuplicateMatch{DuplicateKind::near_day, std::string(trim(fmt::format("Looks like {} {}", date_of(*best), payee)))};
 }
 
 std::pair<const DuplicateWindow::ByAmountDay*, const DuplicateWindow::ByAmountDay*> DuplicateWindow::with_amount_day(

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -15,9 +16,12 @@
 #include "fast_import/payee_names.h"
 #include "fast_import/staged_row.h"
 
+// Which check matched: the first two make a duplicate, the third a possible duplicate.
+enum class DuplicateKind : std::uint8_t { same_fingerprint, same_day, near_day };
+
 struct DuplicateMatch {
-  std::string status;  // "duplicate" or "possible"
-  std::string note;
+  DuplicateKind kind;
+  std::string looks_like;  // the note of a near-day match
 };
 
 class DuplicateWindow {
@@ -30,20 +34,22 @@ class DuplicateWindow {
                                                           PayeeNames& payees);
 
   // The first check that matches the row decides; the matched transaction is used from then on.
-  std::optional<DuplicateMatch> match(const StagedRow& row);
+  std::optional<DuplicateMatch> match(const StagedRows& rows, const StagedRow& row);
 
  private:
   // Positions below count the transactions in id order, which is the order "first" refers to.
   struct Existing {
     std::int64_t id;
-    std::string date;
     std::int64_t amount;
+    PackedDate date;     // 0 when the stored text is no "YYYY-MM-DD" date; see odd_dates_
     std::int32_t payee;  // position in payees_, -1 for none
   };
   // One row of the window query, with its stored fingerprint's value when it has a readable one.
   struct WindowRow {
     Existing txn;
+    std::int64_t day;
     std::optional<std::uint32_t> fingerprint;
+    std::optional<std::string> odd_date;
   };
   static WindowRow read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees);
   struct ByAmountDay {
@@ -55,12 +61,17 @@ class DuplicateWindow {
 
   // `amount` is the row's amount in the account's minor units.
   std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row, std::int64_t amount);
-  std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t amount, std::int64_t day);
+  std::optional<DuplicateMatch> same_day(const StagedRows& rows, const StagedRow& row, std::int64_t amount,
+                                         std::int64_t day);
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
   // The transactions with this amount and day, in id order.
   std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day) const;
 
+  // The stored date text of a transaction.
+  std::string date_of(std::uint32_t position) const;
+
   std::vector<Existing> txns_;
+  std::unordered_map<std::uint32_t, std::string> odd_dates_;  // by position
   PayeeNames* payees_ = nullptr;
   int digits_ = 2;  // of the account's currency
   FingerprintTable by_fp_;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "fast_import/import_text.h"
 #include "fast_import/on_threads.h"
 
 namespace {
@@ -61,6 +62,12 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
+// The limit of an import's text (Latin-1 text grows as UTF-8).
+std::string too_large(const std::string& path) {
+  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
+                     ImportText::kMaxFileBytes >> 20);
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -81,11 +88,22 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return os_error();
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  if (static_cast<std::size_t>(st.st_size) > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  // One buffer of the file's size; it grows only when the file grew since fstat.
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (true) {
-    if (got == bytes.size()) bytes.resize(got + 65536 + got / 2);
+    if (got == bytes.size()) {
+      char probe;
+      ssize_t n = ::read(file.fd, &probe, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return os_error();
+      if (n == 0) break;
+      bytes.resize(got + 65536 + got / 2);
+      bytes[got++] = probe;
+      continue;
+    }
     ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return os_error();
@@ -93,6 +111,7 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
-  if (is_valid_utf8_in_pieces(bytes)) return bytes;
-  return latin1_to_utf8(bytes);
+  if (!is_valid_utf8_in_pieces(bytes)) bytes = latin1_to_utf8(bytes);
+  if (bytes.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  return bytes;
 }
