@@ -39,8 +39,8 @@ class RuleApplier {
 
  private:
   struct RuleTexts {
-    TextRef rename;
-    TextRef category;
+    TextRef rename{};
+    TextRef category{};
     std::vector<TextRef> tags;
   };
   void add_tags(StagedRow& row, const std::vector<TextRef>& tags);

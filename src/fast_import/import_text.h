@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-// A range of an ImportText, or no text at all. Zero-initialised it is absent; an empty text is present.
+// A range of an ImportText, or no text at all. Value-initialised (TextRef{}) it is absent; an
+// empty text is present. Trivial, so that arrays of rows holding it can be sized without writing.
 struct TextRef {
-  std::uint32_t start = 0;  // offset + 1; 0 when absent
-  std::uint32_t length = 0;
+  std::uint32_t start;  // offset + 1; 0 when absent
+  std::uint32_t length;
 
   bool present() const { return start != 0; }
   bool operator==(const TextRef&) const = default;

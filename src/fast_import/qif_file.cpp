@@ -89,28 +89,31 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   if (::fstat(file.fd, &st) != 0) return os_error();
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
   if (static_cast<std::size_t>(st.st_size) > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
-  // One buffer of the file's size; it grows only when the file grew since fstat.
+  // One buffer of the file's size, not written before the read fills it; it grows only when
+  // the file grew since fstat.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (true) {
-    if (got == bytes.size()) {
-      char probe;
-      ssize_t n = ::read(file.fd, &probe, 1);
+  int error = 0;
+  auto read_into = [&](char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::read(file.fd, data + got, size - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return os_error();
-      if (n == 0) break;
-      bytes.resize(got + 65536 + got / 2);
-      bytes[got++] = probe;
-      continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error();
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    return got;
+  };
+  auto size = static_cast<std::size_t>(st.st_size);
+  bytes.resize_and_overwrite(size, read_into);
+  if (bytes.size() == size) {
+    char more[65536];
+    while (std::size_t got = error == 0 ? read_into(more, sizeof more) : 0) bytes.append(more, got);
   }
-  bytes.resize(got);
+  if (error != 0) {
+    errno = error;
+    return os_error();
+  }
   if (!is_valid_utf8_in_pieces(bytes)) bytes = latin1_to_utf8(bytes);
   if (bytes.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
   return bytes;

@@ -27,9 +27,10 @@ struct QifEvent {
   std::uint32_t count = 1;
 };
 
-// One piece's rows (their split lines and tags indexing the piece's own lists) and events.
+// One piece's results besides its rows, which it writes in place: how many it made, their split
+// lines and tags (which the rows index from the piece's own lists), and its events.
 struct QifChunkResult {
-  std::vector<StagedRow> rows;
+  std::size_t made = 0;
   std::vector<StagedSplit> splits;
   std::vector<TextRef> tags;
   std::vector<QifEvent> events;
@@ -78,8 +79,9 @@ std::size_t row_bound(std::string_view text) {
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
-  RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out)
-      : text_(text), section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out) {}
+  RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out,
+               StagedRow* rows)
+      : text_(text), section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out), rows_(rows) {}
 
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
@@ -194,7 +196,8 @@ class RecordParser {
       return;
     }
     add_event(QifEvent::Kind::rows, 0);
-    StagedRow& row = out_.rows.emplace_back();
+    StagedRow& row = rows_[out_.made++] = StagedRow{};
+    row.include = true;
     row.date = *date;
     QifCategoryParts whole = split_qif_category(field('L'));
     row.category = ref(whole.category);
@@ -224,18 +227,17 @@ class RecordParser {
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
+  StagedRow* rows_;  // where the next row goes
   std::array<std::string_view, 128> values_{};
   std::bitset<128> present_;
   std::vector<PendingSplit> splits_;
 };
 
+// One sequential pass over a piece, writing at most row_bound(piece) rows from `rows` on.
 QifChunkResult parse_qif_records(const ImportText& text, std::string_view piece, std::string_view initial_section,
-                                 QifDateOrder order) {
+                                 QifDateOrder order, StagedRow* rows) {
   QifChunkResult out;
-  std::size_t bound = row_bound(piece);
-  out.rows.reserve(bound);
-  out.events.reserve(bound);
-  RecordParser parser(text, initial_section, order, out);
+  RecordParser parser(text, initial_section, order, out, rows);
   const char* p = piece.data();
   const char* end = p + piece.size();
   while (p < end) {
@@ -363,45 +365,44 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   return merged;
 }
 
-// Puts the pieces' rows one after the other, each piece's on a thread of its own, with their
-// accounts renumbered and their split lines and tags pointing into the joined lists.
-ParsedQif merge_qif_chunks(ImportText text, std::vector<QifChunkResult> chunks) {
+// The pieces' rows were written at the start of room enough for each; they now get their
+// accounts and their split lines' and tags' places in the joined lists, each piece on a thread of
+// its own, and then close up, piece after piece, in file order.
+ParsedQif merge_qif_chunks(ImportText text, std::vector<QifChunkResult> chunks, StagedRowList rows,
+                           const std::vector<std::size_t>& written_at) {
   MergedEvents merged = replay_events(chunks);
   std::size_t count = chunks.size();
-  std::vector<std::size_t> row_at(count + 1), split_at(count + 1), tag_at(count + 1);
+  std::vector<std::size_t> split_at(count + 1), tag_at(count + 1);
   for (std::size_t i = 0; i < count; ++i) {
-    row_at[i + 1] = row_at[i] + chunks[i].rows.size();
     split_at[i + 1] = split_at[i] + chunks[i].splits.size();
     tag_at[i + 1] = tag_at[i] + chunks[i].tags.size();
   }
-  StagedRows& rows = merged.parsed.rows;
-  rows.text = std::move(text);
-  if (count == 1) {
-    rows.list = std::move(chunks[0].rows);
-    rows.splits = std::move(chunks[0].splits);
-    rows.tags = std::move(chunks[0].tags);
-  } else {
-    rows.list.resize(row_at[count]);
-    rows.splits.reserve(split_at[count]);
-    rows.tags.reserve(tag_at[count]);
-    for (std::size_t i = 0; i < count; ++i) {
-      rows.splits.insert(rows.splits.end(), chunks[i].splits.begin(), chunks[i].splits.end());
-      rows.tags.insert(rows.tags.end(), chunks[i].tags.begin(), chunks[i].tags.end());
-    }
+  StagedRows& out = merged.parsed.rows;
+  out.text = std::move(text);
+  out.splits.reserve(split_at[count]);
+  out.tags.reserve(tag_at[count]);
+  for (const QifChunkResult& chunk : chunks) {
+    out.splits.insert(out.splits.end(), chunk.splits.begin(), chunk.splits.end());
+    out.tags.insert(out.tags.end(), chunk.tags.begin(), chunk.tags.end());
   }
   on_threads(count, [&](std::size_t i) {
-    StagedRow* out = rows.list.data() + row_at[i];
-    const StagedRow* in = count == 1 ? out : chunks[i].rows.data();
+    StagedRow* row = rows.data() + written_at[i];
     for (const RowRun& run : merged.runs[i]) {
-      for (std::uint32_t k = 0; k < run.count; ++k, ++out, ++in) {
-        *out = *in;
-        out->account = static_cast<std::uint32_t>(merged.renumber[run.account]);
-        out->first_split += static_cast<std::uint32_t>(split_at[i]);
-        out->first_tag += static_cast<std::uint32_t>(tag_at[i]);
+      for (std::uint32_t k = 0; k < run.count; ++k, ++row) {
+        row->account = static_cast<std::uint32_t>(merged.renumber[run.account]);
+        row->first_split += static_cast<std::uint32_t>(split_at[i]);
+        row->first_tag += static_cast<std::uint32_t>(tag_at[i]);
       }
     }
-    std::vector<StagedRow>().swap(chunks[i].rows);
   });
+  std::size_t made = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (written_at[i] != made)
+      std::memmove(rows.data() + made, rows.data() + written_at[i], chunks[i].made * sizeof(StagedRow));
+    made += chunks[i].made;
+  }
+  rows.resize(made);
+  out.list = std::move(rows);
   return std::move(merged.parsed);
 }
 
@@ -410,12 +411,17 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
   std::vector<std::size_t> cuts = pieces <= 1 ? std::vector<std::size_t>{0, body.size()} : cut_points(body, pieces);
   std::vector<HeaderLine> headers = cuts.size() > 2 ? header_lines(body) : std::vector<HeaderLine>{};
   std::size_t count = cuts.size() - 1;
+  auto piece = [&](std::size_t i) { return body.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<std::size_t> written_at(count + 1);
+  on_threads(count, [&](std::size_t i) { written_at[i + 1] = row_bound(piece(i)); });
+  for (std::size_t i = 0; i < count; ++i) written_at[i + 1] += written_at[i];
+  // Sized without being written: each piece's thread is the first to touch its rows.
+  StagedRowList rows(written_at[count]);
   std::vector<QifChunkResult> results(count);
   on_threads(count, [&](std::size_t i) {
-    results[i] = parse_qif_records(text, body.substr(cuts[i], cuts[i + 1] - cuts[i]), section_before(headers, cuts[i]),
-                                   order);
+    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + written_at[i]);
   });
-  return merge_qif_chunks(std::move(text), std::move(results));
+  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), written_at);
 }
 
 }  // namespace

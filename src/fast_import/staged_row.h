@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "fast_import/default_init_allocator.h"
 #include "fast_import/import_text.h"
 #include "fast_import/packed_date.h"
 
@@ -41,31 +43,36 @@ inline std::string_view cleared_text(const ClearedStatus& status) {
   return status == 0 ? std::string_view{} : std::string_view(&status, 1);
 }
 
+// Trivial, so that the parser can size the array of a million rows without writing it: a row
+// is made whole by value-initialising it (StagedRow{}) and setting what differs.
 struct StagedRow {
-  std::int64_t amount = 0;  // hundredths
+  std::int64_t amount;  // hundredths
   TextRef payee;
   TextRef memo;
   TextRef num;
   TextRef category;
   TextRef transfer;
   TextRef note;
-  std::uint32_t first_split = 0;  // the row's split lines are splits[first_split, first_split + split_count)
-  std::uint32_t split_count = 0;
-  std::uint32_t first_tag = 0;  // the row's tags are tags[first_tag, first_tag + tag_count)
-  std::uint32_t tag_count = 0;
-  std::uint32_t account = 0;  // position in the accounts of the parse result
-  PackedDate date = 0;
-  std::uint32_t import_fp = 0;  // meaningful when has_import_fp
-  ClearedStatus cleared = 0;
-  ClearedStatus counter_status = 0;  // meaningful when has_counter_status
-  RowStatus status = RowStatus::new_row;
-  bool include = true;
-  bool opening_balance = false;
-  bool has_import_fp = false;
-  bool has_counter_status = false;
+  std::uint32_t first_split;  // the row's split lines are splits[first_split, first_split + split_count)
+  std::uint32_t split_count;
+  std::uint32_t first_tag;  // the row's tags are tags[first_tag, first_tag + tag_count)
+  std::uint32_t tag_count;
+  std::uint32_t account;  // position in the accounts of the parse result
+  PackedDate date;
+  std::uint32_t import_fp;  // meaningful when has_import_fp
+  ClearedStatus cleared;
+  ClearedStatus counter_status;  // meaningful when has_counter_status
+  RowStatus status;              // new_row when value-initialised
+  bool include;                  // false when value-initialised; the parser includes every row
+  bool opening_balance;
+  bool has_import_fp;
+  bool has_counter_status;
 
   bool operator==(const StagedRow&) const = default;
 };
+static_assert(std::is_trivially_default_constructible_v<StagedRow>);
+
+using StagedRowList = std::vector<StagedRow, DefaultInitAllocator<StagedRow>>;
 
 // The row's fingerprint as text; none when it has none.
 std::optional<std::string> import_fp_text(const StagedRow& row);
@@ -73,7 +80,7 @@ std::optional<std::string> import_fp_text(const StagedRow& row);
 // The rows of an import with the text and the lists their references point into.
 struct StagedRows {
   ImportText text;
-  std::vector<StagedRow> list;
+  StagedRowList list;
   std::vector<StagedSplit> splits;
   std::vector<TextRef> tags;
 

@@ -23,7 +23,7 @@ TextRef optional_member(StagedRows& rows, const nlohmann::json& object, const ch
 
 // Adds the transaction of a vector to the rows, its texts to their text.
 void add_row(StagedRows& rows, const nlohmann::json& t) {
-  StagedRow row;
+  StagedRow row{};
   row.date = *parse_qif_packed_date(t["date"].get<std::string>(), 0);
   row.amount = t["amount"];
   row.payee = optional_member(rows, t, "payee");
@@ -90,7 +90,7 @@ TEST(ImportFingerprint, SameValueInOneAccountKeepsOnlyTheFirst) {
   std::int64_t a = 0, b = 0;
   for (std::int64_t amount = 0;; ++amount) {
     StagedRows rows;
-    StagedRow row;
+    StagedRow row{};
     row.date = pack_date(2024, 1, 1);
     row.amount = amount;
     std::string key;
@@ -102,7 +102,7 @@ TEST(ImportFingerprint, SameValueInOneAccountKeepsOnlyTheFirst) {
     }
   }
   auto make = [](std::int64_t amount, std::uint32_t account) {
-    StagedRow row;
+    StagedRow row{};
     row.date = pack_date(2024, 1, 1);
     row.amount = amount;
     row.account = account;

@@ -243,7 +243,7 @@ TEST(ImportRules, NormalisedTextAndMatching) {
   for (const auto& c : cases) {
     std::vector<ImportRule> rules{{c.match, normalise_rule_text(c.pattern), "Renamed", std::nullopt, {}}};
     StagedRows rows;
-    StagedRow row;
+    StagedRow row{};
     row.payee = rows.text.add(c.payee);
     EXPECT_EQ(RuleApplier(rules, rows).apply(row), c.matches) << c.match << " " << c.pattern << " / " << c.payee;
     EXPECT_EQ(rows.view(row.payee), c.matches ? "Renamed" : c.payee);
