@@ -12,6 +12,7 @@
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
 #include "fast_import/import_rules.h"
+#include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
 
 namespace {
@@ -91,8 +92,13 @@ struct PendingRows {
 class Classifier {
  public:
   Classifier(StagedRows& rows, const std::vector<StageAccount>& accounts, const std::vector<std::string>& account_keys,
-             std::vector<std::optional<DuplicateWindow>>& windows, const std::vector<std::uint8_t>& rule_matched)
-      : rows_(rows), accounts_(accounts), windows_(windows), rule_matched_(rule_matched) {
+             std::vector<std::optional<DuplicateWindow>>& windows, const std::vector<std::uint8_t>& rule_matched,
+             const std::vector<std::uint32_t>& fingerprint_matches)
+      : rows_(rows),
+        accounts_(accounts),
+        windows_(windows),
+        rule_matched_(rule_matched),
+        fingerprint_matches_(fingerprint_matches) {
     for (const std::string& key : account_keys) own_.push_back(name_id(key));
     same_fingerprint_ = rows_.text.add("Same import fingerprint");
     same_day_ = rows_.text.add("Same date, amount and payee");
@@ -104,15 +110,17 @@ class Classifier {
     std::uint32_t own = own_[row.account];
     if (row.split_count == 0 && row.transfer.present() && second_side_of_plain_transfer(i, own)) return;
     if (auto& window = windows_[row.account]) {
-      auto start = Clock::now();
-      if (auto m = window->match(rows_, row)) {
+      std::uint32_t by_fingerprint = fingerprint_matches_[i];
+      // Matched fingerprints were looked up ahead; only the other checks are timed here.
+      auto start = by_fingerprint ? Clock::time_point{} : Clock::now();
+      if (auto m = window->match(rows_, row, by_fingerprint)) {
         row.status = m->kind == DuplicateKind::near_day ? RowStatus::possible : RowStatus::duplicate;
         row.note = m->kind == DuplicateKind::same_fingerprint ? same_fingerprint_
                    : m->kind == DuplicateKind::same_day       ? same_day_
                                                               : rows_.text.add(m->looks_like);
         row.include = false;
       }
-      dedupe_ms += ms_since(start);
+      if (!by_fingerprint) dedupe_ms += ms_since(start);
     }
     if (rule_matched_[i] && !row.note.present()) row.note = by_rule_;
     queue_legs(i, own);
@@ -195,6 +203,7 @@ class Classifier {
   const std::vector<StageAccount>& accounts_;
   std::vector<std::optional<DuplicateWindow>>& windows_;
   const std::vector<std::uint8_t>& rule_matched_;
+  const std::vector<std::uint32_t>& fingerprint_matches_;
   std::unordered_map<std::string, std::uint32_t> ids_;  // lower-cased account names
   std::unordered_map<std::string_view, std::uint32_t> legs_;  // transfer names as written
   std::vector<std::uint32_t> own_;  // by account index
@@ -219,14 +228,35 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
     first = std::min(first, row.date);
     last = std::max(last, row.date);
   }
+  std::vector<WindowRequest> requests;
+  std::vector<std::size_t> of_request;
   for (const StageAccount& account : accounts) {
     if (!account.existing_id || account.rows == 0) continue;
-    auto window = DuplicateWindow::read(db, *account.existing_id, date_text(span[account.idx].first),
-                                        date_text(span[account.idx].second), account.rows, payees);
+    requests.push_back({*account.existing_id, span[account.idx].first, span[account.idx].second, account.rows});
+    of_request.push_back(account.idx);
+  }
+  auto existing = read_existing_windows(db, requests);
+  if (!existing) return std::unexpected(existing.error());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    auto window = DuplicateWindow::create(db, requests[i].account_id, std::move((*existing)[i]), payees);
     if (!window) return std::unexpected(window.error());
-    windows[account.idx] = std::move(*window);
+    windows[of_request[i]] = std::move(*window);
   }
   return windows;
+}
+
+// Every row's fingerprint match in its account's window (0: none), looked up on parallel threads.
+std::vector<std::uint32_t> fingerprint_matches(const StagedRows& rows,
+                                               const std::vector<std::optional<DuplicateWindow>>& windows) {
+  std::vector<std::uint32_t> matches(rows.size());
+  if (std::none_of(windows.begin(), windows.end(), [](const auto& w) { return w.has_value(); })) return matches;
+  unsigned threads = import_threads();
+  std::size_t per = (rows.size() + threads - 1) / threads;
+  on_threads(threads, [&](std::size_t t) {
+    for (std::size_t i = t * per; i < std::min(rows.size(), (t + 1) * per); ++i)
+      if (const auto& window = windows[rows[i].account]) matches[i] = window->fingerprint_match(rows[i]);
+  });
+  return matches;
 }
 
 void count_statuses(StageSummary& summary, const StagedRows& rows) {
@@ -280,8 +310,9 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   PayeeNames payees;
   auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
+  std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
   double windows_ms = ms_since(windows_start);
-  Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched);
+  Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched, by_fingerprint);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
