@@ -27,10 +27,12 @@ struct QifEvent {
   std::uint32_t count = 1;
 };
 
-// One piece's results besides its rows, which it writes in place: how many it made, their split
-// lines and tags (which the rows index from the piece's own lists), and its events.
+// One piece's results besides its rows, which it writes in place as far as the room made for it
+// goes and into `overflow` after that: how many it made, their split lines and tags (which the
+// rows index from the piece's own lists), and its events.
 struct QifChunkResult {
   std::size_t made = 0;
+  std::vector<StagedRow> overflow;
   std::vector<StagedSplit> splits;
   std::vector<TextRef> tags;
   std::vector<QifEvent> events;
@@ -68,20 +70,30 @@ bool starts_with_type_header(std::string_view line) {
   return equals_ascii_lower(line.substr(0, kPrefix.size()), kPrefix);
 }
 
-// Lines in a piece that are exactly "^": no piece makes more rows than these, plus one for a
-// record that the end of the text closes.
-std::size_t row_bound(std::string_view text) {
+// The room made for a piece's rows before it is parsed. No piece makes more rows than it has
+// carets, plus one for a record that the end of the text closes; and a real file's records take
+// more than this many bytes each, so that a text of carets cannot ask for many times its size.
+// A piece with more rows than its room puts the rest aside.
+constexpr std::size_t kRoomBytesPerRow = 24;
+
+std::size_t row_room(std::string_view text) {
   std::size_t carets = 0;
   for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
-  return carets + 1;
+  return std::min(carets, text.size() / kRoomBytesPerRow) + 1;
 }
 
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
   RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out,
-               StagedRow* rows)
-      : text_(text), section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out), rows_(rows) {}
+               StagedRow* rows, std::size_t room)
+      : text_(text),
+        section_(section),
+        kind_(classify_qif_section(section_)),
+        order_(order),
+        out_(out),
+        rows_(rows),
+        room_(room) {}
 
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
@@ -196,7 +208,8 @@ class RecordParser {
       return;
     }
     add_event(QifEvent::Kind::rows, 0);
-    StagedRow& row = rows_[out_.made++] = StagedRow{};
+    StagedRow& row = (out_.made < room_ ? rows_[out_.made] : out_.overflow.emplace_back()) = StagedRow{};
+    ++out_.made;
     row.include = true;
     row.date = *date;
     QifCategoryParts whole = split_qif_category(field('L'));
@@ -227,17 +240,18 @@ class RecordParser {
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
-  StagedRow* rows_;  // where the next row goes
+  StagedRow* rows_;  // the room for the piece's rows
+  std::size_t room_;
   std::array<std::string_view, 128> values_{};
   std::bitset<128> present_;
   std::vector<PendingSplit> splits_;
 };
 
-// One sequential pass over a piece, writing at most row_bound(piece) rows from `rows` on.
+// One sequential pass over a piece, writing its rows into the room from `rows` on.
 QifChunkResult parse_qif_records(const ImportText& text, std::string_view piece, std::string_view initial_section,
-                                 QifDateOrder order, StagedRow* rows) {
+                                 QifDateOrder order, StagedRow* rows, std::size_t room) {
   QifChunkResult out;
-  RecordParser parser(text, initial_section, order, out, rows);
+  RecordParser parser(text, initial_section, order, out, rows, room);
   const char* p = piece.data();
   const char* end = p + piece.size();
   while (p < end) {
@@ -365,11 +379,11 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   return merged;
 }
 
-// The pieces' rows were written at the start of room enough for each; they now get their
-// accounts and their split lines' and tags' places in the joined lists, each piece on a thread of
-// its own, and then close up, piece after piece, in file order.
+// The pieces' rows were written into the room made for each (the rest put aside); they now get
+// their accounts and their split lines' and tags' places in the joined lists, each piece on a
+// thread of its own, and then close up, piece after piece, in file order.
 ParsedQif merge_qif_chunks(ImportText text, std::vector<QifChunkResult> chunks, StagedRowList rows,
-                           const std::vector<std::size_t>& written_at) {
+                           const std::vector<std::size_t>& room_at) {
   MergedEvents merged = replay_events(chunks);
   std::size_t count = chunks.size();
   std::vector<std::size_t> split_at(count + 1), tag_at(count + 1);
@@ -385,20 +399,33 @@ ParsedQif merge_qif_chunks(ImportText text, std::vector<QifChunkResult> chunks, 
     out.splits.insert(out.splits.end(), chunk.splits.begin(), chunk.splits.end());
     out.tags.insert(out.tags.end(), chunk.tags.begin(), chunk.tags.end());
   }
+  auto row_of = [&](std::size_t i, std::size_t k) -> StagedRow& {
+    std::size_t room = room_at[i + 1] - room_at[i];
+    return k < room ? rows[room_at[i] + k] : chunks[i].overflow[k - room];
+  };
   on_threads(count, [&](std::size_t i) {
-    StagedRow* row = rows.data() + written_at[i];
+    std::size_t k = 0;
     for (const RowRun& run : merged.runs[i]) {
-      for (std::uint32_t k = 0; k < run.count; ++k, ++row) {
-        row->account = static_cast<std::uint32_t>(merged.renumber[run.account]);
-        row->first_split += static_cast<std::uint32_t>(split_at[i]);
-        row->first_tag += static_cast<std::uint32_t>(tag_at[i]);
+      for (std::uint32_t n = 0; n < run.count; ++n, ++k) {
+        StagedRow& row = row_of(i, k);
+        row.account = static_cast<std::uint32_t>(merged.renumber[run.account]);
+        row.first_split += static_cast<std::uint32_t>(split_at[i]);
+        row.first_tag += static_cast<std::uint32_t>(tag_at[i]);
       }
     }
   });
+  bool overflowed = std::any_of(chunks.begin(), chunks.end(), [](const QifChunkResult& c) { return !c.overflow.empty(); });
+  if (overflowed) {
+    StagedRowList joined;
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t k = 0; k < chunks[i].made; ++k) joined.push_back(row_of(i, k));
+    out.list = std::move(joined);
+    return std::move(merged.parsed);
+  }
   std::size_t made = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (written_at[i] != made)
-      std::memmove(rows.data() + made, rows.data() + written_at[i], chunks[i].made * sizeof(StagedRow));
+    if (room_at[i] != made)
+      std::memmove(rows.data() + made, rows.data() + room_at[i], chunks[i].made * sizeof(StagedRow));
     made += chunks[i].made;
   }
   rows.resize(made);
@@ -412,16 +439,17 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
   std::vector<HeaderLine> headers = cuts.size() > 2 ? header_lines(body) : std::vector<HeaderLine>{};
   std::size_t count = cuts.size() - 1;
   auto piece = [&](std::size_t i) { return body.substr(cuts[i], cuts[i + 1] - cuts[i]); };
-  std::vector<std::size_t> written_at(count + 1);
-  on_threads(count, [&](std::size_t i) { written_at[i + 1] = row_bound(piece(i)); });
-  for (std::size_t i = 0; i < count; ++i) written_at[i + 1] += written_at[i];
+  std::vector<std::size_t> room_at(count + 1);
+  on_threads(count, [&](std::size_t i) { room_at[i + 1] = row_room(piece(i)); });
+  for (std::size_t i = 0; i < count; ++i) room_at[i + 1] += room_at[i];
   // Sized without being written: each piece's thread is the first to touch its rows.
-  StagedRowList rows(written_at[count]);
+  StagedRowList rows(room_at[count]);
   std::vector<QifChunkResult> results(count);
   on_threads(count, [&](std::size_t i) {
-    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + written_at[i]);
+    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
+                                   room_at[i + 1] - room_at[i]);
   });
-  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), written_at);
+  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
 }
 
 }  // namespace

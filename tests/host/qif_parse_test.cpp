@@ -171,3 +171,16 @@ TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
+
+TEST(QifPieces, RecordsDenserThanTheRoomMadeForThemAreAllKept) {
+  // Nine bytes a row, fewer than the parse makes room for; and a text of carets gets no rows.
+  std::string text = "!Type:Bank\n";
+  for (int i = 0; i < 200'000; ++i) text += fmt::format("D1/{}/24\n^\n", i % 9 + 1);
+  for (unsigned pieces : {1u, 4u}) {
+    ParsedQif parsed = parse_qif_in_pieces(text, 0, pieces);
+    ASSERT_EQ(parsed.rows.size(), 200'000u) << pieces;
+    EXPECT_EQ(row(parsed, 199'999).date, "2024-01-02") << pieces;
+    EXPECT_EQ(parsed.accounts.at(0).rows, 200'000u) << pieces;
+  }
+  EXPECT_EQ(parse_qif_in_pieces(std::string(3u << 20, '^'), 0, 4).rows.size(), 0u);
+}
