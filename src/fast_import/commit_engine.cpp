@@ -1,18 +1,15 @@
 #include "fast_import/commit_engine.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "base/env.h"
 #include "base/sql_quote.h"
 #include "base/statement.h"
 #include "fast_import/commit_names.h"
 #include "fast_import/commit_rows.h"
 #include "fast_import/commit_snapshots.h"
 #include "fast_import/commit_undo_entry.h"
-#include "fast_import/import_env.h"
 
 namespace {
 
@@ -27,18 +24,15 @@ constexpr const char* kIndexCandidates =
 // index allows that only into an empty table: with shards it goes like the others.
 constexpr std::string_view kFitidIndex = "transactions_fitid";
 
-// The indexes to drop before a bulk insert and to build again after it.
+// The indexes to drop before a bulk insert and to build again after it: built once over all
+// the rows, they are as fast as kept ones and packed whatever order the file's rows come in.
 std::expected<std::vector<SchemaObject>, std::string> indexes_to_rebuild(sqlite3* db, bool bulk, bool with_shards) {
   std::vector<SchemaObject> to_drop;
   if (!bulk) return to_drop;
   auto candidates = query_schema_objects(db, kIndexCandidates);
   if (!candidates) return std::unexpected(candidates.error());
-  auto live = split_env_list("SORVIK_IMPORT_LIVE_IDX");
-  for (SchemaObject& index : *candidates) {
-    bool kept = (!with_shards && index.name == kFitidIndex) ||
-                std::find(live.begin(), live.end(), index.name) != live.end();
-    if (!kept) to_drop.push_back(std::move(index));
-  }
+  for (SchemaObject& index : *candidates)
+    if (with_shards || index.name != kFitidIndex) to_drop.push_back(std::move(index));
   return to_drop;
 }
 
