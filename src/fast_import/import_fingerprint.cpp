@@ -61,6 +61,7 @@ class Fingerprinter {
         part_shift_(64 - std::countr_zero(parts_)),
         states_(rows.size()),
         hashes_(rows.size()),
+        accounts_(rows.size()),
         occurrences_(rows.size()),
         collided_(rows.size()) {}
 
@@ -95,6 +96,7 @@ class Fingerprinter {
       build_key(buffer, i);
       states_[i] = fold_unit(fnv1a_utf16(kFnvOffsetBasis, buffer), '#');
       hashes_[i] = std::hash<std::string_view>{}(buffer);
+      accounts_[i] = rows_[i].account;
     }
   }
 
@@ -131,10 +133,10 @@ class Fingerprinter {
 
   // The first row (in row order) of an account keeps a value; later rows with that value get none.
   void collision_worker(unsigned part) {
-    std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> mine;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> mine;
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (part_of(static_cast<std::uint64_t>(states_[i]) << 32) == part)
-        mine.emplace_back(rows_[i].account, states_[i], static_cast<std::uint32_t>(i));
+        mine.emplace_back(accounts_[i], states_[i], static_cast<std::uint32_t>(i));
     std::sort(mine.begin(), mine.end());
     for (std::size_t k = 1; k < mine.size(); ++k)
       if (std::get<0>(mine[k]) == std::get<0>(mine[k - 1]) && std::get<1>(mine[k]) == std::get<1>(mine[k - 1]))
@@ -157,6 +159,7 @@ class Fingerprinter {
   int part_shift_;
   std::vector<std::uint32_t> states_;
   std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> accounts_;  // of each row, read by every collision worker without touching the rows
   std::vector<std::uint32_t> occurrences_;
   std::vector<std::uint8_t> collided_;
 };
