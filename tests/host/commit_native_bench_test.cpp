@@ -95,12 +95,21 @@ TEST(NativeBench, SyntheticReportHasSortedKeysAndReusesItsPath) {
   }
 }
 
-TEST(NativeBench, QifReportGivesPeakMemoryAndFileBytesPerTransaction) {
+// A generated QIF file and the benchmark's database in a folder of their own, named to the benchmark.
+struct QifBenchFiles {
+  QifBenchFiles(std::size_t transactions, std::uint64_t seed) {
+    write_text(folder / "bench.qif", generate_qif({.transactions = transactions, .seed = seed}));
+  }
+
   TempFolder folder;
   fs::path db_path = folder / "bench.sqlite3";
-  write_text(folder / "small.qif", generate_qif({.transactions = 2'000, .seed = 5}));
-  ScopedEnv db("SORVIK_DB", db_path.string());
-  ScopedEnv qif("SORVIK_BENCH_QIF", (folder / "small.qif").string());
+  ScopedEnv db{"SORVIK_DB", db_path.string()};
+  ScopedEnv qif{"SORVIK_BENCH_QIF", (folder / "bench.qif").string()};
+};
+
+TEST(NativeBench, QifReportGivesPeakMemoryAndFileBytesPerTransaction) {
+  QifBenchFiles files(2'000, 5);
+  const fs::path& db_path = files.db_path;
   testing::internal::CaptureStdout();
   auto ran = run_native_bench("qif");
   std::string out = testing::internal::GetCapturedStdout();
@@ -177,11 +186,8 @@ std::string imported_counts(const fs::path& path) {
 }
 
 TEST(CrashImport, LeavesTheImportWhollyOrNotAtAll) {
-  TempFolder folder;
-  fs::path db_path = folder / "crash.sqlite3";
-  write_text(folder / "big.qif", generate_qif({.transactions = 150'000, .seed = 21}));
-  ScopedEnv db("SORVIK_DB", db_path.string());
-  ScopedEnv qif("SORVIK_BENCH_QIF", (folder / "big.qif").string());
+  QifBenchFiles files(150'000, 21);
+  const fs::path& db_path = files.db_path;
 
   std::chrono::steady_clock::duration duration;
   std::string whole;
