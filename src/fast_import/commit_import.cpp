@@ -59,6 +59,9 @@ class ConnectionSetup {
       result.journal = *switched;
     }
     pragmas_set_ = true;
+    // A small cache: the commit's pages go out to the file as the cache fills (the journal still
+    // keeps the file whole on a crash), so its memory does not grow with the import, and the
+    // commit measured no slower for it.
     if (auto done = run_script(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -8192;"); !done) return done;
     auto triggers = query_schema_objects(db_, kUndoTriggers);
     if (!triggers) return std::unexpected(triggers.error());
