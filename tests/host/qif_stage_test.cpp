@@ -179,6 +179,13 @@ TEST(StageImport, PairsTransferSidesWithinTheFile) {
   EXPECT_EQ(split_later.summary.counterpart, 1u);
 }
 
+TEST(StageImport, TransferSidesPairOnlyBetweenTheTwoAccountsTheyName) {
+  // Joined with "|", the first row's leg (p to q|r) and the second's (q to r|p) would read alike.
+  auto db = schema_db();
+  auto staged = stage(db.get(), bank("p", "D3/1/24\nT-5\nL[q|r]\n^\n") + bank("q", "D3/1/24\nT5\nL[r|p]\n^\n"));
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"new", std::nullopt, true}, {"new", std::nullopt, true}}));
+}
+
 TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");
