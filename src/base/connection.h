@@ -16,11 +16,6 @@ struct SqliteCloser {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-// What the authorizer lets through right now; only changed under the connection lock.
-struct GuardState {
-  StatementPolicy policy = StatementPolicy::host;
-};
-
 struct Connection {
   SqliteHandle db;
   std::unique_ptr<GuardState> guard = std::make_unique<GuardState>();

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/date_text.h"
+
 using nlohmann::json;
 
 namespace args_detail {
@@ -91,7 +93,27 @@ std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::i
   return convert_sequence<std::int64_t>(v);
 }
 
+template <>
+std::expected<std::vector<std::pair<std::string, std::string>>, std::string>
+convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
+  if (!v.is_object()) return invalid(v, "a map");
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(v.size());
+  for (const auto& [name, value] : v.items()) {
+    auto text = convert<std::string>(value);
+    if (!text) return std::unexpected(text.error());
+    out.emplace_back(name, std::move(*text));
+  }
+  return out;
+}
+
 }  // namespace args_detail
+
+std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key) {
+  auto text = required_arg<std::string>(msg, key);
+  if (text && !is_date_text(*text)) return std::unexpected(fmt::format("Invalid date: {}", *text));
+  return text;
+}
 
 std::string argument_error(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,10 @@ template <>
 std::expected<std::vector<std::string>, std::string> convert<std::vector<std::string>>(const nlohmann::json&);
 template <>
 std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::int64_t>>(const nlohmann::json&);
+// An object whose every member is a text, as name-value pairs.
+template <>
+std::expected<std::vector<std::pair<std::string, std::string>>, std::string>
+convert<std::vector<std::pair<std::string, std::string>>>(const nlohmann::json&);
 
 }  // namespace args_detail
 
@@ -45,6 +50,10 @@ std::expected<T, std::string> required_arg(const InvokeMessage& msg, std::string
   if (!value) return std::unexpected(argument_error(key, msg.command, value.error()));
   return value;
 }
+
+// A required argument that must be a date, "YYYY-MM-DD" naming a real day (base/date_text.h); any
+// other text is refused with "Invalid date: {text}".
+std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key);
 
 // An optional argument: a missing key or null is absent; any other wrong type is an argument error.
 template <class T>

@@ -18,6 +18,7 @@ CommandResult db_query(HostContext&, const InvokeMessage&);
 CommandResult db_run(HostContext&, const InvokeMessage&);
 CommandResult db_switch(HostContext&, const InvokeMessage&);
 CommandResult ensure_daily_backup(HostContext&, const InvokeMessage&);
+CommandResult https_request(HostContext&, const InvokeMessage&);
 CommandResult import_commit(HostContext&, const InvokeMessage&);
 CommandResult import_discard(HostContext&, const InvokeMessage&);
 CommandResult import_preview_page(HostContext&, const InvokeMessage&);
@@ -33,6 +34,9 @@ CommandResult pick_path(HostContext&, const InvokeMessage&);
 CommandResult pre_import_backup(HostContext&, const InvokeMessage&);
 CommandResult recent_files(HostContext&, const InvokeMessage&);
 CommandResult restore_backup(HostContext&, const InvokeMessage&);
+CommandResult secret_clear(HostContext&, const InvokeMessage&);
+CommandResult secret_get(HostContext&, const InvokeMessage&);
+CommandResult secret_set(HostContext&, const InvokeMessage&);
 CommandResult soak_count(HostContext&, const InvokeMessage&);
 CommandResult write_text_file(HostContext&, const InvokeMessage&);
 

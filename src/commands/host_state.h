@@ -1,9 +1,11 @@
 // The host's managed states, created once by the set-up hook and shared by every command:
-// the database state, the start-up open failure and the stage slot. Each changing field has
-// its own lock; no code holds two DbState locks at once.
+// the database state, the start-up open failure, the stage slot, the online services' turn and
+// the save dialog's grant.
+// Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "base/guarded.h"
 #include "data_files/lock_file.h"
 #include "fast_import/stage_slot.h"
+#include "services/https_request.h"
 
 struct DbState {
   std::filesystem::path recent_json;
@@ -28,8 +31,25 @@ struct OpenFailure {
   Guarded<std::optional<FailedOpen>> record;
 };
 
+// HTTPS requests and keyring calls run as tasks and take this turn, so that they run one at a
+// time, as the page sends them, and hold no other lock of the host.
+struct ServiceTurn {
+  std::mutex turn;
+  // The program's settings; only test tools give other trust roots (never the environment).
+  HttpsSettings https = https_settings();
+};
+
+// The file the save dialog last returned to the page: the only file write_text_file may write,
+// once. Set by pick_path in save mode, taken by write_text_file, dropped when the page reloads.
+struct SaveGrant {
+  std::string text;             // the path as the page received it
+  std::filesystem::path path;   // the path as the dialog chose it
+};
+
 struct HostStates {
   DbState db;
   OpenFailure fail;
   StageSlot stage;
+  ServiceTurn services;
+  Guarded<std::optional<SaveGrant>> save_grant;
 };

@@ -7,7 +7,7 @@
 
 #include "base/sql_quote.h"
 #include "base/statement.h"
-#include "fast_import/ascii_case.h"
+#include "base/ascii_case.h"
 #include "fast_import/commit_engine.h"
 #include "fast_import/commit_shards.h"
 #include "fast_import/text_space.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/statement.h"
-#include "fast_import/ascii_case.h"
+#include "base/ascii_case.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/text_space.h"

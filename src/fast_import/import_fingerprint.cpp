@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "fast_import/ascii_case.h"
+#include "base/ascii_case.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "fast_import/import_text.h"
 #include "fast_import/on_threads.h"
@@ -18,13 +19,6 @@
 namespace {
 
 std::unexpected<std::string> os_error() { return std::unexpected(std::string(std::strerror(errno))); }
-
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Every byte becomes the character of the same value.
 std::string latin1_to_utf8(const std::string& bytes) {
@@ -82,12 +76,12 @@ std::expected<void, std::string> check_regular_file(const std::string& path) {
 }
 
 std::expected<std::string, std::string> read_qif_text(const std::string& path) {
-  // Non-blocking, so that a FIFO put in the file's place after the check cannot stall the open.
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return os_error();
+  // A FIFO put in the file's place after the check cannot stall the open.
+  auto file = open_regular_file(path);
+  if (!file && file.error() == kNotRegularFile) return std::unexpected(not_a_regular_file(path));
+  if (!file) return std::unexpected(std::string(std::strerror(file.error())));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return os_error();
-  if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  if (::fstat(file->get(), &st) != 0) return os_error();
   if (static_cast<std::size_t>(st.st_size) > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
   // One buffer of the file's size, not written before the read fills it; it grows only when
   // the file grew since fstat.
@@ -96,7 +90,7 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   auto read_into = [&](char* data, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-      ssize_t n = ::read(file.fd, data + got, size - got);
+      ssize_t n = ::read(file->get(), data + got, size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) error = errno;
       if (n <= 0) break;
@@ -114,7 +108,12 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
     errno = error;
     return os_error();
   }
-  if (!is_valid_utf8_in_pieces(bytes)) bytes = latin1_to_utf8(bytes);
-  if (bytes.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
-  return bytes;
+  std::string text = qif_text_from_bytes(std::move(bytes));
+  if (text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  return text;
+}
+
+std::string qif_text_from_bytes(std::string bytes) {
+  if (is_valid_utf8_in_pieces(bytes)) return bytes;
+  return latin1_to_utf8(bytes);
 }

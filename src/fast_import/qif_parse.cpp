@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "fast_import/ascii_case.h"
+#include "base/ascii_case.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"

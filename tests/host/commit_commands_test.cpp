@@ -76,6 +76,22 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FailedCommit, testing::Values(200, 22'000));
 
+// The month-end snapshots are rebuilt up to `today`: a text that is no date would run them on
+// until the disk is full. It is refused before the staged import leaves the slot.
+TEST(ImportCommit, TakesOnlyARealDateAsToday) {
+  CommitHost h;
+  h.stage(h.write_qif("books.qif", "!Type:Bank\nD1/15/24\nT-12.50\nPShop\n^\n"));
+  const std::string before = dump_books(h.db());
+  for (const char* today : {"2024-02-30", "2023-02-29", "2024-13-01", "2024-1-15", "2024-01-15 ", "Z", "", "9999-99-99"}) {
+    ASSERT_EQ(h.host.call("import_commit", {{"today", today}}).error(), std::string("Invalid date: ") + today);
+  }
+  EXPECT_EQ(dump_books(h.db()), before);
+  EXPECT_EQ(h.preview(3).size(), 1u);
+  EXPECT_EQ(h.host.call("import_commit", {{"today", 5}}).error(),
+            "invalid args `today` for command `import_commit`: invalid type: integer `5`, expected a string");
+  EXPECT_EQ(ordered_json::parse(h.host.call("import_commit", {{"today", "2024-02-29"}}).value())["transactions"], 1);
+}
+
 TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
   ScopedEnv shards("SORVIK_IMPORT_SHARDS", "4");
   SqlHost h;

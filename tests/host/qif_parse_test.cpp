@@ -12,20 +12,6 @@ ParsedQif parse(std::string_view text, QifDateOrder order = 0) { return parse_qi
 
 RowTexts row(const ParsedQif& parsed, std::size_t i) { return row_texts(parsed.rows, parsed.rows[i]); }
 
-// What a parse gives, whatever text its rows point into.
-struct Contents {
-  std::vector<QifAccountEntry> accounts;
-  std::vector<RowTexts> rows;
-  std::vector<QifCategoryEntry> categories;
-  std::vector<std::string> warnings;
-  std::size_t unsupported;
-  bool operator==(const Contents&) const = default;
-};
-
-Contents contents(const ParsedQif& p) {
-  return {p.accounts, all_row_texts(p.rows), p.categories, p.warnings, p.unsupported};
-}
-
 }  // namespace
 
 TEST(QifParse, ReadsRowFieldsSplitsAndTags) {
@@ -91,12 +77,13 @@ TEST(QifParse, TextFormsGiveTheSameResult) {
   std::string crlf;
   for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string no_final_caret = plain.substr(0, plain.size() - 2);
-  auto expected = contents(parse(plain));
+  auto expected = parsed_texts(parse(plain));
   ASSERT_EQ(expected.rows.size(), 2u);
-  EXPECT_TRUE(contents(parse("\xEF\xBB\xBF" + plain)) == expected);
-  EXPECT_TRUE(contents(parse(crlf)) == expected);
-  EXPECT_TRUE(contents(parse(no_final_caret)) == expected);
-  EXPECT_TRUE(contents(parse(plain + "S[Open]\n$5\n")) == expected);  // an open record of split lines only is dropped
+  EXPECT_TRUE(parsed_texts(parse("\xEF\xBB\xBF" + plain)) == expected);
+  EXPECT_TRUE(parsed_texts(parse(crlf)) == expected);
+  EXPECT_TRUE(parsed_texts(parse(no_final_caret)) == expected);
+  // An open record of split lines only is dropped.
+  EXPECT_TRUE(parsed_texts(parse(plain + "S[Open]\n$5\n")) == expected);
 }
 
 TEST(QifParse, SectionsDecideWhatRecordsBecome) {
@@ -159,6 +146,17 @@ TEST(QifPieces, ParallelParseEqualsSinglePass) {
   EXPECT_FALSE(single.warnings.empty());
   EXPECT_EQ(single.unsupported, 2u);
   for (unsigned pieces : {2u, 4u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
+
+// Room for the rows is made before they are counted: bounded by the carets alone, a text of
+// nothing but caret lines made room for a row per caret, a blow-up a large hostile file turned
+// into the end of the program. The room now stays within a few times the text's size.
+TEST(QifPieces, RoomForRowsStaysWithinTheTextsSize) {
+  std::string text;
+  for (int i = 0; i < 32'500; ++i) text += "^\n";
+  ParsedQif parsed = parse_qif_in_pieces(text, 0, 4);
+  EXPECT_TRUE(parsed.rows.empty());
+  EXPECT_LE(parsed.rows.list.capacity() * sizeof(StagedRow), 4 * text.size() + 4 * sizeof(StagedRow));
 }
 
 TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {

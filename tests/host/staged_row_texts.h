@@ -1,4 +1,5 @@
-// A staged row read out as plain values, so that tests compare texts rather than references.
+// A staged row, and a parse result, read out as plain values, so that tests compare texts rather
+// than references.
 #pragma once
 
 #include <optional>
@@ -69,4 +70,19 @@ inline std::vector<RowTexts> all_row_texts(const StagedRows& rows) {
   std::vector<RowTexts> out;
   for (const StagedRow& row : rows) out.push_back(row_texts(rows, row));
   return out;
+}
+
+// What a parse gives, whatever text its rows point into.
+struct ParsedTexts {
+  std::vector<QifAccountEntry> accounts;
+  std::vector<RowTexts> rows;
+  std::vector<QifCategoryEntry> categories;
+  std::vector<std::string> warnings;
+  std::size_t unsupported;
+
+  bool operator==(const ParsedTexts&) const = default;
+};
+
+inline ParsedTexts parsed_texts(const ParsedQif& p) {
+  return {p.accounts, all_row_texts(p.rows), p.categories, p.warnings, p.unsupported};
 }

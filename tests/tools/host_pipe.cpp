@@ -1,11 +1,18 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
+// A line {"id":N,"pick":PATH-or-null} is no command: it queues the answer of the next file dialog,
+// so that a save dialog's path reaches the host as the program's own dialog would give it.
+// With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
+// compiled into the program: how the page's tests reach the loopback stand-in of tests/standin.
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,20 +72,42 @@ class PipePlatform : public Platform {
     std::lock_guard lk(m_);
     threads_.emplace_back(std::move(fn));
   }
-  // A pipe has nobody to ask.
-  std::optional<std::string> pick_path(const PickPathRequest&) override { return std::nullopt; }
+  // A pipe has nobody to ask: each dialog takes the next queued answer, a cancel when none is queued.
+  std::optional<std::string> pick_path(const PickPathRequest&) override {
+    std::lock_guard lk(m_);
+    if (picks_.empty()) return std::nullopt;
+    auto answer = std::move(picks_.front());
+    picks_.pop_front();
+    return answer;
+  }
+  void queue_pick(std::optional<std::string> answer) {
+    std::lock_guard lk(m_);
+    picks_.push_back(std::move(answer));
+  }
   void exit_app(int) override {}
 
  private:
   std::mutex m_;
   std::vector<std::jthread> threads_;
+  std::deque<std::optional<std::string>> picks_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string test_ca;
+  if (argc == 4 && std::string_view(argv[1]) == "--test-ca") {
+    std::ifstream pem(argv[2]);
+    test_ca.assign(std::istreambuf_iterator<char>(pem), {});
+    if (!pem || test_ca.empty()) {
+      std::cerr << "cannot read the test CA " << argv[2] << '\n';
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::cerr << "usage: host_pipe DATA_FILE\n";
+    std::cerr << "usage: host_pipe [--test-ca FILE] DATA_FILE\n";
     return 2;
   }
   const fs::path path = fs::absolute(argv[1]);
@@ -88,6 +117,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   HostStates states;
+  if (!test_ca.empty()) states.services.https.trust_roots = test_ca;
   states.db.recent_json = path.parent_path() / "recent.json";
   add_recent_file(states.db.recent_json, path_text(path));
   *states.db.conn.lock() = std::move(opened->conn);
@@ -107,6 +137,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     auto responder = std::make_shared<LineResponder>(out, request.value("id", json()));
+    if (request.contains("pick")) {
+      const json& pick = request["pick"];
+      platform.queue_pick(pick.is_string() ? std::optional(pick.get<std::string>()) : std::nullopt);
+      responder->resolve("null");
+      continue;
+    }
     InvokeMessage msg{request.value("cmd", ""), request.value("args", json::object()), nullptr, responder};
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));

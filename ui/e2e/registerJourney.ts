@@ -1,6 +1,7 @@
 // A new user keeps the books in a plain browser (Debian's chromium) on an empty file: two accounts,
 // a transaction typed by keyboard, a split, a transfer seen in both registers, an edit, a delete,
-// a search, undo and redo by keys, a reconciliation, a category and an exchange rate.
+// a search, undo and redo by keys, a reconciliation, a category and an exchange rate; saves that
+// must not happen, keys on buttons, a long register, and the register in the smallest window.
 // Usage: tsx e2e/registerJourney.ts <built page directory>
 
 import assert from "node:assert/strict";
@@ -33,6 +34,28 @@ async function addAccount(page: Page, name: string, type: string, balance: strin
   await dialog.waitFor({ state: "detached" });
 }
 
+type Box = { x: number; y: number; width: number; height: number };
+
+async function box(page: Page, selector: string): Promise<Box> {
+  const found = await page.locator(selector).first().boundingBox();
+  assert.ok(found, `${selector} is drawn`);
+  return found;
+}
+
+const overlaps = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+/** True when the element lies wholly inside the other (the window when none is given). */
+async function inside(page: Page, selector: string, within?: string): Promise<boolean> {
+  const inner = await box(page, selector);
+  const outer = within ? await box(page, within) : { x: 0, y: 0, ...page.viewportSize()! };
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width + 0.5 && inner.y + inner.height <= outer.y + outer.height + 0.5;
+}
+
+const focused = (page: Page) => page.evaluate(() => {
+  const el = document.activeElement as HTMLElement | null;
+  return el?.getAttribute("aria-label") ?? el?.className ?? "";
+});
+
 async function openRegister(page: Page, name: string): Promise<void> {
   await page.locator(".sidebar nav button", { hasText: name }).click();
   await page.locator(".register h1", { hasText: name }).waitFor();
@@ -44,13 +67,24 @@ try {
   const page = await browser.newPage();
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
+  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
 
-  // Two accounts: the first from the welcome page, the second from the sidebar.
+  // Two accounts: the first from the welcome page, the second from the sidebar. The dialog is
+  // drawn outside the sidebar; a new account's register opens with the keys working at once.
   await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccount(page, "Checking", "checking", "1,000");
   await page.locator(".register h1", { hasText: "Checking" }).waitFor();
   await page.getByRole("button", { name: "+ Add account" }).click();
+  assert.equal(await page.locator(".sidebar .modal").count(), 0);
   await addAccount(page, "Savings", "savings", "500");
+  await page.locator(".register h1", { hasText: "Savings" }).waitFor();
+  assert.equal(await page.locator(".page-head .sub").innerText(), "Savings · 1 transaction");
+  assert.equal(await focused(page), "rows");
+  await page.getByRole("button", { name: "+ Add account" }).click();
+  await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").fill("savings");
+  await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").press("Enter");
+  await toast(page, "An account named savings already exists (UNIQUE constraint failed: accounts.name)");
+  await page.getByRole("dialog", { name: "Add account" }).getByRole("button", { name: "Cancel" }).click();
   await openRegister(page, "Checking");
 
   // A transaction typed by keyboard; the date keys move the date and never reach the field.
@@ -59,6 +93,14 @@ try {
   await date.press("PageDown");
   await date.press("-");
   assert.equal(await date.inputValue(), "2024-04-29");
+  // A date typed in the field's own form: "-" is a separator while the date is incomplete.
+  await date.selectText();
+  await page.keyboard.type("2024-03-12");
+  assert.equal(await date.inputValue(), "2024-03-12");
+  await date.press("-");
+  assert.equal(await date.inputValue(), "2024-03-11");
+  await date.selectText();
+  await page.keyboard.type("2024-04-29");
   await date.press("Tab");
   await page.keyboard.type("101");
   await page.keyboard.press("Tab");
@@ -74,13 +116,43 @@ try {
   assert.deepEqual(await cells(page, "Grocer"), ["2024-04-29", "101", "Grocer", "Food:Groceries", "weekly #food", "42.10", "", "·", "957.90"]);
   assert.equal(await date.inputValue(), "2024-04-29");
 
-  // An amount that does not read is refused, not saved as 0.
+  // An amount that does not read is refused, not saved as 0; the message leaves the row's buttons free.
   await newRow(page).getByLabel("Payee").fill("Typo");
   await newRow(page).getByLabel("Payment").fill("12.3.4");
   await newRow(page).getByLabel("Payment").press("Enter");
+  await page.locator(".toast", { hasText: "“12.3.4” is not an amount" }).waitFor();
+  assert.ok(!overlaps(await box(page, ".toast"), await box(page, ".editing.new .actions")));
   await toast(page, "“12.3.4” is not an amount");
   assert.equal(await rowOf(page, "Typo").count(), 0);
   await newRow(page).getByLabel("Payee").press("Escape");
+
+  // Saves that store nothing: Enter on the blank row, Enter on the split button (which opens the
+  // split instead); a double click on "Enter" and Enter pressed twice store one transaction each.
+  const rowCount = await rows(page).count();
+  await newRow(page).getByLabel("Payee").press("Enter");
+  await newRow(page).getByRole("button", { name: "Enter" }).click();
+  await newRow(page).getByLabel("Payee").fill("Twice");
+  await newRow(page).getByTitle("Split").press("Enter");
+  await page.locator(".editor:has(.editing.new) .splits").waitFor();
+  await newRow(page).getByLabel("Payee").press("Escape");
+  await newRow(page).getByLabel("Date").fill("2024-04-29");
+  await newRow(page).getByLabel("Payee").fill("Twice");
+  await newRow(page).getByLabel("Payment").fill("1");
+  await newRow(page).getByRole("button", { name: "Enter" }).dblclick();
+  await rowOf(page, "Twice").waitFor();
+  await newRow(page).getByLabel("Payee").fill("Again");
+  await newRow(page).getByLabel("Payment").fill("1");
+  await newRow(page).getByLabel("Payment").press("Enter");
+  await newRow(page).getByLabel("Payment").press("Enter");
+  await rowOf(page, "Again").waitFor();
+  await page.waitForTimeout(300);
+  assert.equal(await rows(page).count(), rowCount + 2);
+  for (const name of ["Again", "Twice"]) {
+    await rowOf(page, name).click();
+    await page.keyboard.press("Delete");
+    await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();
+    await rowOf(page, name).waitFor({ state: "detached" });
+  }
 
   // A split transaction.
   await newRow(page).getByLabel("Date").fill("2024-04-30");
@@ -142,6 +214,7 @@ try {
 
   // Undo and redo by keys, with the focus on the list.
   await rowOf(page, "Grocer").click();
+  assert.equal(await focused(page), "rows");
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Delete transaction");
   await rowOf(page, "Market").waitFor();
@@ -152,8 +225,16 @@ try {
   // Arrows select, Space clears the selected row.
   await page.keyboard.press("ArrowUp");
   await page.keyboard.press("ArrowUp");
-  assert.equal(await rowOf(page, "Opening Balance").getAttribute("class"), "grid row sel");
+  assert.match((await rowOf(page, "Opening Balance").getAttribute("class")) ?? "", /\bsel\b/);
   await page.keyboard.press("ArrowDown");
+
+  // Keys on a focused button are the button's: Backspace deletes nothing, Space presses it.
+  await page.getByRole("button", { name: "Reconcile…" }).focus();
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press(" ");
+  await page.getByRole("dialog", { name: "Reconcile" }).getByRole("button", { name: "Cancel" }).click();
+  assert.equal(await page.getByRole("dialog", { name: "Delete transaction?" }).count(), 0);
+  assert.equal(await rowOf(page, "Grocer").locator(".clr").innerText(), "·");
   await page.keyboard.press(" ");
   await rowOf(page, "Grocer").locator(".clr", { hasText: "c" }).waitFor();
 
@@ -171,6 +252,28 @@ try {
   await page.waitForFunction(() => [...document.querySelectorAll(".rows > .grid.row .clr")].every((c) => c.textContent === "R"));
   await page.locator(".stats > div", { hasText: "Cleared" }).locator(".num", { hasText: "$854.90" }).waitFor();
 
+  // Editing a reconciled transaction asks first; declined, nothing changes; accepted, it saves.
+  const editReconciled = async (amount: string, answer: boolean) => {
+    await rowOf(page, "Grocer").dblclick();
+    const reconciled = page.locator(".rows .editing");
+    await reconciled.getByLabel("Payment").fill(amount);
+    const asked = page.waitForEvent("dialog").then(async (dialog) => {
+      const question = dialog.message();
+      await (answer ? dialog.accept() : dialog.dismiss());
+      return question;
+    });
+    await reconciled.getByLabel("Payment").press("Enter");
+    assert.equal(await asked, "This transaction is reconciled. Change it anyway?");
+  };
+  await editReconciled("46.10", false);
+  await page.locator(".rows .editing").getByLabel("Payment").press("Escape");
+  assert.equal((await cells(page, "Grocer"))[5], "45.10");
+  await editReconciled("46.10", true);
+  await rowOf(page, "Grocer").filter({ hasText: "46.10" }).waitFor();
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Edit transaction");
+  await rowOf(page, "Grocer").filter({ hasText: "45.10" }).waitFor();
+
   // A category.
   await page.locator(".sidebar .views button", { hasText: "Categories" }).click();
   await page.getByPlaceholder("New category, e.g. Auto:Parking").fill("Auto:Parking");
@@ -179,8 +282,15 @@ try {
   assert.deepEqual(await page.locator("tr", { hasText: "Parking" }).locator("td").allInnerTexts().then((t) => t.slice(0, 3)), ["Parking", "Expense", "0"]);
   assert.equal(await page.getByPlaceholder("New category, e.g. Auto:Parking").inputValue(), "");
 
-  // An exchange rate, and an account currency that cannot change under its transactions.
+  // An exchange rate, and an account currency that cannot change under its transactions. The page
+  // says where the data lives, and warns (in its warning colour) of a currency without a rate.
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  assert.match(await page.locator(".card", { hasText: "Data file" }).innerText(), /memory only/);
+  assert.doesNotMatch(await page.locator("main").innerText(), /SORVIK_DB/);
+  assert.equal(await page.locator(".warn-text").count(), 0);
+  await page.getByLabel("Rate", { exact: true }).fill("1e999");
+  await page.getByRole("button", { name: "Add rate" }).click();
+  await toast(page, "Exchange rate must be positive");
   await page.getByLabel("Rate", { exact: true }).fill("1.0850");
   await page.getByRole("button", { name: "Add rate" }).click();
   await page.locator("tr", { hasText: "1.085" }).filter({ hasText: "EUR" }).waitFor();
@@ -201,6 +311,74 @@ try {
   await toast(page, "Undid: Change");
   await page.locator(".sidebar nav button", { hasText: "Checking" }).waitFor();
   assert.equal(await page.getByLabel("Account name").first().inputValue(), "Checking");
+
+  // An empty account opens with the focus in its new row and points to nothing that is not there.
+  await page.getByRole("button", { name: "+ Add account" }).click();
+  const yen = page.getByRole("dialog", { name: "Add account" });
+  await yen.getByLabel("Name").fill("Yen");
+  await yen.getByLabel("Currency").selectOption("JPY");
+  await yen.getByRole("button", { name: "Add", exact: true }).click();
+  await page.locator(".register h1", { hasText: "Yen" }).waitFor();
+  assert.equal(await focused(page), "Date");
+  assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves).");
+  await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  assert.match(await page.locator(".warn-text").innerText(), /No exchange rate yet for JPY/);
+  assert.equal(await page.locator(".warn-text").evaluate((el) => getComputedStyle(el).color), "rgb(178, 106, 0)");
+
+  // A register longer than the window: a saved row stays in view, stripes belong to their rows, and
+  // clearing a search brings the newest rows back.
+  await page.getByRole("button", { name: "+ Add account" }).click();
+  await addAccount(page, "Cash box", "cash", "");
+  await page.locator(".register h1", { hasText: "Cash box" }).waitFor();
+  for (let i = 1; i <= 40; i++) {
+    await newRow(page).getByLabel("Payee").fill(`Bill ${i} paid`);
+    await newRow(page).getByLabel("Payment").fill(`${i}`);
+    await newRow(page).getByLabel("Payment").press("Enter");
+    await rowOf(page, `Bill ${i} paid`).waitFor();
+  }
+  const lastRow = '.rows > .grid.row:has-text("Bill 40 paid")';
+  assert.ok(await inside(page, lastRow, ".register .rows"));
+  const stripe = async () => (await rowOf(page, "Bill 30 paid").getAttribute("class"))?.includes(" alt");
+  const striped = await stripe();
+  await page.locator(".register .rows").evaluate((list) => (list.scrollTop -= 26));
+  await page.waitForTimeout(100);
+  assert.equal(await stripe(), striped);
+  await page.locator(".register .search").fill("Bill 1");
+  await page.locator('.rows[data-full="1"]').waitFor();
+  await page.locator(".register .rows").evaluate((list) => (list.scrollTop = 0));
+  await page.locator(".register .search").fill("");
+  await page.locator('.rows[data-full="0"]').waitFor();
+  await page.waitForFunction(() => {
+    const list = document.querySelector(".register .rows")!;
+    return list.scrollTop > 0 && list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+  });
+  assert.ok(await inside(page, lastRow, ".register .rows"));
+
+  // At 1360 wide and at the smallest window: every column and the new row's buttons are in sight,
+  // the filter's placeholder is not cut off, and a search does not move the toolbar.
+  for (const [width, height] of [[1360, 900], [960, 600]]) {
+    await page.setViewportSize({ width, height });
+    for (const selector of [".grid.head > span:nth-child(7)", ".grid.head > span:nth-child(8)", ".grid.head > span:nth-child(9)", ".editing.new .actions button.primary"]) {
+      assert.ok(await inside(page, selector), `${selector} in sight at ${width}`);
+    }
+    const search = page.locator(".register .search");
+    const cut = await search.evaluate((input: HTMLInputElement) => {
+      const style = getComputedStyle(input);
+      const context = document.createElement("canvas").getContext("2d")!;
+      context.font = `${style.fontSize} ${style.fontFamily}`;
+      const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      return context.measureText(input.placeholder).width > room;
+    });
+    assert.equal(cut, false, `placeholder fits at ${width}`);
+    const before = await box(page, ".page-head .tools");
+    await search.pressSequentially("Bill 3", { delay: 20 });
+    const during = await box(page, ".page-head .tools");
+    await page.locator('.rows[data-full="1"]').waitFor();
+    assert.match(await page.locator(".page-head .sub").innerText(), /· 11 matches$/);
+    const after = await box(page, ".page-head .tools");
+    assert.deepEqual([during.y, after.y], [before.y, before.y], `toolbar stays at ${width}`);
+    await search.fill("");
+  }
 
   assert.deepEqual(problems, []);
   console.log("register journey: done");

@@ -4,19 +4,29 @@ import { useState } from "preact/hooks";
 import { accountTypes, createAccount, type AccountType } from "../core/accounts";
 import { localToday } from "../core/dates";
 import { owedTypes, readAccountForm, type AccountForm } from "./accountForm";
+import { accountTypeLabel } from "./accountTypeLabel";
 import { useApp } from "./appContext";
 import { CurrencySelect } from "./CurrencySelect";
 import { focusOnMount } from "./focusOnMount";
 import { Modal } from "./Modal";
+import { useSingleFlight } from "./singleFlight";
 
-export function AddAccountDialog({ onClose }: { onClose: () => void }) {
+interface AddAccountDialogProps {
+  onClose: () => void;
+  /** Called instead of onClose once the account exists. */
+  onAdded: (account: { id: number; type: AccountType }) => void;
+}
+
+export function AddAccountDialog({ onClose, onAdded }: AddAccountDialogProps) {
   const { act, fx } = useApp()!;
   const [form, setForm] = useState<AccountForm>(() => ({ name: "", type: "checking", balance: "", date: localToday(), currency: fx.base }));
   const patch = (changes: Partial<AccountForm>) => setForm((f) => ({ ...f, ...changes }));
 
-  const add = async () => {
-    if (await act((t) => createAccount(t, readAccountForm(form)), "Add account")) onClose();
-  };
+  // Enter pressed twice, or "Add" clicked twice, adds one account.
+  const add = useSingleFlight(async () => {
+    let id = 0;
+    if (await act(async (t) => (id = await createAccount(t, readAccountForm(form))), "Add account")) onAdded({ id, type: form.type });
+  });
 
   return (
     <Modal title="Add account" onClose={onClose}>
@@ -38,7 +48,7 @@ export function AddAccountDialog({ onClose }: { onClose: () => void }) {
           <select value={form.type} onChange={(e) => patch({ type: e.currentTarget.value as AccountType })}>
             {accountTypes.map((type) => (
               <option key={type} value={type}>
-                {type}
+                {accountTypeLabel(type)}
               </option>
             ))}
           </select>

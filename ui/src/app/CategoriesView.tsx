@@ -1,7 +1,7 @@
 // The categories page: add a path ("Parent:Child"), rename one level in place, delete a subtree.
 
 import { useState } from "preact/hooks";
-import { deleteCategory, ensureCategoryPath, renameCategory } from "../core/categories";
+import { categorySplitCounts, deleteCategory, ensureCategoryPath, renameCategory } from "../core/categories";
 import { useApp } from "./appContext";
 import { focusOnMount } from "./focusOnMount";
 import { useAsync } from "./useAsync";
@@ -12,12 +12,7 @@ export function CategoriesView() {
   const { db, version, cats, act } = useApp()!;
   const [newPath, setNewPath] = useState("");
   const [renaming, setRenaming] = useState<{ id: number; name: string } | null>(null);
-  const counts = useAsync(async () => {
-    const rows = await db.query<{ category_id: number; n: number }>(
-      "SELECT category_id, COUNT(*) AS n FROM all_splits WHERE category_id IS NOT NULL GROUP BY category_id",
-    );
-    return new Map(rows.map((r) => [r.category_id, r.n]));
-  }, [db, version]);
+  const counts = useAsync(() => categorySplitCounts(db), [db, version]);
 
   const add = async () => {
     if (newPath.trim() === "") return;
@@ -34,10 +29,8 @@ export function CategoriesView() {
   return (
     <div class="page">
       <div class="page-head">
-        <div>
-          <h1>Categories</h1>
-          <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
-        </div>
+        <h1 class="title">Categories</h1>
+        <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
         <div class="tools">
           <input
             placeholder="New category, e.g. Auto:Parking"

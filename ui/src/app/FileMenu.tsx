@@ -61,16 +61,21 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
     void action();
   };
 
+  // The host refuses to switch while a change is open, so the switch waits for the queued changes;
+  // once it has switched, nothing queued behind it may run before the reload, or it would write
+  // into the new file what was meant for the old one.
   const fileCommand = async (mode: FileMode, given?: string) => {
     const path = given ?? (await askForPath(mode, dbPath));
-    if (!path) return;
+    if (!path || !db) return;
     try {
-      await dbSwitch(mode, path);
+      await db.betweenTransactions(async () => {
+        await dbSwitch(mode, path);
+        window.location.reload();
+        await new Promise<never>(() => undefined);
+      });
     } catch (failure) {
       notify(errorMessage(failure));
-      return;
     }
-    window.location.reload();
   };
 
   const others = recent.filter((path) => path !== dbPath);

@@ -3,9 +3,11 @@
 import { useState } from "preact/hooks";
 import { accountTypes, updateAccount, type AccountType } from "../core/accounts";
 import { commonCurrencies, setBaseCurrency } from "../core/currencies";
-import { localToday, parseDate } from "../core/dates";
+import { localToday, parseTypedDate } from "../core/dates";
 import { deleteFxRate, listFxRates, setFxRate } from "../core/fx";
+import { accountTypeLabel } from "./accountTypeLabel";
 import { useApp } from "./appContext";
+import { isNative } from "./bridge";
 import { CurrencySelect } from "./CurrencySelect";
 import { useAsync } from "./useAsync";
 
@@ -26,7 +28,7 @@ export function SettingsView() {
 
   const addRate = async () => {
     const ok = await act(async (t) => {
-      const date = parseDate(newRate.date);
+      const date = parseTypedDate(newRate.date);
       if (date === null) throw new Error("Enter a valid date");
       await setFxRate(t, newRate.currency, date, Number(newRate.rate.trim() || 0));
     }, "Exchange rate");
@@ -39,10 +41,14 @@ export function SettingsView() {
       <div class="card">
         <h3>Data file</h3>
         <code>{dbPath}</code>
-        <p class="muted small">
-          A single SQLite file you own. A dated backup is written to the adjacent <code>.backups</code> folder once a day (14 kept). Set{" "}
-          <code>SORVIK_DB=/path/file.sqlite3</code> to open a different file.
-        </p>
+        {isNative ? (
+          <p class="muted small">
+            A single SQLite file you own. A dated backup is written to the adjacent <code>.backups</code> folder once a day (14 kept). File → Open…
+            opens a different file.
+          </p>
+        ) : (
+          <p class="muted small">Kept in this page's memory only: closing or reloading the page discards it.</p>
+        )}
       </div>
       <div class="card">
         <h3>Accounts</h3>
@@ -78,7 +84,7 @@ export function SettingsView() {
                   >
                     {accountTypes.map((type) => (
                       <option key={type} value={type}>
-                        {type}
+                        {accountTypeLabel(type)}
                       </option>
                     ))}
                   </select>

@@ -4,26 +4,28 @@ import type { AccountRow } from "../core/accounts";
 import { localToday } from "../core/dates";
 import type { FxConverter } from "../core/fx";
 import type { NavTarget } from "./appContext";
-import { AddAccountButton } from "./AddAccountButton";
 import { appName } from "./appName";
 import { FileMenu } from "./FileMenu";
-import { frameViews, isAccountActive, isButtonActive, viewButtons } from "./frameViews";
+import { accountTarget, isAccountActive, isButtonActive, offeredViewButtons } from "./frameViews";
 import { Money } from "./Money";
 import { sidebarFigures } from "./sidebarGroups";
 
 interface SidebarProps {
   accounts: AccountRow[];
+  /** Market value of each investment account's holdings. */
+  holdings: ReadonlyMap<number, number>;
   fx: FxConverter;
+  /** Schedules due now, shown on "Bills & reminders". */
+  dueCount: number;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
+  onAddAccount: () => void;
   onUndo: () => void;
   onRedo: () => void;
 }
 
-const accountTarget = (a: AccountRow): NavTarget => ({ name: a.type === "investment" ? "investments" : "register", accountId: a.id });
-
-export function Sidebar({ accounts, fx, shown, nav, onUndo, onRedo }: SidebarProps) {
-  const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
+export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
+  const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
   return (
     <aside class="sidebar">
       <div class="brand">
@@ -55,15 +57,16 @@ export function Sidebar({ accounts, fx, shown, nav, onUndo, onRedo }: SidebarPro
         <span>Net worth</span>
         <Money v={netWorth} cur={fx.base} />
       </div>
-      <AddAccountButton />
+      <button class="add" onClick={onAddAccount}>
+        + Add account
+      </button>
       <nav class="views">
-        {viewButtons
-          .filter((button) => frameViews[button.target.name])
-          .map((button) => (
-            <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
-              <span>{button.label}</span>
-            </button>
-          ))}
+        {offeredViewButtons().map((button) => (
+          <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
+            <span>{button.label}</span>
+            {button.target.name === "bills" && dueCount > 0 && <span class="badge">{dueCount}</span>}
+          </button>
+        ))}
       </nav>
     </aside>
   );

@@ -1,22 +1,20 @@
 // The welcome page of an empty data file: start fresh with a first account. The import choices
 // join it with the import views.
 
-import { useState } from "preact/hooks";
 import { setBaseCurrency } from "../core/currencies";
-import { AddAccountDialog } from "./AddAccountDialog";
 import { useApp } from "./appContext";
 import { appName } from "./appName";
 import { CurrencySelect } from "./CurrencySelect";
+import type { ViewProps } from "./frameViews";
 
-export function WelcomeView() {
+export function WelcomeView({ onNewAccount }: ViewProps) {
   const { act, fx } = useApp()!;
-  const [adding, setAdding] = useState(false);
   return (
     <div class="page scroll welcome">
       <h1>Welcome to {appName}</h1>
       <p class="lead">Your money, in one file on this computer. No account, no cloud, no subscription.</p>
       <div class="choices">
-        <button class="choice" onClick={() => setAdding(true)}>
+        <button class="choice" onClick={onNewAccount}>
           <b>Start fresh</b>
           <span>Add your first account and type in an opening balance.</span>
         </button>
@@ -25,7 +23,6 @@ export function WelcomeView() {
         Main currency: <CurrencySelect value={fx.base} onChange={(code) => void act((t) => setBaseCurrency(t, code), "Base currency")} /> · used
         for totals and reports; each account can have its own currency.
       </p>
-      {adding && <AddAccountDialog onClose={() => setAdding(false)} />}
     </div>
   );
 }

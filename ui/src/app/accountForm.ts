@@ -2,7 +2,7 @@
 // or an "As of" date that cannot be read is refused rather than saved as 0 or as today.
 
 import type { AccountType, NewAccount } from "../core/accounts";
-import { parseDate } from "../core/dates";
+import { parseTypedDate } from "../core/dates";
 import { readAmount } from "./readAmount";
 
 export const owedTypes: readonly AccountType[] = ["credit", "loan", "liability"];
@@ -20,7 +20,7 @@ export function readAccountForm(form: AccountForm): NewAccount {
   if (form.name.trim() === "") throw new Error("Name is required");
   const typed = readAmount(form.balance, form.currency);
   const openingBalance = owedTypes.includes(form.type) ? -Math.abs(typed) : typed;
-  const openingDate = parseDate(form.date);
+  const openingDate = parseTypedDate(form.date);
   if (openingBalance !== 0 && openingDate === null) throw new Error("Enter a valid “As of” date");
   return { name: form.name, type: form.type, currency: form.currency, openingBalance, openingDate: openingDate ?? undefined };
 }

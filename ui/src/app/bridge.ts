@@ -2,6 +2,7 @@
 // a named command, and one function per host service with its plain-browser behaviour.
 
 import { errorMessage } from "./errorMessage";
+import { safeFileName } from "./safeFileName";
 
 /** True inside the desktop program, whose shell defines its internals global on our pages. */
 export const isNative = typeof window !== "undefined" && "__BRAMLOFT_INTERNALS__" in window;
@@ -50,6 +51,11 @@ export async function restoreBackup(backupPath: string, newPath: string): Promis
   await callNative("restore_backup", { backupPath, newPath });
 }
 
+/** Asks a yes-or-no question; true for OK. In the host, confirm is the native dialog and answers asynchronously. */
+export function ask(question: string): Promise<boolean> {
+  return Promise.resolve(window.confirm(question));
+}
+
 /** True when the import may go ahead: the backup was made, or the user chose to go on without. */
 export async function preImportBackup(): Promise<boolean> {
   if (!isNative) return true;
@@ -57,19 +63,18 @@ export async function preImportBackup(): Promise<boolean> {
     await callNative("pre_import_backup");
     return true;
   } catch (failure) {
-    // In the host, confirm is the native dialog and answers asynchronously.
-    return Promise.resolve(
-      window.confirm(
-        `Couldn't make a backup before importing (${errorMessage(failure)}). Import anyway? You can still undo the import.`,
-      ),
-    );
+    return ask(`Couldn't make a backup before importing (${errorMessage(failure)}). Import anyway? You can still undo the import.`);
   }
 }
 
 const downloadRelease = 1000;
 
-/** Saves an export: a save dialog and a host write, or a download in a browser. False when cancelled. */
+/**
+ * Saves an export: a save dialog and a host write, or a download in a browser. False when
+ * cancelled; a failed write rejects with the host's text, for the caller to show.
+ */
 export async function exportFile(fileName: string, text: string, ext = "csv"): Promise<boolean> {
+  fileName = safeFileName(fileName);
   if (isNative) {
     const path = await pickPath("save", `Export ${ext.toUpperCase()}`, [ext], fileName);
     if (path === null) return false;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultTarget, isAccountActive, isButtonActive, viewButtons } from "./frameViews";
+import { accountTarget, defaultTarget, hasView, isAccountActive, isButtonActive, offeredViewButtons, registerViews, viewButtons } from "./frameViews";
 
 const account = (id: number, type: string, closed = 0) => ({ id, type, closed });
 
@@ -26,5 +26,16 @@ describe("the frame's views", () => {
     expect(isAccountActive(2, { name: "investments", accountId: 2 })).toBe(true);
     expect(isAccountActive(2, { name: "register", accountId: 3 })).toBe(false);
     expect(isAccountActive(2, { name: "loan", accountId: 2 })).toBe(false);
+  });
+
+  it("offers a view, its button and the doors to it only once it is registered", () => {
+    const investment = { id: 7, type: "investment" };
+    expect(hasView("investments")).toBe(false);
+    expect(offeredViewButtons()).toEqual([]);
+    expect(accountTarget(investment)).toEqual({ name: "register", accountId: 7 });
+    registerViews({ investments: () => null, settings: () => null });
+    expect(offeredViewButtons().map((b) => b.label)).toEqual(["Portfolio", "Settings"]);
+    expect(accountTarget(investment)).toEqual({ name: "investments", accountId: 7 });
+    expect(accountTarget({ id: 8, type: "checking" })).toEqual({ name: "register", accountId: 8 });
   });
 });

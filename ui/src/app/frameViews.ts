@@ -1,23 +1,36 @@
-// The views the frame can show, by name, and the sidebar's view buttons. A view appears in the
-// frame (and its button in the sidebar) once its component is listed in `frameViews`.
+// The views the frame can show, by name, and the sidebar's view buttons. A view is offered (its
+// sidebar button, and every door other views open to it) once it is registered with
+// `registerViews`; until then nothing leads to it.
 
 import type { ComponentType } from "preact";
 import type { NavTarget, ViewName } from "./appContext";
-import { CategoriesView } from "./CategoriesView";
-import { RegisterView } from "./register/RegisterView";
-import { SettingsView } from "./SettingsView";
-import { WelcomeView } from "./WelcomeView";
 
 export interface ViewProps {
   accountId?: number;
+  /** Opens the frame's add-account dialog. */
+  onNewAccount?: () => void;
 }
 
-export const frameViews: Partial<Record<ViewName, ComponentType<ViewProps>>> = {
-  register: RegisterView,
-  categories: CategoriesView,
-  settings: SettingsView,
-  welcome: WelcomeView,
-};
+const registered = new Map<ViewName, ComponentType<ViewProps>>();
+
+/** Makes views showable by name. */
+export function registerViews(views: Partial<Record<ViewName, ComponentType<ViewProps>>>): void {
+  for (const [name, view] of Object.entries(views)) registered.set(name as ViewName, view);
+}
+
+export function viewOf(name: ViewName): ComponentType<ViewProps> | undefined {
+  return registered.get(name);
+}
+
+export function hasView(name: ViewName): boolean {
+  return registered.has(name);
+}
+
+/** Where an account's sidebar button leads: an investment account's portfolio once it exists, else its register. */
+export function accountTarget(account: { id: number; type: string }): NavTarget {
+  const portfolio = account.type === "investment" && hasView("investments");
+  return { name: portfolio ? "investments" : "register", accountId: account.id };
+}
 
 export interface ViewButton {
   label: string;
@@ -35,6 +48,11 @@ export const viewButtons: readonly ViewButton[] = [
   { label: "Categories", target: { name: "categories" } },
   { label: "Settings", target: { name: "settings" } },
 ];
+
+/** The view buttons of the views that exist. */
+export function offeredViewButtons(): ViewButton[] {
+  return viewButtons.filter((button) => hasView(button.target.name));
+}
 
 /** A view button is active on its view without an account (absent or 0). */
 export function isButtonActive(button: ViewButton, shown: NavTarget): boolean {

@@ -3,6 +3,7 @@
 
 import type { Db } from "./db";
 import { saveTransaction } from "./transactions";
+import { writeUniqueName } from "./uniqueNames";
 
 export const accountTypes = ["checking", "savings", "credit", "cash", "loan", "investment", "asset", "liability"] as const;
 
@@ -46,12 +47,14 @@ export function listAccounts(db: Db): Promise<AccountRow[]> {
 /** Creates the account and, for a non-zero opening balance, its reconciled opening transaction. */
 export function createAccount(db: Db, account: NewAccount): Promise<number> {
   return db.tx(async (t) => {
-    const id = await t.insert("INSERT INTO accounts (name, type, currency, external_id) VALUES (?,?,?,?)", [
-      account.name.trim(),
-      account.type,
-      account.currency ?? "USD",
-      account.externalId ?? null,
-    ]);
+    const id = await writeUniqueName("accounts", account.name, () =>
+      t.insert("INSERT INTO accounts (name, type, currency, external_id) VALUES (?,?,?,?)", [
+        account.name.trim(),
+        account.type,
+        account.currency ?? "USD",
+        account.externalId ?? null,
+      ]),
+    );
     if (account.openingBalance) {
       await saveTransaction(t, {
         accountId: id,
@@ -75,12 +78,15 @@ export async function updateAccount(db: Db, id: number, patch: AccountPatch): Pr
     const used = await db.get("SELECT 1 AS used FROM transactions WHERE account_id = ? LIMIT 1", [id]);
     if (used) throw new Error(`${stored.name} has transactions in ${stored.currency}: its currency cannot be changed`);
   }
-  await db.run("UPDATE accounts SET name = ?, type = ?, closed = ?, external_id = ?, currency = ? WHERE id = ?", [
-    patch.name !== undefined ? patch.name.trim() : stored.name,
-    patch.type ?? stored.type,
-    patch.closed !== undefined ? (patch.closed ? 1 : 0) : stored.closed,
-    "externalId" in patch ? (patch.externalId ?? null) : stored.external_id,
-    patch.currency ?? stored.currency,
-    id,
-  ]);
+  const name = patch.name !== undefined ? patch.name.trim() : stored.name;
+  await writeUniqueName("accounts", name, () =>
+    db.run("UPDATE accounts SET name = ?, type = ?, closed = ?, external_id = ?, currency = ? WHERE id = ?", [
+      name,
+      patch.type ?? stored.type,
+      patch.closed !== undefined ? (patch.closed ? 1 : 0) : stored.closed,
+      "externalId" in patch ? (patch.externalId ?? null) : stored.external_id,
+      patch.currency ?? stored.currency,
+      id,
+    ]),
+  );
 }

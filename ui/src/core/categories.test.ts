@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createAccount } from "./accounts";
-import { deleteCategory, ensureCategoryPath, listCategories, renameCategory } from "./categories";
+import { categorySplitCounts, deleteCategory, ensureCategoryPath, listCategories, renameCategory } from "./categories";
 import type { Db } from "./db";
 import { openDb } from "./openDb";
 import { driverFactories } from "./testSupport";
@@ -43,6 +43,10 @@ describe.each(driverFactories)("the category tree on the $name road", ({ open })
     for (const bad of ["", "   ", "Food:Snacks"]) await expect(renameCategory(db, groceries, bad)).rejects.toThrow(/category name cannot/);
     expect(await tree(db)).toEqual(["Food", "Food:Supermarket"]);
     expect(await ensureCategoryPath(db, "Food:Supermarket")).toBe(groceries);
+    await ensureCategoryPath(db, "Food:Snacks");
+    await expect(renameCategory(db, groceries, "snacks")).rejects.toThrow(
+      "A category named snacks already exists (UNIQUE constraint failed: index 'categories_name')",
+    );
   });
 
   it("deletes a subtree and uncategorises everything filed under it", async () => {
@@ -65,6 +69,7 @@ describe.each(driverFactories)("the category tree on the $name road", ({ open })
       "INSERT INTO recurring (account_id, payee, category_id, amount, freq, next_date) VALUES (?, 'Shop', ?, -100, 'monthly', '2024-02-01')",
       [account, groceries],
     );
+    expect(await categorySplitCounts(db)).toEqual(new Map([[groceries, 1], [car, 1], [food, 1]]));
     await deleteCategory(db, food);
     expect(await tree(db)).toEqual(["Car"]);
     expect(await db.query("SELECT category_id FROM all_splits ORDER BY id")).toEqual([

@@ -2,6 +2,8 @@
 // renaming and deleting a subtree (its transactions stay, uncategorised).
 
 import type { Db } from "./db";
+import type { SplitInput } from "./transactions";
+import { writeUniqueName } from "./uniqueNames";
 
 export interface CategoryRow {
   id: number;
@@ -73,7 +75,26 @@ export async function renameCategory(db: Db, id: number, name: string): Promise<
   const trimmed = name.trim();
   if (trimmed === "") throw new Error("A category name cannot be empty");
   if (trimmed.includes(":")) throw new Error('A category name cannot contain ":" (it separates the levels of a path)');
-  await db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]);
+  await writeUniqueName("categories", trimmed, () => db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]));
+}
+
+/** The number of split rows filed under each category (inline transactions included, subcategories not). */
+export async function categorySplitCounts(db: Db): Promise<Map<number, number>> {
+  const rows = await db.query<{ category_id: number; n: number }>(
+    "SELECT category_id, COUNT(*) AS n FROM all_splits WHERE category_id IS NOT NULL GROUP BY category_id",
+  );
+  return new Map(rows.map((r) => [r.category_id, r.n]));
+}
+
+/** Clears the deleted categories inside split schedules, whose splits are JSON the schema cannot see. */
+async function clearScheduleSplits(db: Db, gone: ReadonlySet<number>): Promise<void> {
+  const isGone = (s: SplitInput) => s.categoryId != null && gone.has(s.categoryId);
+  for (const rec of await db.query<{ id: number; splits: string }>("SELECT id, splits FROM recurring WHERE splits IS NOT NULL")) {
+    const splits = JSON.parse(rec.splits) as SplitInput[];
+    if (!splits.some(isGone)) continue;
+    const cleared = splits.map((s) => (isGone(s) ? { ...s, categoryId: null } : s));
+    await db.run("UPDATE recurring SET splits = ? WHERE id = ?", [JSON.stringify(cleared), rec.id]);
+  }
 }
 
 /** Deletes the category and its subtree; everything filed under them becomes uncategorised. */
@@ -89,6 +110,7 @@ export function deleteCategory(db: Db, id: number): Promise<void> {
     for (const table of ["splits", "transactions", "recurring", "inv_txns"]) {
       await t.run(`UPDATE ${table} SET category_id = NULL WHERE category_id IN (${marks})`, ids);
     }
+    await clearScheduleSplits(t, new Set(ids));
     await t.run("DELETE FROM categories WHERE id = ?", [id]);
   });
 }

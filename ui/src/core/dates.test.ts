@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addDays, addMonths, daysBetween, isLongTerm, monthEnd, parseDate, type DateOrder } from "./dates";
+import { addDays, addMonths, daysBetween, isLongTerm, monthEnd, parseDate, parseTypedDate, type DateOrder } from "./dates";
 
 describe("parseDate", () => {
   it.each([
@@ -23,6 +23,20 @@ describe("parseDate", () => {
     ["Jan 5 2024", "MDY", null],
   ] as const)("%j (%s) gives %s", (text, order, iso) => {
     expect(parseDate(text, order as DateOrder)).toBe(iso);
+  });
+});
+
+describe("parseTypedDate", () => {
+  it.each([
+    ["2024-03-12", "2024-03-12"],
+    [" 20240312 ", "2024-03-12"],
+    ["3/12/24", "2024-03-12"],
+    ["2026-12-1212", null],
+    ["2024-01-15T10:30", null],
+    ["2024-03-12x", null],
+    ["3/12/24 ok", null],
+  ])("%j gives %s", (text, iso) => {
+    expect(parseTypedDate(text)).toBe(iso);
   });
 });
 

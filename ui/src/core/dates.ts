@@ -49,6 +49,17 @@ export function parseDate(input: string, order: DateOrder = "MDY"): string | nul
   return isoDate(fullYear(p3), Number(p1), Number(p2));
 }
 
+/**
+ * A date the user typed: as parseDate reads it, but the whole text must be the date. Imports may
+ * carry a time after an ISO date; in a typed field such leftover text is a typing slip.
+ */
+export function parseTypedDate(input: string, order: DateOrder = "MDY"): string | null {
+  const text = input.trim();
+  const iso = isoPrefix.exec(text);
+  if (iso && iso[0].length !== text.length) return null;
+  return parseDate(text, order);
+}
+
 export function localToday(): string {
   const now = new Date();
   return ymd(now.getFullYear(), now.getMonth() + 1, now.getDate());

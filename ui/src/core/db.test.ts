@@ -84,6 +84,30 @@ describe.each(driverFactories)("Db on the $name road", ({ open }) => {
     expect(await payees(db)).toEqual(["by key"]);
   });
 
+  it("runs a step between transactions only once the open one has ended, and holds back the next", async () => {
+    const db = await openDb(await open());
+    const order: string[] = [];
+    const change = gate();
+    const editing = db.tx(async (t) => {
+      await t.run("INSERT INTO payees (name) VALUES ('edit')");
+      await change.opened;
+      order.push("edit commits");
+    });
+    const switching = db.betweenTransactions(async () => {
+      order.push(`switch sees ${(await payees(db)).join(",")}`);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      order.push("switch done");
+    });
+    const after = db.tx(() => {
+      order.push("next change begins");
+    });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(order).toEqual([]);
+    change.open();
+    await Promise.all([editing, switching, after]);
+    expect(order).toEqual(["edit commits", "switch sees edit", "switch done", "next change begins"]);
+  });
+
   it("finds and repairs a wrong cached balance at open", async () => {
     const db = await openDb(await open());
     await db.exec(

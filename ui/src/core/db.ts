@@ -84,6 +84,20 @@ export class Db {
     return step;
   }
 
+  /**
+   * Runs fn in the queue's turn but outside any transaction: after every transaction queued before
+   * it has ended, and before any queued after it begins. For what must never meet an open change,
+   * such as the host switching to another data file.
+   */
+  betweenTransactions<T>(fn: () => Promise<T> | T): Promise<T> {
+    const step = this.queue.tail.then(fn);
+    this.queue.tail = step.then(
+      () => undefined,
+      () => undefined,
+    );
+    return step;
+  }
+
   private async transaction<T>(fn: TxFn<T>, label: string | null): Promise<T> {
     const scope: TxScope = { open: true };
     const handle = new Db(this.driver, this.queue, scope);

@@ -20,7 +20,7 @@ describe("base currency and rates", () => {
     expect(await listFxRates(db)).toEqual([{ currency: "EUR", date: "2024-01-01", rate: 1.2 }]);
   });
 
-  it.each([0, -1, Number.NaN, "1.2" as unknown as number, undefined as unknown as number])(
+  it.each([0, -1, Number.NaN, Infinity, Number("1e999"), "1.2" as unknown as number, undefined as unknown as number])(
     "refuses the rate %s",
     async (rate) => {
       await expect(setFxRate(await fresh(), "EUR", "2024-01-01", rate)).rejects.toThrow("Exchange rate must be positive");

@@ -24,7 +24,7 @@ export interface FxConverter {
 }
 
 export async function setFxRate(db: Db, currency: string, date: string, rate: number): Promise<void> {
-  if (!(typeof rate === "number" && rate > 0)) throw new Error("Exchange rate must be positive");
+  if (!(Number.isFinite(rate) && rate > 0)) throw new Error("Exchange rate must be positive");
   await db.run("INSERT OR REPLACE INTO fx_rates (currency, date, rate) VALUES (?,?,?)", [currency.toUpperCase(), date, rate]);
 }
 

@@ -20,7 +20,52 @@ async function amounts(db: Db, sql: string): Promise<number[]> {
 }
 
 describe.each(driverFactories)("migrations on the $name road", ({ open }) => {
-  it("build on an empty file exactly the schema that dump-schema prints", async () => {
+  it("build on an empty file the objects of the current schema, in order, with their stored texts", async () => {
+    const db = await openDb(await open());
+    const stored = new Map(
+      (await db.query<{ name: string; sql: string }>("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid")).map((r) => [r.name, r.sql]),
+    );
+    expect([...stored.keys()]).toEqual([
+      "accounts", "categories", "categories_name", "payees", "transactions", "transactions_account_date", "transactions_fitid",
+      "splits", "splits_txn", "splits_category", "securities", "prices", "inv_txns", "inv_txns_account", "lot_picks", "recurring",
+      "meta", "tags", "txn_tags", "txn_tags_tag", "fx_rates", "rules", "inv_txns_import_fp", "accounts_balance_ai",
+      "accounts_balance_ad", "accounts_balance_au", "inv_txns_import_batch", "balance_snapshots", "balance_snapshots_asof",
+      "accounts_balance_snap_ai", "accounts_balance_snap_ad", "accounts_balance_snap_au", "all_splits", "budgets", "loans",
+    ]);
+    // Columns added by later migrations follow the table's first text as SQLite appends them.
+    expect(stored.get("accounts")).toBe(
+      [
+        "CREATE TABLE accounts (",
+        "  id INTEGER PRIMARY KEY,",
+        "  name TEXT NOT NULL UNIQUE COLLATE NOCASE,",
+        "  type TEXT NOT NULL CHECK (type IN ('checking','savings','credit','cash','loan','investment','asset','liability')),",
+        "  currency TEXT NOT NULL DEFAULT 'USD',",
+        "  closed INTEGER NOT NULL DEFAULT 0,",
+        "  external_id TEXT",
+        ", cost_basis TEXT NOT NULL DEFAULT 'fifo' CHECK (cost_basis IN ('fifo', 'average')), balance_cached INTEGER NOT NULL DEFAULT 0)",
+      ].join("\n"),
+    );
+    expect(stored.get("payees")).toBe("CREATE TABLE payees (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE)");
+    expect(stored.get("categories_name")).toBe("CREATE UNIQUE INDEX categories_name ON categories(COALESCE(parent_id, 0), name COLLATE NOCASE)");
+    expect(stored.get("accounts_balance_au")).toBe(
+      [
+        "CREATE TRIGGER accounts_balance_au AFTER UPDATE OF amount, account_id ON transactions BEGIN",
+        "  UPDATE accounts SET balance_cached = balance_cached - OLD.amount WHERE id = OLD.account_id;",
+        "  UPDATE accounts SET balance_cached = balance_cached + NEW.amount WHERE id = NEW.account_id;",
+        "END",
+      ].join("\n"),
+    );
+    expect(stored.get("all_splits")).toBe(
+      [
+        "CREATE VIEW all_splits AS",
+        "SELECT id, txn_id, category_id, transfer_account_id, link_split_id, memo, amount FROM splits",
+        "UNION ALL",
+        "SELECT -id, id, category_id, NULL, NULL, NULL, amount FROM transactions WHERE inl = 1",
+      ].join("\n"),
+    );
+  });
+
+  it("leave exactly the schema that dump-schema prints for the host", async () => {
     const db = await openDb(await open());
     const stored = await db.query<{ sql: string }>("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
     const version = (await db.get<{ user_version: number }>("PRAGMA user_version"))?.user_version;

@@ -3,7 +3,7 @@
 // at once, so "Finish later" keeps them for the next opening.
 
 import { useMemo, useState } from "preact/hooks";
-import { localToday, parseDate } from "../../core/dates";
+import { localToday, parseTypedDate } from "../../core/dates";
 import { parseMoney } from "../../core/money";
 import { finishReconcile, lastReconcile, reconciledBalance } from "../../core/reconcile";
 import type { RegisterRow } from "../../core/register";
@@ -43,7 +43,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   if (reconciled === undefined) return null;
 
   if (!statement) {
-    const date = parseDate(dateText);
+    const date = parseTypedDate(dateText);
     const ready = date !== null && parseMoney(balanceText, currency) !== null;
     return (
       <Modal title="Reconcile" onClose={onClose}>

@@ -2,24 +2,32 @@ import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts } from "../../core/accounts";
 import { openDb } from "../../core/openDb";
 import { driverFactories } from "../../core/testSupport";
-import { blankForm, dateKeyTarget, formTotal, readSaveDate, type EditorForm } from "./editorForm";
+import { blankForm, dateKeyTarget, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
 import { saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
   it.each([
-    ["+", "2024-03-31", "2024-04-01"],
-    ["=", "2024-12-31", "2025-01-01"],
-    ["-", "2024-03-01", "2024-02-29"],
-    ["PageDown", "2024-01-31", "2024-02-29"],
-    ["PageUp", "2024-03-31", "2024-02-29"],
-    ["t", "2020-01-01", "2024-06-15"],
-    ["+", "not a date", "2024-06-16"],
-  ])("%s on %s gives %s", (key, text, moved) => {
-    expect(dateKeyTarget(key, text, "2024-06-15")).toBe(moved);
+    ["+", "2024-03-31", false, "2024-04-01"],
+    ["=", "2024-12-31", false, "2025-01-01"],
+    ["-", "2024-03-01", false, "2024-02-29"],
+    ["PageDown", "2024-01-31", false, "2024-02-29"],
+    ["PageUp", "2024-03-31", false, "2024-02-29"],
+    ["t", "2020-01-01", false, "2024-06-15"],
+    ["+", "not a date", false, "2024-06-16"],
+    ["-", "2024-03", true, "2024-06-14"],
+  ])("%s on %s (selected whole: %s) gives %s", (key, text, whole, moved) => {
+    expect(dateKeyTarget(key, text, whole, "2024-06-15")).toBe(moved);
   });
 
-  it("leaves other keys to the field", () => {
-    expect(dateKeyTarget("5", "2024-03-01", "2024-06-15")).toBeNull();
+  it.each([
+    ["5", "2024-03-01"],
+    ["-", "2024"],
+    ["-", "2024-03"],
+    ["-", "3"],
+    ["/", "3/14"],
+    ["-", "2024-03-1212"],
+  ])("leaves %s after %s to the field", (key, text) => {
+    expect(dateKeyTarget(key, text, false, "2024-06-15")).toBeNull();
   });
 });
 
@@ -32,8 +40,24 @@ describe("readSaveDate", () => {
     expect(readSaveDate(text, 2024)).toBe(date);
   });
 
-  it.each(["14/3", "yesterday", "2/30"])("refuses %s", (text) => {
+  it.each(["14/3", "yesterday", "2/30", "2026-12-1212", "3/14 lunch"])("refuses %s", (text) => {
     expect(() => readSaveDate(text, 2024)).toThrow("Enter a valid date");
+  });
+});
+
+describe("which forms are saved", () => {
+  it("takes a form with only its date or cleared mark set for no transaction", () => {
+    expect(isBlankForm({ ...blankForm("2024-01-01"), status: "c" })).toBe(true);
+    expect(isBlankForm({ ...blankForm(), memo: "  " })).toBe(true);
+    for (const changes of [{ payee: "Shop" }, { payment: "0" }, { num: "7" }, { lines: [{ category: "", memo: "", amount: "" }] }]) {
+      expect(isBlankForm({ ...blankForm(), ...changes })).toBe(false);
+    }
+  });
+
+  it("tells an edited form from the one it started as", () => {
+    const start = { ...blankForm("2024-01-01"), payee: "Shop", payment: "5.00" };
+    expect(sameForm({ ...start }, start)).toBe(true);
+    expect(sameForm({ ...start, payment: "5.01" }, start)).toBe(false);
   });
 });
 

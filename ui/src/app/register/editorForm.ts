@@ -1,7 +1,7 @@
 // The transaction editor's form: all fields as typed, and the pure rules that read them (the date
 // keys, the date and amounts of a save, the total shown).
 
-import { addDays, addMonths, localToday, parseDate } from "../../core/dates";
+import { addDays, addMonths, localToday, parseTypedDate } from "../../core/dates";
 import { formatAmount, parseMoney } from "../../core/money";
 import type { RegisterRow, SplitRow } from "../../core/register";
 import type { TxnStatus } from "../../core/transactions";
@@ -30,6 +30,16 @@ export interface EditorForm {
 
 export function blankForm(date = localToday()): EditorForm {
   return { date, num: "", payee: "", category: "", memo: "", payment: "", deposit: "", arrival: "", status: "", lines: [] };
+}
+
+/** True when nothing but the date and the cleared mark has been filled in: such a form is no transaction. */
+export function isBlankForm(form: EditorForm): boolean {
+  return [form.num, form.payee, form.category, form.memo, form.payment, form.deposit].every((text) => text.trim() === "") && form.lines.length === 0;
+}
+
+/** True when two forms hold the same texts. */
+export function sameForm(a: EditorForm, b: EditorForm): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
 }
 
 /** The Payment and Deposit texts of a signed amount. */
@@ -66,9 +76,15 @@ export function formFromRow(row: RegisterRow, textOf: SplitText, cur: string): E
   };
 }
 
-/** The date a key of the Date field moves to, or null when the key is not one of the date keys. */
-export function dateKeyTarget(key: string, text: string, today = localToday()): string | null {
-  const base = parseDate(text) ?? today;
+/**
+ * The date a key of the Date field moves to, or null when the key goes to the field as text. "-"
+ * is also the separator of a date being typed, so it moves the date only when the field holds a
+ * complete date or is selected whole.
+ */
+export function dateKeyTarget(key: string, text: string, wholeSelected: boolean, today = localToday()): string | null {
+  const typed = parseTypedDate(text);
+  if (key === "-" && typed === null && !wholeSelected) return null;
+  const base = typed ?? today;
   switch (key) {
     case "+":
     case "=":
@@ -91,7 +107,7 @@ const monthAndDay = /^\d{1,2}\/\d{1,2}$/;
 
 /** The date of a save: a full date, or month and day alone in the given year. */
 export function readSaveDate(text: string, year: number): string {
-  const date = parseDate(text) ?? (monthAndDay.test(text.trim()) ? parseDate(`${text.trim()}/${year}`) : null);
+  const date = parseTypedDate(text) ?? (monthAndDay.test(text.trim()) ? parseTypedDate(`${text.trim()}/${year}`) : null);
   if (date === null) throw new Error("Enter a valid date");
   return date;
 }

@@ -41,8 +41,8 @@ export interface EditorSaveContext {
   year: number;
 }
 
-/** Saves the form inside the open change `t`; answers the date it saved. */
-export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveContext): Promise<string> {
+/** Saves the form inside the open change `t`; answers the transaction's id and the date it saved. */
+export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveContext): Promise<{ id: number; date: string }> {
   const date = readSaveDate(form.date, ctx.year);
   const splits: SplitInput[] = [];
   if (form.lines.length > 0) {
@@ -60,7 +60,7 @@ export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveCon
   }
   if (splits.length === 0) throw new Error("Add at least one split line");
   const { memo, tags } = splitMemoTags(form.memo);
-  await saveTransaction(t, {
+  const id = await saveTransaction(t, {
     id: ctx.txnId,
     accountId: ctx.accountId,
     date,
@@ -71,5 +71,5 @@ export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveCon
     splits,
     tags,
   });
-  return date;
+  return { id, date };
 }

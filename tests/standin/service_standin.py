@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""A loopback HTTPS stand-in for the online services Bramloft talks to, for tests only.
+
+Start it with a folder of its own (made when missing):
+
+    python3 tests/standin/service_standin.py DIR
+
+It makes a throw-away certificate authority and a server certificate for 127.0.0.1 and
+localhost in DIR with openssl, listens on 127.0.0.1 on free ports, and writes one JSON line
+to standard output when it is ready:
+
+    {"port": 40123, "silent_port": 40124, "ca": "DIR/ca.pem"}
+
+Only the test that started it trusts DIR/ca.pem (hand it to the client under test, never to the
+program through its environment). It serves until its standard input closes, so it ends with
+the test that started it, or until SIGTERM. DIR/requests.log gets one line per request, the
+method and the path without its query, and "SILENT" for each connection to the silent port.
+
+Routes (on https://127.0.0.1:PORT):
+
+SimpleFIN Bridge
+  POST /simplefin/claim/TOKEN   first claim of a token: 200 with an Access URL
+                                https://USER:PASSWORD@127.0.0.1:PORT/simplefin/bridge; later
+                                claims of the same token: 403
+  GET  /simplefin/bridge/info   {"versions": ["1.0", "2.0"]}
+  GET  /simplefin/bridge/accounts?version=2&start-date=S
+                                with Basic authorization of a claimed Access URL: two accounts
+                                (USD checking, JPY savings) with transactions posted since S, one
+                                pending transaction, and "errlist" ("errors" without version 2);
+                                403 without valid credentials
+Alpha Vantage
+  GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
+  GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
+                                symbols AAPL, MSFT, BRK.B, ^GSPC and TSCO.LON are known (prices of
+                                the trading days up to 2024-06-28); another symbol gets an empty
+                                "Global Quote" or an "Error Message". A key beginning "LIMIT" gets
+                                the daily-limit notice, one beginning "BAD" or a missing key the
+                                invalid-key notice, in "Information".
+Others
+  GET  /big?bytes=N&framing=length|close
+                                N bytes of "x", with Content-Length, or without it until the
+                                connection closes
+  GET  /redirect                302 to /echo with a short body
+  GET  /latin1                  a text in ISO-8859-1
+  GET  /slow?seconds=S[&stall=body]
+                                answers after S seconds; with stall=body the head comes at once
+                                and the body after S seconds
+  GET  /status/CODE             that status with a short body
+  GET|POST /echo                the request as JSON: method, path (with query), headers as
+                                [name, value] pairs in the order received
+A connection to the silent port is accepted and never answered.
+"""
+
+import base64
+import datetime
+import http.server
+import json
+import os
+import secrets
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+LAST_TRADING_DAY = datetime.date(2024, 6, 28)
+QUOTE_PRICES = {"AAPL": 210.62, "MSFT": 446.95, "BRK.B": 406.80, "^GSPC": 5460.48, "TSCO.LON": 2.99}
+LIMIT_NOTICE = (
+    "Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day. "
+    "Please subscribe to any of the premium plans at https://www.alphavantage.co/premium/ "
+    "to instantly remove all daily rate limits."
+)
+KEY_NOTICE = (
+    "the parameter apikey is invalid or missing. Please claim your free API key on "
+    "(https://www.alphavantage.co/support/#api-key). It should take less than 20 seconds."
+)
+DAY = 86400
+
+
+def make_certificates(folder):
+    """A CA and a server certificate signed by it, valid for two days."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=Bramloft test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
+    with open(os.path.join(folder, "server.ext"), "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                  "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+
+
+class Bridge:
+    """The SimpleFIN side: claimed tokens and the credentials they handed out."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.claimed = set()
+        self.credentials = set()
+
+    def claim(self, token):
+        with self.lock:
+            if token in self.claimed:
+                return None
+            self.claimed.add(token)
+            user, password = "user" + secrets.token_hex(4), secrets.token_hex(12)
+            self.credentials.add((user, password))
+            return user, password
+
+    def authorized(self, header):
+        if not header or not header.startswith("Basic "):
+            return False
+        try:
+            user, _, password = base64.b64decode(header[6:], validate=True).decode().partition(":")
+        except ValueError:
+            return False
+        with self.lock:
+            return (user, password) in self.credentials
+
+
+def account_set(start, version2):
+    now = int(time.time())
+    checking = [
+        {"id": "chk-1", "posted": now - 20 * DAY, "amount": "-4.99", "description": "COFFEE ROASTERS #12",
+         "payee": "Coffee Roasters", "memo": ""},
+        {"id": "chk-2", "posted": now - 12 * DAY, "amount": "2500.00", "description": "PAYROLL ACME CORP",
+         "payee": "", "memo": ""},
+        {"id": "chk-3", "posted": now - 3 * DAY, "amount": "-61.20", "description": "Grocer <b>Market</b>\tStreet",
+         "payee": "Grocer", "memo": "weekly shop"},
+        {"id": "chk-4", "posted": 0, "transacted_at": now - DAY, "amount": "-15.00", "description": "PENDING CARD",
+         "payee": "Pending Shop", "memo": "", "pending": True},
+    ]
+    savings = [
+        {"id": "sav-1", "posted": now - 30 * DAY, "amount": "12345", "description": "Interest",
+         "payee": "", "memo": ""},
+    ]
+    def since(txns):
+        return [t for t in txns if t.get("pending") or max(t["posted"], t.get("transacted_at", 0)) >= start]
+
+    accounts = [
+        {"id": "acct-chk", "name": "Everyday Checking", "conn_id": "conn-1", "currency": "USD",
+         "balance": "1234.56", "balance-date": now - 3600, "transactions": since(checking)},
+        {"id": "acct-sav", "name": "Yen Savings", "conn_id": "conn-1", "currency": "JPY",
+         "balance": "123450", "balance-date": now - 3600, "transactions": since(savings)},
+    ]
+    answer = {"connections": [{"conn_id": "conn-1", "name": "Stand-in Bank"}], "accounts": accounts}
+    if version2:
+        answer["errlist"] = [{"code": "con.auth", "msg": "Stand-in Bank asks you to sign in again soon."}]
+    else:
+        answer["errors"] = ["Stand-in Bank asks you to sign in again soon."]
+    return answer
+
+
+def trading_days(count):
+    days, day = [], LAST_TRADING_DAY
+    while len(days) < count:
+        if day.weekday() < 5:
+            days.append(day)
+        day -= datetime.timedelta(days=1)
+    return days
+
+
+def quote_answer(query):
+    key = query.get("apikey", "")
+    if key.startswith("LIMIT"):
+        return {"Information": LIMIT_NOTICE}
+    if not key or key.startswith("BAD"):
+        return {"Information": KEY_NOTICE}
+    symbol, function = query.get("symbol", ""), query.get("function", "")
+    price = QUOTE_PRICES.get(symbol)
+    if function == "GLOBAL_QUOTE":
+        if price is None:
+            return {"Global Quote": {}}
+        return {"Global Quote": {"01. symbol": symbol, "05. price": f"{price:.4f}",
+                                 "07. latest trading day": LAST_TRADING_DAY.isoformat()}}
+    if function == "TIME_SERIES_DAILY" and price is not None:
+        series = {}
+        for n, day in enumerate(trading_days(100)):
+            close = round(price * (1 - 0.001 * n), 4)
+            series[day.isoformat()] = {"1. open": f"{close:.4f}", "4. close": f"{close:.4f}"}
+        return {"Meta Data": {"2. Symbol": symbol}, "Time Series (Daily)": series}
+    return {"Error Message": f"Invalid API call. Please retry or visit the documentation for {function}."}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "ServiceStandIn/1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, content_type="application/json", extra=(), framing="length"):
+        data = body if isinstance(body, bytes) else (json.dumps(body) if not isinstance(body, str) else body).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        for name, value in extra:
+            self.send_header(name, value)
+        if framing == "length":
+            self.send_header("Content-Length", str(len(data)))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        self.send_body(data)
+
+    def send_body(self, data):
+        """Writes the body; a client that went away (a time limit, a size cap) is no error here."""
+        try:
+            self.wfile.write(data)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            self.close_connection = True
+
+    def route(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        self.server.record(f"{self.command} {url.path}")
+        path, method = url.path, self.command
+        if path == "/echo":
+            return self.answer(200, {"method": method, "path": self.path, "headers": list(self.headers.items())})
+        if method == "POST" and path.startswith("/simplefin/claim/"):
+            issued = self.server.bridge.claim(path[len("/simplefin/claim/"):])
+            if issued is None:
+                return self.answer(403, "Forbidden", "text/plain")
+            user, password = issued
+            return self.answer(200, f"https://{user}:{password}@127.0.0.1:{self.server.server_port}/simplefin/bridge",
+                               "text/plain")
+        if method != "GET":
+            return self.answer(405, "Method Not Allowed", "text/plain")
+        if path == "/simplefin/bridge/info":
+            return self.answer(200, {"versions": ["1.0", "2.0"]})
+        if path == "/simplefin/bridge/accounts":
+            if not self.server.bridge.authorized(self.headers.get("Authorization")):
+                return self.answer(403, "Forbidden", "text/plain")
+            start = int(query.get("start-date", "0"))
+            return self.answer(200, account_set(start, query.get("version") == "2"))
+        if path == "/query":
+            return self.answer(200, quote_answer(query))
+        if path == "/big":
+            size = int(query.get("bytes", "0"))
+            return self.answer(200, b"x" * size, "text/plain", framing=query.get("framing", "length"))
+        if path == "/redirect":
+            return self.answer(302, "moved to /echo", "text/plain", extra=[("Location", "/echo")])
+        if path == "/latin1":
+            return self.answer(200, "Café crème brûlée".encode("latin-1"), "text/plain; charset=iso-8859-1")
+        if path == "/slow":
+            seconds, body = float(query.get("seconds", "5")), b"slow answer"
+            if query.get("stall") == "body":
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.flush()
+            time.sleep(seconds)
+            if query.get("stall") == "body":
+                return self.send_body(body)
+            return self.answer(200, body, "text/plain")
+        if path.startswith("/status/"):
+            code = int(path[len("/status/"):])
+            return self.answer(code, f"status {code} from the stand-in", "text/plain")
+        return self.answer(404, "not found", "text/plain")
+
+    do_GET = route
+    do_POST = route
+
+
+class StandIn(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, folder):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.tls.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
+        self.bridge = Bridge()
+        self.log_path = os.path.join(folder, "requests.log")
+        self.log_lock = threading.Lock()
+
+    def record(self, line):
+        with self.log_lock, open(self.log_path, "a") as log:
+            log.write(line + "\n")
+
+    # The handshake runs on the connection's own thread, so one client that never completes it
+    # holds up nobody else.
+    def finish_request(self, request, client_address):
+        try:
+            request = self.tls.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        super().finish_request(request, client_address)
+
+
+def serve_silent(listener, server):
+    held = []
+    while True:
+        connection, _ = listener.accept()
+        server.record("SILENT")
+        held.append(connection)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: service_standin.py DIR")
+    folder = os.path.abspath(sys.argv[1])
+    os.makedirs(folder, exist_ok=True)
+    make_certificates(folder)
+    server = StandIn(folder)
+    silent = socket.create_server(("127.0.0.1", 0))
+    threading.Thread(target=serve_silent, args=(silent, server), daemon=True).start()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(json.dumps({"port": server.server_port, "silent_port": silent.getsockname()[1],
+                      "ca": os.path.join(folder, "ca.pem")}), flush=True)
+    try:
+        sys.stdin.read()
+    except KeyboardInterrupt:
+        pass
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+// Entering or skipping a schedule's next occurrence. Entering writes a real transaction on the
+// schedule's date and moves the schedule one step, all or nothing; a loan payment is re-divided from
+// the loan's balance before it is entered, and again for the next date once it has been.
+
+import type { Db } from "../core/db";
+import { saveTransaction, type SplitInput } from "../core/transactions";
+import { nextOccurrence } from "./dueDates";
+import { divideLoanPayment, loanPaymentSplit } from "./loanPaymentSplit";
+import { recurringSplits, splitsAmount, type Recurring } from "./recurring";
+
+async function readSchedule(db: Db, id: number): Promise<Recurring> {
+  const rec = await db.get<Recurring>("SELECT * FROM recurring WHERE id = ?", [id]);
+  if (!rec) throw new Error("This schedule no longer exists");
+  return rec;
+}
+
+/** The splits with every category that no longer exists left uncategorised. */
+async function withLiveCategories(db: Db, splits: SplitInput[]): Promise<SplitInput[]> {
+  const ids = [...new Set(splits.flatMap((s) => (s.categoryId != null ? [s.categoryId] : [])))];
+  if (ids.length === 0) return splits;
+  const live = new Set(
+    (await db.query<{ id: number }>(`SELECT id FROM categories WHERE id IN (${ids.map(() => "?").join(",")})`, ids)).map((r) => r.id),
+  );
+  return splits.map((s) => (s.categoryId != null && !live.has(s.categoryId) ? { ...s, categoryId: null } : s));
+}
+
+/** Enters the next occurrence and answers the new transaction's id. */
+export function enterRecurring(db: Db, id: number): Promise<number> {
+  return db.tx(async (t) => {
+    const rec = await readSchedule(t, id);
+    const stored = recurringSplits(rec);
+    let splits: SplitInput[];
+    if (stored) {
+      splits = await withLiveCategories(t, stored);
+      const payment = await divideLoanPayment(t, splits, rec.next_date, rec.account_id);
+      if (payment.kind === "paid off") throw new Error("The loan is paid off");
+      if (payment.kind === "divided") splits = payment.splits;
+    } else {
+      splits = [{ categoryId: rec.category_id, transferAccountId: rec.transfer_account_id, amount: rec.amount }];
+    }
+    const txnId = await saveTransaction(t, {
+      accountId: rec.account_id,
+      date: rec.next_date,
+      payee: rec.payee,
+      memo: rec.memo,
+      splits,
+    });
+    const next = nextOccurrence(rec);
+    await t.run("UPDATE recurring SET next_date = ? WHERE id = ?", [next, id]);
+    if (stored) {
+      const redivided = await loanPaymentSplit(t, splits, next, rec.account_id);
+      if (redivided) {
+        await t.run("UPDATE recurring SET splits = ?, amount = ? WHERE id = ?", [JSON.stringify(redivided), splitsAmount(redivided), id]);
+      }
+    }
+    return txnId;
+  });
+}
+
+/** Moves the schedule one step without entering anything; runs inside the caller's transaction. */
+export async function skipRecurring(db: Db, id: number): Promise<void> {
+  const rec = await readSchedule(db, id);
+  await db.run("UPDATE recurring SET next_date = ? WHERE id = ?", [nextOccurrence(rec), id]);
+}
