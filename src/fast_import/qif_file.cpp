@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "base/regular_file.h"
 #include "base/utf8.h"
+#include "fast_import/import_text.h"
 #include "fast_import/on_threads.h"
 
 namespace {
@@ -56,6 +56,12 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
+// The limit of an import's text (Latin-1 text grows as UTF-8).
+std::string too_large(const std::string& path) {
+  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
+                     ImportText::kMaxFileBytes >> 20);
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -76,19 +82,35 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   if (!file) return std::unexpected(std::string(std::strerror(file.error())));
   struct stat st {};
   if (::fstat(file->get(), &st) != 0) return os_error();
+  if (static_cast<std::size_t>(st.st_size) > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  // One buffer of the file's size, not written before the read fills it; it grows only when
+  // the file grew since fstat.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (true) {
-    if (got == bytes.size()) bytes.resize(got + 65536 + got / 2);
-    ssize_t n = ::read(file->get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error();
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  int error = 0;
+  auto read_into = [&](char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::read(file->get(), data + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  };
+  auto size = static_cast<std::size_t>(st.st_size);
+  bytes.resize_and_overwrite(size, read_into);
+  if (bytes.size() == size) {
+    char more[65536];
+    while (std::size_t got = error == 0 ? read_into(more, sizeof more) : 0) bytes.append(more, got);
   }
-  bytes.resize(got);
-  return qif_text_from_bytes(std::move(bytes));
+  if (error != 0) {
+    errno = error;
+    return os_error();
+  }
+  std::string text = qif_text_from_bytes(std::move(bytes));
+  if (text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  return text;
 }
 
 std::string qif_text_from_bytes(std::string bytes) {

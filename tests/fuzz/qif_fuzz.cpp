@@ -21,6 +21,8 @@
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
 
+#include "../host/staged_row_texts.h"
+
 namespace {
 
 // Rows staging can match: names in two cases, transactions for the duplicate windows (one with
@@ -79,17 +81,12 @@ void check_parsed(const ParsedQif& parsed) {
   expect(owned == parsed.rows.size(), "the accounts own every row");
   for (const auto& row : parsed.rows) {
     expect(row.account < parsed.accounts.size(), "a row's account exists");
-    expect(is_date_text(row.date), "a row's date is a real YYYY-MM-DD date");
-    expect(row.cleared.empty() || row.cleared == "c" || row.cleared == "R", "a row's cleared status is known");
+    expect(is_date_text(date_text(row.date)), "a row's date is a real YYYY-MM-DD date");
+    expect(row.cleared == 0 || row.cleared == 'c' || row.cleared == 'R', "a row's cleared status is known");
   }
   for (const auto& warning : parsed.warnings)
     expect(warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos,
            "a warning is the reader's own");
-}
-
-bool is_fingerprint(const std::string& text) {
-  return text.size() == 8 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
@@ -100,9 +97,7 @@ void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
   expect(staged.accounts.size() == parsed.accounts.size(), "staging keeps every account");
   for (const auto& row : staged.rows) {
     expect(row.account < staged.accounts.size(), "a staged row's account exists");
-    expect(row.status == "new" || row.status == "duplicate" || row.status == "possible" || row.status == "counterpart",
-           "a staged row's status is known");
-    expect(!row.import_fp || is_fingerprint(*row.import_fp), "a fingerprint is eight lower-case hex digits");
+    expect(row.status <= RowStatus::counterpart, "a staged row's status is known");
   }
 }
 
@@ -123,9 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_parsed(parsed);
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  expect(parse_qif_in_pieces(body, order, pieces) == parsed, "pieces give the result of one pass");
+  expect(parsed_texts(parse_qif_in_pieces(std::string(body), order, pieces)) == parsed_texts(parsed),
+         "pieces give the result of one pass");
 
-  auto staged = stage_import(books(), parsed, 0, [](std::string_view, double) {});
+  auto staged = stage_import(books(), ParsedQif(parsed), 0, [](std::string_view, double) {});
   expect(staged.has_value(), "staging succeeds");
   check_staged(parsed, *staged);
   return 0;

@@ -51,10 +51,10 @@ class FailedCommit : public testing::TestWithParam<std::size_t> {};
 TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
   CommitHost h;
   h.stage(h.write_qif("books.qif", generate_qif({.transactions = GetParam(), .seed = 3})));
-  std::vector<StagedRow>& rows = h.staged().rows;
-  auto last_included = std::find_if(rows.rbegin(), rows.rend(), [](const StagedRow& r) { return r.include; });
-  ASSERT_NE(last_included, rows.rend());
-  last_included->cleared = "x";
+  StagedRows& rows = h.staged().rows;
+  auto last_included = std::find_if(rows.list.rbegin(), rows.list.rend(), [](const StagedRow& r) { return r.include; });
+  ASSERT_NE(last_included, rows.list.rend());
+  last_included->cleared = 'x';
   std::string before = dump_books(h.db());
 
   EXPECT_EQ(h.commit().error(), "invalid status \"x\"");
@@ -65,7 +65,7 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
   EXPECT_NE(sqlite3_get_autocommit(h.db()), 0);
   EXPECT_EQ(h.preview(3).size(), 3u);
 
-  h.staged().rows[static_cast<std::size_t>(rows.rend() - last_included - 1)].cleared = "";
+  h.staged().rows[static_cast<std::size_t>(rows.list.rend() - last_included - 1)].cleared = 0;
   auto answer = ordered_json::parse(h.commit().value());
   EXPECT_EQ(keys(answer), (std::vector<std::string>{"transactions", "counterparts", "skipped", "accounts_created",
                                                     "batch", "ms", "total_ms", "journal", "rebuilt_indexes"}));
