@@ -1,6 +1,7 @@
 // The welcome page of an empty data file: start fresh with a first account, or explore the
 // demonstration data as one undo step. The import choices join it with the import views.
 
+import { useState } from "preact/hooks";
 import { setBaseCurrency } from "../core/currencies";
 import { useApp } from "./appContext";
 import { appName } from "./appName";
@@ -10,6 +11,12 @@ import type { ViewProps } from "./frameViews";
 
 export function WelcomeView({ onNewAccount }: ViewProps) {
   const { act, fx } = useApp()!;
+  // The load takes a few seconds in the desktop program; a second press would only fail on its names.
+  const [exploring, setExploring] = useState(false);
+  const explore = async () => {
+    setExploring(true);
+    if (!(await act((t) => loadDemoData(t), "Demo data"))) setExploring(false);
+  };
   return (
     <div class="page scroll welcome">
       <h1>Welcome to {appName}</h1>
@@ -19,7 +26,7 @@ export function WelcomeView({ onNewAccount }: ViewProps) {
           <b>Start fresh</b>
           <span>Add your first account and type in an opening balance.</span>
         </button>
-        <button class="choice" onClick={() => void act((t) => loadDemoData(t), "Demo data")}>
+        <button class="choice" disabled={exploring} onClick={() => void explore()}>
           <b>Explore with demo data</b>
           <span>Two years of sample accounts, investments and bills. Start a new file (File → New) when you're ready.</span>
         </button>
