@@ -11,6 +11,7 @@ import { type DemoBook, dayOf } from "./demoBook";
 import type { DemoCategory } from "./demoBooks";
 import { mortgageInterest, mortgagePayment, mortgageSplits } from "./demoMonth";
 
+const unnamed = { category_id: null, transfer_account_id: null, memo: null };
 const mortgageTerms = { principal: 31200000, rate: 4.25, perYear: 12, payment: 173500 };
 
 /**
@@ -55,5 +56,3 @@ export async function writeDemoPlans(book: DemoBook, owed: number, payday: strin
 
   for (const suggestion of await suggestBudgets(db, today, 3, 1000)) await setBudget(db, suggestion.categoryId, suggestion.amount);
 }
-
-const unnamed = { category_id: null, transfer_account_id: null, memo: null };
