@@ -45,7 +45,7 @@ function isEuropean(text: string, maxFraction: number): boolean {
   return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
 }
 
-/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one. */
+/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
 export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
   if (input === null || input === undefined) return null;
   let text = String(input).trim();
@@ -70,6 +70,8 @@ export function parseMoney(input: string | number | null | undefined, currency: 
   text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
   if (!plainDecimal.test(text)) return null;
   const minor = roundHalfUp(Number(text) * 10 ** digits);
+  // Beyond 2^53 a figure is no longer exact (and 400 nines are Infinity): not an amount.
+  if (!Number.isSafeInteger(minor)) return null;
   return negative ? roundHalfUp(-minor) : minor;
 }
 
