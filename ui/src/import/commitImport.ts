@@ -36,7 +36,7 @@ export interface ImportCounts {
 
 /** Entries from which the snapshots are emptied and rebuilt once instead of patched. */
 const rebuildSnapshotsAbove = 200;
-/** Queued rows after which the writer is flushed. */
+/** Queued rows after which the writer hands them to the database. */
 const flushAbove = 8000;
 /** Bank ids per look-up of those already in an account. */
 const block = 500;
@@ -112,8 +112,8 @@ class Committing {
     const fx = await loadFx(this.db);
     const payees = new NameIdCache(writer, "payees");
     const tags = new NameIdCache(writer, "tags");
-    const flushWhenFull = async () => {
-      if (writer.size() > flushAbove) await writer.flush();
+    const flushWhenFull = () => {
+      if (writer.size() > flushAbove) writer.buffer.send();
     };
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
@@ -158,7 +158,7 @@ class Committing {
         };
         await pushTransaction(writer, txn, await payees.get(item.payee), await tags.all(item.tags));
         this.counts.transactions++;
-        await flushWhenFull();
+        flushWhenFull();
       }
       const lots = new Map(
         (await this.db.query<{ id: number; fitid: string }>("SELECT id, fitid FROM inv_txns WHERE account_id = ? AND fitid IS NOT NULL", [accountId])).map(
@@ -174,7 +174,7 @@ class Committing {
         const id = await this.writeInvestment(writer, preview, accountId, currency, rescale, lots, freeFp, batchId, payees);
         if (preview.item.fitid) lots.set(preview.item.fitid, id);
         this.counts.investments++;
-        await flushWhenFull();
+        flushWhenFull();
       }
     }
     await writer.flush();

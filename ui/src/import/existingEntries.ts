@@ -63,10 +63,10 @@ export async function readAllTxns(db: Db, accountId: number): Promise<ExistingTx
 const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(",");
 
 /**
- * Large mode: only the transactions that carry one of the entries' fingerprints (looked up per block
- * of 500 entries, within the block's dates) or bank ids; the latter carry an empty date and amount 0.
+ * Large mode: the transactions that carry one of the entries' fingerprints, looked up per block of
+ * 500 entries within the block's dates.
  */
-export async function readMatchingTxns(db: Db, accountId: number, entries: readonly ParsedTxn[], into: ExistingTxns): Promise<void> {
+export async function readFingerprintMatches(db: Db, accountId: number, entries: readonly ParsedTxn[], into: ExistingTxns): Promise<void> {
   for (let at = 0; at < entries.length; at += block) {
     const withFp = entries.slice(at, at + block).filter((e) => e.importFp !== undefined);
     if (withFp.length === 0) continue;
@@ -75,9 +75,12 @@ export async function readMatchingTxns(db: Db, accountId: number, entries: reado
       `SELECT import_fp, id, date, amount FROM transactions WHERE account_id = ? AND date BETWEEN ? AND ? AND import_fp IN (${placeholders(withFp.length)})`,
       [accountId, dates[0], dates[dates.length - 1], ...(withFp.map((e) => e.importFp) as SqlParam[])],
     );
-    for (const row of rows) into.byFp.set(row.import_fp, { ...row, fitid: null, payee: null });
+    for (const row of rows) into.byFp.set(row.import_fp, { id: row.id, date: row.date, amount: row.amount, fitid: null, import_fp: row.import_fp, payee: null });
   }
-  const fitids = entries.flatMap((e) => (e.fitid ? [e.fitid] : []));
+}
+
+/** Large mode: the transactions that carry one of the bank ids (their date empty, their amount 0). */
+export async function readBankIdMatches(db: Db, accountId: number, fitids: readonly string[], into: ExistingTxns): Promise<void> {
   for (let at = 0; at < fitids.length; at += block) {
     const ids = fitids.slice(at, at + block);
     const rows = await db.query<{ fitid: string; id: number }>(
@@ -86,6 +89,12 @@ export async function readMatchingTxns(db: Db, accountId: number, entries: reado
     );
     for (const row of rows) into.byFitid.set(row.fitid, { id: row.id, date: "", amount: 0, fitid: row.fitid, import_fp: null, payee: null });
   }
+}
+
+/** The existing transaction with the entry's fingerprint, date and amount (in the account's digits). */
+export function fingerprintMatch(existing: ExistingTxns, entry: ParsedTxn, amount: number): ExistingTxn | undefined {
+  const found = entry.importFp === undefined ? undefined : existing.byFp.get(entry.importFp);
+  return found && found.date === entry.date && found.amount === amount ? found : undefined;
 }
 
 export function readExistingInv(db: Db, accountId: number): Promise<ExistingInv[]> {

@@ -30,10 +30,17 @@ export function invImportKey(accountKey: string, inv: ParsedInv): string {
   );
 }
 
+/** The 32-bit state after folding the text's UTF-16 code units into `hash`. */
+function fnv1a(hash: number, text: string): number {
+  let h = hash;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), prime) >>> 0;
+  return h;
+}
+
+const hex = (hash: number) => hash.toString(16).padStart(8, "0");
+
 export function fnv1aHex(text: string): string {
-  let hash = offsetBasis;
-  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), prime) >>> 0;
-  return hash.toString(16).padStart(8, "0");
+  return hex(fnv1a(offsetBasis, text));
 }
 
 /**
@@ -62,7 +69,8 @@ export function importFingerprints<T>(
     const text = key(accountKey, entry);
     const n = scope.counts.get(text) ?? 0;
     scope.counts.set(text, n + 1);
-    const fp = fnv1aHex(`${text}#${n}`);
+    // The key's state goes on with "#" and n: the same value as hashing the joined text.
+    const fp = hex(fnv1a(fnv1a(offsetBasis, text), `#${n}`));
     if (scope.given.has(fp)) return undefined;
     scope.given.add(fp);
     return fp;

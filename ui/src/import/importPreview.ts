@@ -18,10 +18,12 @@ import {
   type ExistingInv,
   type ExistingTxns,
   existingTxnCount,
+  fingerprintMatch,
   largeImport,
   readAllTxns,
+  readBankIdMatches,
   readExistingInv,
-  readMatchingTxns,
+  readFingerprintMatches,
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
@@ -122,8 +124,13 @@ class Previewing {
       const ruled = this.rules.length > 0 ? applyRule(this.rules, txn) : undefined;
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
     });
-    if (stored && large) await readMatchingTxns(this.db, stored.id, working.map((w) => w.item), existing);
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
+    if (stored && large) {
+      await readFingerprintMatches(this.db, stored.id, working.map((w) => w.item), existing);
+      // A bank id decides only for an entry that its fingerprint did not find.
+      const unmatched = working.filter((w) => w.item.fitid && !fingerprintMatch(existing, w.item, rescale(w.item.amount)));
+      await readBankIdMatches(this.db, stored.id, unmatched.map((w) => w.item.fitid!), existing);
+    }
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item, status: "new", include: true };
       if (!this.counterpart(preview, key)) {
@@ -172,8 +179,8 @@ class Previewing {
       target.used.add(id);
       Object.assign(q, { status, include: false, note });
     };
-    const byFp = item.importFp === undefined ? undefined : existing.byFp.get(item.importFp);
-    if (byFp && byFp.date === item.date && byFp.amount === amount) return mark("duplicate", "Same import fingerprint", byFp.id);
+    const byFp = fingerprintMatch(existing, item, amount);
+    if (byFp) return mark("duplicate", "Same import fingerprint", byFp.id);
     if (item.fitid) {
       const byFitid = existing.byFitid.get(item.fitid);
       if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);

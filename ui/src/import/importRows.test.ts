@@ -123,6 +123,24 @@ describe.each(driverFactories)("an import's rows on the $name road", ({ open }) 
   });
 });
 
+describe.each(driverFactories)("rows handed over by send on the $name road", ({ open }) => {
+  it("reach the file before any later statement; a failure shows at the next flush and rolls the change back", async () => {
+    const db = await openDb(await open());
+    const change = db.tx(async (t) => {
+      const buffer = new ImportRowBuffer(t, "b");
+      buffer.payees.push({ id: 1, name: "Shop" });
+      buffer.send();
+      expect(buffer.size()).toBe(0);
+      expect(await t.query("SELECT name FROM payees")).toEqual([{ name: "Shop" }]);
+      buffer.payees.push({ id: 2, name: "SHOP" });
+      buffer.send();
+      await buffer.flush();
+    });
+    await expect(change).rejects.toThrow("UNIQUE constraint failed: payees.name");
+    expect(await db.query("SELECT name FROM payees")).toEqual([]);
+  });
+});
+
 describe("importUndoSql", () => {
   it("doubles quotes of the batch id everywhere and bounds the ids at a whole number of at least 0", () => {
     const text = importUndoSql("it's", -3);

@@ -98,6 +98,8 @@ export class ImportRowBuffer implements ImportPayload {
   txn_tags: ImportTxnTag[] = [];
   inv_txns: ImportInv[] = [];
   extras: Stmt[] = [];
+  /** The writes handed over since the last flush, in order. */
+  private sent: Promise<unknown>[] = [];
 
   constructor(
     readonly db: Db,
@@ -125,23 +127,44 @@ export class ImportRowBuffer implements ImportPayload {
     return { payees, tags, transactions, splits, txn_tags, inv_txns };
   }
 
-  /** Writes the rows first, so that the extras (lot picks) find the entries they name. */
+  /** Writes everything queued; resolves once it and every earlier send are written, rejects with the first failure. */
   async flush(): Promise<void> {
-    if (this.rowCount() > 0) {
-      if (this.db.driver.importRows) {
-        await this.db.driver.importRows(this.payload());
-      } else {
-        const stmts = tables.flatMap((table) =>
-          (this[table] as object[]).map((row) => ({ sql: insertSql[table], params: Object.values(row) as SqlParam[] })),
-        );
-        for (let at = 0; at < stmts.length; at += browserSlice) await this.db.batch(stmts.slice(at, at + browserSlice));
+    this.send();
+    const sent = this.sent;
+    this.sent = [];
+    for (const write of sent) await write;
+  }
+
+  /**
+   * Hands everything queued to the database now, in order (rows first, so that the extras such as
+   * lot picks find the entries they name), and empties the lists without waiting: the caller queues
+   * the next rows while the host writes these. Every later statement reaches the database after
+   * them. A failure shows at the next flush, inside the caller's transaction, which rolls back.
+   */
+  send(): void {
+    const rows = Object.fromEntries(tables.map((table) => [table, (this[table] as object[]).map((row) => Object.values(row) as SqlParam[])])) as Record<
+      Table,
+      SqlParam[][]
+    >;
+    const count = this.rowCount();
+    const extras = this.extras;
+    for (const table of tables) this[table] = [];
+    this.extras = [];
+    const writes: Promise<unknown>[] = [];
+    if (count > 0) {
+      // The host reads a row given as the array of its fields in half the time of a keyed object.
+      if (this.db.driver.importRows) writes.push(this.db.driver.importRows(rows));
+      else {
+        const stmts = tables.flatMap((table) => rows[table].map((params) => ({ sql: insertSql[table], params })));
+        for (let at = 0; at < stmts.length; at += browserSlice) writes.push(this.db.batch(stmts.slice(at, at + browserSlice)));
       }
     }
-    if (this.extras.length > 0) {
-      await this.db.batch(this.extras);
-      this.extras = [];
+    if (extras.length > 0) writes.push(this.db.batch(extras));
+    for (const write of writes) {
+      // Seen at the next flush; until then the failure is no unhandled one.
+      write.catch(() => undefined);
+      this.sent.push(write);
     }
-    for (const table of tables) this[table] = [];
   }
 
   private rowCount(): number {
