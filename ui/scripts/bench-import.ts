@@ -2,7 +2,8 @@
 //   npx tsx scripts/bench-import.ts <host_pipe> [entries] [rounds]
 // prints, as medians of the rounds, the preview, the commit through import_rows and the preview of
 // the same file again (large mode) of an OFX file of that many entries; then the same entries as QIF
-// imported by the page's road and by the host's own QIF road, and their ratio.
+// imported by the page's road and by the host's own QIF road, and their ratio; and the OFX tag
+// scan of 1 MB texts made of angle brackets.
 //   npx tsx scripts/bench-import.ts <host_pipe> qif-page|qif-host <qif file>
 // imports the QIF file once into a fresh data file by one road and ends: for timing whole runs.
 
@@ -18,6 +19,7 @@ import { commitImportPreview } from "../src/import/commitImport";
 import { matchImportAccounts, previewImport } from "../src/import/importPreview";
 import { decodeImportText } from "../src/import/importText";
 import { ofxToParsedImport } from "../src/import/ofxReader";
+import { parseOfxTree } from "../src/import/ofxTree";
 import type { ParsedImport } from "../src/import/parsedImport";
 import { qifToParsedImport } from "../src/import/qifReader";
 import { benchOfx, benchQif } from "./importBenchFiles";
@@ -97,6 +99,23 @@ async function qifFigures(entries: number, rounds: number): Promise<void> {
   }
 }
 
+function bracketScans(): void {
+  const megabyte = 1 << 20;
+  const texts: [string, string][] = [
+    ['"<" only', "<".repeat(megabyte)],
+    ['"<A" without ">"', "<A".repeat(megabyte / 2)],
+    ["nested opening tags, then stray closing ones", "<A>".repeat(megabyte / 6) + "</B>".repeat(megabyte / 8)],
+  ];
+  for (const [what, text] of texts) {
+    const times = [0, 1, 2].map(() => {
+      const started = performance.now();
+      parseOfxTree(text);
+      return performance.now() - started;
+    });
+    console.log(`OFX tag scan of 1 MB, ${what} (${load()}): ${median(times).toFixed(0)} ms`);
+  }
+}
+
 if (mode === "qif-page") {
   await onFreshFile((db) => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(third)))));
 } else if (mode === "qif-host") {
@@ -104,6 +123,7 @@ if (mode === "qif-page") {
 } else {
   const entries = Number(mode);
   const rounds = Number(third ?? 3);
+  bracketScans();
   await ofxFigures(entries, rounds);
   await qifFigures(entries, rounds);
 }
