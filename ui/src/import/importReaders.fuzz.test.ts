@@ -5,7 +5,7 @@
 //   IMPORT_FUZZ_SECONDS=300 npx vitest run src/import/importReaders.fuzz.test.ts
 
 import fc from "fast-check";
-import { readdirSync } from "node:fs";
+import { readdirSync, writeFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { isoDate } from "../core/dates";
 import { csvToParsedImport, guessCsvMapping, type CsvMapping } from "./csvReader";
@@ -81,13 +81,13 @@ function checkUsable(parsed: ParsedImport): void {
   expect(bad).toEqual([]);
 }
 
-let slowest = { ms: 0, length: 0 };
+let slowest = { ms: 0, length: 0, text: "" };
 
 function timed<T>(text: string, read: () => T): T {
   const started = performance.now();
   const result = read();
   const ms = performance.now() - started;
-  if (ms > slowest.ms) slowest = { ms, length: text.length };
+  if (ms > slowest.ms) slowest = { ms, length: text.length, text };
   return result;
 }
 
@@ -123,5 +123,6 @@ describe("the import readers on random and mutated files", { timeout: Math.max(6
       ownErrorsOnly(() => csvToParsedImport(rows, mapping), []);
     });
     if (seconds > 0) console.log(`slowest input: ${slowest.ms.toFixed(1)} ms for ${slowest.length} characters`);
+    if (process.env.IMPORT_FUZZ_DUMP) writeFileSync(process.env.IMPORT_FUZZ_DUMP, slowest.text);
   });
 });

@@ -102,6 +102,14 @@ describe("ofxToParsedImport", () => {
     expect(ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>${"9".repeat(400)}</STMTTRN>`)).accounts[0].txns[0].amount).toBe(0);
   });
 
+  it("keeps the fields of an entry left unclosed apart from the entry after it", () => {
+    const entries = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<STMTTRN><DTPOSTED>20240106<TRNAMT>-2<NAME>Second<MEMO>m</STMTTRN>";
+    expect(ofxToParsedImport(statement(entries)).accounts[0].txns).toEqual([
+      { date: "2024-01-05", amount: -100 },
+      { date: "2024-01-06", amount: -200, payee: "Second", memo: "m" },
+    ]);
+  });
+
   it("gives two statements of one account two accounts with one external id", () => {
     const parsed = ofxToParsedImport(fixtureText("twice.ofx"));
     expect(parsed.accounts.map((a) => [a.name, a.type, a.externalId, a.txns.length])).toEqual([

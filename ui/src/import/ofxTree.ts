@@ -76,18 +76,27 @@ export function parseOfxTree(text: string): OfxNode {
   return root;
 }
 
-/** Visits the descendants of a node in document order until `visit` answers true; iterative, since markup may nest very deep. */
+/**
+ * Visits the descendants of a node in document order until `visit` answers true; iterative, since
+ * markup may nest very deep. An element of the node's own kind inside it, and all below that, is
+ * passed over: no OFX element holds one of its own kind, so it can only be the next entry or
+ * statement left unclosed, whose fields are not this one's (and reading them again for every
+ * enclosing entry would make the reading quadratic).
+ */
 function walk(node: OfxNode, visit: (n: OfxNode) => boolean): void {
   const pending: OfxNode[] = [];
-  for (let i = node.children.length - 1; i >= 0; i--) pending.push(node.children[i]);
+  const push = (children: readonly OfxNode[]) => {
+    for (let i = children.length - 1; i >= 0; i--) if (children[i].tag !== node.tag) pending.push(children[i]);
+  };
+  push(node.children);
   while (pending.length > 0) {
     const next = pending.pop()!;
     if (visit(next)) return;
-    for (let i = next.children.length - 1; i >= 0; i--) pending.push(next.children[i]);
+    push(next.children);
   }
 }
 
-/** Every descendant with the tag, in document order at any depth. */
+/** Every descendant with the tag, in document order at any depth (within the node's own kind). */
 export function ofxAll(node: OfxNode, tag: string): OfxNode[] {
   const found: OfxNode[] = [];
   walk(node, (n) => {

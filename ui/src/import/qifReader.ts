@@ -88,6 +88,8 @@ class QifReading {
   private section = "";
   private current: ParsedAccount | undefined;
   private record = newRecord();
+  /** The named accounts read so far, by lower-cased name. */
+  private readonly named = new Map<string, ParsedAccount>();
 
   constructor(private readonly dateOrder: DateOrder) {}
 
@@ -164,10 +166,11 @@ class QifReading {
     if (this.section === "account") {
       if (!name) return;
       const key = name.toLowerCase();
-      this.current = this.out.accounts.find((a) => a.name?.toLowerCase() === key);
+      this.current = this.named.get(key);
       if (!this.current) {
         this.current = newParsedAccount({ name });
         this.out.accounts.push(this.current);
+        this.named.set(key, this.current);
       }
       const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
       if (type) this.current.type = type;
