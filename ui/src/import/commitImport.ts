@@ -74,6 +74,7 @@ async function takenIn(db: Db, sql: string, accountId: number, values: readonly 
 class Committing {
   readonly counts: ImportCounts = { accountsCreated: 0, transactions: 0, investments: 0, skipped: 0, accountIds: [] };
   private readonly securities = new Map<string, number>();
+  private readonly securityRows = new Map<number, SecurityRow>();
   private readonly categories = new Map<string, number>();
   private readonly accountsByName = new Map<string, number>();
   private readonly currencies = new Map<number, string>();
@@ -193,7 +194,7 @@ class Committing {
   ): Promise<number> {
     const { item } = preview;
     const securityId = await this.security(item.security, item.symbol);
-    const security = (await this.db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [securityId]))!;
+    const security = await this.securityRow(securityId);
     const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividends, true) : null;
     const picks = (item.lotPicks ?? []).flatMap((p) => {
       const lotId = lots.get(p.lotFitid);
@@ -233,6 +234,10 @@ class Committing {
     };
   }
 
+  private securityRow(id: number): Promise<SecurityRow> {
+    return remembered(this.securityRows, id, async () => (await this.db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [id]))!);
+  }
+
   private async target(account: PreviewAccount): Promise<number> {
     if (account.targetId !== undefined) return account.targetId;
     const name = account.name.trim();
@@ -246,37 +251,31 @@ class Committing {
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
     if (isOpeningBalance(payee)) return own;
-    const key = name.toLowerCase();
-    let id = this.accountsByName.get(key);
-    if (id === undefined) {
-      id = await createAccount(this.db, { name, type: "checking" });
-      this.accountsByName.set(key, id);
+    return remembered(this.accountsByName, name.toLowerCase(), async () => {
+      const id = await createAccount(this.db, { name, type: "checking" });
       this.currencies.set(id, "USD");
       this.counts.accountsCreated++;
-    }
-    return id;
+      return id;
+    });
   }
 
   private async category(path: string | undefined, income?: boolean): Promise<number | null> {
-    if (!path) return null;
-    const key = path.toLowerCase();
-    let id = this.categories.get(key);
-    if (id === undefined) {
-      id = await ensureCategoryPath(this.db, path, income);
-      this.categories.set(key, id);
-    }
-    return id;
+    return path ? remembered(this.categories, path.toLowerCase(), () => ensureCategoryPath(this.db, path, income)) : null;
   }
 
-  private async security(name: string, symbol?: string): Promise<number> {
-    const key = name.toLowerCase();
-    let id = this.securities.get(key);
-    if (id === undefined) {
-      id = await ensureSecurity(this.db, { name, symbol });
-      this.securities.set(key, id);
-    }
-    return id;
+  private security(name: string, symbol?: string): Promise<number> {
+    return remembered(this.securities, name.toLowerCase(), () => ensureSecurity(this.db, { name, symbol }));
   }
+}
+
+/** The map's value for the key, made and kept on first use. */
+async function remembered<K, V>(map: Map<K, V>, key: K, make: () => Promise<V>): Promise<V> {
+  let value = map.get(key);
+  if (value === undefined) {
+    value = await make();
+    map.set(key, value);
+  }
+  return value;
 }
 
 const utcToday = () => new Date().toISOString().slice(0, 10);
