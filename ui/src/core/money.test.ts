@@ -71,6 +71,10 @@ describe("parseMoney", () => {
   });
 });
 
+it("refuses a long run of digits with a stray character after it, reading it once", () => {
+  expect(parseMoney(`${"1".repeat(50_000)}x`)).toBeNull();
+});
+
 describe("parseNumber", () => {
   it.each([
     ["1,234.5", 1234.5],

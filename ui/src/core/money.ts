@@ -38,7 +38,9 @@ export function rescaleMinor(minor: number, from: string | null, to: string | nu
   return shift === 0 ? minor : roundHalfUp(minor * 10 ** shift);
 }
 
-const plainDecimal = /^(?:\d+\.?\d*|\.\d+)$/;
+// One way only to match a run of digits: a pattern that could split it between two runs of \d
+// takes time quadratic in its length to refuse a long text.
+const plainDecimal = /^(?:\d+(?:\.\d*)?|\.\d+)$/;
 
 function isEuropean(text: string, maxFraction: number): boolean {
   const fraction = `,\\d{1,${maxFraction}}$`;
@@ -75,7 +77,7 @@ export function parseMoney(input: string | number | null | undefined, currency: 
   return negative ? roundHalfUp(-minor) : minor;
 }
 
-const leadingNumber = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+const leadingNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
 
 /** A finite decimal number read from the start of a text ("12.5%" gives 12.5), or null. */
 export function parseNumber(input: string | number | null | undefined): number | null {

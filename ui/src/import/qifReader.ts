@@ -80,8 +80,26 @@ const newRecord = (): QifRecord => ({ fields: new Map(), splits: [] });
 
 const present = (text: string | undefined) => text?.trim() || undefined;
 
-// An optional quote, the security, an optional quote, the price, then the date, commas between.
-const priceLine = /^\s*"?([^,"]*)"?\s*,\s*([\d.]+)\s*,\s*"?([^,"]*)"?/;
+/** The text of a price line's field without one pair of surrounding quotes; undefined when a quote stands inside. */
+function unquoted(field: string): string | undefined {
+  const text = field.trim();
+  const inner = text.slice(text.startsWith('"') ? 1 : 0, text.length > 1 && text.endsWith('"') ? -1 : undefined);
+  return inner.includes('"') ? undefined : inner;
+}
+
+/**
+ * A price line: the security, the price (digits and points) and the date, each field trimmed and
+ * optionally quoted, commas between; what follows the date is ignored. Read field by field, since
+ * a pattern over a whole line of blanks can take time quadratic in its length.
+ */
+function priceParts(line: string): { security: string; price: string; date: string } | undefined {
+  const [first, second, third] = line.split(",", 3);
+  if (third === undefined) return undefined;
+  const security = unquoted(first);
+  const price = second.trim();
+  const date = third.trimStart().replace(/^"/, "").split('"', 1)[0];
+  return security !== undefined && /^[\d.]+$/.test(price) ? { security, price, date } : undefined;
+}
 
 class QifReading {
   readonly out = newParsedImport("qif");
@@ -143,12 +161,12 @@ class QifReading {
   }
 
   private price(line: string): void {
-    const m = priceLine.exec(line);
-    if (!m) return;
-    const price = Number(m[2]);
-    const date = parseDate(m[3], this.dateOrder);
+    const parts = priceParts(line);
+    if (!parts) return;
+    const price = Number(parts.price);
+    const date = parseDate(parts.date, this.dateOrder);
     // "1.2.3" is digits and points but no number.
-    if (date !== null && Number.isFinite(price)) this.out.prices.push({ security: m[1].trim(), price, date });
+    if (date !== null && Number.isFinite(price)) this.out.prices.push({ security: parts.security.trim(), price, date });
   }
 
   private endRecord(): void {
