@@ -1,7 +1,8 @@
 // Random and mutated import files for the QIF, OFX and CSV readers: whatever the input, a reader
 // fails only with its own error, and every figure it gives is usable (amounts safe integers,
 // shares and prices finite, dates real). A short replay with a fixed seed runs with the tests; for
-// a long search, with a new seed each time and the slowest input reported:
+// a long search, with a new seed each time and the slowest input reported (and written to the file
+// IMPORT_FUZZ_DUMP names, when set):
 //   IMPORT_FUZZ_SECONDS=300 npx vitest run src/import/importReaders.fuzz.test.ts
 
 import fc from "fast-check";
