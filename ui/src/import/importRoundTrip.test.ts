@@ -22,7 +22,7 @@ import { parseCsv } from "./parseCsv";
 /** The column choices a user makes for the CSV files the guess cannot map alone. */
 const csvChoices: Record<string, Partial<CsvMapping>> = { "card-noheader.tsv": { payee: 1, amount: 2, invert: true } };
 
-export function readFixture(name: string): ParsedImport {
+function readFixture(name: string): ParsedImport {
   const text = fixtureText(name);
   const format = detectFormat(name, text);
   if (format !== "csv") return parseImportText(format, text);
