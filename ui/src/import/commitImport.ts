@@ -78,6 +78,8 @@ class Committing {
   private readonly categories = new Map<string, number>();
   private readonly accountsByName = new Map<string, number>();
   private readonly currencies = new Map<number, string>();
+  /** Accounts this commit made: they hold only what it writes. */
+  private readonly created = new Set<number>();
 
   constructor(
     private readonly db: Db,
@@ -226,7 +228,7 @@ class Committing {
     const values = [...new Set(wanted.filter((v): v is string => !!v))];
     const held = taken.get(accountId) ?? new Set<string>();
     taken.set(accountId, held);
-    for (const v of await takenIn(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    if (!this.created.has(accountId)) for (const v of await takenIn(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
     return (value: string | undefined): string | null => {
       if (!value || held.has(value)) return null;
       held.add(value);
@@ -246,7 +248,9 @@ class Committing {
     if (made) return made.id;
     const { source } = account;
     this.counts.accountsCreated++;
-    return createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
+    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
+    this.created.add(id);
+    return id;
   }
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
