@@ -40,7 +40,8 @@ std::expected<bool, std::string> convert<bool>(const json& v) {
 
 template <>
 std::expected<std::int64_t, std::string> convert<std::int64_t>(const json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
+  // Unsigned numbers count as integers too: those beyond the signed range must not wrap.
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))

@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
   HostContext ctx{platform, states};
   page_loaded(ctx);
 
+  // Requests of an import carry megabytes: read them as the shell does, without a byte-wise stdio sync.
+  std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     json request = json::parse(line, nullptr, false);
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
       responder->resolve("null");
       continue;
     }
-    InvokeMessage msg{request.value("cmd", ""), request.value("args", json::object()), nullptr, responder};
+    auto args = request.contains("args") ? std::move(request["args"]) : json::object();
+    InvokeMessage msg{request.value("cmd", ""), std::move(args), nullptr, responder};
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
   }
