@@ -55,7 +55,7 @@ TEST(Dispatch, EveryNameReachesItsOwnBody) {
       {"restore_backup", Runs::window, missing("restore_backup", "backupPath")},
       {"ensure_daily_backup", Runs::window, "null"},
       {"pre_import_backup", Runs::window, "\"\""},
-      {"import_rows", Runs::window, not_built},
+      {"import_rows", Runs::window, missing("import_rows", "payload")},
       {"import_qif_file", Runs::task, missing("import_qif_file", "path")},
       {"import_stage_file", Runs::task, missing("import_stage_file", "path")},
       {"import_preview_page", Runs::window, missing("import_preview_page", "offset")},
