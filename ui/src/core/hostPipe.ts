@@ -25,8 +25,10 @@ export interface HostPipe {
   close(): Promise<void>;
 }
 
-export function startHostPipe(tool: string, dataFile: string): HostPipe {
-  const child: ChildProcess = spawn(tool, [dataFile], { stdio: ["pipe", "pipe", "inherit"] });
+/** testCa: a PEM file that https_request trusts instead of the program's own roots (the loopback stand-in's). */
+export function startHostPipe(tool: string, dataFile: string, { testCa }: { testCa?: string } = {}): HostPipe {
+  const args = testCa ? ["--test-ca", testCa, dataFile] : [dataFile];
+  const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", "inherit"] });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let ended: string | null = null;
