@@ -99,7 +99,7 @@ export async function exportFile(fileName: string, text: string, ext = "csv"): P
  * is an answer; a failed exchange rejects with a text that names the address without its path or
  * query (the host's texts already do; any spelling of the address is replaced all the same).
  */
-export const httpClient: ServiceHttp = {
+export const httpClient = {
   async request(method: string, url: string, headers: Record<string, string> = {}): Promise<HttpResponse> {
     try {
       if (isNative) return await callNative<HttpResponse>("https_request", { method, url, headers });
@@ -110,7 +110,7 @@ export const httpClient: ServiceHttp = {
       throw isNative ? text : `network error: ${describeUrl(url)}: ${text}`;
     }
   },
-};
+} satisfies ServiceHttp;
 
 /**
  * The store of one secret of the open data file: in the host its keychain entry is the service
