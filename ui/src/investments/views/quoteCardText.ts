@@ -18,10 +18,11 @@ export function allowanceWarning(symbols: number): string | null {
   return `${symbols} symbols is more than the free ${quoteRequestLimit} requests a day: the first ${quoteRequestLimit} are fetched, enter or import the rest.`;
 }
 
-/** What a run saved, each symbol that failed, and why the run stopped. */
+/** What a run saved, each symbol that failed, and why the run stopped. Only a run that saved something is an undo step. */
 export function runLines(result: QuoteRunResult): string[] {
+  const undo = result.saved > 0 ? " (Ctrl+Z undoes them)" : "";
   return [
-    `Saved ${result.saved} of ${result.asked} quote${result.asked === 1 ? "" : "s"} (Ctrl+Z undoes them).`,
+    `Saved ${result.saved} of ${result.asked} quote${result.asked === 1 ? "" : "s"}${undo}.`,
     ...result.failed.map((f) => `${f.symbol}: ${f.reason}`),
     ...(result.stopped ? [result.stopped] : []),
   ];
