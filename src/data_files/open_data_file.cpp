@@ -13,7 +13,6 @@
 
 #include "base/sql_quote.h"
 #include "base/statement.h"
-#include "base/utc_date.h"
 #include "data_files/daily_backup.h"
 #include "data_files/quick_check.h"
 
@@ -68,8 +67,7 @@ std::expected<void, std::string> check_integrity(const Connection& conn) {
 void make_todays_backup(const Connection& conn, const fs::path& path) {
   auto version = query_user_version(conn);
   if (!version || *version < 1) return;
-  if (auto made = make_daily_backup(conn, backups_folder(path), today_utc()); !made)
-    std::cerr << "backup failed: " << made.error() << std::endl;
+  if (auto made = back_up_today(conn, path); !made) std::cerr << "backup failed: " << made.error() << std::endl;
 }
 
 }  // namespace
