@@ -31,12 +31,21 @@ export async function installUndo(db: Db): Promise<void> {
   const existing = new Set(
     (await db.query<{ name: string }>("SELECT name FROM temp.sqlite_master WHERE type = 'trigger'")).map((r) => r.name),
   );
-  const scripts: string[] = [];
-  for (const table of undoTables) {
-    if (existing.has(`undo_${table}_d`)) continue;
-    const columns = await db.query<{ name: string }>(`PRAGMA main.table_info(${table})`);
-    if (columns.length > 0) scripts.push(undoTriggersSql(table, columns.map((c) => c.name)));
+  const missing = undoTables.filter((table) => !existing.has(`undo_${table}_d`));
+  const columns = new Map<string, string[]>();
+  if (missing.length > 0) {
+    // Every missing table's columns in one query: one round trip to the host instead of one a table.
+    const rows = await db.query<{ tbl: string; name: string }>(
+      "SELECT t.value AS tbl, c.name FROM json_each(?) t JOIN pragma_table_info(t.value, 'main') c ORDER BY t.key, c.cid",
+      [JSON.stringify(missing)],
+    );
+    for (const { tbl, name } of rows) {
+      const names = columns.get(tbl);
+      if (names) names.push(name);
+      else columns.set(tbl, [name]);
+    }
   }
+  const scripts = [...columns].map(([table, names]) => undoTriggersSql(table, names));
   if (scripts.length > 0) await db.exec(scripts.join("\n"));
   db.undo = true;
 }
