@@ -55,9 +55,13 @@ std::expected<void, std::string> drop_stale_undo_triggers(const Connection& conn
 }
 
 // A check that cannot run passes: the page runs its own integrity checks after start-up.
-std::expected<void, std::string> check_integrity(const Connection& conn) {
+std::expected<void, std::string> check_integrity(Connection& conn) {
   auto first = quick_check_first_row(conn.get());
-  if (!first || !*first || **first == "ok") return {};
+  if (!first || !*first) return {};
+  if (**first == "ok") {
+    mark_quick_check_ok(conn);
+    return {};
+  }
   return std::unexpected(fmt::format(
       "This data file failed SQLite quick_check ({}). Restore from the newest file in the .backups folder next to "
       "the data file.",
