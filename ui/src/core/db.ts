@@ -9,7 +9,7 @@
 // nested `tx` calls (the outer Db would wait for the very transaction it runs in).
 
 import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
-import { trimUndoLog } from "./undoLog";
+import { trimUndoLogSql } from "./undoLog";
 
 class TxQueue {
   tail: Promise<void> = Promise.resolve();
@@ -21,6 +21,16 @@ interface TxScope {
 }
 
 export type TxFn<T> = (db: Db) => Promise<T> | T;
+
+/** A change's result and the statements its undo step logged, in order (null: not known). */
+export interface LoggedChange<T> {
+  result: T;
+  logged: string[] | null;
+}
+
+// A change that logged more than this many statements is reported as not known: its readers
+// reload everything instead of reading back so much.
+const loggedReadLimit = 5000;
 
 export class Db {
   constructor(
@@ -76,7 +86,21 @@ export class Db {
    */
   async tx<T>(fn: TxFn<T>, label: string | null = "Change"): Promise<T> {
     if (this.inTransaction) return fn(this);
-    const step = this.queue.tail.then(() => this.transaction(fn, label));
+    return (await this.queued(fn, label, false)).result;
+  }
+
+  /**
+   * Runs fn as tx does and answers, besides its result, the statements its undo step logged: what
+   * it changed, for the views to reload only that. Not known inside another transaction, before
+   * undo is installed, or for a null label.
+   */
+  async change<T>(fn: TxFn<T>, label: string | null = "Change"): Promise<LoggedChange<T>> {
+    if (this.inTransaction) return { result: await fn(this), logged: null };
+    return this.queued(fn, label, true);
+  }
+
+  private queued<T>(fn: TxFn<T>, label: string | null, readLog: boolean): Promise<LoggedChange<T>> {
+    const step = this.queue.tail.then(() => this.transaction(fn, label, readLog));
     this.queue.tail = step.then(
       () => undefined,
       () => undefined,
@@ -98,18 +122,26 @@ export class Db {
     return step;
   }
 
-  private async transaction<T>(fn: TxFn<T>, label: string | null): Promise<T> {
+  private async transaction<T>(fn: TxFn<T>, label: string | null, readLog: boolean): Promise<LoggedChange<T>> {
     const scope: TxScope = { open: true };
     const handle = new Db(this.driver, this.queue, scope);
     try {
       await this.driver.exec("BEGIN");
       try {
         const marked = this.queue.undo && label !== null;
-        if (marked) await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]);
+        const marker = marked ? await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
         const result = await fn(handle);
-        if (marked) await trimUndoLog(handle);
-        await this.driver.exec("COMMIT");
-        return result;
+        let logged: string[] | null = null;
+        if (marker && readLog) {
+          const rows = await this.driver.query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [
+            marker.lastId,
+            loggedReadLimit + 1,
+          ]);
+          if (rows.length <= loggedReadLimit) logged = rows.map((r) => r.sql as string);
+        }
+        // The trim and the commit in one script: the commit does not run when the trim fails.
+        await this.driver.exec(marked ? `${trimUndoLogSql}\nCOMMIT;` : "COMMIT");
+        return { result, logged };
       } catch (failure) {
         await this.driver.exec("ROLLBACK");
         throw failure;

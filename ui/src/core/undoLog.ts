@@ -54,15 +54,11 @@ export async function installUndo(db: Db): Promise<void> {
  * Run by a labelled transaction before its commit: a change that logged something ends every redo;
  * one that logged nothing leaves no undo step; only the newest 101 groups are kept.
  */
-export function trimUndoLog(db: Db): Promise<void> {
-  return db.exec(
-    [
-      "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
-      "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
-      `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
-    ].join("\n"),
-  );
-}
+export const trimUndoLogSql = [
+  "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
+  "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
+  `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
+].join("\n");
 
 export async function undoTip(db: Db): Promise<number> {
   return (await db.get<{ m: number }>("SELECT COALESCE(MAX(seq), 0) AS m FROM undolog"))?.m ?? 0;
