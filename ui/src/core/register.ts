@@ -78,6 +78,11 @@ export async function attachSplits(db: Db, rows: RawRegisterRow[], accountId: nu
             stored.map((r) => r.id),
           );
   }
+  return withSplits(rows, splits);
+}
+
+/** The rows with their splits from `splits` (every split of each stored row, in id order). */
+export function withSplits(rows: RawRegisterRow[], splits: readonly SplitRow[]): RegisterRow[] {
   const byTxn = new Map<number, SplitRow[]>();
   for (const split of splits) {
     const group = byTxn.get(split.txn_id);
