@@ -2,10 +2,8 @@
 // shown view, runs labelled changes, undo and redo, and shows toasts.
 
 import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
-import { listAccounts } from "../core/accounts";
-import { listCategories } from "../core/categories";
+import { ChangeLog, changeSetOf, type ChangeSet } from "../core/changeSet";
 import type { Db, TxFn } from "../core/db";
-import { loadFx } from "../core/fx";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -16,53 +14,44 @@ import { accountTarget, defaultTarget, viewOf } from "./frameViews";
 import { Sidebar } from "./Sidebar";
 import { useToast } from "./toast";
 import { undoKey, type UndoKey } from "./undoKeys";
-import { useAsync } from "./useAsync";
+import { useFrameData } from "./useFrameData";
 import "./views";
 
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
-async function loadFrameData(db: Db) {
-  const accounts = await listAccounts(db);
-  const cats = await listCategories(db);
-  const fx = await loadFx(db);
-  return {
-    accounts,
-    cats,
-    fx,
-    catPath: new Map(cats.map((c) => [c.id, c.path])),
-    acctName: new Map(accounts.map((a) => [a.id, a.name])),
-  };
-}
-
 export function App({ db, dbPath }: { db: Db; dbPath: string }) {
-  const [version, setVersion] = useState(0);
+  const changes = useMemo(() => new ChangeLog(), [db]);
+  const [version, setVersion] = useState(changes.version);
   const [chosen, setChosen] = useState<NavTarget | null>(null);
   const [addingAccount, setAddingAccount] = useState(false);
   const { toast, notify, dismiss } = useToast();
-  const refresh = useCallback(() => setVersion((v) => v + 1), []);
-  const data = useAsync(() => loadFrameData(db), [db, version]);
+  const changed = useCallback((change: ChangeSet) => setVersion(changes.record(change)), [changes]);
+  // A change made outside act and the history keys is not described: everything reloads.
+  const refresh = useCallback(() => changed("all"), [changed]);
+  const data = useFrameData(db, changes);
 
   const act = useCallback(
     async (fn: TxFn<unknown>, label = "Change") => {
+      let logged: string[] | null;
       try {
-        await db.tx(fn, label);
+        ({ logged } = await db.change(fn, label));
       } catch (failure) {
         notify(errorMessage(failure));
         return false;
       }
-      refresh();
+      changed(logged ? changeSetOf(logged) : "all");
       return true;
     },
-    [db, notify, refresh],
+    [db, notify, changed],
   );
 
   const stepHistory = useCallback(
     async (step: UndoKey) => {
-      const { toast: text, done } = await historyStep(db, step);
+      const { toast: text, change } = await historyStep(db, step);
       notify(text);
-      if (done) refresh();
+      if (change) changed(change);
     },
-    [db, notify, refresh],
+    [db, notify, changed],
   );
 
   useEffect(() => {
@@ -81,8 +70,8 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   }, [stepHistory]);
 
   const value = useMemo<AppContextValue | null>(
-    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data } : null),
-    [db, dbPath, version, refresh, act, notify, data],
+    () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data } : null),
+    [db, dbPath, version, changes, refresh, act, notify, data],
   );
 
   if (!value) return <div class="loading">Opening your data…</div>;
