@@ -42,15 +42,18 @@ describe("what a change touched, from its undo log", () => {
         await t.run("INSERT INTO transactions (id, account_id, date, amount) VALUES (3, 1, '2024-01-03', 7)");
       }),
     );
+    // An update's values leave out the rowid column, which the statement names.
+    const { id: _id, ...updated } = before[0];
     expect(rowsOf(change, "transactions")).toEqual(
       new Map([
-        [1, before[0]],
+        [1, updated],
         [2, before[1]],
         [3, null],
       ]),
     );
     // The cached balance the triggers keep is logged too: from before the first of its updates.
-    expect(rowsOf(change, "accounts")).toEqual(new Map([[1, account]]));
+    const { id: _account, ...accountBefore } = account!;
+    expect(rowsOf(change, "accounts")).toEqual(new Map([[1, accountBefore]]));
   });
 
   it("takes a change of meta as a touch of its table, and a statement of another form as unknown", async () => {

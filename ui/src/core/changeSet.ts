@@ -7,7 +7,10 @@
 import type { Row, SqlValue } from "./dbDriver";
 import { metaStatement } from "./undoTriggers";
 
-/** A touched table's rows by rowid, each with its values before the change (null: it did not exist). */
+/**
+ * A touched table's rows by rowid, each with its values before the change (null: it did not
+ * exist); an updated row's values leave out its rowid column, which the statement names instead.
+ */
 export type RowsBefore = Map<number, Row | null>;
 
 /** The touched tables (a table-level touch has no rows), or "all" when what changed is not known. */

@@ -32,20 +32,24 @@ export async function installUndo(db: Db): Promise<void> {
     (await db.query<{ name: string }>("SELECT name FROM temp.sqlite_master WHERE type = 'trigger'")).map((r) => r.name),
   );
   const missing = undoTables.filter((table) => !existing.has(`undo_${table}_d`));
-  const columns = new Map<string, string[]>();
+  const tables = new Map<string, { columns: string[]; keys: { name: string; type: string }[] }>();
   if (missing.length > 0) {
     // Every missing table's columns in one query: one round trip to the host instead of one a table.
-    const rows = await db.query<{ tbl: string; name: string }>(
-      "SELECT t.value AS tbl, c.name FROM json_each(?) t JOIN pragma_table_info(t.value, 'main') c ORDER BY t.key, c.cid",
+    const rows = await db.query<{ tbl: string; name: string; type: string; pk: number }>(
+      "SELECT t.value AS tbl, c.name, c.type, c.pk FROM json_each(?) t JOIN pragma_table_info(t.value, 'main') c ORDER BY t.key, c.cid",
       [JSON.stringify(missing)],
     );
-    for (const { tbl, name } of rows) {
-      const names = columns.get(tbl);
-      if (names) names.push(name);
-      else columns.set(tbl, [name]);
+    for (const { tbl, name, type, pk } of rows) {
+      let table = tables.get(tbl);
+      if (!table) tables.set(tbl, (table = { columns: [], keys: [] }));
+      table.columns.push(name);
+      if (pk > 0) table.keys.push({ name, type });
     }
   }
-  const scripts = [...columns].map(([table, names]) => undoTriggersSql(table, names));
+  const scripts = [...tables].map(([table, { columns, keys }]) => {
+    const rowidColumn = keys.length === 1 && keys[0].type.toUpperCase() === "INTEGER" ? keys[0].name : null;
+    return undoTriggersSql(table, columns, rowidColumn);
+  });
   if (scripts.length > 0) await db.exec(scripts.join("\n"));
   db.undo = true;
 }
