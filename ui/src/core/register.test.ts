@@ -5,7 +5,7 @@ import type { Db } from "./db";
 import { NameIdCache } from "./nameIdCache";
 import { openDb } from "./openDb";
 import { registerRows } from "./register";
-import { searchMatchSql, searchParams, searchRegister } from "./registerSearch";
+import { searchParams, searchRegister } from "./registerSearch";
 import { registerColumns } from "./register";
 import { StatementBatch } from "./statementBatch";
 import { pushTransaction } from "./pushTransaction";
@@ -125,12 +125,22 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
   });
 });
 
-// The search statement as it was first written: each shown row's balance joined from a running
-// sum over every transaction since the page's oldest date. The reference the faster statement must
-// answer exactly, amounts looked at for every text with a digit.
-const referenceSearchSql = (digits: number) =>
+// The search statement as it was first written: containment by instr over lower(), and each shown
+// row's balance joined from a running sum over every transaction since the page's oldest date. The
+// reference the faster statement must answer exactly, amounts looked at for every text with a
+// digit (a currency of two digits).
+const referenceSearchSql = () =>
   [
-    `${searchMatchSql(digits)},`,
+    "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
+    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
+    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    "OR (?8 AND instr(printf('%,d.%02d', abs(t.amount) / 100, abs(t.amount) % 100), ?2))",
+    "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
+    "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
+    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
+    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
+    "OR (?6 AND t.inv_id IS NOT NULL))),",
     "page AS (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
     "tail AS (SELECT t.id, SUM(t.amount) OVER (ORDER BY t.date DESC, t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS later",
     "FROM transactions t WHERE t.account_id = ?1 AND t.date >= (SELECT MIN(date) FROM page))",
@@ -171,7 +181,8 @@ async function generatedBooks(db: Db) {
             : [{ categoryId: next(2) ? food : rent, amount }];
       const payeeId = await payees.get(["Grocer", "Landlord", "Employer", "Cafe 7"][next(4)]);
       const tagIds = next(8) === 0 ? await tags.all(["Holiday"]) : [];
-      await pushTransaction(bulk, { accountId, date, memo: next(3) ? `entry ${i}` : null, splits }, payeeId, tagIds);
+      const memo = [null, `entry ${i}`, `Entry ${i}`, "50% off", "a_b", "back\\slash", "Café ÉTÉ"][next(7)];
+      await pushTransaction(bulk, { accountId, date, memo, splits }, payeeId, tagIds);
     }
     await bulk.flush();
   });
@@ -197,11 +208,17 @@ describe.each(driverFactories)("the register search on the $name road", ({ open 
       [checking, "[sav", { acctIds: [savings] }, 2500],
       [savings, "e", {}, 75],
       [savings, "nothing like this", {}, 2500],
+      [checking, "%", {}, 2500],
+      [checking, "a_b", {}, 2500],
+      [checking, "_", {}, 2500],
+      [checking, "\\", {}, 2500],
+      [checking, "é", {}, 2500],
+      [checking, "été", {}, 2500],
     ];
     for (const [account, q, options, limit] of cases) {
-      const params = searchParams(account, q, options, limit);
+      const params = searchParams(account, q, options, limit).slice(0, 8);
       params[7] = /\d/.test(q) ? 1 : 0;
-      const reference = await db.query<{ total: number; id: number }>(referenceSearchSql(2), params);
+      const reference = await db.query<{ total: number; id: number }>(referenceSearchSql(), params);
       const found = await searchRegister(db, account, q, options, limit);
       expect(found.total, q).toBe(reference[0]?.total ?? 0);
       expect(

@@ -26,17 +26,21 @@ function amountText(digits: number): string {
   return `printf('%,d.%0${digits}d', abs(t.amount) / ${unit}, abs(t.amount) % ${unit})`;
 }
 
+// Containment of the lower-cased text: SQLite's LIKE folds the letters A to Z as its lower() does,
+// without making a lower-cased copy of every field it looks at (?9 is the text as a pattern).
+const contains = (field: string) => `${field} LIKE ?9 ESCAPE '\\'`;
+
 /** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
 export function searchMatchSql(digits: number): string {
   return [
     "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
-    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
-    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    `t.payee_id IN (SELECT id FROM payees WHERE ${contains("name")})`,
+    `OR ${contains("t.memo")} OR ${contains("t.num")}`,
     `OR (?8 AND instr(${amountText(digits)}, ?2))`,
     "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
     "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
-    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
-    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    `OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR ${contains("s.memo")})`,
+    `OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE ${contains("g.name")})`,
     "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
     "OR (?6 AND t.inv_id IS NOT NULL)))",
   ].join(" ");
@@ -59,7 +63,7 @@ function searchSql(digits: number): string {
   ].join(" ");
 }
 
-/** The search's parameters ?1 to ?8; amounts are looked at only for a text that an amount's text can hold. */
+/** The search's parameters ?1 to ?9; amounts are looked at only for a text that an amount's text can hold. */
 export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number): SqlParam[] {
   return [
     accountId,
@@ -70,6 +74,7 @@ export function searchParams(accountId: number, q: string, options: SearchOption
     options.investmentWord ? 1 : 0,
     limit,
     /\d/.test(q) && /^[\d,.]+$/.test(q) ? 1 : 0,
+    `%${q.replace(/[\\%_]/g, "\\$&")}%`,
   ];
 }
 
