@@ -131,16 +131,17 @@ export class Db {
         const marked = this.queue.undo && label !== null;
         const marker = marked ? await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
         const result = await fn(handle);
-        let logged: string[] | null = null;
-        if (marker && readLog) {
-          const rows = await this.driver.query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [
-            marker.lastId,
-            loggedReadLimit + 1,
-          ]);
-          if (rows.length <= loggedReadLimit) logged = rows.map((r) => r.sql as string);
-        }
+        // The log is read on the way to the commit, in the same round to the host; a failed read
+        // leaves what changed unknown, not the change undone.
+        const read =
+          marker && readLog
+            ? this.driver
+                .query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [marker.lastId, loggedReadLimit + 1])
+                .catch(() => null)
+            : null;
         // The trim and the commit in one script: the commit does not run when the trim fails.
-        await this.driver.exec(marked ? `${trimUndoLogSql}\nCOMMIT;` : "COMMIT");
+        const [rows] = await Promise.all([read, this.driver.exec(marked ? `${trimUndoLogSql}\nCOMMIT;` : "COMMIT")]);
+        const logged = rows && rows.length <= loggedReadLimit ? rows.map((r) => r.sql as string) : null;
         return { result, logged };
       } catch (failure) {
         await this.driver.exec("ROLLBACK");
