@@ -2,7 +2,6 @@
 // shown view, runs labelled changes, undo and redo, and shows toasts.
 
 import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
-import { ChangeLog, changeSetOf, type ChangeSet } from "../core/changeSet";
 import type { Db, TxFn } from "../core/db";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -20,38 +19,37 @@ import "./views";
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
 export function App({ db, dbPath }: { db: Db; dbPath: string }) {
-  const changes = useMemo(() => new ChangeLog(), [db]);
+  const changes = db.changes;
   const [version, setVersion] = useState(changes.version);
   const [chosen, setChosen] = useState<NavTarget | null>(null);
   const [addingAccount, setAddingAccount] = useState(false);
   const { toast, notify, dismiss } = useToast();
-  const changed = useCallback((change: ChangeSet) => setVersion(changes.record(change)), [changes]);
-  // A change made outside act and the history keys is not described: everything reloads.
-  const refresh = useCallback(() => changed("all"), [changed]);
+  // Labelled changes and history steps record what they changed as they commit; a change made
+  // any other way is not described, and everything reloads.
+  const refresh = useCallback(() => setVersion(changes.record("all")), [changes]);
   const data = useFrameData(db, changes);
 
   const act = useCallback(
     async (fn: TxFn<unknown>, label = "Change") => {
-      let logged: string[] | null;
       try {
-        ({ logged } = await db.change(fn, label));
+        await db.tx(fn, label);
       } catch (failure) {
         notify(errorMessage(failure));
         return false;
       }
-      changed(logged ? changeSetOf(logged) : "all");
+      setVersion(changes.version);
       return true;
     },
-    [db, notify, changed],
+    [db, changes, notify],
   );
 
   const stepHistory = useCallback(
     async (step: UndoKey) => {
-      const { toast: text, change } = await historyStep(db, step);
+      const { toast: text, done } = await historyStep(db, step);
       notify(text);
-      if (change) changed(change);
+      if (done) setVersion(changes.version);
     },
-    [db, notify, changed],
+    [db, changes, notify],
   );
 
   useEffect(() => {

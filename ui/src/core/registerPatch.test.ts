@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createAccount } from "./accounts";
-import { changeSetOf, type ChangeSet } from "./changeSet";
+import type { ChangeSet } from "./changeSet";
 import type { Db } from "./db";
 import { openDb } from "./openDb";
 import { clearedBalance, countTransactions } from "./reconcile";
@@ -9,7 +9,7 @@ import { patchRegister, type RegisterFigures } from "./registerPatch";
 import { deleteTransaction, saveTransaction, setTxnStatus } from "./transactions";
 import { setTxnTags } from "./tags";
 import { driverFactories } from "./testSupport";
-import { redoStep, undoStep } from "./undo";
+import { redoLast, undoLast } from "./undo";
 import { installUndo } from "./undoLog";
 
 const limit = 12;
@@ -57,9 +57,9 @@ describe.each(driverFactories)("the register patched after a change on the $name
       ["a row moved to the other account", () => logged(db, edit(ids[17], day(18), -3, { accountId: savings }))],
       ["tags only", () => logged(db, (t) => setTxnTags(t, ids[16], ["trip", "work"]))],
       ["a split of two", () => logged(db, (t) => saveTransaction(t, { id: ids[13], accountId: checking, date: day(14), splits: [{ amount: -1 }, { amount: -2, memo: "b" }] }))],
-      ["undo", async () => stepped(await undoStep(db))],
-      ["undo again", async () => stepped(await undoStep(db))],
-      ["redo", async () => stepped(await redoStep(db))],
+      ["undo", () => stepped(db, undoLast)],
+      ["undo again", () => stepped(db, undoLast)],
+      ["redo", () => stepped(db, redoLast)],
     ];
 
     let shown = await fresh(db, checking);
@@ -85,11 +85,16 @@ describe.each(driverFactories)("the register patched after a change on the $name
   });
 });
 
+/** What a labelled change recorded in the file's change log. */
 async function logged(db: Db, fn: (t: Db) => Promise<unknown>): Promise<ChangeSet> {
-  const { logged: statements } = await db.change(fn, "Change");
-  return statements ? changeSetOf(statements) : "all";
+  const before = db.changes.version;
+  await db.tx(fn, "Change");
+  return db.changes.since(before);
 }
 
-function stepped(step: { logged: string[] | null }): ChangeSet {
-  return step.logged ? changeSetOf(step.logged) : "all";
+/** What a step through the history recorded. */
+async function stepped(db: Db, step: (db: Db) => Promise<unknown>): Promise<ChangeSet> {
+  const before = db.changes.version;
+  await step(db);
+  return db.changes.since(before);
 }

@@ -13,7 +13,7 @@ interface LoggedRow {
 /**
  * One step through the history: the label of the change undone or redone (null: nothing to do),
  * and the statements the step logged, in order, which hold what it changed (null: not known, as
- * for an import's undo, which logs nothing).
+ * for an import's undo, which logs nothing). The step records that in the file's change log.
  */
 export interface HistoryStep {
   label: string | null;
@@ -33,9 +33,9 @@ export async function redoLast(db: Db): Promise<string | null> {
 }
 
 /** undoLast, answering what the undo changed as well. */
-export async function undoStep(db: Db): Promise<HistoryStep> {
+async function undoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
-  return db.tx(async (t) => {
+  return db.historyTx(async (t) => {
     const marker = await t.get<{ seq: number; label: string }>(
       "SELECT seq, label FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1",
     );
@@ -59,13 +59,13 @@ export async function undoStep(db: Db): Promise<HistoryStep> {
     await t.run("INSERT INTO redolog(sql, label, tip) VALUES (NULL, ?, ?)", [marker.label, await undoTip(t)]);
     await t.batch(reversal.map((r) => ({ sql: "INSERT INTO redolog(sql) VALUES (?)", params: [r.sql] })));
     return { label: marker.label, logged: reversal.map((r) => r.sql) };
-  }, null);
+  });
 }
 
 /** redoLast, answering what the redo changed as well. */
-export async function redoStep(db: Db): Promise<HistoryStep> {
+async function redoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
-  return db.tx(async (t) => {
+  return db.historyTx(async (t) => {
     const marker = await t.get<{ seq: number; label: string; tip: number }>(
       "SELECT seq, label, tip FROM redolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1",
     );
@@ -84,5 +84,5 @@ export async function redoStep(db: Db): Promise<HistoryStep> {
       await undoTip(t),
     ]);
     return { label: marker.label, logged: logged.map((r) => r.sql) };
-  }, null);
+  });
 }

@@ -5,7 +5,6 @@
 // read afresh only after a change that is not described.
 
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { ChangeLog } from "../../core/changeSet";
 import type { Db } from "../../core/db";
 import { formatAmount } from "../../core/money";
 import { clearedBalance, countTransactions } from "../../core/reconcile";
@@ -42,25 +41,37 @@ export interface RegisterData {
   figures: { cleared: number; count: number } | undefined;
 }
 
-/** The account's newest rows as of a version, with the figures once they have been read. */
+/** The account's newest rows as of a version of the change log, with the figures once read at it. */
 interface Newest {
   version: number;
   rows: RegisterRow[];
   figures?: RegisterFigures;
 }
 
-async function newestAt(db: Db, changes: ChangeLog, accountId: number, version: number, kept: Newest | null): Promise<Newest> {
-  if (kept) {
-    const change = changes.since(kept.version);
-    if (change !== "all" && change.size === 0) return { ...kept, version };
-    const patched = await patchRegister(db, accountId, kept.rows, kept.figures, change, registerLimit);
-    if (patched) return { version, ...patched };
-  }
-  return { version, rows: await registerRows(db, accountId, { limit: registerLimit }) };
+// Reads run in the queue's turn, between transactions: the file then holds exactly the changes
+// the log has recorded, so what is read belongs to the log's current version.
+function newestNow(db: Db, accountId: number, kept: Newest | null): Promise<Newest> {
+  return db.betweenTransactions(async () => {
+    const version = db.changes.version;
+    if (kept) {
+      const change = db.changes.since(kept.version);
+      if (change !== "all" && change.size === 0) return { ...kept, version };
+      const patched = await patchRegister(db, accountId, kept.rows, kept.figures, change, registerLimit);
+      if (patched) return { version, ...patched };
+    }
+    return { version, rows: await registerRows(db, accountId, { limit: registerLimit }) };
+  });
+}
+
+function figuresNow(db: Db, accountId: number): Promise<{ version: number; figures: RegisterFigures }> {
+  return db.betweenTransactions(async () => ({
+    version: db.changes.version,
+    figures: { cleared: await clearedBalance(db, accountId), count: await countTransactions(db, accountId) },
+  }));
 }
 
 export function useRegisterData(accountId: number, currency: string): RegisterData {
-  const { db, version, changes, catPath, acctName } = useApp()!;
+  const { db, version, catPath, acctName } = useApp()!;
   const textOf = useCategoryText();
   const [filter, setFilter] = useState("");
   const [query, setQuery] = useState("");
@@ -78,7 +89,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
   // The view is built afresh for another account, so what is kept belongs to this one.
   const kept = useRef<Newest | null>(null);
   const loaded = useAsync(async () => {
-    const newest = await newestAt(db, changes, accountId, version, kept.current);
+    const newest = await newestNow(db, accountId, kept.current);
     kept.current = newest;
     if (query === "") return { newest, result: { query, rows: newest.rows, total: 0 } };
     const found = await searchRegister(db, accountId, query, {
@@ -91,12 +102,15 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
   }, [db, accountId, version, query]);
   const result: RegisterResult | undefined = loaded?.result;
 
-  // Read after the rows, so that they are drawn first; afterwards only moved by each change.
+  // Read after the rows, so that they are drawn first; afterwards only moved by each change. Figures
+  // read at another version than the rows' are shown but not kept for moving.
   const figures = useAsync(async () => {
     if (!loaded) return undefined;
     const { newest } = loaded;
-    newest.figures ??= { cleared: await clearedBalance(db, accountId), count: await countTransactions(db, accountId) };
-    return newest.figures;
+    if (newest.figures) return newest.figures;
+    const read = await figuresNow(db, accountId);
+    if (read.version === newest.version) newest.figures = read.figures;
+    return read.figures;
   }, [loaded]);
 
   const shown = useMemo(() => {
