@@ -99,7 +99,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
       investmentWord: investmentWord.includes(query),
     });
     return { newest, result: { query, ...found } };
-  }, [db, accountId, version, query]);
+  }, [db, accountId, version, query], true);
   const result: RegisterResult | undefined = loaded?.result;
 
   // Read after the rows, so that they are drawn first; afterwards only moved by each change. Figures
