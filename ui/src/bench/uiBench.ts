@@ -226,6 +226,10 @@ export async function runUiBench(count = 10, filter = ""): Promise<void> {
     report.partial = { ...report };
   }
   await flushPerfMarks("ui_bench").catch(() => undefined);
-  const shell = await import("../app/shellInterface");
-  await shell.invoke("bench_report", { report: JSON.stringify({ ui_bench: report }) });
+  try {
+    const shell = await import("../app/shellInterface");
+    await shell.invoke("bench_report", { report: JSON.stringify({ ui_bench: report }) });
+  } catch {
+    // The program ends with the report; a report that cannot be sent has nowhere else to go.
+  }
 }
