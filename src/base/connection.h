@@ -18,11 +18,6 @@ struct SqliteCloser {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-// What the authorizer lets through right now; only changed under the connection lock.
-struct GuardState {
-  StatementPolicy policy = StatementPolicy::host;
-};
-
 // Where the connection stood when its quick check last answered "ok": the rows changed on it and
 // the schema's version then.
 struct QuickCheckMark {

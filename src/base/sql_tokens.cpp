@@ -1,6 +1,5 @@
 #include "base/sql_tokens.h"
 
-
 namespace {
 
 bool is_sqlite_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -9,6 +8,33 @@ bool is_sqlite_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\
 bool is_name_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          c >= 0x80;
+}
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The end of a variable starting at pos with "$", "@", ":" or "#", as SQLite's tokenizer reads it:
+// name characters, where "::" continues the name; after at least one of them a "(" takes in
+// everything up to a blank or ")" (quotes and semicolons included), and ends the variable. A zero
+// byte ends the text for SQLite.
+std::size_t variable_end(std::string_view s, std::size_t pos) {
+  const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+  std::size_t i = pos + 1;
+  bool named = false;
+  for (; at(i) != 0; ++i) {
+    const unsigned char c = at(i);
+    if (is_name_char(c)) {
+      named = true;
+    } else if (c == '(' && named) {
+      do ++i;
+      while (at(i) != 0 && !is_sqlite_space(at(i)) && at(i) != ')');
+      return at(i) == ')' ? i + 1 : i;
+    } else if (c == ':' && at(i + 1) == ':') {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
 }
 
 // The end of a quoted run starting at pos; a doubled closing quote continues it.
@@ -57,7 +83,13 @@ std::vector<SqlToken> sql_tokens(std::string_view s) {
       push(TokenKind::quoted_name, quoted_end(s, i, ']', false));
     } else if (c == ';') {
       push(TokenKind::semicolon, i + 1);
-    } else if (is_name_char(c) || ((c == '?' || c == ':' || c == '@') && is_name_char(next))) {
+    } else if (c == '$' || c == '@' || c == ':' || c == '#') {
+      push(TokenKind::word, variable_end(s, i));
+    } else if (c == '?') {
+      std::size_t j = i + 1;
+      while (j < s.size() && is_digit(static_cast<unsigned char>(s[j]))) ++j;
+      push(TokenKind::word, j);
+    } else if (is_name_char(c)) {
       std::size_t j = i + 1;
       while (j < s.size() && is_name_char(static_cast<unsigned char>(s[j]))) ++j;
       push(TokenKind::word, j);

@@ -9,7 +9,7 @@
 
 enum class TokenKind {
   space,        // blanks and comments: SQLite treats a comment as white space
-  word,         // a keyword, a bare name, a number or a parameter
+  word,         // a keyword, a bare name, a number or a parameter ("?", "?7", ":name", "$a(x)" …)
   string,       // a single-quoted literal, quotes included
   quoted_name,  // a name in double quotes, backticks or brackets, quotes included
   semicolon,

@@ -33,7 +33,8 @@ CachedStatement::~CachedStatement() {
 }
 
 std::expected<CachedStatement, std::string> StatementCache::take(sqlite3* db, std::string_view sql,
-                                                                 StatementPolicy policy) {
+                                                                 GuardState& guard) {
+  const StatementPolicy policy = guard.policy;
   std::string key(trim_white_space(sql));
   auto it = std::ranges::find(entries_, key, &Entry::key);
   if (it != entries_.end()) {
@@ -43,9 +44,12 @@ std::expected<CachedStatement, std::string> StatementCache::take(sqlite3* db, st
   }
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, key.data(), static_cast<int>(key.size()), &raw, &tail) != SQLITE_OK) {
-    sqlite3_finalize(raw);
-    return std::unexpected(std::string(sqlite3_errmsg(db)));
+  {
+    CompilingScope compiling(&guard, key);
+    if (sqlite3_prepare_v2(db, key.data(), static_cast<int>(key.size()), &raw, &tail) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return std::unexpected(sqlite_error(db));
+    }
   }
   Statement stmt(raw);
   if (tail != nullptr && holds_another_statement(std::string_view(tail, key.data() + key.size() - tail)))

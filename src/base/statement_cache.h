@@ -38,9 +38,10 @@ class StatementCache {
  public:
   static constexpr std::size_t kCapacity = 16;
 
-  // Takes the statement for `sql` out of the cache, or prepares it on `db`. A text holding more
-  // than one statement fails with "Multiple statements provided"; SQLite's message otherwise.
-  std::expected<CachedStatement, std::string> take(sqlite3* db, std::string_view sql, StatementPolicy policy);
+  // Takes the statement for `sql` prepared under the guard's policy out of the cache, or prepares
+  // it on `db`, showing the text to the guard's authorizer. A text holding more than one
+  // statement fails with "Multiple statements provided"; SQLite's message otherwise.
+  std::expected<CachedStatement, std::string> take(sqlite3* db, std::string_view sql, GuardState& guard);
 
   std::size_t size() const { return entries_.size(); }
   bool holds(std::string_view sql) const;

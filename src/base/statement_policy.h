@@ -1,9 +1,36 @@
-// Who a statement runs for, as the page guard's authorizer sees it.
+// Who a statement runs for, and what the page guard's authorizer sees of the statement SQLite is
+// compiling.
 #pragma once
+
+#include <string_view>
 
 enum class StatementPolicy {
   host,        // the host's own statements: everything allowed
   page,        // the page's statements through the SQL commands
   migration,   // the page's migration scripts: schema changes allowed
   meta_write,  // meta_set and meta_del: the page's policy plus writes to meta
+};
+
+// What the authorizer reads; only changed under the connection lock.
+struct GuardState {
+  StatementPolicy policy = StatementPolicy::host;
+  // While SQLite compiles a text on the page's behalf: that text, from the start of the statement
+  // being compiled (SQLite compiles only the first statement of it). Empty otherwise.
+  std::string_view compiling;
+};
+
+// Shows `text` to the authorizer of `guard` (none: nothing is shown) while the scope lives.
+class CompilingScope {
+ public:
+  CompilingScope(GuardState* guard, std::string_view text) : guard_(guard) {
+    if (guard_ != nullptr) guard_->compiling = text;
+  }
+  ~CompilingScope() {
+    if (guard_ != nullptr) guard_->compiling = {};
+  }
+  CompilingScope(const CompilingScope&) = delete;
+  CompilingScope& operator=(const CompilingScope&) = delete;
+
+ private:
+  GuardState* guard_;
 };

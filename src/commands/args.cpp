@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/date_text.h"
+
 using nlohmann::json;
 
 namespace args_detail {
@@ -38,7 +40,8 @@ std::expected<bool, std::string> convert<bool>(const json& v) {
 
 template <>
 std::expected<std::int64_t, std::string> convert<std::int64_t>(const json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
+  // Unsigned numbers count as integers too: those beyond the signed range must not wrap.
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
@@ -106,6 +109,12 @@ convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
 }
 
 }  // namespace args_detail
+
+std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key) {
+  auto text = required_arg<std::string>(msg, key);
+  if (text && !is_date_text(*text)) return std::unexpected(fmt::format("Invalid date: {}", *text));
+  return text;
+}
 
 std::string argument_error(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);

@@ -51,6 +51,10 @@ std::expected<T, std::string> required_arg(const InvokeMessage& msg, std::string
   return value;
 }
 
+// A required argument that must be a date, "YYYY-MM-DD" naming a real day (base/date_text.h); any
+// other text is refused with "Invalid date: {text}".
+std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key);
+
 // An optional argument: a missing key or null is absent; any other wrong type is an argument error.
 template <class T>
 std::expected<std::optional<T>, std::string> optional_arg(const InvokeMessage& msg, std::string_view key) {

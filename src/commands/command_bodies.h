@@ -23,6 +23,7 @@ CommandResult import_commit(HostContext&, const InvokeMessage&);
 CommandResult import_discard(HostContext&, const InvokeMessage&);
 CommandResult import_preview_page(HostContext&, const InvokeMessage&);
 CommandResult import_qif_file(HostContext&, const InvokeMessage&);
+CommandResult import_rows(HostContext&, const InvokeMessage&);
 CommandResult import_set_include(HostContext&, const InvokeMessage&);
 CommandResult import_stage_file(HostContext&, const InvokeMessage&);
 CommandResult list_backups(HostContext&, const InvokeMessage&);

@@ -28,7 +28,8 @@ std::string qif_import_result_to_json(const QifImportResult& r) {
 namespace command_bodies {
 
 CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
-  auto today = required_arg<std::string>(msg, "today");
+  // The month-end snapshots are rebuilt up to this date: a text that is no date would never end them.
+  auto today = date_arg(msg, "today");
   if (!today) return std::unexpected(today.error());
   auto result = commit_staged(ctx.states.db.conn, ctx.states.stage, *today, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());

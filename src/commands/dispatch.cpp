@@ -29,7 +29,7 @@ constexpr std::array kCommands = {
     CommandEntry{"bench_mode", Runs::window, bench_mode},
     CommandEntry{"secret_get", Runs::task, secret_get},
     CommandEntry{"secret_set", Runs::task, secret_set},
-    CommandEntry{"import_rows", Runs::window, nullptr},
+    CommandEntry{"import_rows", Runs::window, import_rows},
     CommandEntry{"bench_input", Runs::window, bench_input},
     CommandEntry{"qm_snapshot", Runs::window, nullptr},
     CommandEntry{"open_failure", Runs::window, open_failure},

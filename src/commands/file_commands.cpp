@@ -16,6 +16,7 @@ using nlohmann::json;
 namespace command_bodies {
 
 // A task: the dialog runs on the window thread while this waits, holding no lock of the host.
+// A save dialog's answer replaces the grant of the one file that write_text_file may write.
 CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
   auto mode = required_arg<std::string>(msg, "mode");
   if (!mode) return std::unexpected(mode.error());
@@ -26,7 +27,10 @@ CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
   auto default_name = optional_arg<std::string>(msg, "defaultName");
   if (!default_name) return std::unexpected(default_name.error());
   auto picked = ctx.platform.pick_path(PickPathRequest{*mode, *title, *exts, *default_name});
-  return json_answer(picked ? json(display_text(*picked)) : json(nullptr));
+  std::optional<SaveGrant> grant;
+  if (picked) grant = SaveGrant{display_text(*picked), *picked};
+  if (*mode == "save") *ctx.states.save_grant.lock() = grant;
+  return json_answer(grant ? json(grant->text) : json(nullptr));
 }
 
 CommandResult recent_files(HostContext& ctx, const InvokeMessage&) {

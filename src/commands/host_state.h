@@ -1,5 +1,6 @@
 // The host's managed states, created once by the set-up hook and shared by every command:
-// the database state, the start-up open failure, the stage slot and the online services' turn.
+// the database state, the start-up open failure, the stage slot, the online services' turn and
+// the save dialog's grant.
 // Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
@@ -38,9 +39,17 @@ struct ServiceTurn {
   HttpsSettings https = https_settings();
 };
 
+// The file the save dialog last returned to the page: the only file write_text_file may write,
+// once. Set by pick_path in save mode, taken by write_text_file, dropped when the page reloads.
+struct SaveGrant {
+  std::string text;             // the path as the page received it
+  std::filesystem::path path;   // the path as the dialog chose it
+};
+
 struct HostStates {
   DbState db;
   OpenFailure fail;
   StageSlot stage;
   ServiceTurn services;
+  Guarded<std::optional<SaveGrant>> save_grant;
 };

@@ -73,7 +73,7 @@ std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg
 }
 
 std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params) {
-  auto stmt = conn.cache.take(conn.get(), sql, conn.guard->policy);
+  auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return failure(stmt.error());
   RowObjectWriter writer(stmt->get());
   if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return failure(bound.error());
@@ -160,7 +160,7 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   if (auto verdict = guard_script(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
-  return answer_outcome(run_script(conn->get(), *sql));
+  return answer_outcome(run_script(conn->get(), *sql, conn->guard.get()));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -184,7 +184,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::migration);
   return answer_outcome(in_own_transaction(conn->get(), [&]() -> SqlDone {
-    if (auto ran = run_script(conn->get(), *sql); !ran) return ran;
+    if (auto ran = run_script(conn->get(), *sql, conn->guard.get()); !ran) return ran;
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
   }));
 }

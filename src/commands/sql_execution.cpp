@@ -4,7 +4,7 @@
 
 std::expected<std::int64_t, std::string> execute_statement(Connection& conn, std::string_view sql,
                                                            const nlohmann::json& params) {
-  auto stmt = conn.cache.take(conn.get(), sql, conn.guard->policy);
+  auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return std::unexpected(bound.error());
   if (!stmt->get()) return 0;

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/regular_file.h"
 #include "base/sql_quote.h"
 #include "base/statement.h"
 #include "data_files/daily_backup.h"
@@ -104,17 +105,16 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
 
 bool is_sqlite_file(const fs::path& path) {
   if (path.native().find('\0') != std::string::npos) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  auto file = open_regular_file(path);
+  if (!file) return false;
   std::array<unsigned char, kSqliteHeader.size()> header{};
   std::size_t got = 0;
   while (got < header.size()) {
-    ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+    ssize_t n = ::read(file->get(), header.data() + got, header.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   return got == header.size() && header == kSqliteHeader;
 }
 

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "base/regular_file.h"
+#include "data_files/change_in_progress.h"
 #include "data_files/open_data_file.h"
 #include "data_files/readonly_check.h"
 #include "data_files/switch_data_file.h"
@@ -20,22 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that a failure of the close itself is seen.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
 
@@ -58,14 +44,14 @@ int copy_contents(int from, int to) {
 // Copies `from` to a file created at `to` with O_EXCL; on failure the half-written copy,
 // which is ours alone, is removed.
 std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs::path& to) {
-  Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) return system_error(errno);
-  Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  auto source = open_regular_file(from);
+  if (!source) return system_error(source.error() == kNotRegularFile ? EINVAL : source.error());
+  FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (target.get() < 0) {
     if (errno == EEXIST) return std::unexpected(std::string(kNameTakenMessage));
     return system_error(errno);
   }
-  int err = copy_contents(source.get(), target.get());
+  int err = copy_contents(source->get(), target.get());
   if (err == 0 && ::fsync(target.get()) != 0) err = errno;
   if (err == 0 && target.close() != 0) err = errno;
   if (err == 0) return {};
@@ -77,6 +63,7 @@ std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs
 
 std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, const fs::path& backup_path,
                                                     const fs::path& new_path, ConnectionGuard install_guard) {
+  if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
   if (!is_sqlite_file(backup_path)) return std::unexpected(std::string("That backup is not a valid Bramloft data file."));
   std::error_code ec;
   if (fs::exists(fs::symlink_status(new_path, ec))) return std::unexpected(std::string(kNameTakenMessage));

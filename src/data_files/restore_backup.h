@@ -10,7 +10,8 @@
 #include "base/guarded.h"
 #include "data_files/open_data_file.h"
 
-// Checks the backup, copies it to `new_path` (created exclusively, so nothing that appears
+// Refused while the page has a change in progress on `conn` (change_in_progress.h). Checks the
+// backup, copies it to `new_path` (created exclusively, so nothing that appears
 // there meanwhile is overwritten) and opens the copy as a switch target. Runs on the window
 // thread; takes the connection lock only briefly, when it opens the copy.
 std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, const std::filesystem::path& backup_path,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data_files/change_in_progress.h"
 #include "data_files/vacuum_into.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,7 @@ std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, 
 
 std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& conn, std::string_view mode,
                                                         const fs::path& path, ConnectionGuard install_guard) {
+  if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
   auto ready = mode == "open" ? check_open_target(conn, path) : prepare_free_target(conn, mode, path);
   if (!ready) return std::unexpected(ready.error());
   return open_data_file(path, install_guard);

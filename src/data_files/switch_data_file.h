@@ -14,7 +14,8 @@
 
 inline constexpr const char* kNameTakenMessage = "A file with that name already exists. Choose a new name.";
 
-// Mode "open", "new" or "saveas". The target is readied ("saveas" copies the open file there
+// Mode "open", "new" or "saveas". Refused while the page has a change in progress on `conn`
+// (change_in_progress.h). The target is readied ("saveas" copies the open file there
 // through `conn`), then opened and locked; nothing of the open file is touched, so every failure
 // leaves it as it was. Takes the connection lock only briefly. Runs on the window thread.
 std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& conn, std::string_view mode,

@@ -9,13 +9,11 @@
 #include <cstring>
 
 #include "base/statement.h"
+#include "data_files/change_in_progress.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kTransactionOpen =
-    "The data file has a change in progress; try again when it has been saved.";
 
 // Moves `from` to `to` unless something exists at `to`. EEXIST reports a taken name.
 int move_no_replace(const fs::path& from, const fs::path& to) {
@@ -38,7 +36,7 @@ std::expected<void, std::string> run_vacuum_into(sqlite3* db, const fs::path& ta
 }  // namespace
 
 std::expected<CopyOutcome, std::string> vacuum_into(const Connection& conn, const fs::path& target) {
-  if (sqlite3_get_autocommit(conn.get()) == 0) return std::unexpected(std::string(kTransactionOpen));
+  if (auto idle = no_change_in_progress(conn); !idle) return std::unexpected(idle.error());
   std::string pattern = (target.parent_path() / ("." + target.filename().native() + ".XXXXXX")).native();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));

@@ -13,6 +13,5 @@ enum class CopyOutcome { written, already_there };
 // Copies the database of `conn` to `target`; the caller holds the connection lock. The copy is
 // written under a temporary name beside the target and moved into place only when complete,
 // never over an existing file (already_there then). No partial file is ever left behind. While
-// the page has a transaction open the copy is refused with a clear text: VACUUM cannot run
-// inside a transaction, and the window thread cannot wait for the page to finish it.
+// the page has a change in progress the copy is refused (change_in_progress.h).
 std::expected<CopyOutcome, std::string> vacuum_into(const Connection& conn, const std::filesystem::path& target);

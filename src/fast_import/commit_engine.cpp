@@ -1,18 +1,15 @@
 #include "fast_import/commit_engine.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "base/env.h"
 #include "base/sql_quote.h"
 #include "base/statement.h"
 #include "fast_import/commit_names.h"
 #include "fast_import/commit_rows.h"
 #include "fast_import/commit_snapshots.h"
 #include "fast_import/commit_undo_entry.h"
-#include "fast_import/import_env.h"
 
 namespace {
 
@@ -21,29 +18,22 @@ constexpr const char* kBalanceTriggers =
 constexpr const char* kIndexCandidates =
     "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name IN "
     "('transactions', 'splits', 'txn_tags')";
-// Kept in the main database while shards are copied in, and built by each shard for its own rows.
-constexpr std::string_view kShardIndex = "transactions_account_date";
+// Only rows with a bank transaction id enter this index, and the import writes none: without
+// shards it stays, costing nothing, where building it again would read the whole table. Shards
+// are copied in by raw records only into a table whose indexes they have too, and a unique
+// index allows that only into an empty table: with shards it goes like the others.
+constexpr std::string_view kFitidIndex = "transactions_fitid";
 
-struct IndexPlan {
+// The indexes to drop before a bulk insert and to build again after it: built once over all
+// the rows, they are as fast as kept ones and packed whatever order the file's rows come in.
+std::expected<std::vector<SchemaObject>, std::string> indexes_to_rebuild(sqlite3* db, bool bulk, bool with_shards) {
   std::vector<SchemaObject> to_drop;
-  std::optional<std::string> shard_index_sql;
-};
-
-std::expected<IndexPlan, std::string> plan_indexes(sqlite3* db, bool bulk, bool with_shards) {
-  IndexPlan plan;
-  if (!bulk) return plan;
+  if (!bulk) return to_drop;
   auto candidates = query_schema_objects(db, kIndexCandidates);
   if (!candidates) return std::unexpected(candidates.error());
-  auto live = split_env_list("SORVIK_IMPORT_LIVE_IDX");
-  bool shard_index = with_shards && env_text("SORVIK_IMPORT_SHARD_IDX") != "0";
-  for (SchemaObject& index : *candidates) {
-    if (std::find(live.begin(), live.end(), index.name) != live.end()) continue;
-    if (shard_index && index.name == kShardIndex)
-      plan.shard_index_sql = index.sql;
-    else
-      plan.to_drop.push_back(std::move(index));
-  }
-  return plan;
+  for (SchemaObject& index : *candidates)
+    if (with_shards || index.name != kFitidIndex) to_drop.push_back(std::move(index));
+  return to_drop;
 }
 
 SqlDone drop_all(sqlite3* db, std::string_view kind, const std::vector<SchemaObject>& objects) {
@@ -69,13 +59,6 @@ SqlDone add_to_cached_balances(sqlite3* db, const BalanceAggregate& aggregate) {
   return {};
 }
 
-// "PRAGMA threads" from SORVIK_IMPORT_THREADS when it is set; a value that is no number gives 0.
-SqlDone apply_thread_setting(sqlite3* db) {
-  auto text = env_text("SORVIK_IMPORT_THREADS");
-  if (!text) return {};
-  return run_script(db, fmt::format("PRAGMA threads = {}", parse_env_number(*text).value_or(0)));
-}
-
 }  // namespace
 
 SqlDone commit_import_rows(sqlite3* db, const EngineInput& input, CommitResult& result, PhaseTimer& timer,
@@ -93,11 +76,10 @@ SqlDone commit_import_rows(sqlite3* db, const EngineInput& input, CommitResult& 
   auto triggers = query_schema_objects(db, kBalanceTriggers);
   if (!triggers) return std::unexpected(triggers.error());
   if (auto done = drop_all(db, "TRIGGER", *triggers); !done) return done;
-  auto indexes = plan_indexes(db, input.bulk, with_shards);
+  auto indexes = indexes_to_rebuild(db, input.bulk, with_shards);
   if (!indexes) return std::unexpected(indexes.error());
-  if (auto done = apply_thread_setting(db); !done) return done;
-  if (auto done = drop_all(db, "INDEX", indexes->to_drop); !done) return done;
-  result.rebuilt_indexes = !indexes->to_drop.empty();
+  if (auto done = drop_all(db, "INDEX", *indexes); !done) return done;
+  result.rebuilt_indexes = !indexes->empty();
   auto earliest_before = earliest_txn_date(db);
   if (!earliest_before) return std::unexpected(earliest_before.error());
   time_phase(timer, result, "drop_triggers_indexes");
@@ -108,22 +90,15 @@ SqlDone commit_import_rows(sqlite3* db, const EngineInput& input, CommitResult& 
   if (!s0) return std::unexpected(s0.error());
   auto created_at = query_text(db, "SELECT CURRENT_TIMESTAMP");
   if (!created_at) return std::unexpected(created_at.error());
-  InsertInput rows{input.staged,
-                   input.included,
-                   *resolved,
-                   *t0,
-                   *s0,
-                   input.options.batch,
-                   created_at->value_or(""),
-                   indexes->shard_index_sql};
-  auto aggregate = insert_rows_parallel(db, input.shards, rows, result, timer, progress);
+  InsertInput rows{input.staged, input.included, *resolved, *t0, *s0, input.options.batch, created_at->value_or("")};
+  auto aggregate = insert_rows_parallel(db, input.shards, input.extra, rows, result, timer, progress);
   if (!aggregate) return std::unexpected(aggregate.error());
   time_phase(timer, result, "insert_counterparts");
   progress("commit", 0.7);
 
   if (auto done = add_to_cached_balances(db, *aggregate); !done) return done;
   if (auto done = create_all(db, *triggers); !done) return done;
-  if (auto done = create_all(db, indexes->to_drop); !done) return done;
+  if (auto done = create_all(db, *indexes); !done) return done;
   time_phase(timer, result, "rebuild_indexes");
   progress("commit", 0.85);
 

@@ -18,6 +18,7 @@
 
 struct EngineInput {
   const std::vector<ShardDb>& shards;
+  const ShardDb* extra;  // where counterparts and tag links are written in parallel; none: on the main connection
   const StagedImport& staged;
   const std::vector<std::size_t>& included;  // positions of the included rows
   bool bulk = false;

@@ -59,7 +59,10 @@ class ConnectionSetup {
       result.journal = *switched;
     }
     pragmas_set_ = true;
-    if (auto done = run_script(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -262144;"); !done) return done;
+    // A small cache: the commit's pages go out to the file as the cache fills (the journal still
+    // keeps the file whole on a crash), so its memory does not grow with the import, and the
+    // commit measured no slower for it.
+    if (auto done = run_script(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -8192;"); !done) return done;
     auto triggers = query_schema_objects(db_, kUndoTriggers);
     if (!triggers) return std::unexpected(triggers.error());
     for (SchemaObject& trigger : *triggers) {
@@ -134,22 +137,27 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
   if (auto prepared = setup.prepare(bulk, options.allow_journal_switch, result); !prepared)
     return std::unexpected(CommitError{also_unrestored(prepared.error(), setup.restore())});
 
-  std::vector<ShardDb> shards;
+  std::vector<ShardDb> shards, extra;
   if (bulk && included.size() >= kShardRows) {
     auto opened = open_shards(db, options.shard_override);
     if (opened)
       shards = std::move(*opened);
     else
       shards_off(opened.error());
+    if (!shards.empty())
+      if (auto opened_extra = open_extra_shard(db)) extra.push_back(std::move(*opened_extra));
   }
   time_phase(timer, result, "prepare");
 
   // A transaction open before the engine is the page's: the engine's BEGIN fails, and rolling
   // back would throw away the page's own changes.
   bool page_transaction = !sqlite3_get_autocommit(db);
-  auto engine = commit_import_rows(db, EngineInput{shards, staged, included, bulk, options}, result, timer, progress);
+  auto engine = commit_import_rows(db, EngineInput{shards, extra.empty() ? nullptr : &extra.front(), staged, included,
+                                                   bulk, options},
+                                   result, timer, progress);
   if (!engine && !page_transaction && !sqlite3_get_autocommit(db)) (void)run_script(db, "ROLLBACK");
   close_shards(db, shards);
+  close_shards(db, extra);
   auto unrestored = setup.restore();
   if (!engine) return std::unexpected(CommitError{also_unrestored(engine.error(), unrestored)});
   if (unrestored)

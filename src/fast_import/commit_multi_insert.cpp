@@ -31,11 +31,16 @@ std::string MultiInsert::statement_text(std::size_t rows) const {
   return sql;
 }
 
-void MultiInsert::null() { params_.push_back({Param::Kind::null, 0, {}}); }
+void MultiInsert::null() { params_.push_back({Param::Kind::null, 0, {}, {}}); }
 
-void MultiInsert::integer(std::int64_t value) { params_.push_back({Param::Kind::integer, value, {}}); }
+void MultiInsert::integer(std::int64_t value) { params_.push_back({Param::Kind::integer, value, {}, {}}); }
 
-void MultiInsert::text(std::string_view value) { params_.push_back({Param::Kind::text, 0, value}); }
+void MultiInsert::text(std::string_view value) { params_.push_back({Param::Kind::text, 0, value, {}}); }
+
+void MultiInsert::copied_text(std::string_view value) {
+  Param& param = params_.emplace_back(Param{Param::Kind::copied_text, static_cast<std::int64_t>(value.size()), {}, {}});
+  value.copy(param.copy, kCopiedTextBytes);
+}
 
 void MultiInsert::optional_integer(const std::optional<std::int64_t>& value) {
   if (value)
@@ -44,7 +49,7 @@ void MultiInsert::optional_integer(const std::optional<std::int64_t>& value) {
     null();
 }
 
-void MultiInsert::optional_text(const std::optional<std::string>& value) {
+void MultiInsert::optional_text(std::optional<std::string_view> value) {
   if (value)
     text(*value);
   else
@@ -77,6 +82,9 @@ SqlDone MultiInsert::run(sqlite3_stmt* stmt) {
         // An empty view may carry no pointer, which SQLite would bind as NULL.
         sqlite3_bind_text(stmt, index, p.text.empty() ? "" : p.text.data(), static_cast<int>(p.text.size()),
                           SQLITE_STATIC);
+        break;
+      case Param::Kind::copied_text:
+        sqlite3_bind_text(stmt, index, p.copy, static_cast<int>(p.integer), SQLITE_STATIC);
         break;
     }
     ++index;

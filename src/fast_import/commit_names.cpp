@@ -11,7 +11,6 @@
 #include "base/statement.h"
 #include "base/ascii_case.h"
 #include "fast_import/commit_amounts.h"
-#include "fast_import/flatten_parallel.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
@@ -57,24 +56,23 @@ struct ChunkNames {
   NameList payees, categories, transfers, tags;
 };
 
-ChunkNames name_worker(const StagedImport& staged, Chunk chunk) {
+ChunkNames name_worker(const StagedRows& rows, Chunk chunk) {
   ChunkNames out;
-  auto add_line = [&](const std::optional<std::string>& category, const std::optional<std::string>& transfer,
-                      bool opening) {
-    if (!transfer) {
-      if (category) out.categories.add(*category);
+  auto add_line = [&](TextRef category, TextRef transfer, bool opening) {
+    if (!transfer.present()) {
+      if (category.present()) out.categories.add(rows.view(category));
     } else if (!opening) {
-      out.transfers.add(*transfer);
+      out.transfers.add(rows.view(transfer));
     }
   };
   for (std::size_t pos : chunk) {
-    const StagedRow& row = staged.rows[pos];
-    if (row.payee) out.payees.add(*row.payee);
-    if (row.splits.empty())
+    const StagedRow& row = rows[pos];
+    if (row.payee.present()) out.payees.add(rows.view(row.payee));
+    if (row.split_count == 0)
       add_line(row.category, row.transfer, row.opening_balance);
     else
-      for (const StagedSplit& split : row.splits) add_line(split.category, split.transfer, row.opening_balance);
-    for (const std::string& tag : row.tags) out.tags.add(tag);
+      for (const StagedSplit& split : rows.splits_of(row)) add_line(split.category, split.transfer, row.opening_balance);
+    for (TextRef tag : rows.tags_of(row)) out.tags.add(rows.view(tag));
   }
   return out;
 }
@@ -312,77 +310,56 @@ class NameResolver {
   std::unordered_map<std::string, std::int64_t> payees_, tags_;
 };
 
-// Reads the resolved names only; the maps do not change while workers run.
-class RowResolver {
- public:
-  RowResolver(const StagedImport& staged, const std::vector<std::int64_t>& account_ids, const NameResolver& names,
-              const std::unordered_map<std::int64_t, int>& digits)
-      : staged_(staged), account_ids_(account_ids), names_(names), digits_(digits) {}
-
-  std::vector<ResolvedRow> resolve_worker(Chunk chunk) const {
-    std::vector<ResolvedRow> rows;
-    rows.reserve(chunk.size());
-    for (std::size_t pos : chunk) rows.push_back(resolve(staged_.rows[pos]));
-    return rows;
-  }
-
- private:
-  int digits_of(std::int64_t account_id) const {
-    auto it = digits_.find(account_id);
-    return it == digits_.end() ? 2 : it->second;
-  }
-
-  ResolvedLine resolve_row(const std::optional<std::string>& category, const std::optional<std::string>& transfer,
-                           std::int64_t hundredths, const StagedRow& row, std::int64_t own, int own_digits) const {
-    ResolvedLine line;
-    line.amount = hundredths_in_digits(hundredths, own_digits);
-    if (transfer) {
-      line.is_transfer = true;
-      line.transfer_account_id = row.opening_balance ? own : names_.transfer_ids.at(*transfer);
-      int other_digits = digits_of(line.transfer_account_id);
-      // Same digits: the two sides stay exact negations of each other whatever the rounding.
-      line.counter_amount =
-          other_digits == own_digits ? -line.amount : hundredths_in_digits(-hundredths, other_digits);
-    } else if (category) {
-      line.category_id = names_.category_ids.at(*category);
-    }
-    return line;
-  }
-
-  ResolvedRow resolve(const StagedRow& row) const {
-    ResolvedRow out;
-    std::int64_t own = account_ids_[row.account];
-    int own_digits = digits_of(own);
-    if (row.payee) out.payee_id = names_.payee_ids.at(*row.payee);
-    if (row.splits.empty()) {
-      out.lines.push_back(resolve_row(row.category, row.transfer, row.amount, row, own, own_digits));
-    } else {
-      out.lines.reserve(row.splits.size());
-      for (const StagedSplit& split : row.splits)
-        out.lines.push_back(resolve_row(split.category, split.transfer, split.amount, row, own, own_digits));
-    }
-    for (const ResolvedLine& line : out.lines) out.amount += line.amount;
-    for (const std::string& tag : row.tags) {
-      auto id = names_.tag_ids.at(tag);
-      if (id && std::find(out.tag_ids.begin(), out.tag_ids.end(), *id) == out.tag_ids.end()) out.tag_ids.push_back(*id);
-    }
-    return out;
-  }
-
-  const StagedImport& staged_;
-  const std::vector<std::int64_t>& account_ids_;
-  const NameResolver& names_;
-  const std::unordered_map<std::int64_t, int>& digits_;
-};
-
 }  // namespace
 
-std::expected<ResolvedImport, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
-                                                         const std::vector<std::size_t>& included,
-                                                         CommitResult& result) {
+int ResolvedNames::digits_of(std::int64_t account_id) const {
+  auto it = digits_.find(account_id);
+  return it == digits_.end() ? 2 : it->second;
+}
+
+std::optional<std::int64_t> ResolvedNames::payee_id(const StagedRows& rows, const StagedRow& row) const {
+  if (!row.payee.present()) return std::nullopt;
+  return payee_ids_.at(rows.view(row.payee));
+}
+
+ResolvedLine ResolvedNames::resolve_line(const StagedRows& rows, TextRef category, TextRef transfer,
+                                         std::int64_t hundredths, const StagedRow& row, std::int64_t own,
+                                         int own_digits) const {
+  ResolvedLine line;
+  line.amount = hundredths_in_digits(hundredths, own_digits);
+  if (transfer.present()) {
+    line.is_transfer = true;
+    line.transfer_account_id = row.opening_balance ? own : transfer_ids_.at(rows.view(transfer));
+    int other_digits = digits_of(line.transfer_account_id);
+    // Same digits: the two sides stay exact negations of each other whatever the rounding.
+    line.counter_amount = other_digits == own_digits ? -line.amount : hundredths_in_digits(-hundredths, other_digits);
+  } else if (category.present()) {
+    line.category_id = category_ids_.at(rows.view(category));
+  }
+  return line;
+}
+
+std::int64_t ResolvedNames::amount(const StagedRows& rows, const StagedRow& row) const {
+  std::int64_t sum = 0;
+  int digits = own_digits_[row.account];
+  if (row.split_count == 0) return hundredths_in_digits(row.amount, digits);
+  for (const StagedSplit& split : rows.splits_of(row)) sum += hundredths_in_digits(split.amount, digits);
+  return sum;
+}
+
+void ResolvedNames::tag_ids(const StagedRows& rows, const StagedRow& row, std::vector<std::int64_t>& out) const {
+  out.clear();
+  for (TextRef tag : rows.tags_of(row)) {
+    auto id = tag_ids_.at(rows.view(tag));
+    if (id && std::find(out.begin(), out.end(), *id) == out.end()) out.push_back(*id);
+  }
+}
+
+std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
+                                                        const std::vector<std::size_t>& included, CommitResult& result) {
   NameResolver names(db, result);
   if (auto prepared = names.prepare(); !prepared) return std::unexpected(prepared.error());
-  ResolvedImport out;
+  ResolvedNames out;
   auto account_ids = names.file_accounts(staged.accounts);
   if (!account_ids) return std::unexpected(account_ids.error());
   out.account_ids = std::move(*account_ids);
@@ -391,15 +368,18 @@ std::expected<ResolvedImport, std::string> resolve_names(sqlite3* db, const Stag
       return std::unexpected(id.error());
 
   auto chunks = cut_chunks(included);
-  auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged, chunks[i]); });
+  auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged.rows, chunks[i]); });
   for (const ChunkNames& chunk : chunk_names)
     if (auto done = names.resolve_chunk(chunk); !done) return std::unexpected(done.error());
 
+  if (auto id = names.get_or_create_category(kDividends, true); !id) return std::unexpected(id.error());
   auto digits = names.account_digits();
   if (!digits) return std::unexpected(digits.error());
-  RowResolver rows(staged, out.account_ids, names, *digits);
-  out.rows = flatten_parallel(per_chunk(chunks.size(), [&](std::size_t i) { return rows.resolve_worker(chunks[i]); }));
-
-  if (auto id = names.get_or_create_category(kDividends, true); !id) return std::unexpected(id.error());
+  out.payee_ids_ = std::move(names.payee_ids);
+  out.category_ids_ = std::move(names.category_ids);
+  out.tag_ids_ = std::move(names.tag_ids);
+  out.transfer_ids_ = std::move(names.transfer_ids);
+  out.digits_ = std::move(*digits);
+  for (std::int64_t id : out.account_ids) out.own_digits_.push_back(out.digits_of(id));
   return out;
 }

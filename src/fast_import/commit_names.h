@@ -10,6 +10,8 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -25,20 +27,48 @@ struct ResolvedLine {
   std::int64_t counter_amount = 0;       // a transfer's other side, in minor units of the other account
 };
 
-struct ResolvedRow {
-  std::optional<std::int64_t> payee_id;
-  std::vector<ResolvedLine> lines;  // one per split line, or one built from the row itself
-  std::vector<std::int64_t> tag_ids;
-  std::int64_t amount = 0;  // the sum of the lines' amounts
-};
-
-struct ResolvedImport {
+// The ids that the names of the included rows resolved to. Rows are resolved from them when the
+// writers need them, on any thread: nothing changes them any more.
+class ResolvedNames {
+ public:
   std::vector<std::int64_t> account_ids;  // one per staged account
-  std::vector<ResolvedRow> rows;          // one per included row, in staged order
+
+  std::int64_t account_of(const StagedRow& row) const { return account_ids[row.account]; }
+  std::optional<std::int64_t> payee_id(const StagedRows& rows, const StagedRow& row) const;
+  // Calls fn(k, line) for every line of the row: each split line, or one made of the row itself.
+  template <class Fn>
+  void for_each_line(const StagedRows& rows, const StagedRow& row, Fn fn) const {
+    std::int64_t own = account_of(row);
+    int own_digits = own_digits_[row.account];
+    if (row.split_count == 0) {
+      fn(std::size_t{0}, resolve_line(rows, row.category, row.transfer, row.amount, row, own, own_digits));
+      return;
+    }
+    std::size_t k = 0;
+    for (const StagedSplit& split : rows.splits_of(row))
+      fn(k++, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_digits));
+  }
+  // The sum of the amounts of the row's lines, in minor units of its account.
+  std::int64_t amount(const StagedRows& rows, const StagedRow& row) const;
+  // The row's tag ids, each once, in the order of its tags, into `out` (cleared first).
+  void tag_ids(const StagedRows& rows, const StagedRow& row, std::vector<std::int64_t>& out) const;
+
+ private:
+  friend std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
+                                                                 const std::vector<std::size_t>& included,
+                                                                 CommitResult& result);
+  ResolvedLine resolve_line(const StagedRows& rows, TextRef category, TextRef transfer, std::int64_t hundredths,
+                            const StagedRow& row, std::int64_t own, int own_digits) const;
+  int digits_of(std::int64_t account_id) const;
+
+  std::vector<int> own_digits_;  // of each staged account's currency
+  std::unordered_map<std::int64_t, int> digits_;  // of every account, by id
+  // Keyed by the names as the staged rows hold them.
+  std::unordered_map<std::string_view, std::optional<std::int64_t>> payee_ids_, category_ids_, tag_ids_;
+  std::unordered_map<std::string_view, std::int64_t> transfer_ids_;
 };
 
 // `included` holds the positions of the included rows; accounts created are counted in
 // result.accounts_created. Also makes sure "Income:Dividends" exists as an income category.
-std::expected<ResolvedImport, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
-                                                         const std::vector<std::size_t>& included,
-                                                         CommitResult& result);
+std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
+                                                        const std::vector<std::size_t>& included, CommitResult& result);

@@ -1,13 +1,13 @@
 // The insert phase of the import commit: the included rows become `transactions` and `splits`
-// rows (through in-memory shards filled in parallel, or in batches on the main connection), tag
-// links and the counterpart transactions of transfers, all with ids the commit assigns itself,
-// while a worker sums what the import adds to each account for the cached balances and snapshots.
+// rows (through in-memory shards filled in parallel and copied into the main file as each is
+// done, or in batches on the main connection), tag links and the counterpart transactions of
+// transfers, all with ids the commit assigns itself. A first parallel pass over the rows plans
+// the ids and sums what the import adds to each account for the cached balances and snapshots.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,17 +26,17 @@ inline constexpr std::size_t kInsertBatchRows = 50'000;
 struct InsertInput {
   const StagedImport& staged;
   const std::vector<std::size_t>& included;  // positions of the included rows, in staged order
-  const ResolvedImport& resolved;            // one resolved row per included row
-  std::int64_t t0 = 0;                       // largest transaction id before the insert
-  std::int64_t s0 = 0;                       // largest split id before the insert
+  const ResolvedNames& names;
+  std::int64_t t0 = 0;  // largest transaction id before the insert
+  std::int64_t s0 = 0;  // largest split id before the insert
   std::string batch;
   std::string created_at;
-  std::optional<std::string> shard_index_sql;  // CREATE INDEX text each shard runs after its rows
 };
 
 // Writes every row of the import; fills result.transactions and result.counterparts, times the
 // phases "insert_shards_parallel" (with shards) and "insert_rows", and reports "commit" progress.
+// With shards, the tag links and counterparts are written into `extra` beside them, when given.
 std::expected<BalanceAggregate, std::string> insert_rows_parallel(sqlite3* db, const std::vector<ShardDb>& shards,
-                                                                  const InsertInput& input, CommitResult& result,
-                                                                  PhaseTimer& timer,
+                                                                  const ShardDb* extra, const InsertInput& input,
+                                                                  CommitResult& result, PhaseTimer& timer,
                                                                   const ImportProgressSink& progress);

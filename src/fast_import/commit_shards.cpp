@@ -40,7 +40,24 @@ std::expected<std::string, std::string> table_sql(sqlite3* db, const char* table
   return column_text(stmt->get(), 0);
 }
 
-std::expected<ShardDb, std::string> open_shard(sqlite3* db, const std::string& tag, std::size_t i,
+// The process id and the nanoseconds since 1970: a name no other import of this process has.
+std::string shard_tag() {
+  auto nanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return fmt::format("{}-{}", ::getpid(), nanos);
+}
+
+std::expected<std::string, std::string> tables_sql(sqlite3* db, std::initializer_list<const char*> tables) {
+  std::string sql = "PRAGMA journal_mode = OFF;";
+  for (const char* table : tables) {
+    auto text = table_sql(db, table);
+    if (!text) return std::unexpected(text.error());
+    sql += fmt::format(" {};", *text);
+  }
+  return sql;
+}
+
+std::expected<ShardDb, std::string> open_shard(sqlite3* db, const std::string& tag, std::string_view i,
                                                const std::string& tables_sql) {
   ShardDb shard{fmt::format("file:/sorvik-shard-{}-{}?vfs=memdb", tag, i), fmt::format("shard{}", i), nullptr};
   sqlite3* raw = nullptr;
@@ -52,6 +69,9 @@ std::expected<ShardDb, std::string> open_shard(sqlite3* db, const std::string& t
   if (!attach) return std::unexpected(attach.error());
   sqlite3_bind_text(attach->get(), 1, shard.uri.c_str(), -1, SQLITE_STATIC);
   if (sqlite3_step(attach->get()) != SQLITE_DONE) return std::unexpected(sqlite_error(db));
+  // The main connection reads each page of a shard once, when it copies the shard's rows.
+  if (auto cached = run_script(db, fmt::format("PRAGMA {}.cache_size = -256", shard.alias)); !cached)
+    return std::unexpected(cached.error());
   return shard;
 }
 
@@ -63,17 +83,11 @@ std::expected<std::vector<ShardDb>, std::string> open_shards(sqlite3* db, std::o
   if (!room) return std::unexpected(room.error());
   std::size_t count = std::min(wanted_shards(override_count), *room);
   if (count <= 1) return shards;
-  auto transactions = table_sql(db, "transactions");
-  if (!transactions) return std::unexpected(transactions.error());
-  auto splits = table_sql(db, "splits");
-  if (!splits) return std::unexpected(splits.error());
-  std::string tables_sql = fmt::format("PRAGMA journal_mode = OFF; {}; {};", *transactions, *splits);
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-  std::string tag = fmt::format("{}-{}", ::getpid(), nanos);
+  auto sql = tables_sql(db, {"transactions", "splits"});
+  if (!sql) return std::unexpected(sql.error());
+  std::string tag = shard_tag();
   for (std::size_t i = 0; i < count; ++i) {
-    auto shard = open_shard(db, tag, i, tables_sql);
+    auto shard = open_shard(db, tag, std::to_string(i), *sql);
     if (!shard) {
       // Aliases left attached would make every later import fail to attach its shards.
       close_shards(db, shards);
@@ -82,6 +96,16 @@ std::expected<std::vector<ShardDb>, std::string> open_shards(sqlite3* db, std::o
     shards.push_back(std::move(*shard));
   }
   return shards;
+}
+
+std::optional<ShardDb> open_extra_shard(sqlite3* db) {
+  auto room = attach_room(db);
+  if (!room || *room == 0) return std::nullopt;
+  auto sql = tables_sql(db, {"transactions", "splits", "txn_tags"});
+  if (!sql) return std::nullopt;
+  auto shard = open_shard(db, shard_tag(), "_extra", *sql);
+  if (!shard) return std::nullopt;
+  return std::move(*shard);
 }
 
 void close_shards(sqlite3* db, std::vector<ShardDb>& shards) {

@@ -25,6 +25,11 @@ struct ShardDb {
 // a count of 1 or less. On failure nothing stays attached.
 std::expected<std::vector<ShardDb>, std::string> open_shards(sqlite3* db, std::optional<std::size_t> override_count);
 
+// One more in-memory database, "shard_extra", for the rows written after the shards' rows (the
+// counterparts of transfers) and the tag links: `transactions`, `splits` and `txn_tags` of the
+// main schema. None when the connection has no attachment left or it cannot be made.
+std::optional<ShardDb> open_extra_shard(sqlite3* db);
+
 // Detaches every shard (errors ignored) and closes its connection, which frees its database.
 void close_shards(sqlite3* db, std::vector<ShardDb>& shards);
 

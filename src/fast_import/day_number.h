@@ -5,4 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fast_import/packed_date.h"
+
 std::int64_t day_number(std::string_view date);
+std::int64_t day_number(PackedDate date);

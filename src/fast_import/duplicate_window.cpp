@@ -1,7 +1,6 @@
 #include "fast_import/duplicate_window.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <fmt/format.h>
 
@@ -13,27 +12,10 @@
 
 namespace {
 
-// Without ORDER BY: SQLite would sort a large window in a temporary B-tree, while the rows
-// mostly arrive in id order already; read() puts them in id order itself. Payee names come from
-// the payees read once (PayeeNames) instead of a join on every row.
-constexpr std::string_view kWindowQuery =
-    "SELECT t.id, t.date, t.amount, t.import_fp, t.payee_id FROM transactions t\n"
-    "WHERE t.account_id = ?1 AND t.date BETWEEN date(?2, '-3 days') AND date(?3, '+3 days') AND t.inv_id IS NULL";
-
 constexpr std::string_view kCurrencyQuery = "SELECT currency FROM accounts WHERE id = ?1";
 
 // Days apart that still make a possible duplicate.
 constexpr std::int64_t kNearDays = 3;
-
-// A stored fingerprint as its value; only eight lower-case hexadecimal digits can equal a staged one.
-std::optional<std::uint32_t> fingerprint_value(std::string_view text) {
-  if (text.size() != 8) return std::nullopt;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-  std::uint32_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return value;
-}
 
 // The minor digits of the account's currency (USD when it has none).
 std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account_id) {
@@ -48,100 +30,69 @@ std::expected<int, std::string> account_digits(sqlite3* db, std::int64_t account
 
 }  // namespace
 
-std::expected<DuplicateWindow, std::string> DuplicateWindow::read(sqlite3* db, std::int64_t account_id,
-                                                                 std::string_view first, std::string_view last,
-                                                                 std::size_t expected_rows, PayeeNames& payees) {
-  auto stmt = prepare_statement(db, kWindowQuery);
-  if (!stmt) return std::unexpected(stmt.error());
-  sqlite3_stmt* s = stmt->get();
-  sqlite3_bind_int64(s, 1, account_id);
-  sqlite3_bind_text(s, 2, first.data(), static_cast<int>(first.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 3, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
+std::expected<DuplicateWindow, std::string> DuplicateWindow::create(sqlite3* db, std::int64_t account_id,
+                                                                   ExistingWindow existing, PayeeNames& payees) {
   DuplicateWindow window;
   window.payees_ = &payees;
   auto digits = account_digits(db, account_id);
   if (!digits) return std::unexpected(digits.error());
   window.digits_ = *digits;
-  std::vector<std::optional<std::uint32_t>> fingerprints;
-  window.txns_.reserve(expected_rows);
-  fingerprints.reserve(expected_rows);
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    WindowRow row = read_window_txn_row(s, payees);
-    window.txns_.push_back(std::move(row.txn));
-    fingerprints.push_back(row.fingerprint);
-  }
-  if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  auto by_id = [](const Existing& a, const Existing& b) { return a.id < b.id; };
-  if (!std::is_sorted(window.txns_.begin(), window.txns_.end(), by_id)) {
-    std::vector<std::uint32_t> order(window.txns_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return by_id(window.txns_[a], window.txns_[b]); });
-    std::vector<Existing> sorted;
-    std::vector<std::optional<std::uint32_t>> sorted_fps;
-    sorted.reserve(order.size());
-    sorted_fps.reserve(order.size());
-    for (std::uint32_t i : order) {
-      sorted.push_back(std::move(window.txns_[i]));
-      sorted_fps.push_back(fingerprints[i]);
-    }
-    window.txns_ = std::move(sorted);
-    fingerprints = std::move(sorted_fps);
-  }
-  window.by_fp_ = FingerprintTable(window.txns_.size());
-  window.by_amount_day_.reserve(window.txns_.size());
-  for (std::uint32_t i = 0; i < window.txns_.size(); ++i) {
-    if (fingerprints[i]) window.by_fp_.add(*fingerprints[i], i);
-    window.by_amount_day_.push_back(ByAmountDay{window.txns_[i].amount, day_number(window.txns_[i].date), i});
-  }
-  std::sort(window.by_amount_day_.begin(), window.by_amount_day_.end());
-  window.used_.assign(window.txns_.size(), 0);
+  window.existing_ = std::move(existing);
+  const std::vector<ExistingTxn>& txns = window.existing_.txns;
+  window.by_fp_ = FingerprintTable(txns.size());
+  for (std::uint32_t i = 0; i < txns.size(); ++i)
+    if (txns[i].has_fingerprint) window.by_fp_.add(txns[i].fingerprint, i);
+  window.used_.assign(txns.size(), 0);
   return window;
 }
 
-DuplicateWindow::WindowRow DuplicateWindow::read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees) {
-  std::int32_t payee =
-      sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : payees.position_of(sqlite3_column_int64(stmt, 4));
-  return WindowRow{Existing{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), sqlite3_column_int64(stmt, 2), payee},
-                   fingerprint_value(column_text_view(stmt, 3))};
+std::string DuplicateWindow::date_of(const ExistingTxn& txn) const {
+  if (txn.date != 0) return date_text(txn.date);
+  return existing_.odd_dates.at(txn.id);
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRow& row) {
-  if (txns_.empty()) return std::nullopt;
+std::int32_t DuplicateWindow::payee_of(const ExistingTxn& txn) const {
+  return txn.has_payee ? payees_->position_of(txn.payee_id) : -1;
+}
+
+std::uint32_t DuplicateWindow::fingerprint_match(const StagedRow& row) const {
+  if (!row.has_import_fp) return 0;
+  auto position = by_fp_.find(row.import_fp);
+  if (!position) return 0;
   // Stored amounts are in the account's minor units, staged ones in hundredths.
+  const ExistingTxn& first = existing_.txns[*position];
+  if (first.date != row.date || first.amount != hundredths_in_digits(row.amount, digits_)) return 0;
+  return *position + 1;
+}
+
+std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRows& rows, const StagedRow& row,
+                                                     std::uint32_t fingerprint_match) {
+  if (fingerprint_match != 0) {
+    used_[fingerprint_match - 1] = 1;
+    return DuplicateMatch{DuplicateKind::same_fingerprint, {}};
+  }
+  if (existing_.txns.empty()) return std::nullopt;
   std::int64_t amount = hundredths_in_digits(row.amount, digits_);
-  if (auto m = same_fingerprint(row, amount)) return m;
   std::int64_t day = day_number(row.date);
-  if (auto m = same_day(row, amount, day)) return m;
+  if (auto m = same_day(rows, row, amount, day)) return m;
   return near_day(amount, day);
 }
 
-std::optional<DuplicateMatch> DuplicateWindow::same_fingerprint(const StagedRow& row, std::int64_t amount) {
-  if (!row.import_fp) return std::nullopt;
-  auto value = fingerprint_value(*row.import_fp);
-  if (!value) return std::nullopt;
-  auto position = by_fp_.find(*value);
-  if (!position) return std::nullopt;
-  const Existing& first = txns_[*position];
-  if (first.date != row.date || first.amount != amount) return std::nullopt;
-  used_[*position] = 1;
-  return DuplicateMatch{"duplicate", "Same import fingerprint"};
-}
-
-std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRow& row, std::int64_t amount, std::int64_t day) {
+std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRows& rows, const StagedRow& row,
+                                                        std::int64_t amount, std::int64_t day) {
   auto [begin, end] = with_amount_day(amount, day);
   std::optional<std::string> row_key;
   for (const ByAmountDay* p = begin; p != end; ++p) {
     if (used_[p->position]) continue;
-    std::int32_t payee = txns_[p->position].payee;
-    bool matches = !row.payee || payee < 0;
+    std::int32_t payee = payee_of(existing_.txns[p->position]);
+    bool matches = !row.payee.present() || payee < 0;
     if (!matches) {
-      if (!row_key) row_key = payee_key(row.payee);
+      if (!row_key) row_key = payee_key(rows.get(row.payee));
       matches = payees_->key(payee) == *row_key;
     }
     if (matches) {
       used_[p->position] = 1;
-      return DuplicateMatch{"duplicate", "Same date, amount and payee"};
+      return DuplicateMatch{DuplicateKind::same_day, {}};
     }
   }
   return std::nullopt;
@@ -156,17 +107,26 @@ std::optional<DuplicateMatch> DuplicateWindow::near_day(std::int64_t amount, std
   }
   if (!best) return std::nullopt;
   used_[*best] = 1;
-  const Existing& e = txns_[*best];
-  std::string_view payee = e.payee < 0 ? std::string_view{} : std::string_view(payees_->name(e.payee));
-  return DuplicateMatch{"possible", std::string(trim(fmt::format("Looks like {} {}", e.date, payee)))};
+  const ExistingTxn& e = existing_.txns[*best];
+  std::int32_t payee = payee_of(e);
+  std::string_view name = payee < 0 ? std::string_view{} : std::string_view(payees_->name(payee));
+  return DuplicateMatch{DuplicateKind::near_day, std::string(trim(fmt::format("Looks like {} {}", date_of(e), name)))};
 }
 
 std::pair<const DuplicateWindow::ByAmountDay*, const DuplicateWindow::ByAmountDay*> DuplicateWindow::with_amount_day(
-    std::int64_t amount, std::int64_t day) const {
+    std::int64_t amount, std::int64_t day) {
+  if (by_amount_day_.size() != existing_.txns.size()) {
+    by_amount_day_.reserve(existing_.txns.size());
+    for (std::uint32_t i = 0; i < existing_.txns.size(); ++i) {
+      const ExistingTxn& txn = existing_.txns[i];
+      std::int64_t txn_day = txn.date != 0 ? day_number(txn.date) : day_number(existing_.odd_dates.at(txn.id));
+      by_amount_day_.push_back(ByAmountDay{txn.amount, txn_day, i});
+    }
+    std::sort(by_amount_day_.begin(), by_amount_day_.end());
+  }
   const ByAmountDay* first = by_amount_day_.data();
   const ByAmountDay* last = first + by_amount_day_.size();
   const ByAmountDay* lo = std::lower_bound(first, last, ByAmountDay{amount, day, 0});
   const ByAmountDay* hi = std::lower_bound(lo, last, ByAmountDay{amount, day + 1, 0});
   return {lo, hi};
 }
-

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -14,38 +15,32 @@
 #include "fast_import/fingerprint_table.h"
 #include "fast_import/payee_names.h"
 #include "fast_import/staged_row.h"
+#include "fast_import/window_reader.h"
+
+// Which check matched: the first two make a duplicate, the third a possible duplicate.
+enum class DuplicateKind : std::uint8_t { same_fingerprint, same_day, near_day };
 
 struct DuplicateMatch {
-  std::string status;  // "duplicate" or "possible"
-  std::string note;
+  DuplicateKind kind;
+  std::string looks_like;  // the note of a near-day match
 };
 
 class DuplicateWindow {
  public:
-  // Reads the account's transactions dated from 3 days before `first` to 3 days after `last`.
-  // `expected_rows` sizes the structures ahead (the staged rows of the account are a fair guess);
-  // `payees` must outlive the window.
-  static std::expected<DuplicateWindow, std::string> read(sqlite3* db, std::int64_t account_id, std::string_view first,
-                                                          std::string_view last, std::size_t expected_rows,
-                                                          PayeeNames& payees);
+  // The window of an account's existing transactions (read_existing_windows), compared in the
+  // minor digits of the account's currency; `payees` must outlive the window.
+  static std::expected<DuplicateWindow, std::string> create(sqlite3* db, std::int64_t account_id,
+                                                            ExistingWindow existing, PayeeNames& payees);
 
-  // The first check that matches the row decides; the matched transaction is used from then on.
-  std::optional<DuplicateMatch> match(const StagedRow& row);
+  // The transaction that the fingerprint check would match, as its position + 1 (0: none). It
+  // changes nothing, so rows can be looked up on several threads before they are classified.
+  std::uint32_t fingerprint_match(const StagedRow& row) const;
+  // The checks in order, given the row's fingerprint_match: the first that matches decides, and
+  // the matched transaction is used from then on.
+  std::optional<DuplicateMatch> match(const StagedRows& rows, const StagedRow& row, std::uint32_t fingerprint_match);
 
  private:
   // Positions below count the transactions in id order, which is the order "first" refers to.
-  struct Existing {
-    std::int64_t id;
-    std::string date;
-    std::int64_t amount;
-    std::int32_t payee;  // position in payees_, -1 for none
-  };
-  // One row of the window query, with its stored fingerprint's value when it has a readable one.
-  struct WindowRow {
-    Existing txn;
-    std::optional<std::uint32_t> fingerprint;
-  };
-  static WindowRow read_window_txn_row(sqlite3_stmt* stmt, const PayeeNames& payees);
   struct ByAmountDay {
     std::int64_t amount;
     std::int64_t day;
@@ -54,16 +49,20 @@ class DuplicateWindow {
   };
 
   // `amount` is the row's amount in the account's minor units.
-  std::optional<DuplicateMatch> same_fingerprint(const StagedRow& row, std::int64_t amount);
-  std::optional<DuplicateMatch> same_day(const StagedRow& row, std::int64_t amount, std::int64_t day);
+  std::optional<DuplicateMatch> same_day(const StagedRows& rows, const StagedRow& row, std::int64_t amount,
+                                         std::int64_t day);
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
-  // The transactions with this amount and day, in id order.
-  std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day) const;
+  // The transactions with this amount and day, in id order; the first call sorts them so.
+  std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day);
+  // The stored date text of a transaction.
+  std::string date_of(const ExistingTxn& txn) const;
+  // The payee's position in payees_, -1 for none.
+  std::int32_t payee_of(const ExistingTxn& txn) const;
 
-  std::vector<Existing> txns_;
+  ExistingWindow existing_;
   PayeeNames* payees_ = nullptr;
   int digits_ = 2;  // of the account's currency
   FingerprintTable by_fp_;
-  std::vector<ByAmountDay> by_amount_day_;
+  std::vector<ByAmountDay> by_amount_day_;  // made when a row first gets past the fingerprint check
   std::vector<std::uint8_t> used_;
 };

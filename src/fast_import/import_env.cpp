@@ -18,16 +18,3 @@ std::optional<std::uint64_t> env_number(const char* name) {
   if (!text) return std::nullopt;
   return parse_env_number(*text);
 }
-
-std::vector<std::string> split_env_list(const char* name) {
-  std::vector<std::string> items;
-  auto text = env_text(name);
-  if (!text) return items;
-  std::string_view rest = *text;
-  for (;;) {
-    auto comma = rest.find(',');
-    items.emplace_back(rest.substr(0, comma));
-    if (comma == std::string_view::npos) return items;
-    rest.remove_prefix(comma + 1);
-  }
-}

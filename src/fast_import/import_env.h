@@ -3,13 +3,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 // An optional "+" then one or more decimal digits, fitting in 64 bits; anything else is none.
 std::optional<std::uint64_t> parse_env_number(std::string_view text);
 // The variable read through parse_env_number; unset or not valid UTF-8 is none.
 std::optional<std::uint64_t> env_number(const char* name);
-// The variable's value cut at every ",", nothing trimmed; unset gives an empty list.
-std::vector<std::string> split_env_list(const char* name);

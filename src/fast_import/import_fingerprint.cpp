@@ -27,21 +27,17 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void append_optional(std::string& out, const std::optional<std::string>& value) {
-  if (value) out += *value;
-}
-
-void append_split(std::string& out, const StagedSplit& split) {
-  append_optional(out, split.category);
+void append_split(std::string& out, const StagedRows& rows, const StagedSplit& split) {
+  out += rows.view(split.category);
   out += '|';
-  append_optional(out, split.transfer);
+  out += rows.view(split.transfer);
   out += '|';
   out += fmt::format_int(split.amount).c_str();
   out += '|';
-  append_optional(out, split.memo);
+  out += rows.view(split.memo);
 }
 
-bool is_opening_balance(const std::optional<std::string>& payee) {
+bool is_opening_balance(std::optional<std::string_view> payee) {
   static constexpr std::string_view kOpening = "opening balance";
   return payee && equals_ascii_lower(*payee, kOpening);
 }
@@ -57,7 +53,7 @@ void for_chunks(std::size_t count, unsigned threads, Fn fn) {
 
 class Fingerprinter {
  public:
-  Fingerprinter(std::vector<StagedRow>& rows, const std::vector<std::string>& keys, unsigned threads)
+  Fingerprinter(StagedRows& rows, const std::vector<std::string>& keys, unsigned threads)
       : rows_(rows),
         keys_(keys),
         threads_(threads),
@@ -65,6 +61,7 @@ class Fingerprinter {
         part_shift_(64 - std::countr_zero(parts_)),
         states_(rows.size()),
         hashes_(rows.size()),
+        accounts_(rows.size()),
         occurrences_(rows.size()),
         collided_(rows.size()) {}
 
@@ -87,7 +84,7 @@ class Fingerprinter {
  private:
   void build_key(std::string& buffer, std::size_t i) const {
     buffer.clear();
-    fingerprint_key(buffer, keys_[rows_[i].account], rows_[i]);
+    fingerprint_key(buffer, keys_[rows_[i].account], rows_, rows_[i]);
   }
 
   unsigned part_of(std::uint64_t hash) const { return parts_ == 1 ? 0 : static_cast<unsigned>(hash >> part_shift_); }
@@ -99,6 +96,7 @@ class Fingerprinter {
       build_key(buffer, i);
       states_[i] = fold_unit(fnv1a_utf16(kFnvOffsetBasis, buffer), '#');
       hashes_[i] = std::hash<std::string_view>{}(buffer);
+      accounts_[i] = rows_[i].account;
     }
   }
 
@@ -135,10 +133,10 @@ class Fingerprinter {
 
   // The first row (in row order) of an account keeps a value; later rows with that value get none.
   void collision_worker(unsigned part) {
-    std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> mine;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> mine;
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (part_of(static_cast<std::uint64_t>(states_[i]) << 32) == part)
-        mine.emplace_back(rows_[i].account, states_[i], static_cast<std::uint32_t>(i));
+        mine.emplace_back(accounts_[i], states_[i], static_cast<std::uint32_t>(i));
     std::sort(mine.begin(), mine.end());
     for (std::size_t k = 1; k < mine.size(); ++k)
       if (std::get<0>(mine[k]) == std::get<0>(mine[k - 1]) && std::get<1>(mine[k]) == std::get<1>(mine[k - 1]))
@@ -148,25 +146,27 @@ class Fingerprinter {
   void fingerprint_text_worker(std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       StagedRow& row = rows_[i];
-      if (!collided_[i]) row.import_fp = fingerprint_hex(states_[i]);
-      row.opening_balance = is_opening_balance(row.payee);
+      row.has_import_fp = !collided_[i];
+      row.import_fp = row.has_import_fp ? states_[i] : 0;
+      row.opening_balance = is_opening_balance(rows_.get(row.payee));
     }
   }
 
-  std::vector<StagedRow>& rows_;
+  StagedRows& rows_;
   const std::vector<std::string>& keys_;
   unsigned threads_;
   unsigned parts_;
   int part_shift_;
   std::vector<std::uint32_t> states_;
   std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> accounts_;  // of each row, read by every collision worker without touching the rows
   std::vector<std::uint32_t> occurrences_;
   std::vector<std::uint8_t> collided_;
 };
 
 }  // namespace
 
-void normalise_payee_key(std::string& out, const std::optional<std::string>& payee) {
+void normalise_payee_key(std::string& out, std::optional<std::string_view> payee) {
   if (!payee) return;
   auto keep = [&out](char c) {
     c = ascii_lower(c);
@@ -181,28 +181,32 @@ void normalise_payee_key(std::string& out, const std::optional<std::string>& pay
   std::for_each(lower.begin(), lower.end(), keep);
 }
 
-std::string payee_key(const std::optional<std::string>& payee) {
+std::string payee_key(std::optional<std::string_view> payee) {
   std::string out;
   normalise_payee_key(out, payee);
   return out;
 }
 
-void fingerprint_key(std::string& out, std::string_view account_key, const StagedRow& row) {
+void fingerprint_key(std::string& out, std::string_view account_key, const StagedRows& rows, const StagedRow& row) {
   out += account_key;
   out += '|';
-  out += row.date;
+  std::size_t date_at = out.size();
+  out.resize(date_at + kDateTextBytes);
+  write_date_text(out.data() + date_at, row.date);
   out += '|';
   out += fmt::format_int(row.amount).c_str();
   out += '|';
-  normalise_payee_key(out, row.payee);
+  normalise_payee_key(out, rows.get(row.payee));
   out += '|';
-  append_optional(out, row.memo);
+  out += rows.view(row.memo);
   out += '|';
-  append_optional(out, row.num);
+  out += rows.view(row.num);
   out += '|';
-  for (std::size_t i = 0; i < row.splits.size(); ++i) {
-    if (i > 0) out += ';';
-    append_split(out, row.splits[i]);
+  bool first = true;
+  for (const StagedSplit& split : rows.splits_of(row)) {
+    if (!first) out += ';';
+    first = false;
+    append_split(out, rows, split);
   }
   out += '|';
 }
@@ -232,9 +236,7 @@ std::uint32_t fnv1a_utf16(std::uint32_t state, std::string_view utf8) {
   return state;
 }
 
-std::string fingerprint_hex(std::uint32_t value) { return fmt::format("{:08x}", value); }
-
-FingerprintTimes fingerprint_rows(std::vector<StagedRow>& rows, const std::vector<std::string>& account_keys,
+FingerprintTimes fingerprint_rows(StagedRows& rows, const std::vector<std::string>& account_keys,
                                   unsigned threads) {
   if (threads == 0) threads = import_threads();
   return Fingerprinter(rows, account_keys, threads).run();

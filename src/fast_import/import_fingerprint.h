@@ -15,14 +15,12 @@ inline constexpr std::uint32_t kFnvOffsetBasis = 2166136261u;
 inline constexpr std::uint32_t kFnvPrime = 16777619u;
 
 // Appends the payee lower-cased with only 0-9 and a-z kept; an absent payee appends nothing.
-void normalise_payee_key(std::string& out, const std::optional<std::string>& payee);
-std::string payee_key(const std::optional<std::string>& payee);
+void normalise_payee_key(std::string& out, std::optional<std::string_view> payee);
+std::string payee_key(std::optional<std::string_view> payee);
 // Appends the row's key text; account_key is the lower-cased display name of the row's account.
-void fingerprint_key(std::string& out, std::string_view account_key, const StagedRow& row);
+void fingerprint_key(std::string& out, std::string_view account_key, const StagedRows& rows, const StagedRow& row);
 // Folds the UTF-16 code units of the UTF-8 text into the FNV-1a state.
 std::uint32_t fnv1a_utf16(std::uint32_t state, std::string_view utf8);
-// Eight lower-case hexadecimal digits.
-std::string fingerprint_hex(std::uint32_t value);
 
 // Milliseconds of the phases: keys (1), occurrences to collisions (2-4), row texts (5).
 struct FingerprintTimes {
@@ -33,5 +31,5 @@ struct FingerprintTimes {
 
 // Sets import_fp and opening_balance of every row; account_keys[i] is the key of account i.
 // Threads: min(processors, 8), or `threads` when given.
-FingerprintTimes fingerprint_rows(std::vector<StagedRow>& rows, const std::vector<std::string>& account_keys,
+FingerprintTimes fingerprint_rows(StagedRows& rows, const std::vector<std::string>& account_keys,
                                   unsigned threads = 0);

@@ -77,14 +77,50 @@ std::expected<std::vector<ImportRule>, std::string> load_import_rules(sqlite3* d
   return rules;
 }
 
-bool apply_import_rules(const std::vector<ImportRule>& rules, StagedRow& row) {
-  if (rules.empty() || !row.payee || row.payee->empty()) return false;
-  std::string payee = normalise_rule_text(*row.payee);
-  auto rule = std::find_if(rules.begin(), rules.end(), [&](const ImportRule& r) { return rule_matches(r, payee); });
-  if (rule == rules.end()) return false;
-  if (rule->rename) row.payee = rule->rename;
-  if (rule->category && !row.category && !row.transfer && row.splits.empty()) row.category = rule->category;
-  for (const auto& tag : rule->tags)
-    if (std::find(row.tags.begin(), row.tags.end(), tag) == row.tags.end()) row.tags.push_back(tag);
+RuleApplier::RuleApplier(const std::vector<ImportRule>& rules, StagedRows& rows) : rules_(rules), rows_(rows) {
+  for (const ImportRule& rule : rules) {
+    RuleTexts texts;
+    if (rule.rename) texts.rename = rows_.text.add(*rule.rename);
+    if (rule.category) texts.category = rows_.text.add(*rule.category);
+    for (const std::string& tag : rule.tags) texts.tags.push_back(rows_.text.add(tag));
+    texts_.push_back(std::move(texts));
+  }
+}
+
+bool RuleApplier::apply(StagedRow& row) {
+  auto payee = rows_.get(row.payee);
+  if (rules_.empty() || !payee || payee->empty()) return false;
+  std::string normalised = normalise_rule_text(*payee);
+  auto rule = std::find_if(rules_.begin(), rules_.end(), [&](const ImportRule& r) { return rule_matches(r, normalised); });
+  if (rule == rules_.end()) return false;
+  const RuleTexts& texts = texts_[static_cast<std::size_t>(rule - rules_.begin())];
+  if (texts.rename.present()) row.payee = texts.rename;
+  if (texts.category.present() && !row.category.present() && !row.transfer.present() && row.split_count == 0)
+    row.category = texts.category;
+  add_tags(row, texts.tags);
   return true;
+}
+
+void RuleApplier::add_tags(StagedRow& row, const std::vector<TextRef>& tags) {
+  auto has = [&](TextRef tag) {
+    for (TextRef own : rows_.tags_of(row))
+      if (rows_.view(own) == rows_.view(tag)) return true;
+    return false;
+  };
+  bool first_new = true;
+  for (TextRef tag : tags) {
+    if (has(tag)) continue;
+    if (first_new) {
+      // The row's tags move to the end of the list, where they can grow.
+      auto first = static_cast<std::uint32_t>(rows_.tags.size());
+      for (std::uint32_t i = 0; i < row.tag_count; ++i) {
+        TextRef own = rows_.tags[row.first_tag + i];
+        rows_.tags.push_back(own);
+      }
+      row.first_tag = first;
+      first_new = false;
+    }
+    rows_.tags.push_back(tag);
+    ++row.tag_count;
+  }
 }

@@ -28,5 +28,24 @@ std::string normalise_rule_text(std::string_view text);
 ImportRule read_rule_row(sqlite3_stmt* stmt);
 // The rules in their order; none when the file has no rules table.
 std::expected<std::vector<ImportRule>, std::string> load_import_rules(sqlite3* db);
-// Applies the first rule that matches the row's payee; true when one matched.
-bool apply_import_rules(const std::vector<ImportRule>& rules, StagedRow& row);
+
+// The rules applied to the rows of one import: the texts they give are added to the import's
+// text once, and rows refer to them.
+class RuleApplier {
+ public:
+  RuleApplier(const std::vector<ImportRule>& rules, StagedRows& rows);
+  // Applies the first rule that matches the row's payee; true when one matched.
+  bool apply(StagedRow& row);
+
+ private:
+  struct RuleTexts {
+    TextRef rename{};
+    TextRef category{};
+    std::vector<TextRef> tags;
+  };
+  void add_tags(StagedRow& row, const std::vector<TextRef>& tags);
+
+  const std::vector<ImportRule>& rules_;
+  StagedRows& rows_;
+  std::vector<RuleTexts> texts_;
+};

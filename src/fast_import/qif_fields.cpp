@@ -30,7 +30,7 @@ bool read_separator(std::string_view s, std::size_t& pos, std::string_view allow
 }
 
 // "YYYY[-]MM[-]DD" with anything after the day; none when the text has another shape.
-std::optional<std::optional<std::string>> parse_fast_date(std::string_view s) {
+std::optional<std::optional<PackedDate>> parse_fast_date(std::string_view s) {
   std::size_t pos = 0;
   auto year = read_number(s, pos, 4, 4);
   if (!year || pos != 4) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::optional<std::string>> parse_fast_date(std::string_view s) {
   if (pos < s.size() && s[pos] == '-') ++pos;
   auto day = read_number(s, pos, 2, 2);
   if (!day) return std::nullopt;
-  return make_iso_date(*year, *month, *day);
+  return make_packed_date(*year, *month, *day);
 }
 
 int pivot_year(int year) {
@@ -156,23 +156,20 @@ std::optional<std::int64_t> parse_general_amount(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> make_iso_date(int year, int month, int day) {
+std::optional<PackedDate> make_packed_date(int year, int month, int day) {
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || year < 0 || year > 9999) return std::nullopt;
   bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
   int days = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
   if (day > days) return std::nullopt;
-  std::string date = "0000-00-00";
-  auto put = [&date](std::size_t end, int value) {
-    for (std::size_t i = end; value > 0; value /= 10) date[--i] = static_cast<char>('0' + value % 10);
-  };
-  put(4, year);
-  put(7, month);
-  put(10, day);
-  return date;
+  return pack_date(year, month, day);
 }
 
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order) {
+  return parse_qif_packed_date(text, order).transform(date_text);
+}
+
+std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order) {
   std::string_view s = trim(text);
   if (s.empty()) return std::nullopt;
   if (auto fast = parse_fast_date(s)) return *fast;
@@ -191,11 +188,11 @@ std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder or
   auto third = read_number(s, pos, 1, 4);
   if (!third || pos != s.size()) return std::nullopt;
   // The pivot applies to a year written with four digits too ("0049" is 2049).
-  if (first_digits == 4) return make_iso_date(pivot_year(*first), *second, *third);
+  if (first_digits == 4) return make_packed_date(pivot_year(*first), *second, *third);
   switch (order) {
-    case 1: return make_iso_date(pivot_year(*third), *second, *first);
-    case 2: return make_iso_date(pivot_year(*first), *second, *third);
-    default: return make_iso_date(pivot_year(*third), *first, *second);
+    case 1: return make_packed_date(pivot_year(*third), *second, *first);
+    case 2: return make_packed_date(pivot_year(*first), *second, *third);
+    default: return make_packed_date(pivot_year(*third), *first, *second);
   }
 }
 
@@ -209,7 +206,7 @@ std::optional<std::int64_t> parse_qif_amount(std::optional<std::string_view> tex
 QifCategoryParts split_qif_category(std::optional<std::string_view> text) {
   QifCategoryParts parts;
   if (!text) return parts;
-  auto present = [](std::string_view v) { return v.empty() ? std::nullopt : std::optional<std::string>(v); };
+  auto present = [](std::string_view v) { return v.empty() ? std::nullopt : std::optional<std::string_view>(v); };
   std::size_t slash = text->find('/');
   std::string_view head = trim(text->substr(0, slash));
   if (slash != std::string_view::npos) parts.tag = present(trim(text->substr(slash + 1)));

@@ -7,17 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "fast_import/packed_date.h"
+
 // 0 month/day/year, 1 day/month/year, 2 year/month/day.
 using QifDateOrder = int;
 
-std::optional<std::string> make_iso_date(int year, int month, int day);
+std::optional<PackedDate> make_packed_date(int year, int month, int day);
+std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order);
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order);
 std::optional<std::int64_t> parse_qif_amount(std::optional<std::string_view> text);
 
+// Pieces of the category text itself, trimmed.
 struct QifCategoryParts {
-  std::optional<std::string> category;
-  std::optional<std::string> transfer;
-  std::optional<std::string> tag;  // the class after "/"
+  std::optional<std::string_view> category;
+  std::optional<std::string_view> transfer;
+  std::optional<std::string_view> tag;  // the class after "/"
 
   bool operator==(const QifCategoryParts&) const = default;
 };

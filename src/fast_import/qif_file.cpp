@@ -3,27 +3,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
+#include "fast_import/import_text.h"
 #include "fast_import/on_threads.h"
 
 namespace {
 
 std::unexpected<std::string> os_error() { return std::unexpected(std::string(std::strerror(errno))); }
-
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Every byte becomes the character of the same value.
 std::string latin1_to_utf8(const std::string& bytes) {
@@ -61,6 +56,12 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
+// The limit of an import's text (Latin-1 text grows as UTF-8).
+std::string too_large(const std::string& path) {
+  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
+                     ImportText::kMaxFileBytes >> 20);
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -75,24 +76,44 @@ std::expected<void, std::string> check_regular_file(const std::string& path) {
 }
 
 std::expected<std::string, std::string> read_qif_text(const std::string& path) {
-  // Non-blocking, so that a FIFO put in the file's place after the check cannot stall the open.
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return os_error();
+  // A FIFO put in the file's place after the check cannot stall the open.
+  auto file = open_regular_file(path);
+  if (!file && file.error() == kNotRegularFile) return std::unexpected(not_a_regular_file(path));
+  if (!file) return std::unexpected(std::string(std::strerror(file.error())));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return os_error();
-  if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_regular_file(path));
+  if (::fstat(file->get(), &st) != 0) return os_error();
+  if (static_cast<std::size_t>(st.st_size) > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  // One buffer of the file's size, not written before the read fills it; it grows only when
+  // the file grew since fstat.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (true) {
-    if (got == bytes.size()) bytes.resize(got + 65536 + got / 2);
-    ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error();
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  int error = 0;
+  auto read_into = [&](char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::read(file->get(), data + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  };
+  auto size = static_cast<std::size_t>(st.st_size);
+  bytes.resize_and_overwrite(size, read_into);
+  if (bytes.size() == size) {
+    char more[65536];
+    while (std::size_t got = error == 0 ? read_into(more, sizeof more) : 0) bytes.append(more, got);
   }
-  bytes.resize(got);
+  if (error != 0) {
+    errno = error;
+    return os_error();
+  }
+  std::string text = qif_text_from_bytes(std::move(bytes));
+  if (text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  return text;
+}
+
+std::string qif_text_from_bytes(std::string bytes) {
   if (is_valid_utf8_in_pieces(bytes)) return bytes;
   return latin1_to_utf8(bytes);
 }

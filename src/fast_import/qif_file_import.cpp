@@ -24,8 +24,7 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   auto start = std::chrono::steady_clock::now();
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
-  ParsedQif parsed = parse_qif(*text, kMonthFirst);
-  std::string().swap(*text);
+  ParsedQif parsed = parse_qif(std::move(*text), kMonthFirst);
   if (parsed.unsupported > 0) return std::unexpected(std::string(kInvestmentRecords));
   double parse_ms = ms_since(start);
 

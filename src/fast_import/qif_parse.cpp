@@ -11,17 +11,36 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
-#include "fast_import/flatten_parallel.h"
 #include "fast_import/on_threads.h"
-#include "fast_import/prefault.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
 namespace {
 
-// Room reserved before a pass: one row and one event per this many bytes of text.
-constexpr std::size_t kBytesPerReservedRow = 40;
+// What a piece saw besides its rows, in order; the merge replays these events. Each event's
+// `index` points into the piece's list of its kind; a row event stands for `count` rows in a row.
+struct QifEvent {
+  enum class Kind : std::uint8_t { type_header, account, rows, category, warning, unsupported };
+  Kind kind;
+  std::uint32_t index = 0;
+  std::uint32_t count = 1;
+};
+
+// One piece's results besides its rows, which it writes in place as far as the room made for it
+// goes and into `overflow` after that: how many it made, their split lines and tags (which the
+// rows index from the piece's own lists), and its events.
+struct QifChunkResult {
+  std::size_t made = 0;
+  std::vector<StagedRow> overflow;
+  std::vector<StagedSplit> splits;
+  std::vector<TextRef> tags;
+  std::vector<QifEvent> events;
+  std::vector<std::string> type_headers;  // section texts
+  std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
+  std::vector<QifCategoryEntry> categories;
+  std::vector<std::string> warnings;
+};
 
 std::string_view trim_line_end(std::string_view line) {
   if (line.empty()) return line;
@@ -30,19 +49,20 @@ std::string_view trim_line_end(std::string_view line) {
   return trim_end(line);
 }
 
-std::optional<std::string> present_text(std::optional<std::string_view> value) {
+// The value trimmed; none when absent or empty.
+std::optional<std::string_view> present_text(std::optional<std::string_view> value) {
   if (!value) return std::nullopt;
   std::string_view t = trim(*value);
   if (t.empty()) return std::nullopt;
-  return std::string(t);
+  return t;
 }
 
-std::string cleared_status(std::optional<std::string_view> value) {
-  if (!value) return {};
+ClearedStatus cleared_status(std::optional<std::string_view> value) {
+  if (!value) return 0;
   std::string_view c = trim(*value);
-  if (c == "c" || c == "C" || c == "*") return "c";
-  if (c == "R" || c == "X") return "R";
-  return {};
+  if (c == "c" || c == "C" || c == "*") return 'c';
+  if (c == "R" || c == "X") return 'R';
+  return 0;
 }
 
 bool starts_with_type_header(std::string_view line) {
@@ -50,19 +70,30 @@ bool starts_with_type_header(std::string_view line) {
   return equals_ascii_lower(line.substr(0, kPrefix.size()), kPrefix);
 }
 
-// Where a pass puts the rows it makes: appended to the piece's own list, written one after the
-// other into rows made ahead of time, or only counted.
-struct RowTarget {
-  enum class Mode { append, write, count } mode = Mode::append;
-  StagedRow* next = nullptr;  // write: the place of the next row
-  std::size_t made = 0;
-};
+// The room made for a piece's rows before it is parsed. No piece makes more rows than it has
+// carets, plus one for a record that the end of the text closes; and a real file's records take
+// more than this many bytes each, so that a text of carets cannot ask for many times its size.
+// A piece with more rows than its room puts the rest aside.
+constexpr std::size_t kRoomBytesPerRow = 24;
+
+std::size_t row_room(std::string_view text) {
+  std::size_t carets = 0;
+  for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
+  return std::min(carets, text.size() / kRoomBytesPerRow) + 1;
+}
 
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
-  RecordParser(std::string_view section, QifDateOrder order, QifChunkResult& out, RowTarget& target)
-      : section_(section), kind_(classify_qif_section(section_)), order_(order), out_(out), target_(target) {}
+  RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out,
+               StagedRow* rows, std::size_t room)
+      : text_(text),
+        section_(section),
+        kind_(classify_qif_section(section_)),
+        order_(order),
+        out_(out),
+        rows_(rows),
+        room_(room) {}
 
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
@@ -108,6 +139,8 @@ class RecordParser {
     return values_[slot];
   }
 
+  TextRef ref(std::optional<std::string_view> value) const { return value ? text_.in_file(*value) : TextRef{}; }
+
   void add_event(QifEvent::Kind kind, std::size_t index) {
     auto& events = out_.events;
     bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::unsupported;
@@ -133,7 +166,7 @@ class RecordParser {
         if (auto name = present_text(field('N'))) {
           auto type_field = field('T');
           auto type = type_field ? map_qif_account_type(*type_field) : std::nullopt;
-          out_.accounts.push_back(QifAccountEntry{std::move(name), std::move(type), 0});
+          out_.accounts.push_back(QifAccountEntry{std::string(*name), std::move(type), 0});
           add_event(QifEvent::Kind::account, out_.accounts.size() - 1);
         }
         break;
@@ -142,7 +175,7 @@ class RecordParser {
         break;
       case QifSectionKind::category_list:
         if (auto name = present_text(field('N'))) {
-          out_.categories.push_back(QifCategoryEntry{std::move(*name), field('I').has_value()});
+          out_.categories.push_back(QifCategoryEntry{std::string(*name), field('I').has_value()});
           add_event(QifEvent::Kind::category, out_.categories.size() - 1);
         }
         break;
@@ -157,9 +190,17 @@ class RecordParser {
     splits_.clear();
   }
 
+  // Adds the class as a tag of the row being made unless it already has it.
+  void add_tag(std::size_t first_tag, std::optional<std::string_view> tag) {
+    if (!tag) return;
+    for (std::size_t i = first_tag; i < out_.tags.size(); ++i)
+      if (text_.view(out_.tags[i]) == *tag) return;
+    out_.tags.push_back(text_.in_file(*tag));
+  }
+
   void make_row() {
     auto date_field = field('D');
-    auto date = date_field ? parse_qif_date(*date_field, order_) : std::nullopt;
+    auto date = date_field ? parse_qif_packed_date(*date_field, order_) : std::nullopt;
     if (!date) {
       out_.warnings.push_back(fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
                                           date_field ? *date_field : std::string_view("undefined")));
@@ -167,39 +208,62 @@ class RecordParser {
       return;
     }
     add_event(QifEvent::Kind::rows, 0);
-    ++target_.made;
-    if (target_.mode == RowTarget::Mode::count) return;
-    StagedRow& row = target_.mode == RowTarget::Mode::write ? *target_.next++ : out_.rows.emplace_back();
-    row.date = std::move(*date);
+    StagedRow& row = (out_.made < room_ ? rows_[out_.made] : out_.overflow.emplace_back()) = StagedRow{};
+    ++out_.made;
+    row.include = true;
+    row.date = *date;
     QifCategoryParts whole = split_qif_category(field('L'));
-    row.category = std::move(whole.category);
-    row.transfer = std::move(whole.transfer);
-    if (whole.tag) row.tags.push_back(std::move(*whole.tag));
-    row.splits.reserve(splits_.size());
+    row.category = ref(whole.category);
+    row.transfer = ref(whole.transfer);
+    std::size_t first_tag = out_.tags.size();
+    add_tag(first_tag, whole.tag);
+    row.first_split = static_cast<std::uint32_t>(out_.splits.size());
+    row.split_count = static_cast<std::uint32_t>(splits_.size());
     for (const auto& pending : splits_) {
       QifCategoryParts parts = split_qif_category(pending.category);
-      if (parts.tag && std::find(row.tags.begin(), row.tags.end(), *parts.tag) == row.tags.end())
-        row.tags.push_back(std::move(*parts.tag));
-      row.splits.push_back(StagedSplit{std::move(parts.category), std::move(parts.transfer),
-                                       present_text(pending.memo), parse_qif_amount(pending.amount).value_or(0)});
+      add_tag(first_tag, parts.tag);
+      out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
+                                        parse_qif_amount(pending.amount).value_or(0)});
     }
+    row.first_tag = static_cast<std::uint32_t>(first_tag);
+    row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
     auto amount_field = field('T') ? field('T') : field('U');
     row.amount = parse_qif_amount(amount_field).value_or(0);
-    row.payee = present_text(field('P'));
-    row.memo = present_text(field('M'));
-    row.num = present_text(field('N'));
+    row.payee = ref(present_text(field('P')));
+    row.memo = ref(present_text(field('M')));
+    row.num = ref(present_text(field('N')));
     row.cleared = cleared_status(field('C'));
   }
 
+  const ImportText& text_;
   std::string section_;
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
-  RowTarget& target_;
+  StagedRow* rows_;  // the room for the piece's rows
+  std::size_t room_;
   std::array<std::string_view, 128> values_{};
   std::bitset<128> present_;
   std::vector<PendingSplit> splits_;
 };
+
+// One sequential pass over a piece, writing its rows into the room from `rows` on.
+QifChunkResult parse_qif_records(const ImportText& text, std::string_view piece, std::string_view initial_section,
+                                 QifDateOrder order, StagedRow* rows, std::size_t room) {
+  QifChunkResult out;
+  RecordParser parser(text, initial_section, order, out, rows, room);
+  const char* p = piece.data();
+  const char* end = p + piece.size();
+  while (p < end) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* line_end = nl ? nl : end;
+    parser.line(std::string_view(p, static_cast<std::size_t>(line_end - p)));
+    p = line_end + 1;
+  }
+  parser.finish();
+  out.events.shrink_to_fit();
+  return out;
+}
 
 // Positions where pieces begin: after a line that is exactly "^", near equal shares of the text.
 std::vector<std::size_t> cut_points(std::string_view text, unsigned pieces) {
@@ -243,25 +307,6 @@ std::string_view section_before(const std::vector<HeaderLine>& headers, std::siz
   return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
 }
 
-QifChunkResult parse_pass(std::string_view text, std::string_view initial_section, QifDateOrder order,
-                          RowTarget& target) {
-  QifChunkResult out;
-  if (target.mode == RowTarget::Mode::append) out.rows.reserve(text.size() / kBytesPerReservedRow);
-  out.events.reserve(text.size() / kBytesPerReservedRow);
-  RecordParser parser(initial_section, order, out, target);
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* line_end = nl ? nl : end;
-    parser.line(std::string_view(p, static_cast<std::size_t>(line_end - p)));
-    p = line_end + 1;
-  }
-  parser.finish();
-  out.events.shrink_to_fit();
-  return out;
-}
-
 // Consecutive rows of one piece that belong to one account (its index before renumbering).
 struct RowRun {
   std::uint32_t count;
@@ -274,12 +319,6 @@ struct MergedEvents {
   ParsedQif parsed;  // without rows
   std::vector<std::vector<RowRun>> runs;
   std::vector<std::size_t> renumber;
-
-  // Sets the account of the piece's rows, which start at `rows`.
-  void assign_accounts(std::size_t piece, StagedRow* rows) const {
-    for (const RowRun& run : runs[piece])
-      for (std::uint32_t i = 0; i < run.count; ++i) (rows++)->account = renumber[run.account];
-  }
 };
 
 MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
@@ -340,76 +379,92 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   return merged;
 }
 
-// No piece has more rows than the text has "^" lines, plus the record that the text's end closes.
-std::size_t row_bound(std::string_view text) {
-  std::size_t carets = 0;
-  for (std::size_t pos = text.find('^'); pos != std::string_view::npos; pos = text.find('^', pos + 1)) ++carets;
-  return carets + 1;
+// The pieces' rows were written into the room made for each (the rest put aside); they now get
+// their accounts and their split lines' and tags' places in the joined lists, each piece on a
+// thread of its own, and then close up, piece after piece, in file order.
+ParsedQif merge_qif_chunks(ImportText text, std::vector<QifChunkResult> chunks, StagedRowList rows,
+                           const std::vector<std::size_t>& room_at) {
+  MergedEvents merged = replay_events(chunks);
+  std::size_t count = chunks.size();
+  std::vector<std::size_t> split_at(count + 1), tag_at(count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    split_at[i + 1] = split_at[i] + chunks[i].splits.size();
+    tag_at[i + 1] = tag_at[i] + chunks[i].tags.size();
+  }
+  StagedRows& out = merged.parsed.rows;
+  out.text = std::move(text);
+  out.splits.reserve(split_at[count]);
+  out.tags.reserve(tag_at[count]);
+  for (const QifChunkResult& chunk : chunks) {
+    out.splits.insert(out.splits.end(), chunk.splits.begin(), chunk.splits.end());
+    out.tags.insert(out.tags.end(), chunk.tags.begin(), chunk.tags.end());
+  }
+  auto row_of = [&](std::size_t i, std::size_t k) -> StagedRow& {
+    std::size_t room = room_at[i + 1] - room_at[i];
+    return k < room ? rows[room_at[i] + k] : chunks[i].overflow[k - room];
+  };
+  on_threads(count, [&](std::size_t i) {
+    std::size_t k = 0;
+    for (const RowRun& run : merged.runs[i]) {
+      for (std::uint32_t n = 0; n < run.count; ++n, ++k) {
+        StagedRow& row = row_of(i, k);
+        row.account = static_cast<std::uint32_t>(merged.renumber[run.account]);
+        row.first_split += static_cast<std::uint32_t>(split_at[i]);
+        row.first_tag += static_cast<std::uint32_t>(tag_at[i]);
+      }
+    }
+  });
+  bool overflowed = std::any_of(chunks.begin(), chunks.end(), [](const QifChunkResult& c) { return !c.overflow.empty(); });
+  if (overflowed) {
+    StagedRowList joined;
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t k = 0; k < chunks[i].made; ++k) joined.push_back(row_of(i, k));
+    out.list = std::move(joined);
+    return std::move(merged.parsed);
+  }
+  std::size_t made = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (room_at[i] != made)
+      std::memmove(rows.data() + made, rows.data() + room_at[i], chunks[i].made * sizeof(StagedRow));
+    made += chunks[i].made;
+  }
+  rows.resize(made);
+  out.list = std::move(rows);
+  return std::move(merged.parsed);
+}
+
+ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order, unsigned pieces) {
+  std::string_view body = text.file().substr(body_start);
+  std::vector<std::size_t> cuts = pieces <= 1 ? std::vector<std::size_t>{0, body.size()} : cut_points(body, pieces);
+  std::vector<HeaderLine> headers = cuts.size() > 2 ? header_lines(body) : std::vector<HeaderLine>{};
+  std::size_t count = cuts.size() - 1;
+  auto piece = [&](std::size_t i) { return body.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<std::size_t> room_at(count + 1);
+  on_threads(count, [&](std::size_t i) { room_at[i + 1] = row_room(piece(i)); });
+  for (std::size_t i = 0; i < count; ++i) room_at[i + 1] += room_at[i];
+  // Sized without being written: each piece's thread is the first to touch its rows.
+  StagedRowList rows(room_at[count]);
+  std::vector<QifChunkResult> results(count);
+  on_threads(count, [&](std::size_t i) {
+    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
+                                   room_at[i + 1] - room_at[i]);
+  });
+  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
 }
 
 }  // namespace
-
-QifChunkResult parse_qif_records(std::string_view text, std::string_view initial_section, QifDateOrder order) {
-  RowTarget append;
-  return parse_pass(text, initial_section, order, append);
-}
-
-ParsedQif merge_qif_chunks(std::vector<QifChunkResult> chunks) {
-  MergedEvents merged = replay_events(chunks);
-  on_threads(chunks.size(), [&](std::size_t piece) { merged.assign_accounts(piece, chunks[piece].rows.data()); });
-  std::vector<std::vector<StagedRow>> pieces;
-  pieces.reserve(chunks.size());
-  for (auto& chunk : chunks) pieces.push_back(std::move(chunk.rows));
-  merged.parsed.rows = pieces.empty() ? std::vector<StagedRow>{} : flatten_parallel(std::move(pieces));
-  return std::move(merged.parsed);
-}
 
 unsigned qif_piece_count(std::size_t text_bytes, unsigned processors) {
   if (text_bytes < kQifParallelBytes || processors <= 1) return 1;
   return std::min(processors, kQifMaxPieces);
 }
 
-ParsedQif parse_qif_in_pieces(std::string_view text, QifDateOrder order, unsigned pieces) {
-  if (pieces <= 1) {
-    std::vector<QifChunkResult> single;
-    single.push_back(parse_qif_records(text, {}, order));
-    return merge_qif_chunks(std::move(single));
-  }
-  // Room for every row is made on its own thread while the text is cut and a first pass counts
-  // each piece's rows; the second pass then writes every row straight into its final place.
-  std::vector<StagedRow> rows;
-  std::jthread room([&rows, text, pieces] {
-    std::size_t bound = row_bound(text);
-    rows.reserve(bound);
-    prefault_pages(rows.data(), bound * sizeof(StagedRow), pieces);
-    rows.resize(bound);
-  });
-  std::vector<std::size_t> cuts = cut_points(text, pieces);
-  std::vector<HeaderLine> headers = header_lines(text);
-  std::size_t count = cuts.size() - 1;
-  auto piece_text = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
-  std::vector<std::size_t> made(count);
-  on_threads(count, [&](std::size_t i) {
-    RowTarget counter{RowTarget::Mode::count};
-    parse_pass(piece_text(i), section_before(headers, cuts[i]), order, counter);
-    made[i] = counter.made;
-  });
-  room.join();
-  std::vector<std::size_t> offsets(count + 1);
-  for (std::size_t i = 0; i < count; ++i) offsets[i + 1] = offsets[i] + made[i];
-  rows.resize(offsets[count]);
-  std::vector<QifChunkResult> results(count);
-  on_threads(count, [&](std::size_t i) {
-    RowTarget writer{RowTarget::Mode::write, rows.data() + offsets[i]};
-    results[i] = parse_pass(piece_text(i), section_before(headers, cuts[i]), order, writer);
-  });
-  MergedEvents merged = replay_events(results);
-  on_threads(count, [&](std::size_t i) { merged.assign_accounts(i, rows.data() + offsets[i]); });
-  merged.parsed.rows = std::move(rows);
-  return std::move(merged.parsed);
+ParsedQif parse_qif_in_pieces(std::string text, QifDateOrder order, unsigned pieces) {
+  return parse_body(ImportText(std::move(text)), 0, order, pieces);
 }
 
-ParsedQif parse_qif(std::string_view text, QifDateOrder order) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return parse_qif_in_pieces(text, order, qif_piece_count(text.size(), std::thread::hardware_concurrency()));
+ParsedQif parse_qif(std::string text, QifDateOrder order) {
+  std::size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  unsigned pieces = qif_piece_count(text.size() - start, std::thread::hardware_concurrency());
+  return parse_body(ImportText(std::move(text)), start, order, pieces);
 }

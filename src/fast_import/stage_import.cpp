@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <iterator>
 #include <unordered_map>
 
@@ -13,6 +12,7 @@
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
 #include "fast_import/import_rules.h"
+#include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
 
 namespace {
@@ -62,143 +62,211 @@ std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& par
   return accounts;
 }
 
+// A transfer leg as the classifier pairs it: from one account's lower-cased name to another's,
+// on a date, for an amount. Names are numbered once, so a key is four numbers.
+struct LegKey {
+  std::uint32_t from;
+  std::uint32_t to;
+  PackedDate date;
+  std::int64_t amount;
+
+  bool operator==(const LegKey&) const = default;
+};
+
+struct LegKeyHash {
+  std::size_t operator()(const LegKey& k) const {
+    std::uint64_t h = (static_cast<std::uint64_t>(k.from) << 32 | k.to) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<std::uint64_t>(k.date) << 1) + static_cast<std::uint64_t>(k.amount) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// Rows waiting for their other side, oldest first.
+struct PendingRows {
+  std::vector<std::uint32_t> rows;
+  std::size_t head = 0;
+};
+
 // Classification of the rows in file order: duplicates against each account's window, and the
 // pairing of the two sides of transfers that the file holds.
 class Classifier {
  public:
-  Classifier(std::vector<StagedRow>& rows, const std::vector<StageAccount>& accounts,
-             const std::vector<std::string>& account_keys, std::vector<std::optional<DuplicateWindow>>& windows,
-             const std::vector<std::uint8_t>& rule_matched)
-      : rows_(rows), accounts_(accounts), keys_(account_keys), windows_(windows), rule_matched_(rule_matched) {}
+  Classifier(StagedRows& rows, const std::vector<StageAccount>& accounts, const std::vector<std::string>& account_keys,
+             std::vector<std::optional<DuplicateWindow>>& windows, const std::vector<std::uint8_t>& rule_matched,
+             const std::vector<std::uint32_t>& fingerprint_matches)
+      : rows_(rows),
+        accounts_(accounts),
+        windows_(windows),
+        rule_matched_(rule_matched),
+        fingerprint_matches_(fingerprint_matches) {
+    for (const std::string& key : account_keys) own_.push_back(name_id(key));
+    same_fingerprint_ = rows_.text.add("Same import fingerprint");
+    same_day_ = rows_.text.add("Same date, amount and payee");
+    by_rule_ = rows_.text.add("Categorised by a rule");
+  }
 
   void classify(std::size_t i) {
     StagedRow& row = rows_[i];
-    const std::string& own = keys_[row.account];
-    if (row.splits.empty() && row.transfer && second_side_of_plain_transfer(i, own)) return;
+    std::uint32_t own = own_[row.account];
+    if (row.split_count == 0 && row.transfer.present() && second_side_of_plain_transfer(i, own)) return;
     if (auto& window = windows_[row.account]) {
-      auto start = Clock::now();
-      if (auto m = window->match(row)) {
-        row.status = std::move(m->status);
-        row.note = std::move(m->note);
+      std::uint32_t by_fingerprint = fingerprint_matches_[i];
+      // Matched fingerprints were looked up ahead; only the other checks are timed here.
+      auto start = by_fingerprint ? Clock::time_point{} : Clock::now();
+      if (auto m = window->match(rows_, row, by_fingerprint)) {
+        row.status = m->kind == DuplicateKind::near_day ? RowStatus::possible : RowStatus::duplicate;
+        row.note = m->kind == DuplicateKind::same_fingerprint ? same_fingerprint_
+                   : m->kind == DuplicateKind::same_day       ? same_day_
+                                                              : rows_.text.add(m->looks_like);
         row.include = false;
       }
-      dedupe_ms += ms_since(start);
+      if (!by_fingerprint) dedupe_ms += ms_since(start);
     }
-    if (rule_matched_[i] && !row.note) row.note = "Categorised by a rule";
+    if (rule_matched_[i] && !row.note.present()) row.note = by_rule_;
     queue_legs(i, own);
   }
 
   double dedupe_ms = 0;
 
  private:
-  // The transfer key a|b|date|amount, built in a buffer that is reused from row to row.
-  const std::string& key(std::string_view a, std::string_view b, std::string_view date, std::int64_t amount) {
-    key_.clear();
-    fmt::format_to(std::back_inserter(key_), "{}|{}|{}|{}", a, b, date, amount);
-    return key_;
+  std::uint32_t name_id(const std::string& lower) {
+    return ids_.try_emplace(lower, static_cast<std::uint32_t>(ids_.size())).first->second;
   }
 
-  // Transfer account names repeat on many rows; each is lower-cased once.
-  const std::string& lower_name(const std::string& name) {
-    auto it = lower_names_.find(name);
-    if (it == lower_names_.end()) it = lower_names_.emplace(name, lower_text(name)).first;
+  // Transfer account names repeat on many rows; each is lower-cased and numbered once.
+  std::uint32_t leg_id(std::string_view name) {
+    auto it = legs_.find(name);
+    if (it == legs_.end()) it = legs_.emplace(name, name_id(lower_text(name))).first;
     return it->second;
   }
 
-  bool second_side_of_plain_transfer(std::size_t i, const std::string& own) {
+  bool second_side_of_plain_transfer(std::size_t i, std::uint32_t own) {
     StagedRow& row = rows_[i];
-    auto it = pending_.find(key(own, lower_name(*row.transfer), row.date, row.amount));
-    if (it == pending_.end() || it->second.empty()) return false;
-    rows_[it->second.front()].counter_status = row.cleared;
-    it->second.pop_front();
-    mark_counterpart(row, fmt::format("Other side of transfer from {}", *row.transfer));
+    std::string_view transfer = rows_.view(row.transfer);
+    auto it = pending_.find(LegKey{own, leg_id(transfer), row.date, row.amount});
+    if (it == pending_.end() || it->second.head == it->second.rows.size()) return false;
+    StagedRow& first = rows_[it->second.rows[it->second.head++]];
+    first.counter_status = row.cleared;
+    first.has_counter_status = true;
+    mark_counterpart(row, note_ref(plain_notes_, transfer, "Other side of transfer from {}"));
     return true;
   }
 
-  void queue_legs(std::size_t i, const std::string& own) {
-    StagedRow& row = rows_[i];
-    if (row.splits.empty()) {
-      if (row.transfer) queue_leg(i, own, *row.transfer, row.amount, false);
+  void queue_legs(std::size_t i, std::uint32_t own) {
+    const StagedRow& row = rows_[i];
+    if (row.split_count == 0) {
+      if (row.transfer.present()) queue_leg(i, own, rows_.view(row.transfer), row.amount, false);
       return;
     }
-    for (const StagedSplit& split : row.splits)
-      if (split.transfer) queue_leg(i, own, *split.transfer, split.amount, true);
+    for (const StagedSplit& split : rows_.splits_of(row))
+      if (split.transfer.present()) queue_leg(i, own, rows_.view(split.transfer), split.amount, true);
   }
 
-  void queue_leg(std::size_t i, const std::string& own, const std::string& leg_account, std::int64_t amount,
-                 bool split_row) {
+  void queue_leg(std::size_t i, std::uint32_t own, std::string_view leg_account, std::int64_t amount, bool split_row) {
     StagedRow& row = rows_[i];
-    const std::string& other = lower_name(leg_account);
+    std::uint32_t other = leg_id(leg_account);
     if (other == own) return;
     if (split_row) {
-      auto it = pending_.find(key(own, other, row.date, amount));
+      auto it = pending_.find(LegKey{own, other, row.date, amount});
       if (it != pending_.end()) {
-        auto& queue = it->second;
-        auto plain = std::find_if(queue.begin(), queue.end(), [this](std::size_t p) { return rows_[p].splits.empty(); });
+        auto& queue = it->second.rows;
+        auto from = queue.begin() + static_cast<std::ptrdiff_t>(it->second.head);
+        auto plain = std::find_if(from, queue.end(), [this](std::uint32_t p) { return rows_[p].split_count == 0; });
         if (plain != queue.end()) {
           StagedRow& p = rows_[*plain];
           queue.erase(plain);
-          mark_counterpart(p, fmt::format("Other side of a split transfer in {}", accounts_[row.account].name));
+          const std::string& name = accounts_[row.account].name;
+          mark_counterpart(p, note_ref(split_notes_, name, "Other side of a split transfer in {}"));
           row.counter_status = p.cleared;
+          row.has_counter_status = true;
           return;
         }
       }
     }
-    pending_[key(other, own, row.date, -amount)].push_back(i);
+    pending_[LegKey{other, own, row.date, -amount}].rows.push_back(static_cast<std::uint32_t>(i));
   }
 
-  static void mark_counterpart(StagedRow& row, std::string note) {
-    row.status = "counterpart";
+  // The note made of the pattern and the name, added to the text once per name.
+  TextRef note_ref(std::unordered_map<std::string, TextRef>& notes, std::string_view name, std::string_view pattern) {
+    auto it = notes.find(std::string(name));
+    if (it == notes.end()) it = notes.emplace(name, rows_.text.add(fmt::format(fmt::runtime(pattern), name))).first;
+    return it->second;
+  }
+
+  static void mark_counterpart(StagedRow& row, TextRef note) {
+    row.status = RowStatus::counterpart;
     row.include = false;
-    row.note = std::move(note);
+    row.note = note;
   }
 
-  std::vector<StagedRow>& rows_;
+  StagedRows& rows_;
   const std::vector<StageAccount>& accounts_;
-  const std::vector<std::string>& keys_;
   std::vector<std::optional<DuplicateWindow>>& windows_;
   const std::vector<std::uint8_t>& rule_matched_;
-  std::unordered_map<std::string, std::deque<std::size_t>> pending_;
-  std::unordered_map<std::string, std::string> lower_names_;
-  std::string key_;
+  const std::vector<std::uint32_t>& fingerprint_matches_;
+  std::unordered_map<std::string, std::uint32_t> ids_;  // lower-cased account names
+  std::unordered_map<std::string_view, std::uint32_t> legs_;  // transfer names as written
+  std::vector<std::uint32_t> own_;  // by account index
+  std::unordered_map<LegKey, PendingRows, LegKeyHash> pending_;
+  std::unordered_map<std::string, TextRef> plain_notes_, split_notes_;
+  TextRef same_fingerprint_, same_day_, by_rule_;
 };
 
 // The windows of the accounts that exist and have rows, none for the others; `payees` is filled
 // for them and must outlive them.
 std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_windows(
-    sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<StagedRow>& rows, PayeeNames& payees) {
+    sqlite3* db, const std::vector<StageAccount>& accounts, const StagedRows& rows, PayeeNames& payees) {
   std::vector<std::optional<DuplicateWindow>> windows(accounts.size());
   bool any = std::any_of(accounts.begin(), accounts.end(), [](const StageAccount& a) { return a.existing_id && a.rows > 0; });
   if (!any) return windows;
   auto names = PayeeNames::read(db);
   if (!names) return std::unexpected(names.error());
   payees = std::move(*names);
-  std::vector<std::pair<std::string_view, std::string_view>> span(accounts.size());
+  std::vector<std::pair<PackedDate, PackedDate>> span(accounts.size(), {~PackedDate{0}, 0});
   for (const StagedRow& row : rows) {
     auto& [first, last] = span[row.account];
-    if (first.empty() || row.date < first) first = row.date;
-    if (last.empty() || row.date > last) last = row.date;
+    first = std::min(first, row.date);
+    last = std::max(last, row.date);
   }
+  std::vector<WindowRequest> requests;
+  std::vector<std::size_t> of_request;
   for (const StageAccount& account : accounts) {
     if (!account.existing_id || account.rows == 0) continue;
-    auto window = DuplicateWindow::read(db, *account.existing_id, span[account.idx].first, span[account.idx].second,
-                                        account.rows, payees);
+    requests.push_back({*account.existing_id, span[account.idx].first, span[account.idx].second, account.rows});
+    of_request.push_back(account.idx);
+  }
+  auto existing = read_existing_windows(db, requests);
+  if (!existing) return std::unexpected(existing.error());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    auto window = DuplicateWindow::create(db, requests[i].account_id, std::move((*existing)[i]), payees);
     if (!window) return std::unexpected(window.error());
-    windows[account.idx] = std::move(*window);
+    windows[of_request[i]] = std::move(*window);
   }
   return windows;
 }
 
-void count_statuses(StageSummary& summary, const std::vector<StagedRow>& rows) {
+// Every row's fingerprint match in its account's window (0: none), looked up on parallel threads.
+std::vector<std::uint32_t> fingerprint_matches(const StagedRows& rows,
+                                               const std::vector<std::optional<DuplicateWindow>>& windows) {
+  std::vector<std::uint32_t> matches(rows.size());
+  if (std::none_of(windows.begin(), windows.end(), [](const auto& w) { return w.has_value(); })) return matches;
+  unsigned threads = import_threads();
+  std::size_t per = (rows.size() + threads - 1) / threads;
+  on_threads(threads, [&](std::size_t t) {
+    for (std::size_t i = t * per; i < std::min(rows.size(), (t + 1) * per); ++i)
+      if (const auto& window = windows[rows[i].account]) matches[i] = window->fingerprint_match(rows[i]);
+  });
+  return matches;
+}
+
+void count_statuses(StageSummary& summary, const StagedRows& rows) {
   for (const StagedRow& row : rows) {
-    if (row.status == "new")
-      ++summary.new_rows;
-    else if (row.status == "duplicate")
-      ++summary.duplicate;
-    else if (row.status == "possible")
-      ++summary.possible;
-    else
-      ++summary.counterpart;
+    switch (row.status) {
+      case RowStatus::new_row: ++summary.new_rows; break;
+      case RowStatus::duplicate: ++summary.duplicate; break;
+      case RowStatus::possible: ++summary.possible; break;
+      case RowStatus::counterpart: ++summary.counterpart; break;
+    }
   }
 }
 
@@ -225,7 +293,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   std::vector<std::string> account_keys;
   for (const StageAccount& account : staged.accounts) account_keys.push_back(lower_text(account.name));
   staged.rows = std::move(parsed.rows);
-  std::vector<StagedRow>& rows = staged.rows;
+  StagedRows& rows = staged.rows;
   FingerprintTimes fp = fingerprint_rows(rows, account_keys);
   summary.parts.emplace_back("fp_keys_parallel", fp.keys_ms);
   summary.parts.emplace_back("fingerprints", fp.fingerprints_ms);
@@ -233,16 +301,18 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
 
   phase = Clock::now();
   std::vector<std::uint8_t> rule_matched(rows.size());
+  RuleApplier apply_rules(*rules, rows);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    rule_matched[i] = apply_import_rules(*rules, rows[i]);
+    rule_matched[i] = apply_rules.apply(rows[i]);
     summary.rules_applied += rule_matched[i];
   }
   auto windows_start = Clock::now();
   PayeeNames payees;
   auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
+  std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
   double windows_ms = ms_since(windows_start);
-  Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched);
+  Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched, by_fingerprint);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));

@@ -38,7 +38,7 @@ struct StageSummary {
 
 struct StagedImport {
   std::vector<StageAccount> accounts;
-  std::vector<StagedRow> rows;
+  StagedRows rows;
   std::vector<QifCategoryEntry> categories;
   StageSummary summary;
 };

@@ -15,12 +15,18 @@ std::expected<std::vector<PreviewRow>, std::string> preview_page(StageSlot& slot
   std::uint64_t wanted = std::min<std::uint64_t>(limit, kPreviewPageMax);
   std::vector<PreviewRow> page;
   std::uint64_t kept = 0;
-  for (std::size_t i = 0; i < import.rows.size() && page.size() < wanted; ++i) {
-    const StagedRow& row = import.rows[i];
-    if (status && row.status != *status) continue;
+  // A status no row can have selects nothing.
+  std::optional<RowStatus> wanted_status = status ? status_of(*status) : std::nullopt;
+  if (status && !wanted_status) return page;
+  const StagedRows& rows = import.rows;
+  auto text = [&rows](TextRef ref) { return rows.get(ref).transform([](std::string_view v) { return std::string(v); }); };
+  for (std::size_t i = 0; i < rows.size() && page.size() < wanted; ++i) {
+    const StagedRow& row = rows[i];
+    if (wanted_status && row.status != *wanted_status) continue;
     if (kept++ < offset) continue;
-    page.push_back(PreviewRow{i + 1, import.accounts[row.account].name, row.date, row.payee, row.memo, row.amount,
-                              row.category, row.transfer, row.splits.size(), row.status, row.include, row.note});
+    page.push_back(PreviewRow{i + 1, import.accounts[row.account].name, date_text(row.date), text(row.payee),
+                              text(row.memo), row.amount, text(row.category), text(row.transfer), row.split_count,
+                              std::string(status_text(row.status)), row.include, text(row.note)});
   }
   return page;
 }
@@ -29,10 +35,10 @@ std::expected<std::size_t, std::string> set_include(StageSlot& slot, const std::
                                                     const std::optional<std::string>& status, bool include) {
   auto staged = slot.staged.lock();
   if (!*staged) return std::unexpected(std::string(kNothingStaged));
-  std::vector<StagedRow>& rows = (*staged)->rows;
-  if (status)
+  StagedRows& rows = (*staged)->rows;
+  if (std::optional<RowStatus> wanted = status ? status_of(*status) : std::nullopt)
     for (StagedRow& row : rows)
-      if (row.status == *status) row.include = include;
+      if (row.status == *wanted) row.include = include;
   for (std::int64_t seq : seqs)
     if (seq >= 1 && static_cast<std::uint64_t>(seq) <= rows.size()) rows[static_cast<std::size_t>(seq - 1)].include = include;
   return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const StagedRow& r) { return r.include; }));

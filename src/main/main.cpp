@@ -1,6 +1,7 @@
 // The process entry: builds the application context on a thread with an 8 MiB stack, creates
 // the application on the shell with the set-up hook and the command handler, and runs the
 // event loop. A failed start stops the process at once, without unwinding.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+// Blocks from this size on are mapped on their own and go back to the system when freed. glibc
+// otherwise raises this bound after the first large free, and the megabytes a large import's
+// workers free stay in its arenas while the commit grows beside them.
+constexpr int kMmapThresholdBytes = 1024 * 1024;
 constexpr int kContextFailedStatus = 101;
 
 [[noreturn]] void stop(std::string_view message) {
@@ -57,6 +62,7 @@ ShellContext build_context_on_large_stack() {
 }  // namespace
 
 int main() {
+  mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
   if (auto mode = env_text("SORVIK_NATIVE_BENCH")) {
     auto ran = run_native_bench(*mode);
     if (!ran) std::cerr << "native bench failed: " << ran.error() << std::endl;

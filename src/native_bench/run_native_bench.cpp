@@ -69,6 +69,19 @@ std::expected<double, std::string> timed_read(sqlite3* db, sqlite3_stmt* stmt) {
   return ms;
 }
 
+// The database file's size (its WAL file not counted); 0 when it cannot be read.
+std::uintmax_t file_bytes(const fs::path& path) {
+  std::error_code ec;
+  auto bytes = fs::file_size(path, ec);
+  return ec ? 0 : bytes;
+}
+
+// Bytes per transaction of the file, to one decimal; null for a file without transactions.
+nlohmann::json per_transaction(std::uintmax_t bytes, std::size_t transactions) {
+  if (transactions == 0) return nullptr;
+  return rounded(static_cast<double>(bytes) / static_cast<double>(transactions), 1);
+}
+
 BenchDone run_qif(sqlite3* db, const fs::path& path) {
   auto qif = env_text("SORVIK_BENCH_QIF");
   if (!qif) return std::unexpected(std::string("SORVIK_BENCH_QIF path required"));
@@ -76,8 +89,13 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
   auto imported = bench_import_qif(db, *qif);
   double total_ms = ms_since(start);
   if (!imported) return std::unexpected(imported.error());
+  std::uint64_t peak_kb = read_peak_rss_kb();
   auto check = bench_quick_check(db);
   auto journal = bench_journal_mode(db);
+  // A small import stays in the WAL file; the size counted is the data file's once it holds everything.
+  (void)run_script(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  std::uintmax_t bytes = file_bytes(path);
+  std::size_t transactions = imported->summary.total;
   print_report({{"mode", "qif"},
                 {"native", true},
                 {"schema", "real"},
@@ -88,7 +106,11 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
                 {"total_ms", rounded(total_ms, 1)},
                 {"quick_check", check.value_or("fail")},
                 {"journal_mode_after", journal.value_or("")},
-                {"rss_kb", read_rss_kb()}});
+                {"rss_kb", read_rss_kb()},
+                {"peak_rss_kb", peak_kb},
+                {"peak_rss_bytes_per_txn", per_transaction(peak_kb * 1024, transactions)},
+                {"file_bytes", bytes},
+                {"file_bytes_per_txn", per_transaction(bytes, transactions)}});
   return {};
 }
 
@@ -160,8 +182,6 @@ BenchDone run_synthetic(sqlite3* db, const fs::path& path, const std::string& mo
   if (!p95) return std::unexpected(p95.error());
   auto snapshots = bench_rebuild_snapshots(db);
   if (!snapshots) return std::unexpected(snapshots.error());
-  std::error_code ec;
-  auto bytes = fs::file_size(path, ec);
   double extrapolated =
       seeded->transactions == 0 ? 0 : static_cast<double>(seeded->ms) * (kBudgetRows / static_cast<double>(seeded->transactions));
   print_report({{"mode", mode},
@@ -176,7 +196,7 @@ BenchDone run_synthetic(sqlite3* db, const fs::path& path, const std::string& mo
                 {"listAccounts_cached_p95_ms", rounded(*p95, 3)},
                 {"snapshot_build_ms", rounded(*snapshots, 2)},
                 {"rss_kb", read_rss_kb()},
-                {"file_bytes", ec ? 0 : bytes}});
+                {"file_bytes", file_bytes(path)}});
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "sql_guard/guard_pragma.h"
+#include "sql_guard/statement_guard.h"
 
 namespace {
 
@@ -19,9 +20,12 @@ bool outside_data_model(const char* function) {
 }
 
 // Writes to the schema tables themselves are refused by the defensive setting; SQLite reports
-// its own bookkeeping of CREATE as writes to them, even for temporary objects.
-bool write_allowed(StatementPolicy policy, const char* table, const char* schema) {
-  if (same_name(table, "meta") && same_name(schema, "main")) return policy == StatementPolicy::meta_write;
+// its own bookkeeping of CREATE as writes to them, even for temporary objects. meta is written
+// only by the typed commands' own statements: a trigger they fire (which the page may have
+// planted) would write under their permission, so a write made inside a trigger is refused.
+bool write_allowed(StatementPolicy policy, const char* table, const char* schema, const char* trigger) {
+  if (same_name(table, "meta") && same_name(schema, "main"))
+    return policy == StatementPolicy::meta_write && trigger == nullptr;
   return true;
 }
 
@@ -30,7 +34,11 @@ bool pragma_may_run(const char* name, const char* value) {
   return !same_name(name, "journal_mode") || value == nullptr || journal_mode_allowed(value);
 }
 
-bool page_may(StatementPolicy policy, int action, const char* arg1, const char* arg2, const char* schema) {
+// SQLite tells the authorizer the file of an ATTACH but not its schema name: that is read from
+// the statement SQLite is compiling, whose start the engine itself has chosen.
+bool page_may(const GuardState& state, int action, const char* arg1, const char* arg2, const char* schema,
+              const char* trigger) {
+  const StatementPolicy policy = state.policy;
   if (schema != nullptr && !one_of(schema, {"main", "temp", "qm"})) return false;
   switch (action) {
     case SQLITE_CREATE_INDEX:
@@ -51,11 +59,13 @@ bool page_may(StatementPolicy policy, int action, const char* arg1, const char* 
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-      return write_allowed(policy, arg1, schema);
+      return write_allowed(policy, arg1, schema, trigger);
     case SQLITE_PRAGMA:
       return pragma_may_run(arg1, arg2);
     case SQLITE_FUNCTION:
       return !outside_data_model(arg2);
+    case SQLITE_ATTACH:
+      return first_statement_attaches_qm(state.compiling);
     case SQLITE_DETACH:
       return same_name(arg1, "qm");
     default:
@@ -63,10 +73,10 @@ bool page_may(StatementPolicy policy, int action, const char* arg1, const char* 
   }
 }
 
-int authorize(void* data, int action, const char* arg1, const char* arg2, const char* schema, const char*) {
-  const auto policy = static_cast<const GuardState*>(data)->policy;
-  if (policy == StatementPolicy::host) return SQLITE_OK;
-  return page_may(policy, action, arg1, arg2, schema) ? SQLITE_OK : SQLITE_DENY;
+int authorize(void* data, int action, const char* arg1, const char* arg2, const char* schema, const char* trigger) {
+  const auto& state = *static_cast<const GuardState*>(data);
+  if (state.policy == StatementPolicy::host) return SQLITE_OK;
+  return page_may(state, action, arg1, arg2, schema, trigger) ? SQLITE_OK : SQLITE_DENY;
 }
 
 }  // namespace

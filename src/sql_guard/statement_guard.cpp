@@ -160,6 +160,13 @@ std::vector<std::string> split_statements(std::string_view sql) {
   return pieces;
 }
 
+bool first_statement_attaches_qm(std::string_view sql) {
+  const auto pieces = split_statements(normalise_sql(sql));
+  if (pieces.empty()) return false;
+  const auto tokens = significant(pieces.front());
+  return !tokens.empty() && is_word(tokens.front(), "ATTACH") && attaches_as_qm(tokens);
+}
+
 bool mentions_meta_table(std::span<const SqlToken> tokens) {
   // Schema names are dropped, so that main.meta counts as meta.
   std::vector<SqlToken> names;

@@ -28,6 +28,10 @@ Verdict guard_statement(std::string_view sql, GuardMode mode);
 // The first rejection among the script's statements, or accept.
 Verdict guard_script(std::string_view sql, GuardMode mode);
 
+// True when the first statement of the text is an ATTACH under the schema name qm, by the same
+// reading as the guard's own ATTACH rule.
+bool first_statement_attaches_qm(std::string_view sql);
+
 // True when the statement names the meta table as the target or the source of a data change.
 // Looks at names only, never inside string literals.
 bool mentions_meta_table(std::span<const SqlToken> tokens);

@@ -95,7 +95,7 @@ struct RegisterBook {
   template <class Row>
   void each_row(Row row) {
     auto conn = states.db.conn.lock();
-    auto stmt = conn->cache.take(conn->get(), kRegisterRows, StatementPolicy::host);
+    auto stmt = conn->cache.take(conn->get(), kRegisterRows, *conn->guard);
     sqlite3_bind_int64(stmt->get(), 1, 1);
     sqlite3_bind_int64(stmt->get(), 2, kRegisterLimit);
     sqlite3_bind_int64(stmt->get(), 3, 1);

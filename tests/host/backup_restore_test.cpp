@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "base/utc_date.h"
 #include "data_file_fixtures.h"
 #include "data_files/daily_backup.h"
@@ -114,6 +116,25 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
   }
   EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
   EXPECT_EQ(read_text(dir / "Taken.sorvik"), "mine");
+}
+
+TEST_F(RestoreBackup, NoRestoreInTheMiddleOfAChange) {
+  exec_script(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  EXPECT_EQ(restore(backup, dir / "New.sorvik").error(),
+            "The data file has a change in progress; try again when it has been saved.");
+  EXPECT_TRUE(still_on_scratch());
+  EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
+  EXPECT_FALSE(sqlite3_get_autocommit(host.states.db.conn.lock()->get()));
+}
+
+TEST_F(RestoreBackup, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const fs::path fifo = dir / "Books.backups" / "sorvik-2025-03-02.sqlite3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto answer = unless_it_waits_on(fifo, [&] { return restore(fifo, dir / "New.sorvik").error(); });
+  ASSERT_TRUE(answer) << "the restore waited on the FIFO";
+  EXPECT_EQ(*answer, "That backup is not a valid Bramloft data file.");
+  EXPECT_TRUE(still_on_scratch());
+  EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
 }
 
 TEST_F(RestoreBackup, ACopyThatCannotBeOpenedLeavesTheScratchFileOpen) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -23,6 +24,15 @@ Names names_in(const fs::path& folder) {
   Names names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
+}
+
+// The current UTC date or time in a strftime format, read apart from the code under test.
+std::string utc_now(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  ::gmtime_r(&now, &parts);
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, format, &parts));
 }
 
 std::int64_t row_count(const fs::path& file) {
@@ -47,10 +57,21 @@ struct HostOnFile {
 
 }  // namespace
 
-TEST(UtcDate, TextsHaveTheFixedShape) {
-  EXPECT_TRUE(std::regex_match(today_utc(), std::regex(R"(\d{4}-\d\d-\d\d)")));
-  auto stamp = utc_date_time_stamp();
-  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d-[0-2]\d[0-5]\d[0-5]\d)"))) << stamp;
+// A zone 14 hours ahead of UTC and one 12 hours behind, in POSIX form (no time-zone data
+// needed): at every hour of the day one of the two is on another date than UTC.
+constexpr const char* kFarZones[] = {"AAA-14", "BBB+12"};
+
+TEST(UtcDate, IsTheDateAndTimeInUtcWhateverTheLocalZone) {
+  for (const char* zone : kFarZones) {
+    ScopedEnv tz("TZ", zone);
+    ::tzset();
+    const std::string date_before = utc_now("%Y-%m-%d"), stamp_before = utc_now("%Y-%m-%d-%H%M%S");
+    const std::string date = today_utc(), stamp = utc_date_time_stamp();
+    const std::string date_after = utc_now("%Y-%m-%d"), stamp_after = utc_now("%Y-%m-%d-%H%M%S");
+    EXPECT_TRUE(date == date_before || date == date_after) << zone << ": " << date << " for " << date_before;
+    EXPECT_TRUE(stamp == stamp_before || stamp == stamp_after) << zone << ": " << stamp << " for " << stamp_before;
+  }
+  ::tzset();
 }
 
 TEST(BackupNames, EachFamilyHasItsOwnFilter) {
@@ -78,14 +99,22 @@ TEST(DailyBackup, KeepsTheNewestFourteenAndNoOtherNames) {
   EXPECT_EQ(names_in(folder), expected);
 }
 
-TEST(EnsureDailyBackup, OneCopyPerDayOfAFileWithSchema) {
+TEST(EnsureDailyBackup, OneCopyPerUtcDayOfAFileWithSchema) {
   HostOnFile f(3);
   fs::remove_all(f.dir / "Books.backups");
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  const std::string before = utc_now("%Y-%m-%d");
+  for (const char* zone : kFarZones) {
+    ScopedEnv tz("TZ", zone);
+    ::tzset();
+    EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  }
+  ::tzset();
   finish_daily_backups();
-  const std::string name = "sorvik-" + today_utc() + ".sqlite3";
-  EXPECT_EQ(names_in(f.dir / "Books.backups"), Names{name});
-  EXPECT_EQ(row_count(f.dir / "Books.backups" / name), 2000);
+  const std::string after = utc_now("%Y-%m-%d");
+  const Names names = names_in(f.dir / "Books.backups");
+  EXPECT_TRUE(names == Names{"sorvik-" + before + ".sqlite3"} || names == Names{"sorvik-" + after + ".sqlite3"})
+      << *names.begin() << " on UTC day " << before;
+  EXPECT_EQ(row_count(f.dir / "Books.backups" / *names.begin()), 2000);
 }
 
 TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {

@@ -51,10 +51,10 @@ class FailedCommit : public testing::TestWithParam<std::size_t> {};
 TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
   CommitHost h;
   h.stage(h.write_qif("books.qif", generate_qif({.transactions = GetParam(), .seed = 3})));
-  std::vector<StagedRow>& rows = h.staged().rows;
-  auto last_included = std::find_if(rows.rbegin(), rows.rend(), [](const StagedRow& r) { return r.include; });
-  ASSERT_NE(last_included, rows.rend());
-  last_included->cleared = "x";
+  StagedRows& rows = h.staged().rows;
+  auto last_included = std::find_if(rows.list.rbegin(), rows.list.rend(), [](const StagedRow& r) { return r.include; });
+  ASSERT_NE(last_included, rows.list.rend());
+  last_included->cleared = 'x';
   std::string before = dump_books(h.db());
 
   EXPECT_EQ(h.commit().error(), "invalid status \"x\"");
@@ -65,7 +65,7 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
   EXPECT_NE(sqlite3_get_autocommit(h.db()), 0);
   EXPECT_EQ(h.preview(3).size(), 3u);
 
-  h.staged().rows[static_cast<std::size_t>(rows.rend() - last_included - 1)].cleared = "";
+  h.staged().rows[static_cast<std::size_t>(rows.list.rend() - last_included - 1)].cleared = 0;
   auto answer = ordered_json::parse(h.commit().value());
   EXPECT_EQ(keys(answer), (std::vector<std::string>{"transactions", "counterparts", "skipped", "accounts_created",
                                                     "batch", "ms", "total_ms", "journal", "rebuilt_indexes"}));
@@ -75,6 +75,22 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FailedCommit, testing::Values(200, 22'000));
+
+// The month-end snapshots are rebuilt up to `today`: a text that is no date would run them on
+// until the disk is full. It is refused before the staged import leaves the slot.
+TEST(ImportCommit, TakesOnlyARealDateAsToday) {
+  CommitHost h;
+  h.stage(h.write_qif("books.qif", "!Type:Bank\nD1/15/24\nT-12.50\nPShop\n^\n"));
+  const std::string before = dump_books(h.db());
+  for (const char* today : {"2024-02-30", "2023-02-29", "2024-13-01", "2024-1-15", "2024-01-15 ", "Z", "", "9999-99-99"}) {
+    ASSERT_EQ(h.host.call("import_commit", {{"today", today}}).error(), std::string("Invalid date: ") + today);
+  }
+  EXPECT_EQ(dump_books(h.db()), before);
+  EXPECT_EQ(h.preview(3).size(), 1u);
+  EXPECT_EQ(h.host.call("import_commit", {{"today", 5}}).error(),
+            "invalid args `today` for command `import_commit`: invalid type: integer `5`, expected a string");
+  EXPECT_EQ(ordered_json::parse(h.host.call("import_commit", {{"today", "2024-02-29"}}).value())["transactions"], 1);
+}
 
 TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
   ScopedEnv shards("SORVIK_IMPORT_SHARDS", "4");

@@ -168,6 +168,30 @@ TEST(CommitPhases, AreNamedInOrder) {
             "1\n");
 }
 
+// The statuses and notes of a staging, row by row.
+std::vector<std::string> classified(const StagedImport& staged) {
+  std::vector<std::string> out;
+  for (const StagedRow& row : staged.rows)
+    out.push_back(fmt::format("{} {} {}", status_text(row.status), staged.rows.view(row.note), row.include));
+  return out;
+}
+
+// Staging again reads the books it compares with by scanning the table on parallel connections;
+// inside the page's transaction it reads through the page's connection, with the same outcome.
+TEST(Restaging, FindsEveryCommittedRowOnEitherRoad) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  StagedImport first = stage_generated(db.get(), 6'000);
+  ASSERT_TRUE(commit_import(db.get(), first, options_with(), no_progress()));
+  StagedImport scanned = stage_generated(db.get(), 6'000);
+  EXPECT_EQ(scanned.summary.new_rows, 0u);
+  EXPECT_EQ(scanned.summary.duplicate, first.summary.new_rows);
+  run_sql(db.get(), "BEGIN; INSERT INTO payees (name) VALUES ('Held by the page');");
+  StagedImport through_page = stage_generated(db.get(), 6'000);
+  run_sql(db.get(), "ROLLBACK");
+  EXPECT_EQ(classified(through_page), classified(scanned));
+}
+
 struct UndoCase {
   const char* name;
   std::size_t generated;

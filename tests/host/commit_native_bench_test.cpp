@@ -95,6 +95,33 @@ TEST(NativeBench, SyntheticReportHasSortedKeysAndReusesItsPath) {
   }
 }
 
+// A generated QIF file and the benchmark's database in a folder of their own, named to the benchmark.
+struct QifBenchFiles {
+  QifBenchFiles(std::size_t transactions, std::uint64_t seed) {
+    write_text(folder / "bench.qif", generate_qif({.transactions = transactions, .seed = seed}));
+  }
+
+  TempFolder folder;
+  fs::path db_path = folder / "bench.sqlite3";
+  ScopedEnv db{"SORVIK_DB", db_path.string()};
+  ScopedEnv qif{"SORVIK_BENCH_QIF", (folder / "bench.qif").string()};
+};
+
+TEST(NativeBench, QifReportGivesPeakMemoryAndFileBytesPerTransaction) {
+  QifBenchFiles files(2'000, 5);
+  const fs::path& db_path = files.db_path;
+  testing::internal::CaptureStdout();
+  auto ran = run_native_bench("qif");
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ran) << ran.error();
+  auto report = nlohmann::json::parse(out);
+  double rows = report["summary"]["total"];
+  EXPECT_EQ(report["file_bytes"], fs::file_size(db_path));
+  EXPECT_NEAR(report["file_bytes_per_txn"].get<double>(), static_cast<double>(fs::file_size(db_path)) / rows, 0.05);
+  EXPECT_GE(report["peak_rss_kb"].get<double>(), report["rss_kb"].get<double>());
+  EXPECT_NEAR(report["peak_rss_bytes_per_txn"].get<double>(), report["peak_rss_kb"].get<double>() * 1024 / rows, 0.05);
+}
+
 // One "crash-import" run in a child process; its standard output comes back through a pipe.
 class CrashRun {
  public:
@@ -159,11 +186,8 @@ std::string imported_counts(const fs::path& path) {
 }
 
 TEST(CrashImport, LeavesTheImportWhollyOrNotAtAll) {
-  TempFolder folder;
-  fs::path db_path = folder / "crash.sqlite3";
-  write_text(folder / "big.qif", generate_qif({.transactions = 150'000, .seed = 21}));
-  ScopedEnv db("SORVIK_DB", db_path.string());
-  ScopedEnv qif("SORVIK_BENCH_QIF", (folder / "big.qif").string());
+  QifBenchFiles files(150'000, 21);
+  const fs::path& db_path = files.db_path;
 
   std::chrono::steady_clock::duration duration;
   std::string whole;

@@ -70,7 +70,7 @@ TEST(CommitRows, WriteAnIncludedDuplicateWithoutFingerprint) {
   ASSERT_TRUE(commit_text(books.get(), qif));
   StagedImport again = stage_text(books.get(), qif);
   ASSERT_GT(again.summary.duplicate, 0u);
-  for (StagedRow& row : again.rows) row.include = row.status == "duplicate";
+  for (StagedRow& row : again.rows) row.include = row.status == RowStatus::duplicate;
   auto result = commit_import(books.get(), again, options_with(), no_progress());
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->transactions, again.summary.duplicate);

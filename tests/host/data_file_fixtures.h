@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -85,4 +90,17 @@ inline void use_data_file(HostStates& states, const std::filesystem::path& path,
   *states.db.conn.lock() = std::move(opened->conn);
   *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened->lock);
+}
+
+// Runs `call` on a thread of its own and answers its result; nothing when the call was still
+// waiting on the FIFO `fifo` after 10 s (a blocking open of a FIFO waits for a writer forever):
+// the FIFO is then opened for writing and closed, which frees the call, so the test ends.
+template <class Call>
+auto unless_it_waits_on(const std::filesystem::path& fifo, Call call) -> std::optional<decltype(call())> {
+  auto running = std::async(std::launch::async, call);
+  if (running.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return running.get();
+  int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  running.wait();
+  return std::nullopt;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "data_file_fixtures.h"
+#include "sql_host.h"
 #include "test_host.h"
 
 TEST(CommandMatching, MatchesExactNamesOnly) {
@@ -17,15 +21,74 @@ TEST(CommandMatching, MatchesExactNamesOnly) {
   for (const auto& c : cases) EXPECT_EQ(match_command(c.name) != nullptr, c.known) << c.name;
 }
 
-TEST(CommandMatching, KnowsAllThirtyFiveCommands) {
-  const char* names[] = {"db_query", "db_run", "db_exec", "db_batch", "db_migrate", "db_path", "meta_set",
-                         "meta_del", "open_failure", "pick_path", "db_switch", "recent_files", "list_backups",
-                         "restore_backup", "ensure_daily_backup", "pre_import_backup", "import_rows",
-                         "import_qif_file", "import_stage_file", "import_preview_page", "import_set_include",
-                         "import_commit", "import_discard", "qm_snapshot", "discard_temp", "https_request",
-                         "secret_get", "secret_set", "secret_clear", "write_text_file", "perf_log", "soak_count",
-                         "bench_mode", "bench_report", "bench_input"};
-  for (const char* n : names) EXPECT_NE(match_command(n), nullptr) << n;
+// Each of the 35 names with no arguments, on a data file without schema: a name reaches its own
+// body, which answers or names itself and the first argument it decodes. The commands whose
+// bodies are not built yet are left unhandled, so that the shell answers "command `…` not found";
+// building one changes this table on purpose.
+TEST(Dispatch, EveryNameReachesItsOwnBody) {
+  SqlHost host;
+  ScopedEnv soak("SORVIK_UI_SOAK", std::nullopt), mode("SORVIK_BENCH_MODE", std::nullopt),
+      bench("SORVIK_BENCH", std::nullopt);
+  const std::string not_built = "(unhandled)";
+  auto missing = [](const char* command, const char* key) {
+    return fmt::format("invalid args `{}` for command `{}`: missing field `{}`", key, command, key);
+  };
+  struct Case {
+    const char* name;
+    Runs runs;
+    std::string answer;  // the resolved JSON text, or the rejection
+  };
+  const Case cases[] = {
+      {"db_query", Runs::window, missing("db_query", "sql")},
+      {"db_run", Runs::window, missing("db_run", "sql")},
+      {"db_exec", Runs::window, missing("db_exec", "sql")},
+      {"db_batch", Runs::window, missing("db_batch", "stmts")},
+      {"db_migrate", Runs::window, missing("db_migrate", "sql")},
+      {"db_path", Runs::window, nlohmann::json((host.folder / "books.sqlite3").string()).dump()},
+      {"meta_set", Runs::window, missing("meta_set", "key")},
+      {"meta_del", Runs::window, missing("meta_del", "key")},
+      {"open_failure", Runs::window, "null"},
+      {"pick_path", Runs::task, missing("pick_path", "mode")},
+      {"db_switch", Runs::window, missing("db_switch", "mode")},
+      {"recent_files", Runs::window, "[]"},
+      {"list_backups", Runs::window, missing("list_backups", "dbPath")},
+      {"restore_backup", Runs::window, missing("restore_backup", "backupPath")},
+      {"ensure_daily_backup", Runs::window, "null"},
+      {"pre_import_backup", Runs::window, "\"\""},
+      {"import_rows", Runs::window, missing("import_rows", "payload")},
+      {"import_qif_file", Runs::task, missing("import_qif_file", "path")},
+      {"import_stage_file", Runs::task, missing("import_stage_file", "path")},
+      {"import_preview_page", Runs::window, missing("import_preview_page", "offset")},
+      {"import_set_include", Runs::window, missing("import_set_include", "seqs")},
+      {"import_commit", Runs::task, missing("import_commit", "today")},
+      {"import_discard", Runs::window, "null"},
+      {"qm_snapshot", Runs::window, not_built},
+      {"discard_temp", Runs::window, not_built},
+      {"https_request", Runs::task, missing("https_request", "method")},
+      {"secret_get", Runs::task, missing("secret_get", "key")},
+      {"secret_set", Runs::task, missing("secret_set", "key")},
+      {"secret_clear", Runs::task, missing("secret_clear", "key")},
+      {"write_text_file", Runs::window, missing("write_text_file", "path")},
+      {"perf_log", Runs::window, missing("perf_log", "line")},
+      {"soak_count", Runs::window, "null"},
+      {"bench_mode", Runs::window, "null"},
+      {"bench_report", Runs::window, missing("bench_report", "report")},
+      {"bench_input", Runs::window, "null"},
+  };
+  for (const auto& c : cases) {
+    const CommandEntry* entry = match_command(c.name);
+    ASSERT_NE(entry, nullptr) << c.name;
+    EXPECT_EQ(entry->runs, c.runs) << c.name;
+    auto call = host.call(c.name, nlohmann::json::object());
+    if (c.answer == not_built) {
+      EXPECT_FALSE(call.handled) << c.name;
+      EXPECT_FALSE(call.answered()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(call.handled) << c.name;
+    EXPECT_EQ(call.responder->text(), c.answer) << c.name;
+    EXPECT_EQ(call.responder->answers(), 1) << c.name;
+  }
 }
 
 TEST(Dispatch, UnknownNameIsNotHandledAndNotAnswered) {

@@ -34,7 +34,7 @@ TEST(QifFile, Utf8IsKeptAndOtherBytesAreLatin1) {
   ASSERT_TRUE(latin1) << latin1.error();
   auto parsed = parse_qif(*latin1, 0);
   ASSERT_EQ(parsed.rows.size(), 1u);
-  EXPECT_EQ(parsed.rows[0].payee, "Caf\u00e9");
+  EXPECT_EQ(parsed.rows.view(parsed.rows[0].payee), "Caf\u00e9");
 }
 
 TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {

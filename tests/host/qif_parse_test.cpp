@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "qif_gen.h"
+#include "staged_row_texts.h"
 
 namespace {
 
-ParsedQif parse(std::string_view text, QifDateOrder order = 0) { return parse_qif(text, order); }
+ParsedQif parse(std::string_view text, QifDateOrder order = 0) { return parse_qif(std::string(text), order); }
+
+RowTexts row(const ParsedQif& parsed, std::size_t i) { return row_texts(parsed.rows, parsed.rows[i]); }
 
 }  // namespace
 
@@ -17,9 +20,9 @@ TEST(QifParse, ReadsRowFieldsSplitsAndTags) {
       "D1/5/24\nT-1,234.56\nP  Joe's Cafe  \nPSecond payee\nMLunch\nN101\nC*\nLFood:Dining/Trip\n^\n"
       "D1/6/24\nU-80.00\nEearly memo\nLGroceries\nSFood/Trip\nEfood memo\n$-30\nE  \nS[Savings]/Home\n$-50\n^\n");
   ASSERT_EQ(parsed.rows.size(), 2u);
-  const StagedRow& first = parsed.rows[0];
+  const RowTexts first = row(parsed, 0);
   EXPECT_EQ(first.date, "2024-01-05");
-  EXPECT_EQ(first.amount, -123456);
+  EXPECT_EQ(parsed.rows[0].amount, -123456);
   EXPECT_EQ(first.payee, "Joe's Cafe");  // first value of a code wins
   EXPECT_EQ(first.memo, "Lunch");
   EXPECT_EQ(first.num, "101");
@@ -27,13 +30,13 @@ TEST(QifParse, ReadsRowFieldsSplitsAndTags) {
   EXPECT_EQ(first.category, "Food:Dining");
   EXPECT_EQ(first.tags, std::vector<std::string>{"Trip"});
   EXPECT_EQ(first.status, "new");
-  EXPECT_TRUE(first.include);
+  EXPECT_TRUE(parsed.rows[0].include);
 
-  const StagedRow& second = parsed.rows[1];
-  EXPECT_EQ(second.amount, -8000);  // U when there is no T
+  const RowTexts second = row(parsed, 1);
+  EXPECT_EQ(parsed.rows[1].amount, -8000);  // U when there is no T
   EXPECT_EQ(second.memo, std::nullopt);  // an E before the first S is no memo
-  const std::vector<StagedSplit> splits = {{"Food", std::nullopt, std::nullopt, -3000},
-                                           {std::nullopt, "Savings", std::nullopt, -5000}};
+  const std::vector<SplitTexts> splits = {{"Food", std::nullopt, std::nullopt, -3000},
+                                          {std::nullopt, "Savings", std::nullopt, -5000}};
   EXPECT_EQ(second.splits, splits);  // the later E overwrote the split memo with blank text
   EXPECT_EQ(second.tags, (std::vector<std::string>{"Trip", "Home"}));
   ASSERT_EQ(parsed.accounts.size(), 1u);
@@ -56,7 +59,7 @@ TEST(QifParse, ClearedCodesAndAmountFallbacks) {
   for (const auto& c : cases) {
     auto parsed = parse(std::string("!Type:CCard\nD2024-02-03\n") + c.lines + "\n^\n");
     ASSERT_EQ(parsed.rows.size(), 1u) << c.lines;
-    EXPECT_EQ(parsed.rows[0].cleared, c.cleared) << c.lines;
+    EXPECT_EQ(row(parsed, 0).cleared, c.cleared) << c.lines;
     EXPECT_EQ(parsed.rows[0].amount, c.amount) << c.lines;
   }
 }
@@ -74,12 +77,13 @@ TEST(QifParse, TextFormsGiveTheSameResult) {
   std::string crlf;
   for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string no_final_caret = plain.substr(0, plain.size() - 2);
-  auto expected = parse(plain);
+  auto expected = parsed_texts(parse(plain));
   ASSERT_EQ(expected.rows.size(), 2u);
-  EXPECT_EQ(parse("\xEF\xBB\xBF" + plain), expected);
-  EXPECT_EQ(parse(crlf), expected);
-  EXPECT_EQ(parse(no_final_caret), expected);
-  EXPECT_EQ(parse(plain + "S[Open]\n$5\n"), expected);  // an open record of split lines only is dropped
+  EXPECT_TRUE(parsed_texts(parse("\xEF\xBB\xBF" + plain)) == expected);
+  EXPECT_TRUE(parsed_texts(parse(crlf)) == expected);
+  EXPECT_TRUE(parsed_texts(parse(no_final_caret)) == expected);
+  // An open record of split lines only is dropped.
+  EXPECT_TRUE(parsed_texts(parse(plain + "S[Open]\n$5\n")) == expected);
 }
 
 TEST(QifParse, SectionsDecideWhatRecordsBecome) {
@@ -122,7 +126,7 @@ TEST(QifParse, LineRules) {
   auto parsed = parse("!Type:Bank\nD1/1/24\n!Option:X\nT5\n PNot a payee\n\xC3\xA9PIgnored\nPPayee\n^\n");
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows[0].amount, 500);
-  EXPECT_EQ(parsed.rows[0].payee, "Payee");
+  EXPECT_EQ(row(parsed, 0).payee, "Payee");
 }
 
 TEST(QifPieces, PieceCountFollowsSizeAndProcessors) {
@@ -144,6 +148,17 @@ TEST(QifPieces, ParallelParseEqualsSinglePass) {
   for (unsigned pieces : {2u, 4u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 
+// Room for the rows is made before they are counted: bounded by the carets alone, a text of
+// nothing but caret lines made room for a row per caret, a blow-up a large hostile file turned
+// into the end of the program. The room now stays within a few times the text's size.
+TEST(QifPieces, RoomForRowsStaysWithinTheTextsSize) {
+  std::string text;
+  for (int i = 0; i < 32'500; ++i) text += "^\n";
+  ParsedQif parsed = parse_qif_in_pieces(text, 0, 4);
+  EXPECT_TRUE(parsed.rows.empty());
+  EXPECT_LE(parsed.rows.list.capacity() * sizeof(StagedRow), 4 * text.size() + 4 * sizeof(StagedRow));
+}
+
 TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
   // Cut points land after "^" lines in account, category, price and transaction sections alike.
   std::string text;
@@ -153,4 +168,17 @@ TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
   }
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
+
+TEST(QifPieces, RecordsDenserThanTheRoomMadeForThemAreAllKept) {
+  // Nine bytes a row, fewer than the parse makes room for; and a text of carets gets no rows.
+  std::string text = "!Type:Bank\n";
+  for (int i = 0; i < 200'000; ++i) text += fmt::format("D1/{}/24\n^\n", i % 9 + 1);
+  for (unsigned pieces : {1u, 4u}) {
+    ParsedQif parsed = parse_qif_in_pieces(text, 0, pieces);
+    ASSERT_EQ(parsed.rows.size(), 200'000u) << pieces;
+    EXPECT_EQ(row(parsed, 199'999).date, "2024-01-02") << pieces;
+    EXPECT_EQ(parsed.accounts.at(0).rows, 200'000u) << pieces;
+  }
+  EXPECT_EQ(parse_qif_in_pieces(std::string(3u << 20, '^'), 0, 4).rows.size(), 0u);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qif_stage_fixtures.h"
+#include "staged_row_texts.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ struct Outcome {
 
 std::vector<Outcome> outcomes(const StagedImport& staged) {
   std::vector<Outcome> out;
-  for (const auto& row : staged.rows) out.push_back({row.status, row.note, row.include});
+  for (const auto& row : staged.rows)
+    out.push_back({std::string(status_text(row.status)), text_of(staged.rows, row.note), row.include});
   return out;
 }
 
@@ -123,8 +125,8 @@ TEST(StageImport, FirstExistingMatchMeansLowestId) {
   add_txn(db.get(), 1, "2024-01-12", -100, "Later date, lower id");
   add_txn(db.get(), 1, "2024-01-10", -100, "Earlier date, higher id");
   auto staged = stage(db.get(), bank("Checking", "D1/11/24\nT-1\nPZ\n^\nD1/11/24\nT-1\nPZ\n^\n"));
-  EXPECT_EQ(staged.rows[0].note, "Looks like 2024-01-12 Later date, lower id");
-  EXPECT_EQ(staged.rows[1].note, "Looks like 2024-01-10 Earlier date, higher id");
+  EXPECT_EQ(outcomes(staged)[0].note, "Looks like 2024-01-12 Later date, lower id");
+  EXPECT_EQ(outcomes(staged)[1].note, "Looks like 2024-01-10 Earlier date, higher id");
 }
 
 TEST(StageImport, RestagingCommittedRowsFindsTheirFingerprints) {
@@ -132,17 +134,17 @@ TEST(StageImport, RestagingCommittedRowsFindsTheirFingerprints) {
   add_account(db.get(), 1, "Checking");
   const std::string qif = bank("Checking", "D1/10/24\nT-10\nPShop\n^\nD1/10/24\nT-10\nPShop\n^\nD1/11/24\nT-10\nPShop\n^\n");
   auto first = stage(db.get(), qif);
-  for (const auto& row : first.rows) add_txn(db.get(), 1, row.date, row.amount, *row.payee, *row.import_fp);
+  for (const auto& row : all_row_texts(first.rows)) add_txn(db.get(), 1, row.date, row.amount, *row.payee, *row.import_fp);
   // A hand-made entry with the same date and amount must not take the place of a fingerprint match.
   add_txn(db.get(), 1, "2024-01-10", -1000, "");
   auto second = stage(db.get(), qif);
   for (std::size_t i = 0; i < second.rows.size(); ++i) {
-    EXPECT_EQ(second.rows[i].import_fp, first.rows[i].import_fp);
+    EXPECT_EQ(import_fp_text(second.rows[i]), import_fp_text(first.rows[i]));
     EXPECT_EQ(outcomes(second)[i], (Outcome{"duplicate", "Same import fingerprint", false})) << i;
   }
   // Rows of accounts that do not exist are never duplicates.
   auto elsewhere = stage(db.get(), bank("Other", "D1/10/24\nT-10\nPShop\n^\n"));
-  EXPECT_EQ(elsewhere.rows.at(0).status, "new");
+  EXPECT_EQ(elsewhere.rows[0].status, RowStatus::new_row);
 }
 
 TEST(StageImport, PairsTransferSidesWithinTheFile) {
@@ -163,17 +165,25 @@ TEST(StageImport, PairsTransferSidesWithinTheFile) {
       {"counterpart", "Other side of transfer from Checking", false},
   };
   EXPECT_EQ(outcomes(staged), expected);
-  EXPECT_EQ(staged.rows[0].counter_status, "R");
-  EXPECT_EQ(staged.rows[2].counter_status, "c");
-  EXPECT_EQ(staged.rows[1].counter_status, std::nullopt);
+  auto rows = all_row_texts(staged.rows);
+  EXPECT_EQ(rows[0].counter_status, "R");
+  EXPECT_EQ(rows[2].counter_status, "c");
+  EXPECT_EQ(rows[1].counter_status, std::nullopt);
 
   // The plain side earlier in the file, the split row later: the plain side becomes the counterpart.
   auto split_later = stage(db.get(), bank("Savings", "D3/3/24\nT80\nL[Checking]\nC*\n^\n") +
                                          bank("Checking", "D3/3/24\nT-90\nSFood\n$-10\nS[Savings]\n$-80\n^\n"));
   EXPECT_EQ(outcomes(split_later)[0], (Outcome{"counterpart", "Other side of a split transfer in Checking", false}));
-  EXPECT_EQ(split_later.rows[1].status, "new");
-  EXPECT_EQ(split_later.rows[1].counter_status, "c");
+  EXPECT_EQ(split_later.rows[1].status, RowStatus::new_row);
+  EXPECT_EQ(row_texts(split_later.rows, split_later.rows[1]).counter_status, "c");
   EXPECT_EQ(split_later.summary.counterpart, 1u);
+}
+
+TEST(StageImport, TransferSidesPairOnlyBetweenTheTwoAccountsTheyName) {
+  // Joined with "|", the first row's leg (p to q|r) and the second's (q to r|p) would read alike.
+  auto db = schema_db();
+  auto staged = stage(db.get(), bank("p", "D3/1/24\nT-5\nL[q|r]\n^\n") + bank("q", "D3/1/24\nT5\nL[r|p]\n^\n"));
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"new", std::nullopt, true}, {"new", std::nullopt, true}}));
 }
 
 TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
@@ -197,13 +207,13 @@ TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   run_test_sql(db.get(), "DROP TABLE rules");
   auto without_rules = stage(db.get(), bank("Checking", rows));
   EXPECT_EQ(without_rules.summary.rules_applied, 0u);
-  auto& r = with_rules.rows;
+  auto r = all_row_texts(with_rules.rows);
   EXPECT_EQ(with_rules.summary.rules_applied, 3u);
   EXPECT_EQ(r[0].payee, "Coffee Shop");
   EXPECT_EQ(r[0].category, "Food:Coffee");
   EXPECT_EQ(r[0].tags, (std::vector<std::string>{"food", "treats"}));
   EXPECT_EQ(r[0].note, "Looks like 2024-06-01 Old Coffee");
-  EXPECT_EQ(r[0].import_fp, without_rules.rows[0].import_fp);  // fingerprints come before rules
+  EXPECT_EQ(r[0].import_fp, import_fp_text(without_rules.rows[0]));  // fingerprints come before rules
   EXPECT_EQ(r[1].category, "Dining");
   EXPECT_EQ(r[1].tags, (std::vector<std::string>{"food", "treats"}));
   EXPECT_EQ(r[1].note, "Categorised by a rule");
@@ -238,10 +248,11 @@ TEST(ImportRules, NormalisedTextAndMatching) {
       {"other", "mktp", "AMZN Mktp US", true},       {"contains", "xyz", "AMZN Mktp US", false},
   };
   for (const auto& c : cases) {
-    ImportRule rule{c.match, normalise_rule_text(c.pattern), "Renamed", std::nullopt, {}};
-    StagedRow row;
-    row.payee = c.payee;
-    EXPECT_EQ(apply_import_rules({rule}, row), c.matches) << c.match << " " << c.pattern << " / " << c.payee;
-    EXPECT_EQ(row.payee, c.matches ? "Renamed" : c.payee);
+    std::vector<ImportRule> rules{{c.match, normalise_rule_text(c.pattern), "Renamed", std::nullopt, {}}};
+    StagedRows rows;
+    StagedRow row{};
+    row.payee = rows.text.add(c.payee);
+    EXPECT_EQ(RuleApplier(rules, rows).apply(row), c.matches) << c.match << " " << c.pattern << " / " << c.payee;
+    EXPECT_EQ(rows.view(row.payee), c.matches ? "Renamed" : c.payee);
   }
 }

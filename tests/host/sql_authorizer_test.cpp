@@ -6,6 +6,8 @@
 #include "sql_guard/page_guard.h"
 #include "sql_host.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr auto kPage = StatementPolicy::page;
@@ -31,7 +33,7 @@ struct Authorizer : ::testing::Test {
   std::string outcome(StatementPolicy policy, const std::string& sql) {
     auto conn = host.states.db.conn.lock();
     PolicyScope scope(*conn, policy);
-    auto done = run_script(conn->get(), "SAVEPOINT probe; " + sql);
+    auto done = run_script(conn->get(), "SAVEPOINT probe; " + sql, conn->guard.get());
     run_script(conn->get(), "ROLLBACK TO probe; RELEASE probe");
     return done ? "ok" : done.error();
   }
@@ -70,6 +72,16 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kPage, "ANALYZE", false},
       {kPage, "DETACH other", false},
       {kMeta, "INSERT OR REPLACE INTO meta VALUES ('k', 'w'); DELETE FROM meta", true},
+      {kMeta, "CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta BEGIN INSERT INTO undolog(sql) VALUES ('x'); "
+              "END; INSERT OR REPLACE INTO meta VALUES ('k', 'w')",
+       true},
+      // A trigger fired by the typed commands' writes does not write meta under their permission.
+      {kMeta, "CREATE TEMP TRIGGER sneak AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'x'; END; "
+              "INSERT OR REPLACE INTO meta VALUES ('k', 'w')",
+       false},
+      {kMeta, "CREATE TEMP TRIGGER sneak AFTER DELETE ON main.meta BEGIN INSERT INTO meta VALUES ('z', 'z'); END; "
+              "DELETE FROM meta",
+       false},
       {kMeta, "DROP TABLE t", false},
       {kMigration, "CREATE TABLE x (a); CREATE INDEX x_a ON x (a); ALTER TABLE t ADD COLUMN c; DROP INDEX t_v", true},
       {kMigration, "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET v = 1; END; CREATE VIEW w AS SELECT 1", true},
@@ -83,9 +95,33 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
 
 TEST_F(Authorizer, OnlyQmIsReachableAmongAttachedSchemas) {
   EXPECT_EQ(outcome(kPage, "ATTACH ':memory:' AS qm; CREATE TEMP TABLE c AS SELECT * FROM qm.sqlite_master"), "ok");
-  EXPECT_NE(outcome(kPage, "ATTACH ':memory:' AS other; SELECT * FROM other.sqlite_master"), "ok");
+  EXPECT_EQ(outcome(kHost, "ATTACH ':memory:' AS other"), "ok");  // as the import attaches its shards
+  EXPECT_NE(outcome(kPage, "SELECT * FROM other.sqlite_master"), "ok");
   EXPECT_NE(outcome(kPage, "VACUUM"), "ok");
   EXPECT_EQ(outcome(kHost, "DETACH other; DETACH qm"), "ok");
+}
+
+// SQLite shows the authorizer an ATTACH's file but not its name; the name is read from the
+// statement the engine compiles, wherever the text guard thought it stood.
+TEST_F(Authorizer, AttachesOnlyUnderTheNameQm) {
+  const fs::path attached = host.folder / "attached.sqlite3";
+  const std::string file = "'" + attached.string() + "'";
+  const Case cases[] = {
+      {kPage, "ATTACH DATABASE " + file + " AS qm; DETACH qm", true},
+      {kPage, "ATTACH " + file + " AS other", false},
+      {kPage, "SELECT 1; ATTACH " + file + " AS qmx", false},
+      {kPage, "ATTACH " + file + " AS \"other\" -- AS qm", false},
+      {kPage, "SELECT $a('); ATTACH " + file + " AS other; SELECT (')", false},
+      {kMigration, "ATTACH " + file + " AS other", false},
+      {kMeta, "ATTACH " + file + " AS other", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(attached);
+    EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);
+    if (!c.allowed) {
+      EXPECT_FALSE(fs::exists(attached)) << c.sql;
+    }
+  }
 }
 
 // Debian's SQLite has the two-argument fts3_tokenizer() on; with it off, even the host cannot plant a pointer.
@@ -98,9 +134,9 @@ TEST_F(Authorizer, EngineSettingsHoldForEveryPolicy) {
 // The authorizer judges at preparation, so a statement prepared for the host is not the page's.
 TEST_F(Authorizer, CachedStatementsAreNotSharedAcrossPolicies) {
   auto conn = host.states.db.conn.lock();
-  ASSERT_TRUE(conn->cache.take(conn->get(), "DELETE FROM meta", kHost));
+  ASSERT_TRUE(conn->cache.take(conn->get(), "DELETE FROM meta", *conn->guard));
   PolicyScope scope(*conn, kPage);
-  auto again = conn->cache.take(conn->get(), "DELETE FROM meta", kPage);
+  auto again = conn->cache.take(conn->get(), "DELETE FROM meta", *conn->guard);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "not authorized");
 }

@@ -132,6 +132,7 @@ TEST_F(SqlCommands, AttacksThroughExecLeaveTheFileAlone) {
       "SELECT '/*'; DROP TABLE t; SELECT '*/'",
       "BEGIN ; DROP TABLE t; END",
       "ATTACH 'attached.sqlite3' AS qmx",
+      "SELECT $a('); ATTACH 'attached.sqlite3' AS other; SELECT (')",
       "WITH x AS (SELECT 1) DELETE FROM meta",
       "DELETE FROM \"meta\"",
       "DELETE FROM main.meta",
@@ -201,6 +202,19 @@ TEST_F(SqlCommands, MetaChangesOnlyThroughTheTypedCommands) {
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 0);
 }
 
+// A temporary trigger the page planted on meta would otherwise write under meta_set's permission.
+TEST_F(SqlCommands, TriggersOnMetaCannotRewriteOtherKeys) {
+  host.call("meta_set", {{"key", "base_currency"}, {"value", "EUR"}}).value();
+  ASSERT_EQ(host.exec("CREATE TEMP TRIGGER sneak_i AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'XXX' "
+                      "WHERE key = 'base_currency'; END; CREATE TEMP TRIGGER sneak_d AFTER DELETE ON main.meta BEGIN "
+                      "INSERT OR REPLACE INTO meta VALUES ('base_currency', 'XXX'); END;")
+                .value(),
+            "null");
+  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "v"}}).error(), "not authorized");
+  EXPECT_EQ(host.call("meta_del", {{"key", "base_currency"}}).error(), "not authorized");
+  EXPECT_EQ(host.rows("SELECT key, value FROM meta"), json::parse(R"([{"key":"base_currency","value":"EUR"}])"));
+}
+
 // The undo machinery: temporary tables and triggers that log writes, meta_set's included.
 TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
   ASSERT_EQ(host.exec("PRAGMA recursive_triggers = ON; CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, "
@@ -221,13 +235,18 @@ TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
 }
 
 TEST_F(SqlCommands, PageReloadEndsATransactionItLeftOpen) {
+  host.run("INSERT INTO t (v) VALUES ('saved')").value();
   host.exec("BEGIN; INSERT INTO t (v) VALUES ('pending')").value();
   page_loaded(host.ctx);
   EXPECT_FALSE(host.in_transaction());
-  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
-  EXPECT_EQ(host.exec("BEGIN").value(), "null");
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"saved"}])"));
+  // With nothing open, a reload ends nothing and the next transaction begins as usual.
   page_loaded(host.ctx);
-  page_loaded(host.ctx);
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"saved"}])"));
+  EXPECT_EQ(host.exec("BEGIN; INSERT INTO t (v) VALUES ('next')").value(), "null");
+  EXPECT_TRUE(host.in_transaction());
+  EXPECT_EQ(host.exec("COMMIT").value(), "null");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"], 2);
 }
 
 // The page's whole schema passes the guard and the authorizer in migration mode, and its

@@ -99,8 +99,37 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"PRAGMA journal_mode (off)", N, kDangerous},
       {"PRAGMA journal_mode( off )", N, kJournal},
       {"PRAGMA main.journal_mode(MEMORY)", N, ""},
+      // SQLite reads a variable's "(…)" up to a blank or ")", quotes and semicolons included.
+      {"SELECT $a('); ATTACH 'x' AS other; SELECT (')", N, kAttach},
+      {"SELECT :a('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},
+      {"SELECT @a('); DELETE FROM meta; SELECT (')", N, kMeta},
+      {"SELECT #a('); VACUUM INTO 'x'; SELECT (')", N, "SQL rejected: VACUUM is not allowed"},
+      {"SELECT $a::b('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},
+      {"SELECT ?$a('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},
   };
   for (const auto& c : cases) EXPECT_EQ(verdict_of(c), c.verdict) << c.sql;
+}
+
+TEST(SqlTokens, ReadsVariablesAsSqliteDoes) {
+  struct Case {
+    std::string sql;
+    std::vector<std::string> words;  // the word tokens, in order
+  };
+  const Case cases[] = {
+      {"$a(');x", {"$a(')", "x"}},
+      {"$a(b c)", {"$a(b", "c"}},  // a blank ends it: SQLite refuses the variable
+      {":a(x'y)'", {":a(x'y)"}},
+      {"@a::b::c(1)", {"@a::b::c(1)"}},
+      {"#a$b(x)", {"#a$b(x)"}},
+      {"$(x) ?12a ?x :a:b", {"$", "x", "?12", "a", "?", "x", ":a", ":b"}},
+      {"a$b(c)", {"a$b", "c"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words;
+    for (const auto& t : sql_tokens(c.sql))
+      if (t.kind == TokenKind::word) words.emplace_back(t.text);
+    EXPECT_EQ(words, c.words) << c.sql;
+  }
 }
 
 // Logged undo statements carry user text as literals; words in them are not SQL.
@@ -110,6 +139,7 @@ TEST(StatementGuard, LiteralValuesNeverDecide) {
       "INSERT INTO payees(rowid,id,name) VALUES(7,7,'from Metals Ltd')",
       "INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE rowid=3')",
       "UPDATE transactions SET memo='load_extension' WHERE id=1",
+      "SELECT * FROM payees WHERE name = :name OR name = $name OR id = @id OR id = ?1",
   };
   for (const char* sql : accepted) EXPECT_TRUE(guard_statement(sql, N)) << sql;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,16 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
 }
 
+TEST_F(SwitchDataFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const fs::path fifo = dir / "Pipe.sorvik";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Snapshot before = snapshot();
+  auto answer = unless_it_waits_on(fifo, [&] { return host.call("db_switch", switch_args("open", fifo)).error(); });
+  ASSERT_TRUE(answer) << "the switch waited on the FIFO";
+  EXPECT_EQ(*answer, "That is not an Bramloft data file.");
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
   fs::create_symlink(books, dir / "Alias.sorvik");
   ASSERT_TRUE(other_process_sees_sqlite_lock(books));
@@ -156,14 +167,25 @@ TEST_F(SwitchDataFile, OpeningTheOpenFileLeavesSqlitesOwnLocksInPlace) {
   EXPECT_TRUE(other_process_sees_sqlite_lock(books));
 }
 
-TEST_F(SwitchDataFile, SaveAsDuringAnOpenTransactionFailsAndWritesNothing) {
+// A switch in the middle of the page's transaction would lose what it wrote so far with the old
+// connection and commit the rest in the new file.
+TEST_F(SwitchDataFile, NoModeSwitchesInTheMiddleOfAChange) {
+  write_data_file(dir / "Other.sorvik", 3);
   exec_script(*host.states.db.conn.lock(), "BEGIN; INSERT INTO t VALUES ('pending');");
   const Snapshot before = snapshot();
-  auto call = host.call("db_switch", switch_args("saveas", dir / "Copy.sorvik"));
-  EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.");
-  EXPECT_EQ(snapshot(), before);
+  for (const char* mode : {"saveas", "open", "new"}) {
+    const fs::path target = dir / (mode == std::string("open") ? "Other.sorvik" : "Copy.sorvik");
+    EXPECT_EQ(host.call("db_switch", switch_args(mode, target)).error(),
+              "The data file has a change in progress; try again when it has been saved.")
+        << mode;
+    EXPECT_EQ(snapshot(), before) << mode;
+    EXPECT_TRUE(lock_is_free(dir / "Other.sorvik")) << mode;
+  }
   EXPECT_FALSE(fs::exists(dir / "Copy.sorvik"));
-  exec_script(*host.states.db.conn.lock(), "COMMIT");
+  exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('pending too'); COMMIT");
+  auto stmt = prepare_statement(host.states.db.conn.lock()->get(), "SELECT count(*) FROM t WHERE x LIKE 'pending%'");
+  ASSERT_EQ(sqlite3_step(stmt->get()), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt->get(), 0), 2);
 }
 
 TEST_F(SwitchDataFile, MissingArgumentsAreArgumentErrors) {

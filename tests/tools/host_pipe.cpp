@@ -1,12 +1,15 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
+// A line {"id":N,"pick":PATH-or-null} is no command: it queues the answer of the next file dialog,
+// so that a save dialog's path reaches the host as the program's own dialog would give it.
 // With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
 // compiled into the program: how the page's tests reach the loopback stand-in of tests/standin.
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -69,13 +72,24 @@ class PipePlatform : public Platform {
     std::lock_guard lk(m_);
     threads_.emplace_back(std::move(fn));
   }
-  // A pipe has nobody to ask.
-  std::optional<std::string> pick_path(const PickPathRequest&) override { return std::nullopt; }
+  // A pipe has nobody to ask: each dialog takes the next queued answer, a cancel when none is queued.
+  std::optional<std::string> pick_path(const PickPathRequest&) override {
+    std::lock_guard lk(m_);
+    if (picks_.empty()) return std::nullopt;
+    auto answer = std::move(picks_.front());
+    picks_.pop_front();
+    return answer;
+  }
+  void queue_pick(std::optional<std::string> answer) {
+    std::lock_guard lk(m_);
+    picks_.push_back(std::move(answer));
+  }
   void exit_app(int) override {}
 
  private:
   std::mutex m_;
   std::vector<std::jthread> threads_;
+  std::deque<std::optional<std::string>> picks_;
 };
 
 }  // namespace
@@ -115,6 +129,8 @@ int main(int argc, char** argv) {
   HostContext ctx{platform, states};
   page_loaded(ctx);
 
+  // Requests of an import carry megabytes: read them as the shell does, without a byte-wise stdio sync.
+  std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     json request = json::parse(line, nullptr, false);
@@ -123,7 +139,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     auto responder = std::make_shared<LineResponder>(out, request.value("id", json()));
-    InvokeMessage msg{request.value("cmd", ""), request.value("args", json::object()), nullptr, responder};
+    if (request.contains("pick")) {
+      const json& pick = request["pick"];
+      platform.queue_pick(pick.is_string() ? std::optional(pick.get<std::string>()) : std::nullopt);
+      responder->resolve("null");
+      continue;
+    }
+    auto args = request.contains("args") ? std::move(request["args"]) : json::object();
+    InvokeMessage msg{request.value("cmd", ""), std::move(args), nullptr, responder};
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
   }

@@ -47,9 +47,9 @@ Statement prepare(sqlite3* db, const char* sql) {
   return std::move(*stmt);
 }
 
-void bind_optional(sqlite3_stmt* s, int index, const std::optional<std::string>& text) {
+void bind_optional(sqlite3_stmt* s, int index, const std::optional<std::string_view>& text) {
   if (text)
-    sqlite3_bind_text(s, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
   else
     sqlite3_bind_null(s, index);
 }
@@ -76,19 +76,21 @@ void fill_file(sqlite3* db, const StagedImport& staged) {
   Statement txn = prepare(db,
                           "INSERT INTO transactions (account_id, date, amount, payee_id, memo, num, status, import_fp) "
                           "VALUES (?1, ?2, ?3, (SELECT id FROM payees WHERE name = ?4), ?5, ?6, ?7, ?8)");
-  for (const StagedRow& row : staged.rows) {
-    if (row.payee) {
-      bind_optional(payee.get(), 1, row.payee);
+  const StagedRows& rows = staged.rows;
+  for (const StagedRow& row : rows) {
+    if (row.payee.present()) {
+      bind_optional(payee.get(), 1, rows.get(row.payee));
       step_done(db, payee.get());
     }
     sqlite3_bind_int64(txn.get(), 1, static_cast<std::int64_t>(row.account + 1));
-    sqlite3_bind_text(txn.get(), 2, row.date.c_str(), -1, SQLITE_STATIC);
+    bind_optional(txn.get(), 2, date_text(row.date));
     sqlite3_bind_int64(txn.get(), 3, row.amount);
-    bind_optional(txn.get(), 4, row.payee);
-    bind_optional(txn.get(), 5, row.memo);
-    bind_optional(txn.get(), 6, row.num);
-    sqlite3_bind_text(txn.get(), 7, row.cleared.c_str(), -1, SQLITE_STATIC);
-    bind_optional(txn.get(), 8, row.import_fp);
+    bind_optional(txn.get(), 4, rows.get(row.payee));
+    bind_optional(txn.get(), 5, rows.get(row.memo));
+    bind_optional(txn.get(), 6, rows.get(row.num));
+    bind_optional(txn.get(), 7, cleared_text(row.cleared));
+    auto fp = import_fp_text(row);
+    bind_optional(txn.get(), 8, fp ? std::optional<std::string_view>(*fp) : std::nullopt);
     step_done(db, txn.get());
   }
   exec(db, "COMMIT");
@@ -115,9 +117,8 @@ StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label
     t.read_ms = ms_since(start);
     mb = static_cast<double>(text->size()) / 1e6;
     auto parse_start = Clock::now();
-    ParsedQif parsed = parse_qif(*text, 0);
+    ParsedQif parsed = parse_qif(std::move(*text), 0);
     t.parse_ms = ms_since(parse_start);
-    std::string().swap(*text);
     auto stage_start = Clock::now();
     auto result = stage_import(db, std::move(parsed), t.read_ms + t.parse_ms, [](std::string_view, double) {});
     t.stage_ms = ms_since(stage_start);

@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
+import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 
 const [dist, tool] = process.argv.slice(2);
@@ -26,14 +27,13 @@ const sent: string[] = [];
 const picks: { answer: string | null; asked?: unknown }[] = [];
 let pickIndex = 0;
 
-async function answerPage(body: string): Promise<string> {
-  const { cmd, args } = JSON.parse(body) as { cmd: string; args: object };
+async function answerPage(cmd: string, args: object): Promise<unknown> {
   sent.push(cmd);
-  if (cmd !== "pick_path") return JSON.stringify(await host.call(cmd, args).catch((text: string) => Promise.reject(new Error(text))));
+  if (cmd !== "pick_path") return host.call(cmd, args);
   const pick = picks[pickIndex++];
   assert.ok(pick, "an unexpected file dialog");
   pick.asked = args;
-  return JSON.stringify(pick.answer);
+  return pick.answer;
 }
 
 /** The next file dialog answers `answer`; resolves to the arguments of its request once asked. */
@@ -73,13 +73,7 @@ const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   const problems = watchProblems(page);
-  await page.exposeFunction("bramloftHost", answerPage);
-  // The shell's globals as the program defines them, its message handler sending to the host above.
-  // A text, since the test runner's function wrappers do not exist in the page.
-  await page.addInitScript(`
-    window.__BRAMLOFT_INTERNALS__ = { listen: () => () => undefined };
-    window.webkit = { messageHandlers: { bramloft: { postMessage: (body) => window.bramloftHost(body) } } };
-  `);
+  await answerCommands(page, answerPage);
   await page.goto(url);
   await frameOn(page, "books.sqlite3");
 

@@ -5,23 +5,17 @@
 //
 //   npx tsx scripts/bench-detect-recurring.ts [path/to/host_pipe]
 
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import initSqlJs from "sql.js";
-import { browserDriver } from "../src/app/browserDriver";
 import { createAccount } from "../src/core/accounts";
-import { commandDriver } from "../src/core/commandDriver";
 import { addDays } from "../src/core/dates";
 import type { Db } from "../src/core/db";
 import type { DbDriver } from "../src/core/dbDriver";
-import { startHostPipe } from "../src/core/hostPipe";
 import { NameIdCache } from "../src/core/nameIdCache";
 import { openDb } from "../src/core/openDb";
 import { pushTransaction } from "../src/core/pushTransaction";
 import { StatementBatch } from "../src/core/statementBatch";
 import type { TxnInput } from "../src/core/transactions";
 import { detectRecurring } from "../src/planning/detectRecurring";
+import { onBothRoads } from "./benchRoads";
 
 const today = "2026-06-15";
 const total = 100_000;
@@ -91,16 +85,4 @@ async function measure(road: string, driver: DbDriver): Promise<void> {
   console.log(`${road}: ${n} transactions, ${found} suggestions; detectRecurring median ${ms(times[runs >> 1])} ms (min ${ms(times[0])}, max ${ms(times[runs - 1])}) over ${runs} runs`);
 }
 
-const sqlJs = await initSqlJs();
-await measure("browser (sql.js)", browserDriver(new sqlJs.Database()));
-const tool = process.argv[2];
-if (tool) {
-  const folder = mkdtempSync(join(tmpdir(), "bramloft-bench-"));
-  const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
-  try {
-    await measure("host (host_pipe)", commandDriver(pipe.call));
-  } finally {
-    await pipe.close();
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
+await onBothRoads(measure, process.argv[2]);

@@ -1,5 +1,5 @@
-// The application frame: loads the shared lists on every refresh, draws the sidebar and the one
-// shown view, runs labelled changes, undo and redo, and shows toasts.
+// The application frame: keeps its shared data up to date with the change log, draws the sidebar
+// and the one shown view, runs labelled changes, undo and redo, and shows toasts.
 
 import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
 import type { Db, TxFn } from "../core/db";
@@ -68,7 +68,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   }, [stepHistory]);
 
   const value = useMemo<AppContextValue | null>(
-    () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data } : null),
+    () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data.shared } : null),
     [db, dbPath, version, changes, refresh, act, notify, data],
   );
 
@@ -81,7 +81,9 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
       <div class="app">
         <Sidebar
           accounts={value.accounts}
+          holdings={data!.holdings}
           fx={value.fx}
+          dueCount={data!.dueCount}
           shown={shown}
           nav={setChosen}
           onAddAccount={openAddAccount}

@@ -12,7 +12,11 @@ import { sidebarFigures } from "./sidebarGroups";
 
 interface SidebarProps {
   accounts: AccountRow[];
+  /** Market value of each investment account's holdings. */
+  holdings: ReadonlyMap<number, number>;
   fx: FxConverter;
+  /** Schedules due now, shown on "Bills & reminders". */
+  dueCount: number;
   shown: NavTarget;
   nav: (target: NavTarget) => void;
   onAddAccount: () => void;
@@ -20,8 +24,8 @@ interface SidebarProps {
   onRedo: () => void;
 }
 
-export function Sidebar({ accounts, fx, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
-  const { groups, netWorth } = sidebarFigures(accounts, fx, localToday());
+export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
+  const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
   return (
     <aside class="sidebar">
       <div class="brand">
@@ -60,6 +64,7 @@ export function Sidebar({ accounts, fx, shown, nav, onAddAccount, onUndo, onRedo
         {offeredViewButtons().map((button) => (
           <button key={button.label} class={isButtonActive(button, shown) ? "active" : undefined} onClick={() => nav(button.target)}>
             <span>{button.label}</span>
+            {button.target.name === "bills" && dueCount > 0 && <span class="badge">{dueCount}</span>}
           </button>
         ))}
       </nav>

@@ -1,14 +1,22 @@
-// The welcome page of an empty data file: start fresh with a first account. The import choices
-// join it with the import views.
+// The welcome page of an empty data file: start fresh with a first account, or explore the
+// demonstration data as one undo step. The import choices join it with the import views.
 
+import { useState } from "preact/hooks";
 import { setBaseCurrency } from "../core/currencies";
 import { useApp } from "./appContext";
 import { appName } from "./appName";
 import { CurrencySelect } from "./CurrencySelect";
+import { loadDemoData } from "./demo/loadDemoData";
 import type { ViewProps } from "./frameViews";
 
 export function WelcomeView({ onNewAccount }: ViewProps) {
   const { act, fx } = useApp()!;
+  // The load takes a few seconds in the desktop program; a second press would only fail on its names.
+  const [exploring, setExploring] = useState(false);
+  const explore = async () => {
+    setExploring(true);
+    if (!(await act((t) => loadDemoData(t), "Demo data"))) setExploring(false);
+  };
   return (
     <div class="page scroll welcome">
       <h1>Welcome to {appName}</h1>
@@ -17,6 +25,10 @@ export function WelcomeView({ onNewAccount }: ViewProps) {
         <button class="choice" onClick={onNewAccount}>
           <b>Start fresh</b>
           <span>Add your first account and type in an opening balance.</span>
+        </button>
+        <button class="choice" disabled={exploring} onClick={() => void explore()}>
+          <b>Explore with demo data</b>
+          <span>Two years of sample accounts, investments and bills. Start a new file (File → New) when you're ready.</span>
         </button>
       </div>
       <p class="muted small">

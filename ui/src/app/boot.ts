@@ -1,11 +1,14 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
-// empty in-memory database. Either way the schema is brought up to date and undo is installed.
+// in-memory database filled with the demonstration data (left empty when the address says
+// "?empty"). Either way the schema is brought up to date and undo is installed.
 
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
 import { installUndo } from "../core/undoLog";
 import { enablePerfMarks, flushPerfMarks, perfMark } from "../bench/perfMarks";
 import { callNative, isNative } from "./bridge";
+import { demoToday } from "./demo/demoToday";
+import { loadDemoData } from "./demo/loadDemoData";
 import { loadBrowserSqlite } from "./loadBrowserSqlite";
 
 export interface BootResult {
@@ -37,6 +40,8 @@ async function bootNative(): Promise<BootResult> {
 async function bootBrowser(): Promise<BootResult> {
   const [sqlite, { browserDriver }] = await Promise.all([loadBrowserSqlite(), import("./browserDriver")]);
   const db = await openDb(browserDriver(new sqlite.Database()));
+  const address = new URLSearchParams(location.search);
+  if (!address.has("empty")) await loadDemoData(db, demoToday(address.get("today")));
   await installUndo(db);
   return { db, path: browserPath };
 }

@@ -29,8 +29,8 @@ describe("bridge in a plain browser", () => {
     const bridge = await loadBridge(false);
     const link = { href: "", download: "", click: vi.fn() };
     vi.stubGlobal("document", { createElement: () => link });
-    expect(await bridge.exportFile("a.csv", "x,y\n")).toBe(true);
-    expect(link.download).toBe("a.csv");
+    expect(await bridge.exportFile("Car/Boat.csv", "x,y\n")).toBe(true);
+    expect(link.download).toBe("Car-Boat.csv");
     expect(link.click).toHaveBeenCalledOnce();
   });
 });
@@ -46,6 +46,13 @@ describe("bridge in the desktop program", () => {
     invoke.mockResolvedValueOnce("/tmp/prices.csv").mockResolvedValueOnce(null);
     expect(await bridge.exportFile("prices.csv", "a,b")).toBe(true);
     expect(invoke).toHaveBeenLastCalledWith("write_text_file", { path: "/tmp/prices.csv", contents: "a,b" });
+  });
+
+  it("offers a file-name-safe default name and passes a failed write's text on", async () => {
+    const bridge = await loadBridge(true);
+    invoke.mockResolvedValueOnce("/gone/x.csv").mockRejectedValueOnce("No such file or directory (os error 2)");
+    await expect(bridge.exportFile("Car/Boat loan-amortization.csv", "a")).rejects.toBe("No such file or directory (os error 2)");
+    expect(invoke.mock.calls[0]).toEqual(["pick_path", { mode: "save", title: "Export CSV", exts: ["csv"], defaultName: "Car-Boat loan-amortization.csv" }]);
   });
 
   it.each([true, false])("asks before importing without a backup and answers the user's choice (%s)", async (choice) => {

@@ -2,6 +2,7 @@
 // a named command, and one function per host service with its plain-browser behaviour.
 
 import { errorMessage } from "./errorMessage";
+import { safeFileName } from "./safeFileName";
 
 /** True inside the desktop program, whose shell defines its internals global on our pages. */
 export const isNative = typeof window !== "undefined" && "__BRAMLOFT_INTERNALS__" in window;
@@ -68,8 +69,12 @@ export async function preImportBackup(): Promise<boolean> {
 
 const downloadRelease = 1000;
 
-/** Saves an export: a save dialog and a host write, or a download in a browser. False when cancelled. */
+/**
+ * Saves an export: a save dialog and a host write, or a download in a browser. False when
+ * cancelled; a failed write rejects with the host's text, for the caller to show.
+ */
 export async function exportFile(fileName: string, text: string, ext = "csv"): Promise<boolean> {
+  fileName = safeFileName(fileName);
   if (isNative) {
     const path = await pickPath("save", `Export ${ext.toUpperCase()}`, [ext], fileName);
     if (path === null) return false;

@@ -21,16 +21,24 @@ const fx = {
 } as unknown as FxConverter;
 
 describe("sidebar figures", () => {
-  it("groups open accounts in order, converts foreign values at today's rate, and leaves closed ones out", () => {
+  it("groups open accounts in order, adds holdings to cash, converts foreign values at today's rate, and leaves closed ones out", () => {
     const figures = sidebarFigures(
-      [account(1, "credit", -2000), account(2, "checking", 10000), account(3, "savings", 1000, "EUR"), account(4, "cash", 999, "USD", 1)],
+      [
+        account(1, "credit", -2000),
+        account(2, "checking", 10000),
+        account(3, "savings", 1000, "EUR"),
+        account(4, "cash", 999, "USD", 1),
+        account(5, "investment", 300, "EUR"),
+      ],
+      new Map([[5, 700]]),
       fx,
       "2024-06-30",
     );
     expect(figures.groups.map((g) => [g.heading, g.total, g.accounts.map((a) => [a.account.id, a.value])])).toEqual([
       ["Banking", 11500, [[2, 10000], [3, 1000]]],
       ["Credit cards", -2000, [[1, -2000]]],
+      ["Investments", 1500, [[5, 1000]]],
     ]);
-    expect(figures.netWorth).toBe(9500);
+    expect(figures.netWorth).toBe(11000);
   });
 });

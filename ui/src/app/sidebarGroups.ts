@@ -1,5 +1,6 @@
 // The sidebar's account groups and the figures it shows: each open account's value in its own
-// currency, group totals and net worth in the base currency at today's rates.
+// currency (its balance plus the market value of its holdings), group totals and net worth in the
+// base currency at today's rates.
 
 import type { AccountRow, AccountType } from "../core/accounts";
 import type { FxConverter } from "../core/fx";
@@ -25,10 +26,18 @@ export interface SidebarFigures {
 }
 
 /** Groups with at least one open account, in order; closed accounts count nowhere. */
-export function sidebarFigures(accounts: readonly AccountRow[], fx: FxConverter, today: string): SidebarFigures {
+export function sidebarFigures(
+  accounts: readonly AccountRow[],
+  holdings: ReadonlyMap<number, number>,
+  fx: FxConverter,
+  today: string,
+): SidebarFigures {
   const open = accounts
     .filter((a) => !a.closed)
-    .map((account) => ({ account, value: account.balance, base: fx.toBase(account.balance, account.currency, today) }));
+    .map((account) => {
+      const value = account.balance + (holdings.get(account.id) ?? 0);
+      return { account, value, base: fx.toBase(value, account.currency, today) };
+    });
   const groups = sidebarGroups
     .map(({ heading, types }) => {
       const members = open.filter((a) => types.includes(a.account.type));

@@ -24,5 +24,6 @@ export function commandDriver(call: CommandCall): DbDriver {
     metaDel: async (key) => {
       await call("meta_del", { key });
     },
+    importRows: (payload) => call<number>("import_rows", { payload }),
   };
 }

@@ -20,6 +20,8 @@ describe("parseDate", () => {
     ["2024-13-01", "DMY", null],
     ["0050-01-01", "MDY", null],
     ["1/2/050", "MDY", null],
+    ["1/2/202", "MDY", "0202-01-02"],
+    ["201.2.3", "YMD", "0201-02-03"],
     ["Jan 5 2024", "MDY", null],
   ] as const)("%j (%s) gives %s", (text, order, iso) => {
     expect(parseDate(text, order as DateOrder)).toBe(iso);

@@ -10,7 +10,8 @@ export function pad2(n: number): string {
 }
 
 function ymd(year: number, month: number, day: number): string {
-  return `${year}-${pad2(month)}-${pad2(day)}`;
+  // Four digits also for the years 100 to 999, so that dates compare as texts.
+  return `${String(year).padStart(4, "0")}-${pad2(month)}-${pad2(day)}`;
 }
 
 function isLeapYear(year: number): boolean {

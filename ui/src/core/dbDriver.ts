@@ -28,4 +28,6 @@ export interface DbDriver {
   migrate?(sql: string, version: number): Promise<void>;
   metaSet?(key: string, value: string): Promise<void>;
   metaDel?(key: string): Promise<void>;
+  /** Writes an import's queued rows in one piece (the host's import_rows); answers the entries written. */
+  importRows?(payload: unknown): Promise<number>;
 }

@@ -19,6 +19,8 @@ interface Pending {
 
 export interface HostPipe {
   call<T = unknown>(cmd: string, args?: object): Promise<T>;
+  /** The next file dialog the host opens answers `path` (null: cancelled). */
+  answerNextPick(path: string | null): Promise<void>;
   /** Ends the tool's input, which ends the tool; resolves once it has closed the file. */
   close(): Promise<void>;
 }
@@ -45,14 +47,17 @@ export function startHostPipe(tool: string, dataFile: string): HostPipe {
     else call?.reject(answer.error ?? "");
   });
 
+  const send = <T>(line: object) =>
+    new Promise<T>((resolve, reject) => {
+      if (ended !== null) return reject(ended);
+      const id = nextId++;
+      pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      child.stdin!.write(`${JSON.stringify({ id, ...line })}\n`);
+    });
+
   return {
-    call: <T>(cmd: string, args: object = {}) =>
-      new Promise<T>((resolve, reject) => {
-        if (ended !== null) return reject(ended);
-        const id = nextId++;
-        pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
-        child.stdin!.write(`${JSON.stringify({ id, cmd, args })}\n`);
-      }),
+    call: <T>(cmd: string, args: object = {}) => send<T>({ cmd, args }),
+    answerNextPick: (path: string | null) => send<void>({ pick: path }),
     close: async () => {
       if (ended === null) child.stdin!.end();
       await exited;

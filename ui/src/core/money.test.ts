@@ -66,9 +66,13 @@ describe("parseMoney", () => {
     expect(Object.is(parseMoney(text, cur), minor)).toBe(true);
   });
 
-  it.each(["5 USD", "1e3", "--5", "", "   ", "1.2.3", "abc", null, undefined])("%j gives null", (text) => {
+  it.each(["5 USD", "1e3", "--5", "", "   ", "1.2.3", "abc", null, undefined, "9".repeat(400), "123456789012345678.90"])("%j gives null", (text) => {
     expect(parseMoney(text)).toBeNull();
   });
+});
+
+it("refuses a long run of digits with a stray character after it, reading it once", () => {
+  expect(parseMoney(`${"1".repeat(50_000)}x`)).toBeNull();
 });
 
 describe("parseNumber", () => {

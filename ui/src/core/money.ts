@@ -38,14 +38,16 @@ export function rescaleMinor(minor: number, from: string | null, to: string | nu
   return shift === 0 ? minor : roundHalfUp(minor * 10 ** shift);
 }
 
-const plainDecimal = /^(?:\d+\.?\d*|\.\d+)$/;
+// One way only to match a run of digits: a pattern that could split it between two runs of \d
+// takes time quadratic in its length to refuse a long text.
+const plainDecimal = /^(?:\d+(?:\.\d*)?|\.\d+)$/;
 
 function isEuropean(text: string, maxFraction: number): boolean {
   const fraction = `,\\d{1,${maxFraction}}$`;
   return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
 }
 
-/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one. */
+/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
 export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
   if (input === null || input === undefined) return null;
   let text = String(input).trim();
@@ -70,10 +72,12 @@ export function parseMoney(input: string | number | null | undefined, currency: 
   text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
   if (!plainDecimal.test(text)) return null;
   const minor = roundHalfUp(Number(text) * 10 ** digits);
+  // Beyond 2^53 a figure is no longer exact (and 400 nines are Infinity): not an amount.
+  if (!Number.isSafeInteger(minor)) return null;
   return negative ? roundHalfUp(-minor) : minor;
 }
 
-const leadingNumber = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+const leadingNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
 
 /** A finite decimal number read from the start of a text ("12.5%" gives 12.5), or null. */
 export function parseNumber(input: string | number | null | undefined): number | null {

@@ -16,7 +16,8 @@ export interface LoanRow {
   currency: string;
 }
 
-const loanAccountTypes = ["loan", "liability", "asset"];
+/** The account types that can carry loan terms; an asset account is money lent. */
+export const loanAccountTypes: readonly string[] = ["loan", "liability", "asset"];
 
 export function loanTermsFromRow(row: LoanRow): LoanTerms {
   return {

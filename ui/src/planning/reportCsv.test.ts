@@ -4,9 +4,9 @@ import { categoryCsv, incomeExpenseCsv, netWorthCsv } from "./reportCsv";
 describe("report exports", () => {
   it("writes categories in tree order with their level", () => {
     const rows = [
-      { path: "Food", depth: 0, amount: 0, total: 12345 },
-      { path: "Food:Dining, take-away", depth: 1, amount: 12345, total: 12345 },
-      { path: "=cmd|' /C calc'!A0", depth: 0, amount: -5, total: -5 },
+      { id: 1, path: "Food", depth: 0, amount: 0, total: 12345 },
+      { id: 2, path: "Food:Dining, take-away", depth: 1, amount: 12345, total: 12345 },
+      { id: 3, path: "=cmd|' /C calc'!A0", depth: 0, amount: -5, total: -5 },
     ];
     expect(categoryCsv(rows, "EUR")).toBe(
       "Category,Level,Own (EUR),Total incl. subcategories (EUR)\r\n" +

@@ -2,28 +2,23 @@
 // ends, each in the currency the report was computed in, named in the amount headers.
 
 import { csvAmount, toCsv } from "./csv";
+import type { CategoryTotal, MonthTotals, NetWorthPoint } from "./reportFigures";
 
-export function categoryCsv(
-  rows: readonly { path: string; depth: number; amount: number; total: number }[],
-  cur: string,
-): string {
+export function categoryCsv(rows: readonly CategoryTotal[], cur: string): string {
   return toCsv(
     ["Category", "Level", `Own (${cur})`, `Total incl. subcategories (${cur})`],
     rows.map((r) => [r.path, r.depth, csvAmount(r.amount, cur), csvAmount(r.total, cur)]),
   );
 }
 
-export function incomeExpenseCsv(rows: readonly { month: string; income: number; expense: number }[], cur: string): string {
+export function incomeExpenseCsv(rows: readonly MonthTotals[], cur: string): string {
   return toCsv(
     ["Month", `Income (${cur})`, `Expense (${cur})`, `Net (${cur})`],
     rows.map((r) => [r.month, csvAmount(r.income, cur), csvAmount(r.expense, cur), csvAmount(r.income - r.expense, cur)]),
   );
 }
 
-export function netWorthCsv(
-  rows: readonly { date: string; assets: number; liabilities: number; net: number }[],
-  cur: string,
-): string {
+export function netWorthCsv(rows: readonly NetWorthPoint[], cur: string): string {
   return toCsv(
     ["Date", `Assets (${cur})`, `Liabilities (${cur})`, `Net worth (${cur})`],
     rows.map((r) => [r.date, csvAmount(r.assets, cur), csvAmount(r.liabilities, cur), csvAmount(r.net, cur)]),

@@ -1,0 +1,14 @@
+// Replacing a file's whole content so that a failure never costs the old content: the new bytes go
+// to a fresh file beside it, are synced, and only then renamed over it. Only regular files are
+// replaced; a path that names a link replaces the file the link points to, and the link stays.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Writes `contents` as the file at `path`, creating it when missing (with the mode a new file gets
+// under the process's umask) or replacing it (keeping its mode). On failure the file at `path` is
+// as it was and nothing is left beside it; the error is the system's message with its number.
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view contents);

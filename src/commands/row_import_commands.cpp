@@ -1,0 +1,32 @@
+// import_rows: the rows of a page import written in one piece with their own ids. Inside the
+// page's open transaction (the normal case) the page decides on COMMIT or ROLLBACK; sent on its
+// own it runs in a transaction of its own. The statement guard does not apply: the command runs
+// only its own fixed statements.
+#include "commands/args.h"
+#include "commands/command_bodies.h"
+#include "commands/import_payload_json.h"
+#include "commands/sql_execution.h"
+#include "row_import/insert_import_rows.h"
+
+namespace command_bodies {
+
+CommandResult import_rows(HostContext& ctx, const InvokeMessage& msg) {
+  auto found = msg.args.is_object() ? msg.args.find("payload") : msg.args.end();
+  if (found == msg.args.end())
+    return std::unexpected(argument_error("payload", msg.command, "missing field `payload`"));
+  auto payload = read_import_payload(*found);
+  if (!payload) return std::unexpected(argument_error("payload", msg.command, payload.error()));
+  auto conn = ctx.states.db.conn.lock();
+  std::int64_t written = 0;
+  auto insert = [&]() -> SqlDone {
+    auto count = insert_import_rows(conn->get(), *payload);
+    if (!count) return std::unexpected(count.error());
+    written = *count;
+    return {};
+  };
+  SqlDone done = sqlite3_get_autocommit(conn->get()) ? in_own_transaction(conn->get(), insert) : insert();
+  if (!done) return std::unexpected(done.error());
+  return json_answer(written);
+}
+
+}  // namespace command_bodies

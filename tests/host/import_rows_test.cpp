@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "data_files/final_schema.h"
+#include "sql_host.h"
+
+using nlohmann::json;
+
+namespace {
+
+json empty_payload() {
+  return {{"payees", json::array()}, {"tags", json::array()},     {"transactions", json::array()},
+          {"splits", json::array()}, {"txn_tags", json::array()}, {"inv_txns", json::array()}};
+}
+
+struct ImportRows : ::testing::Test {
+  SqlHost host;
+  void SetUp() override {
+    ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 15).value(), "null");
+    host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking'), (2, 'Broker', 'investment')")
+        .value();
+    host.run("INSERT INTO securities (id, name) VALUES (1, 'Acme')").value();
+  }
+  CallOutcome import(json payload) { return host.call("import_rows", {{"payload", std::move(payload)}}); }
+  sqlite3* raw() { return host.states.db.conn.lock()->get(); }
+};
+
+// Three transactions (one as an array), a split, a payee, a tag and its link, two investment entries.
+json sample_payload() {
+  json p = empty_payload();
+  p["payees"] = {{{"id", 7}, {"name", "Shop"}}};
+  p["tags"] = {json::array({3, "Trip"})};
+  p["transactions"] = {
+      {{"id", 10}, {"account_id", 1}, {"date", "2024-01-05"}, {"payee_id", 7}, {"amount", -1250}, {"status", "c"},
+       {"import_fp", "0009ecb4"}, {"import_batch", "b'1"}, {"unknown", true}},
+      json::array({11, 1, "2024-01-06", "12", nullptr, "memo", 500, "", "F1", nullptr, nullptr, nullptr}),
+      {{"id", 12}, {"account_id", 2}, {"date", "2024-01-07"}, {"amount", -1000}, {"status", "c"}, {"inv_id", 20},
+       {"memo", nullptr}},
+  };
+  p["splits"] = {{{"id", 30}, {"txn_id", 10}, {"amount", -1250}}};
+  p["txn_tags"] = {{{"txn_id", 10}, {"tag_id", 3}}};
+  p["inv_txns"] = {
+      json::array({20, 2, "2024-01-07", "buy", 1, 2.5, 4, 1000, 0, nullptr, nullptr, "B1", "aaaaaaaa", "b'1"}),
+      {{"id", 21}, {"account_id", 2}, {"date", "2024-01-08"}, {"action", "split"}, {"security_id", 1}, {"qty", 2},
+       {"price", 0}, {"amount", 0}, {"fee", 0}},
+  };
+  return p;
+}
+
+TEST_F(ImportRows, WritesEveryRowWithItsOwnIdAndCountsEntries) {
+  EXPECT_EQ(import(empty_payload()).value(), "0");
+  EXPECT_EQ(import(sample_payload()).value(), "5");
+  EXPECT_EQ(host.rows("SELECT id, account_id, num, payee_id, memo, amount, status, fitid, inv_id, import_fp, import_batch, "
+                      "inl FROM transactions ORDER BY id"),
+            json::parse(R"([
+      {"id":10,"account_id":1,"num":null,"payee_id":7,"memo":null,"amount":-1250,"status":"c","fitid":null,"inv_id":null,"import_fp":"0009ecb4","import_batch":"b'1","inl":0},
+      {"id":11,"account_id":1,"num":"12","payee_id":null,"memo":"memo","amount":500,"status":"","fitid":"F1","inv_id":null,"import_fp":null,"import_batch":null,"inl":0},
+      {"id":12,"account_id":2,"num":null,"payee_id":null,"memo":null,"amount":-1000,"status":"c","fitid":null,"inv_id":20,"import_fp":null,"import_batch":null,"inl":0}])"));
+  EXPECT_EQ(host.rows("SELECT id, qty, price, amount, fitid, import_fp FROM inv_txns ORDER BY id"),
+            json::parse(R"([{"id":20,"qty":2.5,"price":4.0,"amount":1000,"fitid":"B1","import_fp":"aaaaaaaa"},
+                            {"id":21,"qty":2.0,"price":0.0,"amount":0,"fitid":null,"import_fp":null}])"));
+  EXPECT_EQ(host.rows("SELECT (SELECT name FROM payees) AS p, (SELECT name FROM tags) AS t, (SELECT COUNT(*) FROM "
+                      "txn_tags) AS l, (SELECT COUNT(*) FROM splits) AS s"),
+            json::parse(R"([{"p":"Shop","t":"Trip","l":1,"s":1}])"));
+  EXPECT_EQ(host.rows("SELECT id, balance_cached AS b FROM accounts ORDER BY id"),
+            json::parse(R"([{"id":1,"b":-750},{"id":2,"b":-1000}])"));
+  EXPECT_FALSE(host.in_transaction());
+}
+
+TEST_F(ImportRows, RefusesAMalformedPayloadNamingTheRecord) {
+  auto with = [](const char* list, json rows) {
+    json p = empty_payload();
+    p[list] = std::move(rows);
+    return p;
+  };
+  auto txn_with = [&](const char* key, json value) {
+    json txn = sample_payload()["transactions"][0];
+    txn[key] = std::move(value);
+    return with("transactions", json::array({txn}));
+  };
+  json short_txn = json::array({1, 1, "2024-01-05", nullptr, nullptr, nullptr, 5, "", nullptr, nullptr, nullptr});
+  json long_inv = json::array({1, 2, "d", "buy", 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 9});
+  json no_splits = empty_payload();
+  no_splits.erase("splits");
+  struct Case {
+    json payload;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {with("transactions", {short_txn}), "invalid length 11, expected struct ImportTxn with 12 elements"},
+      {with("inv_txns", {long_inv}), "invalid length 15, expected struct ImportInv with 14 elements"},
+      {txn_with("amount", 12.5), "invalid type: floating point `12.5`, expected i64"},
+      {txn_with("amount", 9223372036854775808ULL), "invalid value: integer `9223372036854775808`, expected i64"},
+      {txn_with("status", nullptr), "invalid type: null, expected a string"},
+      {with("payees", json::array({json{{"id", 1}}})), "missing field `name`"},
+      {with("tags", json::array({json{{"id", 1}, {"name", 5}}})), "invalid type: integer `5`, expected a string"},
+      {with("inv_txns", json::array({json{{"id", 1}, {"qty", "x"}}})), "invalid type: string \"x\", expected f64"},
+      {with("txn_tags", json::array({7})), "invalid type: integer `7`, expected struct ImportTxnTag"},
+      {with("splits", json::object()), "invalid type: map, expected a sequence"},
+      {no_splits, "missing field `splits`"},
+      {json::array({json::array(), json::array()}), "invalid length 2, expected struct ImportPayload with 6 elements"},
+      {"rows", "invalid type: string \"rows\", expected struct ImportPayload"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(import(c.payload).error(), "invalid args `payload` for command `import_rows`: " + c.reason) << c.payload;
+  EXPECT_EQ(host.call("import_rows", json::object()).error(),
+            "invalid args `payload` for command `import_rows`: missing field `payload`");
+  EXPECT_EQ(import(json::array({json::array(), json::array(), json::array(), json::array(), json::array(), json::array()}))
+                .value(),
+            "0");
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(ImportRows, OnItsOwnLeavesNothingOfAFailedCall) {
+  json p = sample_payload();
+  p["inv_txns"][1]["action"] = "gift";
+  EXPECT_EQ(import(p).error(), "CHECK constraint failed: action IN ('buy','sell','div','reinv','split','shrsin','shrsout','retcap')");
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT (SELECT COUNT(*) FROM transactions) + (SELECT COUNT(*) FROM payees) AS n"),
+            json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(ImportRows, RollsBackWhenItsOwnCommitFails) {
+  // A deferred foreign key lets the rows in and fails the COMMIT.
+  ASSERT_EQ(sqlite3_exec(raw(), "PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+  json p = empty_payload();
+  p["splits"] = {{{"id", 1}, {"txn_id", 99}, {"amount", 5}}};
+  EXPECT_EQ(import(p).error(), "FOREIGN KEY constraint failed");
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM splits"), json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(ImportRows, InsideThePagesTransactionLeavesTheRollbackToThePage) {
+  host.exec("BEGIN").value();
+  EXPECT_EQ(import(sample_payload()).value(), "5");
+  json again = empty_payload();
+  again["payees"] = {{{"id", 8}, {"name", "SHOP"}}};
+  EXPECT_EQ(import(again).error(), "UNIQUE constraint failed: payees.name");
+  EXPECT_TRUE(host.in_transaction());
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":3}])"));
+  host.exec("ROLLBACK").value();
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":0}])"));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The planning pages in the real program (WebKitGTK under Xvfb), driven through the engine's remote
+// inspector on a prepared file: each page and dialog opens from the sidebar or its button without a
+// display error, and how long each took from the press to the first frame that shows it is
+// printed, with the frame times of scrolling a long loan schedule. With a folder, screenshots of
+// every page and dialog are written there at the window sizes given.
+// Usage: tsx --experimental-websocket e2e/programViews.ts <inspector port> [screenshot folder]
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { inspectPage, type InspectedPage } from "./webInspector";
+
+const port = Number(process.argv[2]);
+const shots = process.argv[3];
+if (!port) throw new Error("usage: programViews.ts <inspector port> [screenshot folder]");
+const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
+
+async function connect(): Promise<InspectedPage> {
+  for (let tries = 0; ; tries++) {
+    try {
+      return await inspectPage(port);
+    } catch (failure) {
+      if (tries > 100) throw failure;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
+// Page-side helpers, sent as text: a press on a control found by its text, and the wait for the
+// first frame that shows an element.
+const pageHelpers = `
+  window.__views = {
+    press(selector, text) {
+      const found = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim().startsWith(text));
+      if (!found) throw new Error("nothing to press: " + selector + " " + text);
+      found.click();
+    },
+    shown(selector) {
+      return new Promise((resolve, reject) => {
+        const until = performance.now() + 20000;
+        const look = () => {
+          if (document.querySelector(selector)) return requestAnimationFrame(() => resolve());
+          if (performance.now() > until) return reject(new Error("not shown: " + selector));
+          requestAnimationFrame(look);
+        };
+        look();
+      });
+    },
+  };
+`;
+
+interface Step {
+  name: string;
+  /** Page script that starts the step (with __views in scope). */
+  act: string;
+  /** What shows once the step is done. */
+  ready: string;
+  /** Timed as a page opening from a register: this account's, else the first. */
+  timed?: boolean;
+  from?: string;
+  /** Ends the step (closing a dialog). */
+  after?: string;
+}
+
+const press = (selector: string, text: string) => `__views.press(${JSON.stringify(selector)}, ${JSON.stringify(text)})`;
+const view = (label: string) => press(".sidebar .views button", label);
+const closeDialog = press(".modal button", "✕");
+const amortization = press(".register button", "Amortization…");
+const register = (account: string) => `${press(".sidebar nav.accounts button", account)}; return __views.shown(".register .rows");`;
+
+const steps: Step[] = [
+  { name: "bills", act: view("Bills & reminders"), ready: ".bills .bills-table", timed: true },
+  { name: "schedule-dialog", act: press(".bills button", "+ Schedule"), ready: ".modal", after: closeDialog },
+  { name: "forecast", act: view("Cash-flow forecast"), ready: ".forecast .callouts", timed: true },
+  { name: "loan-calculator", act: view("Loan calculator"), ready: ".loan .loan-terms", timed: true },
+  { name: "loan-mortgage", act: amortization, ready: ".loan .callouts .card.warn", timed: true, from: "Home Mortgage" },
+  { name: "loan-payment-dialog", act: press(".loan button", "Schedule payment…"), ready: ".modal", after: closeDialog },
+  { name: "loan-weekly", act: amortization, ready: ".loan .schedule-rows .pay-grid.row", timed: true, from: "Car/Boat loan" },
+  { name: "loan-by-year", act: press(".loan .seg button", "By year"), ready: ".loan .schedule-rows td" },
+];
+
+function windowId(): string {
+  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n")[0];
+}
+
+const page = await connect();
+await page.run(`async () => { ${pageHelpers} }`);
+await page.run(`() => __views.shown(".sidebar .brand")`);
+let failures = 0;
+
+for (const [width, height] of sizes) {
+  if (shots) {
+    execFileSync("xdotool", ["windowsize", windowId(), String(width), String(height)]);
+    await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, width);
+  }
+  for (const step of steps) {
+    if (step.timed) await page.run(`() => { ${register(step.from ?? "Checking")} }`);
+    const ms = await page.run<number>(`async () => { const t0 = performance.now(); ${step.act}; await __views.shown(${JSON.stringify(step.ready)}); return performance.now() - t0; }`);
+    const broken = await page.run<boolean>(`() => document.body.innerText.includes("Something went wrong in the UI")`);
+    if (broken) failures++;
+    console.log(`VIEW ${step.name} ${width}x${height} ${broken ? "FAILED" : "shown"} ${step.timed ? `${ms.toFixed(0)} ms` : ""}`.trim());
+    if (shots) {
+      await page.run(`() => new Promise((resolve) => setTimeout(resolve, 300))`);
+      execFileSync("import", ["-window", windowId(), `${shots}/${step.name}-${width}.png`]);
+    }
+    if (step.after) await page.run(`() => { ${step.after}; }`);
+  }
+}
+
+// Scrolling the weekly loan's every-payment table, 260 px a frame over 120 frames, against the same
+// number of frames with nothing to do: the frame times of this display are the yardstick.
+await page.run(`() => { ${press(".loan .seg button", "Every payment")}; return __views.shown(".loan .schedule-rows .pay-grid.row"); }`);
+const frameTimes = (scrollBy: number) =>
+  page.run<number[]>(
+    `(by) => new Promise((resolve) => {
+      const box = document.querySelector(".loan .schedule-rows");
+      const times = [];
+      let last = performance.now();
+      const step = (now) => {
+        times.push(now - last);
+        last = now;
+        box.scrollTop += by;
+        if (times.length < 120) requestAnimationFrame(step); else resolve(times.slice(1));
+      };
+      requestAnimationFrame(step);
+    })`,
+    scrollBy,
+  );
+const figures = (times: number[]) => {
+  const sorted = [...times].sort((a, b) => a - b);
+  return `median ${sorted[sorted.length >> 1].toFixed(1)} ms, slowest ${sorted[sorted.length - 1].toFixed(1)} ms`;
+};
+const idle = await frameTimes(0);
+const scrolled = await frameTimes(260);
+const wheel = await frameTimes(52);
+console.log(`SCROLL wheel-speed frames: ${figures(wheel)}`);
+const slow = Math.max(...idle) * 1.5;
+console.log(`SCROLL idle frames: ${figures(idle)}; scrolling frames: ${figures(scrolled)}, ${scrolled.filter((t) => t > slow).length} slower than 1.5 x the slowest idle frame`);
+page.close();
+assert.equal(failures, 0, "a page showed a display error");

@@ -1,0 +1,59 @@
+// Test support: scripts run in the page of the real program through WebKitGTK's remote inspector,
+// which the engine serves when the program is started with WEBKIT_INSPECTOR_HTTP_SERVER set. The
+// program itself is unchanged; only a test sets that variable, on a loopback port.
+// Needs Node's WebSocket (node --experimental-websocket on Node 20).
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(error: Error): void;
+}
+
+export interface InspectedPage {
+  /** Runs the function in the page with the arguments and answers its (awaited) value. */
+  run<T>(fn: string, ...args: unknown[]): Promise<T>;
+  close(): void;
+}
+
+export async function inspectPage(port: number): Promise<InspectedPage> {
+  const socket = new WebSocket(`ws://127.0.0.1:${port}/socket/1/1/WebPage`);
+  const pending = new Map<number, Pending>();
+  let nextId = 1;
+  let target: ((id: string) => void) | null = null;
+  const targetId = new Promise<string>((resolve) => (target = resolve));
+
+  socket.onmessage = (event) => {
+    const message = JSON.parse(String(event.data));
+    if (message.method === "Target.targetCreated") target?.(message.params.targetInfo.targetId);
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const answer = JSON.parse(message.params.message);
+    const call = pending.get(answer.id);
+    if (!call) return;
+    pending.delete(answer.id);
+    if (answer.error) call.reject(new Error(answer.error.message));
+    else call.resolve(answer.result);
+  };
+  await new Promise((resolve, reject) => {
+    socket.onopen = resolve;
+    socket.onerror = () => reject(new Error(`no inspector on port ${port}`));
+  });
+  const page = await targetId;
+
+  const send = (method: string, params: object) =>
+    new Promise<Record<string, any>>((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      socket.send(JSON.stringify({ id, method: "Target.sendMessageToTarget", params: { targetId: page, message: JSON.stringify({ id, method, params }) } }));
+    });
+
+  return {
+    async run<T>(fn: string, ...args: unknown[]) {
+      const expression = `Promise.resolve((${fn})(...${JSON.stringify(args)}))`;
+      const evaluated = await send("Runtime.evaluate", { expression, returnByValue: false });
+      if (evaluated.wasThrown) throw new Error(`page script failed: ${JSON.stringify(evaluated.result)}`);
+      const settled = await send("Runtime.awaitPromise", { promiseObjectId: evaluated.result.objectId, returnByValue: true });
+      if (settled.wasThrown) throw new Error(`page script failed: ${settled.result.description ?? JSON.stringify(settled.result)}`);
+      return settled.result.value as T;
+    },
+    close: () => socket.close(),
+  };
+}

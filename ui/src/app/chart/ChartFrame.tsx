@@ -1,0 +1,43 @@
+// The frame every money chart is drawn in: the fixed drawing space scaled to its card's width, the
+// grid line and short amount label of each tick, and the chart's own marks on top. The time labels
+// along the bottom are the chart's, drawn with TimeLabel.
+
+import type { ComponentChildren } from "preact";
+import { chartHeight, chartWidth, gridLines, plotLeft, plotRight, timeLabelY } from "../../planning/chartFrame";
+import type { ChartScale } from "../../planning/niceScale";
+
+interface ChartFrameProps {
+  scale: ChartScale;
+  /** The currency of the amount labels. */
+  cur: string;
+  /** The picture's accessible name. */
+  label: string;
+  /** Classes beside "chart". */
+  kind?: string;
+  children?: ComponentChildren;
+}
+
+export function ChartFrame({ scale, cur, label, kind, children }: ChartFrameProps) {
+  return (
+    <svg class={kind ? `chart ${kind}` : "chart"} viewBox={`0 0 ${chartWidth} ${chartHeight}`} role="img" aria-label={label}>
+      {gridLines(scale, cur).map((line) => (
+        <g key={line.value}>
+          <line class="gridline" x1={plotLeft} x2={plotRight} y1={line.y} y2={line.y} />
+          <text class="amount-label" x={line.labelX} y={line.labelY} text-anchor="end">
+            {line.label}
+          </text>
+        </g>
+      ))}
+      {children}
+    </svg>
+  );
+}
+
+/** A label along the time axis, centred on its x. */
+export function TimeLabel({ x, text }: { x: number; text: string }) {
+  return (
+    <text class="time-label" x={x} y={timeLabelY} text-anchor="middle">
+      {text}
+    </text>
+  );
+}

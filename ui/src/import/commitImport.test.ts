@@ -1,0 +1,139 @@
+import { describe, expect, it } from "vitest";
+import { createAccount, listAccounts } from "../core/accounts";
+import type { Db } from "../core/db";
+import { setFxRate } from "../core/fx";
+import { openDb } from "../core/openDb";
+import { driverFactories, fileContent } from "../core/testSupport";
+import { saveTransaction } from "../core/transactions";
+import { installUndo } from "../core/undoLog";
+import { ensureBalanceSnapshots } from "../planning/snapshots";
+import { commitImportPreview } from "./commitImport";
+import { previewImport } from "./importPreview";
+import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "./parsedImport";
+
+const parsedOf = (accounts: ParsedAccount[], extra: Partial<ParsedImport> = {}): ParsedImport => ({ ...newParsedImport("qif"), accounts, ...extra });
+const named = (name: string, txns: ParsedTxn[], fields: Partial<ParsedAccount> = {}) => ({ ...newParsedAccount({ name, ...fields }), txns });
+
+async function importInto(db: Db, parsed: ParsedImport, targets: (number | null)[] = []) {
+  const preview = await previewImport(db, parsed, targets);
+  return { preview, counts: await db.tx((t) => commitImportPreview(t, preview), "Import") };
+}
+
+describe.each(driverFactories)("the import commit on the $name road", ({ open }) => {
+  it("rescales to the account's digits, finds transfer targets in any case, opening balances stay home", async () => {
+    const db = await openDb(await open());
+    const yen = await createAccount(db, { name: "Yen", type: "cash", currency: "JPY" });
+    const savings = await createAccount(db, { name: "Savings", type: "savings" });
+    const parsed = parsedOf([
+      named("Yen", [
+        { date: "2024-01-01", amount: 12345, payee: "OPENING balance", transfer: "Whatever" },
+        { date: "2024-01-02", amount: -150, payee: "Move", splits: [{ amount: -100, transfer: "SAVINGS" }, { amount: -50, transfer: "Credit Union", memo: "loan" }] },
+      ]),
+    ]);
+    const { counts } = await importInto(db, parsed, [yen]);
+    const union = (await listAccounts(db)).find((a) => a.name === "Credit Union")!;
+    expect(counts).toEqual({ accountsCreated: 1, transactions: 2, investments: 0, skipped: 0, accountIds: [yen] });
+    expect(union.type).toBe("checking");
+    // Hundredths to yen round halves up (-0.50 is 0); without a rate a yen arrives as a dollar.
+    expect(await db.query("SELECT account_id, amount FROM transactions ORDER BY id")).toEqual([
+      { account_id: yen, amount: 123 },
+      { account_id: yen, amount: -1 },
+      { account_id: savings, amount: 100 },
+      { account_id: union.id, amount: 0 },
+    ]);
+  });
+
+  it("converts a transfer into another currency unless the file gives what arrives", async () => {
+    const db = await openDb(await open());
+    const eur = await createAccount(db, { name: "Euro", type: "savings", currency: "EUR" });
+    await setFxRate(db, "EUR", "2024-01-01", 1.25);
+    const parsed = parsedOf([
+      named("Checking", [
+        { date: "2024-01-05", amount: -1000, transfer: "Euro" },
+        { date: "2024-01-06", amount: -1000, transfer: "Euro", transferAmount: 777 },
+      ]),
+    ]);
+    await importInto(db, parsed);
+    expect(await db.query("SELECT amount FROM transactions WHERE account_id = ? ORDER BY id", [eur])).toEqual([{ amount: 800 }, { amount: 777 }]);
+  });
+
+  it("writes investment entries with their cash sides, picks lots by the file's ids and drops unknown picks", async () => {
+    const db = await openDb(await open());
+    const parsed = parsedOf(
+      [
+        {
+          ...named("Broker", [], { type: "investment" }),
+          inv: [
+            { date: "2024-01-05", action: "buy", security: "Acme", symbol: "ACM", qty: 10, price: 5, amount: 5000, fitid: "B1" },
+            { date: "2024-01-06", action: "div", security: "Acme", amount: 120 },
+            { date: "2024-02-01", action: "sell", security: "Acme", qty: 4, amount: 2400, fee: 10, lotPicks: [{ lotFitid: "B1", qty: 4 }, { lotFitid: "nope", qty: 1 }] },
+          ],
+        },
+      ],
+      { securities: [{ name: "Acme", symbol: "ACM" }], prices: [{ security: "ACM", date: "2024-01-31", price: 6.5 }], categories: [{ path: "Gifts", income: true }] },
+    );
+    const { counts } = await importInto(db, parsed);
+    expect(counts).toMatchObject({ accountsCreated: 1, investments: 3 });
+    expect(await db.query("SELECT sell_id, lot_id, qty FROM lot_picks")).toEqual([{ sell_id: 3, lot_id: 1, qty: 4 }]);
+    expect(await db.query("SELECT t.amount, p.name AS payee FROM transactions t JOIN payees p ON p.id = t.payee_id ORDER BY t.id")).toEqual([
+      { amount: -5000, payee: "Acme" },
+      { amount: 120, payee: "Acme" },
+      { amount: 2400, payee: "Acme" },
+    ]);
+    expect(await db.query("SELECT s.name, p.price FROM prices p JOIN securities s ON s.id = p.security_id")).toEqual([{ name: "Acme", price: 6.5 }]);
+    expect(await db.query("SELECT c.name FROM inv_txns i JOIN categories c ON c.id = i.category_id")).toEqual([{ name: "Dividends" }]);
+    expect((await db.query<{ name: string }>("SELECT name FROM categories WHERE parent_id IS NULL ORDER BY name")).map((c) => c.name)).toEqual(["Gifts", "Income"]);
+  });
+
+  it("skips what the user left out, writes a kept duplicate without its fingerprint and bank id", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    await saveTransaction(db, { accountId: checking, date: "2024-01-05", fitid: "F1", splits: [{ amount: -100 }] });
+    const file = parsedOf([named("Checking", [
+      { date: "2024-01-05", amount: -100, fitid: "F1" },
+      { date: "2024-01-06", amount: -200, fitid: "F2" },
+      { date: "2024-01-07", amount: -300, fitid: "F3" },
+    ])]);
+    const preview = await previewImport(db, file, [checking]);
+    preview.accounts[0].txns[0].include = true;
+    preview.accounts[0].txns[2].include = false;
+    const counts = await db.tx((t) => commitImportPreview(t, preview));
+    expect([counts.transactions, counts.skipped]).toEqual([2, 1]);
+    expect(await db.query("SELECT fitid, import_fp IS NULL AS bare FROM transactions WHERE id > 1 ORDER BY id")).toEqual([
+      { fitid: null, bare: 1 },
+      { fitid: "F2", bare: 0 },
+    ]);
+  });
+
+  it("refuses a new account without a name or named like an existing one, before writing anything", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    await createAccount(db, { name: "Checking", type: "checking" });
+    const before = await fileContent(db);
+    const file = parsedOf([named("Other", [{ date: "2024-01-05", amount: 1 }]), named("checking", [{ date: "2024-01-05", amount: 1 }])], {
+      categories: [{ path: "Made", income: false }],
+    });
+    const preview = await previewImport(db, file, [null, null]);
+    await expect(db.tx((t) => commitImportPreview(t, preview), "Import")).rejects.toThrow(
+      "An account named checking already exists: choose it as the target or give the new account another name",
+    );
+    preview.accounts[1].name = "  ";
+    await expect(db.tx((t) => commitImportPreview(t, preview), "Import")).rejects.toThrow("Name is required");
+    expect(await fileContent(db)).toEqual(before);
+  });
+
+  it("keeps the month-end snapshots for up to 200 entries and rebuilds them all above", async () => {
+    const db = await openDb(await open());
+    const cash = await createAccount(db, { name: "Cash", type: "cash" });
+    await saveTransaction(db, { accountId: cash, date: "2024-01-10", splits: [{ amount: 100 }] });
+    await ensureBalanceSnapshots(db, "2024-02-29");
+    // A snapshot the rebuild would write otherwise.
+    await db.run("UPDATE balance_snapshots SET balance = 7 WHERE account_id = ? AND asof = '2024-01-31'", [cash]);
+    const stale = () => db.get("SELECT balance FROM balance_snapshots WHERE account_id = ? AND asof = '2024-01-31'", [cash]);
+    const entries = (n: number) => Array.from({ length: n }, (_, i) => ({ date: "2024-02-15", amount: i + 1, payee: `P${i}` }));
+    await importInto(db, parsedOf([named("A", entries(200))]));
+    expect(await stale()).toEqual({ balance: 7 });
+    await importInto(db, parsedOf([named("B", entries(201))]));
+    expect(await stale()).toEqual({ balance: 100 });
+  });
+});

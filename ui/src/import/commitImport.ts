@@ -1,0 +1,316 @@
+// The commit of a reviewed import: what the user kept is written in one transaction as one batch of
+// rows with one undo statement. Names the entries need (categories, securities, prices, accounts)
+// are made first while undo logging is on, so that the undo of the import removes them through the
+// ordinary statements of its group; then logging is switched off and the entries, with their
+// payees, tags, splits, counterparts and cash sides, go through an ImportRowWriter. The import's
+// undo statement removes those again, and the payees and tags made for them.
+//
+// A bank id is written only when it is free in the target account (already in the books or written
+// by this import), and an investment entry's fingerprint likewise: a ticked duplicate or a
+// statement that appears twice never fails the whole import on a unique index.
+
+import { createAccount, listAccounts } from "../core/accounts";
+import { ensureCategoryPath } from "../core/categories";
+import type { Db } from "../core/db";
+import type { SqlParam } from "../core/dbDriver";
+import { loadFx } from "../core/fx";
+import { rescaleMinor } from "../core/money";
+import { NameIdCache } from "../core/nameIdCache";
+import { pushTransaction } from "../core/pushTransaction";
+import type { SplitInput } from "../core/transactions";
+import { pushInvestmentTxn } from "../investments/investmentTxns";
+import { setPrice } from "../investments/priceLookup";
+import { ensureSecurity, type SecurityRow } from "../investments/securities";
+import { ensureBalanceSnapshots } from "../planning/snapshots";
+import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
+import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import type { ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
+
+export interface ImportCounts {
+  accountsCreated: number;
+  transactions: number;
+  investments: number;
+  skipped: number;
+  accountIds: number[];
+}
+
+/** Entries from which the snapshots are emptied and rebuilt once instead of patched. */
+const rebuildSnapshotsAbove = 200;
+/** Queued rows after which the writer hands them to the database. */
+const flushAbove = 8000;
+/** Bank ids per look-up of those already in an account. */
+const block = 500;
+
+const dividends = "Income:Dividends";
+
+const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
+const included = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include);
+const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
+  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];
+
+/** Refuses a new account without a name, or named like an account the books already hold. */
+async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
+  for (const account of accounts) {
+    if (account.targetId !== undefined) continue;
+    const name = account.name.trim();
+    if (!name) throw new Error("Name is required");
+    if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
+      throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
+    }
+  }
+}
+
+/** Values in the account that are taken, of those asked about; looked up in blocks. */
+async function takenIn(db: Db, sql: string, accountId: number, values: readonly string[]): Promise<Set<string>> {
+  const taken = new Set<string>();
+  for (let at = 0; at < values.length; at += block) {
+    const part = values.slice(at, at + block);
+    const rows = await db.query<{ v: string }>(`${sql} IN (${part.map(() => "?").join(",")})`, [accountId, ...part]);
+    for (const row of rows) taken.add(row.v);
+  }
+  return taken;
+}
+
+class Committing {
+  readonly counts: ImportCounts = { accountsCreated: 0, transactions: 0, investments: 0, skipped: 0, accountIds: [] };
+  private readonly securities = new Map<string, number>();
+  private readonly securityRows = new Map<number, SecurityRow>();
+  private readonly categories = new Map<string, number>();
+  private readonly accountsByName = new Map<string, number>();
+  private readonly currencies = new Map<number, string>();
+  /** Accounts this commit made: they hold only what it writes. */
+  private readonly created = new Set<number>();
+
+  constructor(
+    private readonly db: Db,
+    private readonly preview: ImportPreview,
+  ) {}
+
+  /** Categories, securities, prices and accounts the file and the kept entries need. */
+  async makeNames(): Promise<void> {
+    const { parsed, accounts } = this.preview;
+    for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
+    for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
+    for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
+    for (const account of accounts) this.counts.accountIds.push(await this.target(account));
+    for (const a of await listAccounts(this.db)) this.accountsByName.set(a.name.toLowerCase(), a.id);
+    for (const [i, account] of accounts.entries()) {
+      for (const { item } of included(account.txns)) {
+        for (const split of entrySplits(item)) {
+          await this.category(split.category);
+          if (split.transfer) await this.transferTarget(split.transfer, this.counts.accountIds[i], item.payee);
+        }
+      }
+      for (const { item } of included(account.inv)) {
+        await this.security(item.security, item.symbol);
+        if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividends, true);
+      }
+    }
+    await this.category(dividends, true);
+    for (const row of await this.db.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")) this.currencies.set(row.id, row.currency);
+  }
+
+  /** Writes the kept entries on the writer; undo logging is off meanwhile. */
+  async writeEntries(writer: ImportRowWriter, batchId: string): Promise<void> {
+    const fx = await loadFx(this.db);
+    const payees = new NameIdCache(writer, "payees");
+    const tags = new NameIdCache(writer, "tags");
+    const flushWhenFull = () => {
+      if (writer.size() > flushAbove) writer.buffer.send();
+    };
+    const bankIds = new Map<number, Set<string>>();
+    const invFps = new Map<number, Set<string>>();
+    for (const [i, account] of this.preview.accounts.entries()) {
+      const accountId = this.counts.accountIds[i];
+      const sourceCurrency = account.source.currency ?? "USD";
+      const currency = this.currencies.get(accountId) ?? "USD";
+      const rescale = (amount: number) => rescaleMinor(amount, sourceCurrency, currency);
+      const freeBankId = await this.freeValues(bankIds, accountId, "SELECT fitid AS v FROM transactions WHERE account_id = ? AND fitid", included(account.txns).map((p) => p.item.fitid));
+      for (const preview of account.txns) {
+        if (!preview.include) {
+          this.counts.skipped++;
+          continue;
+        }
+        const { item } = preview;
+        const splits: SplitInput[] = [];
+        for (const split of entrySplits(item)) {
+          const amount = rescale(split.amount);
+          const other = split.transfer ? await this.transferTarget(split.transfer, accountId, item.payee) : undefined;
+          const otherCurrency = other === undefined ? currency : (this.currencies.get(other) ?? "USD");
+          const transferAmount =
+            split.transferAmount ?? (other !== undefined && other !== accountId && otherCurrency !== currency ? fx.convert(-amount, currency, otherCurrency, item.date) : undefined);
+          splits.push({
+            categoryId: await this.category(split.category),
+            memo: split.memo ?? null,
+            amount,
+            ...(other !== undefined && { transferAccountId: other }),
+            ...(transferAmount !== undefined && { transferAmount }),
+            transferStatus: preview.counterStatus ?? item.counterStatus,
+          });
+        }
+        const txn = {
+          accountId,
+          date: item.date,
+          memo: item.memo ?? null,
+          num: item.num ?? null,
+          status: item.status ?? "",
+          fitid: freeBankId(item.fitid),
+          importFp: preview.status === "duplicate" ? null : (item.importFp ?? null),
+          importBatch: batchId,
+          splits,
+        };
+        await pushTransaction(writer, txn, await payees.get(item.payee), await tags.all(item.tags));
+        this.counts.transactions++;
+        flushWhenFull();
+      }
+      const lots = new Map(
+        (await this.db.query<{ id: number; fitid: string }>("SELECT id, fitid FROM inv_txns WHERE account_id = ? AND fitid IS NOT NULL", [accountId])).map(
+          (r) => [r.fitid, r.id] as const,
+        ),
+      );
+      const freeFp = await this.freeValues(invFps, accountId, "SELECT import_fp AS v FROM inv_txns WHERE account_id = ? AND import_fp", included(account.inv).map((p) => p.item.importFp));
+      for (const preview of account.inv) {
+        if (!preview.include) {
+          this.counts.skipped++;
+          continue;
+        }
+        const id = await this.writeInvestment(writer, preview, accountId, currency, rescale, lots, freeFp, batchId, payees);
+        if (preview.item.fitid) lots.set(preview.item.fitid, id);
+        this.counts.investments++;
+        flushWhenFull();
+      }
+    }
+    await writer.flush();
+  }
+
+  private async writeInvestment(
+    writer: ImportRowWriter,
+    preview: PreviewItem<ParsedInv>,
+    accountId: number,
+    currency: string,
+    rescale: (amount: number) => number,
+    lots: ReadonlyMap<string, number>,
+    freeFp: (fp: string | undefined) => string | null,
+    batchId: string,
+    payees: NameIdCache,
+  ): Promise<number> {
+    const { item } = preview;
+    const securityId = await this.security(item.security, item.symbol);
+    const security = await this.securityRow(securityId);
+    const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividends, true) : null;
+    const picks = (item.lotPicks ?? []).flatMap((p) => {
+      const lotId = lots.get(p.lotFitid);
+      return lotId === undefined ? [] : [{ lotId, qty: p.qty }];
+    });
+    const inv = {
+      accountId,
+      date: item.date,
+      action: item.action,
+      securityId,
+      qty: item.qty,
+      price: item.price,
+      amount: rescale(item.amount ?? 0),
+      ...(item.fee !== undefined && { fee: rescale(item.fee) }),
+      memo: item.memo ?? null,
+      fitid: item.fitid ?? null,
+      importFp: preview.status === "duplicate" ? null : freeFp(item.importFp),
+      importBatch: batchId,
+      lots: picks,
+    };
+    return pushInvestmentTxn(writer, inv, security, income, await payees.get(security.name), currency);
+  }
+
+  /**
+   * A function that answers a value when the account does not hold it yet (and takes it), else null.
+   * The values taken per account are kept across the parsed accounts that go there.
+   */
+  private async freeValues(taken: Map<number, Set<string>>, accountId: number, sql: string, wanted: readonly (string | undefined)[]) {
+    const values = [...new Set(wanted.filter((v): v is string => !!v))];
+    const held = taken.get(accountId) ?? new Set<string>();
+    taken.set(accountId, held);
+    if (!this.created.has(accountId)) for (const v of await takenIn(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    return (value: string | undefined): string | null => {
+      if (!value || held.has(value)) return null;
+      held.add(value);
+      return value;
+    };
+  }
+
+  private securityRow(id: number): Promise<SecurityRow> {
+    return remembered(this.securityRows, id, async () => (await this.db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [id]))!);
+  }
+
+  private async target(account: PreviewAccount): Promise<number> {
+    if (account.targetId !== undefined) return account.targetId;
+    const name = account.name.trim();
+    // An account this import made for an earlier statement of the same account.
+    const made = await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]);
+    if (made) return made.id;
+    const { source } = account;
+    this.counts.accountsCreated++;
+    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
+    this.created.add(id);
+    return id;
+  }
+
+  private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
+    if (isOpeningBalance(payee)) return own;
+    return remembered(this.accountsByName, name.toLowerCase(), async () => {
+      const id = await createAccount(this.db, { name, type: "checking" });
+      this.currencies.set(id, "USD");
+      this.counts.accountsCreated++;
+      return id;
+    });
+  }
+
+  private async category(path: string | undefined, income?: boolean): Promise<number | null> {
+    return path ? remembered(this.categories, path.toLowerCase(), () => ensureCategoryPath(this.db, path, income)) : null;
+  }
+
+  private security(name: string, symbol?: string): Promise<number> {
+    return remembered(this.securities, name.toLowerCase(), () => ensureSecurity(this.db, { name, symbol }));
+  }
+}
+
+/** The map's value for the key, made and kept on first use. */
+async function remembered<K, V>(map: Map<K, V>, key: K, make: () => Promise<V>): Promise<V> {
+  let value = map.get(key);
+  if (value === undefined) {
+    value = await make();
+    map.set(key, value);
+  }
+  return value;
+}
+
+const utcToday = () => new Date().toISOString().slice(0, 10);
+
+async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] = []): Promise<void> {
+  try {
+    await db.run(sql, params);
+  } catch {
+    // No undo log on this connection: the import is no undo step.
+  }
+}
+
+/** Writes the kept entries of a reviewed import as one batch in one transaction; answers what it wrote. */
+export function commitImportPreview(db: Db, preview: ImportPreview): Promise<ImportCounts> {
+  return db.tx(async (t) => {
+    await checkNewAccounts(t, preview.accounts);
+    const maxBefore = (await t.get<{ m: number }>("SELECT COALESCE(MAX(id), 0) AS m FROM transactions"))?.m ?? 0;
+    const entries = preview.accounts.reduce((n, a) => n + a.txns.length + a.inv.length, 0);
+    if (entries > rebuildSnapshotsAbove) await t.run("DELETE FROM balance_snapshots");
+    const committing = new Committing(t, preview);
+    await committing.makeNames();
+    const batchId = crypto.randomUUID();
+    const namesBefore = await t.get<{ tags: number; payees: number }>(
+      "SELECT (SELECT COALESCE(MAX(id), 0) FROM tags) AS tags, (SELECT COALESCE(MAX(id), 0) FROM payees) AS payees",
+    );
+    await ignoringFailure(t, "UPDATE undo_state SET active = 0");
+    await committing.writeEntries(new ImportRowWriter(new ImportRowBuffer(t, batchId)), batchId);
+    await ensureBalanceSnapshots(t, utcToday());
+    const undo = `${importUndoSql(batchId, maxBefore)};DELETE FROM tags WHERE id > ${namesBefore?.tags ?? 0};DELETE FROM payees WHERE id > ${namesBefore?.payees ?? 0}`;
+    await ignoringFailure(t, "INSERT INTO undolog(sql) VALUES (?)", [undo]);
+    await ignoringFailure(t, "UPDATE undo_state SET active = 1");
+    return committing.counts;
+  });
+}

@@ -1,0 +1,84 @@
+import { describe, expect, it } from "vitest";
+import { csvFields, csvToParsedImport, guessCsvMapping } from "./csvReader";
+import { fixtureText } from "./importFixtures";
+import { parseCsv } from "./parseCsv";
+
+const rows = (text: string) => parseCsv(text);
+
+describe("guessCsvMapping", () => {
+  it.each([
+    ["Date,Description,Debit,Credit", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
+    ["Date,Debit Amount,Memo", { date: 0, amount: 1, memo: 2, hasHeader: true }],
+    ["Posted Date,Narrative,Debit/Credit,Balance", { date: 0, payee: 1, amount: 2, hasHeader: true }],
+    ["Type,Details,Paid out,Paid in,Ref,Categ", { date: 0, payee: 1, debit: 2, credit: 3, num: 4, category: 5, hasHeader: true }],
+    ["01/02/2024,Shop,-5.00", { date: 0, hasHeader: false }],
+    ["", { date: 0, hasHeader: false }],
+  ])("maps %j", (header, mapping) => {
+    expect(guessCsvMapping(rows(header))).toEqual({ dateOrder: "MDY", ...mapping });
+  });
+
+  it.each([
+    [["2024-01-31"], "YMD"],
+    [["01/02/2024", "31/01/2024"], "DMY"],
+    [["01.02.2024", "12.02.2024"], "MDY"],
+  ])("guesses the date order of %j as %s", (dates, order) => {
+    expect(guessCsvMapping(rows(`Date,Amount\n${dates.map((d) => `${d},1`).join("\n")}`)).dateOrder).toBe(order);
+  });
+
+  it("lists the mappable fields in picker order", () => {
+    expect(csvFields).toEqual(["date", "payee", "amount", "debit", "credit", "memo", "category", "num"]);
+  });
+});
+
+describe("csvToParsedImport", () => {
+  it("reads a comma file with quotes, thousands and a bracketed category as written", () => {
+    const cells = rows(fixtureText("comma.csv"));
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.warnings).toEqual(["Row 4: could not read date/amount"]);
+    expect(parsed.accounts).toEqual([
+      {
+        txns: [
+          { date: "2024-01-05", amount: -1250, payee: "Joe's Café, Downtown", memo: 'said "hi"', category: "Food:Dining" },
+          { date: "2024-01-09", amount: 250000, payee: "Employer Payroll", category: "Salary" },
+          { date: "2024-01-12", amount: -4000, payee: "City Water Dept", category: "[Utilities]", num: "1043" },
+        ],
+        inv: [],
+      },
+    ]);
+  });
+
+  it("reads debit and credit columns of a semicolon file with comma decimals, debits out whatever their sign", () => {
+    const cells = rows(fixtureText("semicolon.csv"));
+    const mapping = guessCsvMapping(cells);
+    expect(mapping).toEqual({ date: 0, payee: 1, debit: 2, credit: 3, memo: 4, dateOrder: "DMY", hasHeader: true });
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => [t.date, t.amount, t.payee])).toEqual([
+      ["2024-01-31", -1240, "Bäckerei Müller"],
+      ["2024-02-01", 123456, "Gehalt"],
+      ["2024-02-02", -300, "Rückbuchung"],
+    ]);
+    expect(parsed.warnings).toEqual(["Row 4: could not read date/amount"]);
+  });
+
+  it("reads one signed Debit/Credit column as the amount", () => {
+    const cells = rows(fixtureText("debit-credit.csv"));
+    expect(csvToParsedImport(cells, guessCsvMapping(cells)).accounts[0].txns.map((t) => t.amount)).toEqual([-2000, 150000, -2000]);
+  });
+
+  it("inverts a card export and leaves unmapped rows' dates and amounts to the warning", () => {
+    const cells = rows(fixtureText("card-noheader.tsv"));
+    const guessed = guessCsvMapping(cells);
+    expect(csvToParsedImport(cells, guessed).warnings).toEqual(["Row 1: could not read date/amount", "Row 2: could not read date/amount"]);
+    const parsed = csvToParsedImport(cells, { ...guessed, payee: 1, amount: 2, invert: true });
+    expect(parsed.accounts[0].txns).toEqual([
+      { date: "2024-03-04", amount: -1999, payee: "AMZN Mktp US*2K3" },
+      { date: "2024-03-05", amount: 500, payee: "Refund" },
+    ]);
+    expect(csvToParsedImport(cells, { ...guessed, date: -1, amount: 2 }).warnings).toHaveLength(2);
+  });
+
+  it("reads debits and credits that are no safe integer together as unreadable", () => {
+    const cells = rows(`Date,Debit,Credit\n1/1/24,90071992547409.91,-90071992547409.91`);
+    expect(csvToParsedImport(cells, guessCsvMapping(cells)).warnings).toEqual(["Row 1: could not read date/amount"]);
+  });
+});

@@ -1,0 +1,101 @@
+// The bank CSV reader after parseCsv has cut the rows: a guess of which column holds which field
+// and of the date order, which the user corrects in the import view, and the rows read into one
+// unnamed account under that mapping. Amounts are hundredths, as a CSV file names no currency.
+
+import { type DateOrder, parseDate } from "../core/dates";
+import { parseMoney } from "../core/money";
+import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
+
+/** The fields a column can be mapped to, in the order the column pickers list them. */
+export const csvFields = ["date", "payee", "amount", "debit", "credit", "memo", "category", "num"] as const;
+
+export type CsvField = (typeof csvFields)[number];
+
+export interface CsvMapping {
+  /** -1 when the user has unset it. */
+  date: number;
+  payee?: number;
+  amount?: number;
+  debit?: number;
+  credit?: number;
+  memo?: number;
+  category?: number;
+  num?: number;
+  dateOrder: DateOrder;
+  hasHeader: boolean;
+  /** Negate every amount (card exports that write purchases as positive numbers). */
+  invert?: boolean;
+}
+
+const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
+  date: (h) => h.includes("date") || h.includes("posted"),
+  payee: (h) => ["payee", "description", "merchant", "name", "details", "narrative"].some((w) => h.includes(w)),
+  amount: (h) => h.startsWith("amount") || h.endsWith("amount"),
+  debit: (h) => ["debit", "withdrawal", "out"].some((w) => h.includes(w)),
+  credit: (h) => h.includes("credit") || h.includes("deposit") || h.endsWith("in"),
+  memo: (h) => h.includes("memo") || h.includes("note"),
+  category: (h) => h.includes("categ"),
+  num: (h) => h.includes("check") || h.includes("cheque") || h.includes("ref") || h.startsWith("num"),
+};
+
+function isHeader(cells: readonly string[]): boolean {
+  return cells.some((c) => /[a-z]/.test(c)) && !cells.some((c) => parseDate(c, "MDY") !== null || parseMoney(c) !== null);
+}
+
+function guessDateOrder(cells: readonly string[]): DateOrder {
+  if (cells.some((c) => /^\d{4}/.test(c))) return "YMD";
+  if (cells.some((c) => Number(c.split(/[/.-]/)[0]) > 12)) return "DMY";
+  return "MDY";
+}
+
+export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMapping {
+  const first = (rows[0] ?? []).map((c) => c.toLowerCase());
+  const hasHeader = isHeader(first);
+  const mapping: CsvMapping = { date: 0, dateOrder: "MDY", hasHeader };
+  if (hasHeader) {
+    for (const field of csvFields) {
+      const column = first.findIndex(headerRules[field]);
+      if (column >= 0) mapping[field] = column;
+    }
+  }
+  if (mapping.amount !== undefined || (mapping.debit !== undefined && mapping.debit === mapping.credit)) {
+    // One signed column headed like both ("Debit/Credit") is the amount.
+    mapping.amount ??= mapping.debit;
+    delete mapping.debit;
+    delete mapping.credit;
+  }
+  mapping.dateOrder = guessDateOrder(rows.slice(hasHeader ? 1 : 0).map((row) => row[mapping.date] ?? ""));
+  return mapping;
+}
+
+function rowAmount(row: readonly string[], mapping: CsvMapping): number | null {
+  const cell = (column: number | undefined) => (column === undefined ? null : parseMoney(row[column] ?? ""));
+  if (mapping.amount !== undefined) return cell(mapping.amount);
+  const debit = cell(mapping.debit);
+  const credit = cell(mapping.credit);
+  if (debit === null && credit === null) return null;
+  const amount = (credit ?? 0) - Math.abs(debit ?? 0);
+  return Number.isSafeInteger(amount) ? amount : null;
+}
+
+export function csvToParsedImport(rows: readonly (readonly string[])[], mapping: CsvMapping): ParsedImport {
+  const out = newParsedImport("csv");
+  const account = newParsedAccount();
+  rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
+    const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
+    const amount = rowAmount(row, mapping);
+    if (date === null || amount === null) {
+      out.warnings.push(`Row ${i + 1}: could not read date/amount`);
+      return;
+    }
+    const txn: ParsedTxn = { date, amount: mapping.invert ? 0 - amount : amount };
+    for (const field of ["payee", "memo", "category", "num"] as const) {
+      const column = mapping[field];
+      const text = column === undefined ? "" : (row[column] ?? "").trim();
+      if (text) txn[field] = text;
+    }
+    account.txns.push(txn);
+  });
+  out.accounts.push(account);
+  return out;
+}

@@ -1,0 +1,105 @@
+// What a target account already holds, indexed for the duplicate preview: its bank transactions by
+// amount, bank id and fingerprint (all of them, or in large mode only those the file's fingerprints
+// and bank ids can meet), and its investment entries.
+
+import type { Db } from "../core/db";
+import type { SqlParam } from "../core/dbDriver";
+import { pushTo } from "./listMap";
+import type { ParsedTxn } from "./parsedImport";
+
+export interface ExistingTxn {
+  id: number;
+  date: string;
+  amount: number;
+  fitid: string | null;
+  import_fp: string | null;
+  payee: string | null;
+}
+
+export interface ExistingTxns {
+  byAmount: Map<number, ExistingTxn[]>;
+  byFitid: Map<string, ExistingTxn>;
+  byFp: Map<string, ExistingTxn>;
+}
+
+export interface ExistingInv {
+  date: string;
+  action: string;
+  qty: number;
+  amount: number;
+  fitid: string | null;
+  import_fp: string | null;
+  name: string;
+  symbol: string | null;
+}
+
+/** Entries or existing transactions from which an account's preview compares by fingerprint and bank id only. */
+export const largeImport = 20_000;
+
+/** Parameters per look-up in large mode. */
+const block = 500;
+
+export const emptyExisting = (): ExistingTxns => ({ byAmount: new Map(), byFitid: new Map(), byFp: new Map() });
+
+export async function existingTxnCount(db: Db, accountId: number): Promise<number> {
+  return (await db.get<{ c: number }>("SELECT COUNT(*) AS c FROM transactions WHERE account_id = ? AND inv_id IS NULL", [accountId]))?.c ?? 0;
+}
+
+/** Every bank transaction of the account; for a repeated bank id or fingerprint the last one read wins. */
+export async function readAllTxns(db: Db, accountId: number): Promise<ExistingTxns> {
+  const rows = await db.query<ExistingTxn>(
+    "SELECT t.id, t.date, t.amount, t.fitid, t.import_fp, p.name AS payee FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.inv_id IS NULL",
+    [accountId],
+  );
+  const existing = emptyExisting();
+  for (const row of rows) {
+    pushTo(existing.byAmount, row.amount, row);
+    if (row.fitid !== null) existing.byFitid.set(row.fitid, row);
+    if (row.import_fp !== null) existing.byFp.set(row.import_fp, row);
+  }
+  return existing;
+}
+
+const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(",");
+
+/**
+ * Large mode: the transactions that carry one of the entries' fingerprints, looked up per block of
+ * 500 entries within the block's dates.
+ */
+export async function readFingerprintMatches(db: Db, accountId: number, entries: readonly ParsedTxn[], into: ExistingTxns): Promise<void> {
+  for (let at = 0; at < entries.length; at += block) {
+    const withFp = entries.slice(at, at + block).filter((e) => e.importFp !== undefined);
+    if (withFp.length === 0) continue;
+    const dates = withFp.map((e) => e.date).sort();
+    const rows = await db.query<{ import_fp: string; id: number; date: string; amount: number }>(
+      `SELECT import_fp, id, date, amount FROM transactions WHERE account_id = ? AND date BETWEEN ? AND ? AND import_fp IN (${placeholders(withFp.length)})`,
+      [accountId, dates[0], dates[dates.length - 1], ...(withFp.map((e) => e.importFp) as SqlParam[])],
+    );
+    for (const row of rows) into.byFp.set(row.import_fp, { id: row.id, date: row.date, amount: row.amount, fitid: null, import_fp: row.import_fp, payee: null });
+  }
+}
+
+/** Large mode: the transactions that carry one of the bank ids (their date empty, their amount 0). */
+export async function readBankIdMatches(db: Db, accountId: number, fitids: readonly string[], into: ExistingTxns): Promise<void> {
+  for (let at = 0; at < fitids.length; at += block) {
+    const ids = fitids.slice(at, at + block);
+    const rows = await db.query<{ fitid: string; id: number }>(
+      `SELECT fitid, id FROM transactions WHERE account_id = ? AND fitid IN (${placeholders(ids.length)})`,
+      [accountId, ...ids],
+    );
+    for (const row of rows) into.byFitid.set(row.fitid, { id: row.id, date: "", amount: 0, fitid: row.fitid, import_fp: null, payee: null });
+  }
+}
+
+/** The existing transaction with the entry's fingerprint, date and amount (in the account's digits). */
+export function fingerprintMatch(existing: ExistingTxns, entry: ParsedTxn, amount: number): ExistingTxn | undefined {
+  const found = entry.importFp === undefined ? undefined : existing.byFp.get(entry.importFp);
+  return found && found.date === entry.date && found.amount === amount ? found : undefined;
+}
+
+export function readExistingInv(db: Db, accountId: number): Promise<ExistingInv[]> {
+  return db.query<ExistingInv>(
+    "SELECT i.date, i.action, i.qty, i.amount, i.fitid, i.import_fp, s.name, s.symbol FROM inv_txns i JOIN securities s ON s.id = i.security_id WHERE i.account_id = ?",
+    [accountId],
+  );
+}

@@ -1,0 +1,21 @@
+// Which reader takes a dropped file: by its extension, else by how its text begins or what it holds.
+// CSV files need a column mapping first, so parseImportText reads only QIF and OFX.
+
+import type { DateOrder } from "../core/dates";
+import { ofxToParsedImport } from "./ofxReader";
+import type { ParsedImport } from "./parsedImport";
+import { qifToParsedImport } from "./qifReader";
+
+export type FileFormat = "qif" | "ofx" | "csv";
+
+export function detectFormat(name: string, text: string): FileFormat {
+  const lower = name.toLowerCase();
+  const extension = lower.slice(lower.lastIndexOf(".") + 1);
+  if (extension === "qif" || /^\s*!(?:type|account|option)/i.test(text)) return "qif";
+  if (extension === "ofx" || extension === "qfx" || /<OFX>/i.test(text)) return "ofx";
+  return "csv";
+}
+
+export function parseImportText(format: FileFormat, text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
+  return format === "qif" ? qifToParsedImport(text, dateOrder) : ofxToParsedImport(text);
+}

@@ -1,0 +1,74 @@
+// One generated QIF file imported by the host's own QIF road into one data file and by the page's
+// road (reader, preview, commit through import_rows) into another: per account the same
+// fingerprints, the same transactions, counterparts included, and the same balances.
+
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { commandDriver } from "../core/commandDriver";
+import type { Db } from "../core/db";
+import { startHostPipe } from "../core/hostPipe";
+import { openDb } from "../core/openDb";
+import { commitImportPreview } from "./commitImport";
+import { matchImportAccounts, previewImport } from "./importPreview";
+import { decodeImportText } from "./importText";
+import { qifToParsedImport } from "./qifReader";
+
+const pipeTool = process.env.BRAMLOFT_HOST_PIPE;
+const writeQif = process.env.BRAMLOFT_WRITE_QIF;
+
+/** The generator's file with every 25th plain record written twice, so that identical records occur. */
+function withRepeats(qif: string): string {
+  return qif
+    .split("\n^\n")
+    .flatMap((record, i) => (i % 25 === 0 && record.startsWith("D") ? [record, record] : [record]))
+    .join("\n^\n");
+}
+
+interface AccountFigures {
+  name: string;
+  fps: string[];
+  count: number;
+  balance: number;
+}
+
+async function figures(db: Db): Promise<AccountFigures[]> {
+  const accounts = await db.query<{ id: number; name: string; balance: number }>("SELECT id, name, balance_cached AS balance FROM accounts ORDER BY name");
+  return Promise.all(
+    accounts.map(async (a) => {
+      const rows = await db.query<{ fp: string | null }>("SELECT import_fp AS fp FROM transactions WHERE account_id = ?", [a.id]);
+      return { name: a.name, fps: rows.map((r) => r.fp ?? "").sort(), count: rows.length, balance: a.balance };
+    }),
+  );
+}
+
+describe.skipIf(!pipeTool || !writeQif)("the host's QIF road and the page's road", () => {
+  it("give a generated file the same fingerprints, transactions and balances", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-parity-"));
+    const host = startHostPipe(pipeTool!, join(folder, "host.sqlite3"));
+    const page = startHostPipe(pipeTool!, join(folder, "page.sqlite3"));
+    try {
+      const path = join(folder, "books.qif");
+      execFileSync(writeQif!, [path, "10000", "16"]);
+      writeFileSync(path, withRepeats(readFileSync(path, "latin1")), "latin1");
+
+      const hostDb = await openDb(commandDriver(host.call));
+      const hostResult = await host.call<{ transactions: number }>("import_qif_file", { path });
+
+      const pageDb = await openDb(commandDriver(page.call));
+      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)));
+      const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
+      const counts = await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
+
+      expect(counts.transactions).toBe(hostResult.transactions);
+      const hostFigures = await figures(hostDb);
+      expect(hostFigures.reduce((n, a) => n + a.count, 0)).toBeGreaterThan(10_000);
+      expect(await figures(pageDb)).toEqual(hostFigures);
+    } finally {
+      await Promise.all([host.close(), page.close()]);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});

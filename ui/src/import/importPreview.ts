@@ -1,0 +1,245 @@
+// The duplicate preview: each parsed account goes to a target account (or a new one), every entry
+// is fingerprinted, tidied by the import rules, and classified against the books and the rest of the
+// file as "new", "duplicate", "possible" or "counterpart", with an include flag and a note. The
+// host's staging of large QIF files classifies by the same rules.
+//
+// Entries that go to one target share its fingerprint numbering and its bank ids: a file holding
+// two statements of one account never gives two entries one fingerprint, and a bank id already
+// claimed by an earlier entry makes the later one a duplicate. Amounts are compared in the target
+// account's digits, whatever the file's currency; the fingerprints keep the file's figures.
+
+import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
+import { daysBetween } from "../core/dates";
+import type { Db } from "../core/db";
+import { rescaleMinor } from "../core/money";
+import type { TxnStatus } from "../core/transactions";
+import {
+  emptyExisting,
+  type ExistingInv,
+  type ExistingTxns,
+  existingTxnCount,
+  fingerprintMatch,
+  largeImport,
+  readAllTxns,
+  readBankIdMatches,
+  readExistingInv,
+  readFingerprintMatches,
+} from "./existingEntries";
+import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
+import { applyRule, type LoadedRule, loadRules } from "./importRules";
+import { pushTo } from "./listMap";
+import type { ParsedAccount, ParsedImport, ParsedInv, ParsedTxn } from "./parsedImport";
+
+export type PreviewStatus = "new" | "duplicate" | "possible" | "counterpart";
+
+export interface PreviewItem<T = ParsedTxn> {
+  /** The entry after the import rules, with its fingerprint. */
+  item: T;
+  status: PreviewStatus;
+  include: boolean;
+  note?: string;
+  counterStatus?: TxnStatus;
+}
+
+export interface PreviewAccount {
+  source: ParsedAccount;
+  /** Absent: a new account is created at commit. */
+  targetId?: number;
+  name: string;
+  type: AccountType;
+  txns: PreviewItem[];
+  inv: PreviewItem<ParsedInv>[];
+}
+
+export interface ImportPreview {
+  parsed: ParsedImport;
+  accounts: PreviewAccount[];
+}
+
+export const ruleNote = "Categorised by a rule";
+
+/** Largest distance in days of a possible duplicate. */
+const nearDays = 3;
+/** Share counts closer than this are the same. */
+const sameQty = 0.000001;
+
+const asciiLower = (text: string) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+
+/** One optional existing account per parsed account: by external id first, then by name in any case. */
+export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
+  const accounts = await listAccounts(db);
+  return parsed.accounts.map((source) => {
+    const byId = source.externalId ? accounts.find((a) => a.external_id === source.externalId) : undefined;
+    const name = (source.name ?? "Imported").toLowerCase();
+    return (byId ?? accounts.find((a) => a.name.toLowerCase() === name))?.id ?? null;
+  });
+}
+
+/** What the entries bound for one account share across the parsed accounts that go there. */
+interface Target {
+  txnScope: FingerprintScope;
+  invScope: FingerprintScope;
+  fitids: Set<string>;
+  invFitids: Set<string>;
+  used: Set<number>;
+  currency: string;
+  all?: ExistingTxns;
+  inv?: ExistingInv[];
+}
+
+interface Leg {
+  account: string;
+  amount: number;
+}
+
+function legs(txn: ParsedTxn): Leg[] {
+  if (txn.splits) return txn.splits.flatMap((s) => (s.transfer ? [{ account: s.transfer, amount: s.amount }] : []));
+  return txn.transfer ? [{ account: txn.transfer, amount: txn.amount }] : [];
+}
+
+const transferKey = (a: string, b: string, date: string, amount: number) => `${a}|${b}|${date}|${amount}`;
+
+class Previewing {
+  private readonly targets = new Map<string, Target>();
+  /** Plain transfers waiting for their other side, by key, oldest first; shared by all accounts. */
+  private readonly pending = new Map<string, PreviewItem[]>();
+
+  constructor(
+    private readonly db: Db,
+    private readonly accounts: readonly AccountRow[],
+    private readonly rules: readonly LoadedRule[],
+  ) {}
+
+  async account(source: ParsedAccount, targetId: number | undefined): Promise<PreviewAccount> {
+    const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
+    if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
+    const name = stored?.name ?? source.name ?? "Imported";
+    const key = name.toLowerCase();
+    const target = this.target(stored, name, source.currency);
+    const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
+    const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
+    let existing = emptyExisting();
+    if (stored && !large) existing = target.all ??= await readAllTxns(this.db, stored.id);
+    const working = source.txns.map((txn, i) => {
+      const ruled = this.rules.length > 0 ? applyRule(this.rules, txn) : undefined;
+      return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
+    });
+    const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
+    if (stored && large) {
+      await readFingerprintMatches(this.db, stored.id, working.map((w) => w.item), existing);
+      // A bank id decides only for an entry that its fingerprint did not find.
+      const unmatched = working.filter((w) => w.item.fitid && !fingerprintMatch(existing, w.item, rescale(w.item.amount)));
+      await readBankIdMatches(this.db, stored.id, unmatched.map((w) => w.item.fitid!), existing);
+    }
+    const txns = working.map(({ item, ruled }) => {
+      const preview: PreviewItem = { item, status: "new", include: true };
+      if (!this.counterpart(preview, key)) {
+        this.classify(preview, existing, target, large, rescale(item.amount));
+        if (ruled && preview.note === undefined) preview.note = ruleNote;
+        this.queueLegs(preview, key, name);
+      }
+      if (item.fitid) target.fitids.add(item.fitid);
+      return preview;
+    });
+    const inv = await this.investments(source, key, stored, target);
+    return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", txns, inv };
+  }
+
+  private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
+    const key = stored ? `id:${stored.id}` : `new:${asciiLower(name)}`;
+    let target = this.targets.get(key);
+    if (!target) {
+      target = {
+        txnScope: newFingerprintScope(),
+        invScope: newFingerprintScope(),
+        fitids: new Set(),
+        invFitids: new Set(),
+        used: new Set(),
+        currency: stored?.currency ?? currency ?? "USD",
+      };
+      this.targets.set(key, target);
+    }
+    return target;
+  }
+
+  /** The second side of a plain transfer already in the file; true when it is one. */
+  private counterpart(q: PreviewItem, key: string): boolean {
+    const [leg, ...more] = legs(q.item);
+    if (q.item.splits || !leg || more.length > 0) return false;
+    const other = this.pending.get(transferKey(key, leg.account.toLowerCase(), q.item.date, q.item.amount))?.shift();
+    if (!other) return false;
+    other.counterStatus = q.item.status ?? "";
+    Object.assign(q, { status: "counterpart", include: false, note: `Other side of transfer from ${leg.account}` });
+    return true;
+  }
+
+  private classify(q: PreviewItem, existing: ExistingTxns, target: Target, large: boolean, amount: number): void {
+    const { item } = q;
+    const mark = (status: PreviewStatus, note: string, id: number) => {
+      target.used.add(id);
+      Object.assign(q, { status, include: false, note });
+    };
+    const byFp = fingerprintMatch(existing, item, amount);
+    if (byFp) return mark("duplicate", "Same import fingerprint", byFp.id);
+    if (item.fitid) {
+      const byFitid = existing.byFitid.get(item.fitid);
+      if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);
+      if (target.fitids.has(item.fitid)) return void Object.assign(q, { status: "duplicate", include: false, note: "Same bank transaction id" });
+    }
+    if (large) return;
+    const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id));
+    const key = payeeKey(item.payee);
+    const same = candidates.find((t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key));
+    if (same) return mark("duplicate", "Same date, amount and payee", same.id);
+    const near = candidates.find((t) => Math.abs(daysBetween(t.date, item.date)) <= nearDays);
+    if (near) mark("possible", `Looks like ${near.date} ${near.payee ?? ""}`.trim(), near.id);
+  }
+
+  private queueLegs(q: PreviewItem, key: string, name: string): void {
+    for (const leg of legs(q.item)) {
+      const other = leg.account.toLowerCase();
+      if (other === key) continue;
+      if (q.item.splits) {
+        const list = this.pending.get(transferKey(key, other, q.item.date, leg.amount));
+        const at = list?.findIndex((p) => !p.item.splits) ?? -1;
+        if (list && at >= 0) {
+          const [plain] = list.splice(at, 1);
+          Object.assign(plain, { status: "counterpart", include: false, note: `Other side of a split transfer in ${name}` });
+          q.counterStatus = plain.item.status ?? "";
+          continue;
+        }
+      }
+      pushTo(this.pending, transferKey(other, key, q.item.date, -leg.amount), q);
+    }
+  }
+
+  private async investments(source: ParsedAccount, key: string, stored: AccountRow | undefined, target: Target): Promise<PreviewItem<ParsedInv>[]> {
+    const fps = importFingerprints(key, source.inv, invImportKey, target.invScope);
+    const existing = stored ? (target.inv ??= await readExistingInv(this.db, stored.id)) : [];
+    const fpsBefore = new Set(existing.flatMap((e) => (e.import_fp === null ? [] : [e.import_fp])));
+    const fitidsBefore = new Set(existing.flatMap((e) => (e.fitid === null ? [] : [e.fitid])));
+    const byDay = new Map<string, ExistingInv[]>();
+    for (const e of existing) pushTo(byDay, `${e.date}|${e.action}`, e);
+    return source.inv.map((entry, i) => {
+      const item = { ...entry, importFp: fps[i] };
+      const qty = entry.qty ?? 0;
+      const sameEntry = (e: ExistingInv) =>
+        Math.abs(e.qty - qty) < sameQty &&
+        (payeeKey(e.name) === payeeKey(entry.security) || (entry.symbol !== undefined && payeeKey(e.symbol) === payeeKey(entry.symbol)));
+      const duplicate =
+        (item.importFp !== undefined && fpsBefore.has(item.importFp)) ||
+        (entry.fitid !== undefined && (fitidsBefore.has(entry.fitid) || target.invFitids.has(entry.fitid))) ||
+        (byDay.get(`${entry.date}|${entry.action}`) ?? []).some(sameEntry);
+      if (entry.fitid) target.invFitids.add(entry.fitid);
+      return { item, status: duplicate ? "duplicate" : "new", include: !duplicate };
+    });
+  }
+}
+
+/** The preview of the parsed file against the books; `targetIds` holds one optional account id per parsed account. */
+export async function previewImport(db: Db, parsed: ParsedImport, targetIds: readonly (number | null | undefined)[]): Promise<ImportPreview> {
+  const previewing = new Previewing(db, await listAccounts(db), await loadRules(db));
+  const accounts: PreviewAccount[] = [];
+  for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
+  return { parsed, accounts };
+}

@@ -1,0 +1,124 @@
+import { describe, expect, it } from "vitest";
+import { fixtureText } from "./importFixtures";
+import { ofxToParsedImport } from "./ofxReader";
+import { parseOfxTree } from "./ofxTree";
+
+const statement = (inner: string, cur = "") =>
+  `<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>${cur}<BANKACCTFROM><ACCTID>${"123"}</BANKACCTFROM><BANKTRANLIST>${inner}</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>`;
+
+describe("parseOfxTree", () => {
+  it("closes SGML value elements by themselves, ignores stray closing tags and reads entities once", () => {
+    const root = parseOfxTree("header <junk>\n<OFX><A><V>x &amp;lt; &lt;y&gt;</V></Q><E></E><B>1<C>2</A><D>3</OFX>");
+    expect(root).toEqual({
+      tag: "ROOT",
+      children: [
+        {
+          tag: "OFX",
+          children: [
+            { tag: "A", children: [{ tag: "V", children: [], text: "x &lt; <y>" }, { tag: "E", children: [] }, { tag: "B", children: [], text: "1" }, { tag: "C", children: [], text: "2" }] },
+            { tag: "D", children: [], text: "3" },
+          ],
+        },
+      ],
+    });
+  });
+
+  // Each of these made a backtracking scan quadratic or a recursive walk overflow; the speed itself is
+  // measured by the import benchmark.
+  it("reads markup made of brackets without nesting limits", () => {
+    expect(parseOfxTree("<".repeat(1 << 20)).children).toEqual([]);
+    expect(parseOfxTree("<A".repeat(1 << 19)).children).toEqual([]);
+    const deep = "<A>".repeat(1 << 18) + "</B>".repeat(1 << 18);
+    let depth = 0;
+    for (let node = parseOfxTree(deep); node.children.length > 0; node = node.children[0]) depth++;
+    expect(depth).toBe(1 << 18);
+    expect(() => ofxToParsedImport(deep)).toThrow("Not an OFX/QFX file");
+    expect(parseOfxTree("<A></A".repeat(1 << 17)).children).toHaveLength(1);
+  });
+});
+
+describe("ofxToParsedImport", () => {
+  it("reads SGML with its header and the same statements in XML alike", () => {
+    const sgml = ofxToParsedImport(fixtureText("bank.ofx"));
+    expect(ofxToParsedImport(fixtureText("bank-xml.ofx"))).toEqual(sgml);
+    expect(sgml.warnings).toEqual(["Skipped transaction: Bad DTPOSTED"]);
+    expect(sgml.accounts).toEqual([
+      {
+        name: "Account \u20266789",
+        type: "checking",
+        currency: "USD",
+        externalId: "000123456789",
+        txns: [
+          { date: "2024-01-31", amount: -1234, fitid: "2024013101", payee: "Joe's Café & Bar", memo: "POS purchase" },
+          { date: "2024-02-02", amount: -15000, fitid: "2024020201", payee: "City Water Dept", num: "1042" },
+          { date: "2024-02-05", amount: 250000, fitid: "2024020501", payee: "EMPLOYER PAYROLL" },
+        ],
+        inv: [],
+        balance: { amount: 333766, date: "2024-02-15" },
+      },
+      {
+        name: "Card \u202642",
+        type: "credit",
+        currency: "USD",
+        externalId: "42",
+        txns: [{ date: "2024-02-10", amount: -4567, fitid: "CC1", payee: "Delta Air Lines" }],
+        inv: [],
+        balance: { amount: -4567, date: "2024-02-15" },
+      },
+    ]);
+  });
+
+  it("reads an investment statement of a QFX: entries, positions, securities and their prices", () => {
+    const parsed = ofxToParsedImport(fixtureText("brokerage.qfx"));
+    expect(parsed.securities).toEqual([{ name: "Acme Corp & Sons", symbol: "ACME" }, { name: "Total Market Fund", symbol: "TMF" }]);
+    expect(parsed.prices).toEqual([{ security: "Acme Corp & Sons", date: "2024-03-01", price: 56 }]);
+    const [account] = parsed.accounts;
+    expect(account).toMatchObject({ name: "Brokerage \u20268765", type: "investment", currency: "USD", externalId: "X99-8765" });
+    expect(account.balance).toBeUndefined();
+    const acme = { security: "Acme Corp & Sons", symbol: "ACME" };
+    const fund = { security: "Total Market Fund", symbol: "TMF" };
+    expect(account.inv).toEqual([
+      { action: "buy", date: "2024-01-05", ...acme, qty: 100, price: 50, amount: 500495, fee: 495, fitid: "B1", memo: "Opening buy" },
+      { action: "sell", date: "2024-02-10", ...acme, qty: 40, price: 55, amount: 219500, fee: 500, fitid: "S1" },
+      { action: "div", date: "2024-02-15", ...acme, amount: 3000, fitid: "D1", incomeCategory: "Income:Dividends" },
+      { action: "reinv", date: "2024-02-20", ...fund, qty: 0.5, price: 25, amount: 1250, fitid: "R1", incomeCategory: "Income:Capital Gains Distrib" },
+      { action: "split", date: "2024-02-25", ...acme, qty: 1.5, amount: 0, fitid: "SP1" },
+      { action: "split", date: "2024-02-26", ...fund, qty: 1, amount: 0, fitid: "SP2" },
+      { action: "shrsout", date: "2024-02-27", ...fund, qty: 0.25, amount: 0, fitid: "T1" },
+    ]);
+    expect(account.txns).toEqual([{ date: "2024-02-28", amount: 100000, fitid: "CASH1", payee: "Deposit" }]);
+    expect(account.holdings).toEqual([{ ...{ security: "Acme Corp & Sons", symbol: "ACME" }, qty: 90 }, { security: "Total Market Fund", symbol: "TMF", qty: -100 }]);
+    expect(parsed.warnings).toEqual([
+      "Split of Total Market Fund on 2024-02-26 has no usable ratio; read as 1",
+      "Unsupported investment transaction MARGININTEREST",
+      "Skipped BUYMF: Bad DTTRADE",
+    ]);
+  });
+
+  it("reads amounts in the statement's currency", () => {
+    const entry = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1234</STMTTRN><STMTTRN><DTPOSTED>20240106<TRNAMT>-12,34</STMTTRN>";
+    expect(ofxToParsedImport(statement(entry)).accounts[0].txns.map((t) => t.amount)).toEqual([-123400, -1234]);
+    expect(ofxToParsedImport(statement(entry, "<CURDEF>jpy")).accounts[0]).toMatchObject({ currency: "JPY", txns: [{ amount: -1234 }, { amount: -12 }] });
+    expect(ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>${"9".repeat(400)}</STMTTRN>`)).accounts[0].txns[0].amount).toBe(0);
+  });
+
+  it("keeps the fields of an entry left unclosed apart from the entry after it", () => {
+    const entries = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<STMTTRN><DTPOSTED>20240106<TRNAMT>-2<NAME>Second<MEMO>m</STMTTRN>";
+    expect(ofxToParsedImport(statement(entries)).accounts[0].txns).toEqual([
+      { date: "2024-01-05", amount: -100 },
+      { date: "2024-01-06", amount: -200, payee: "Second", memo: "m" },
+    ]);
+  });
+
+  it("gives two statements of one account two accounts with one external id", () => {
+    const parsed = ofxToParsedImport(fixtureText("twice.ofx"));
+    expect(parsed.accounts.map((a) => [a.name, a.type, a.externalId, a.txns.length])).toEqual([
+      ["Account \u20261111", "savings", "5550001111", 2],
+      ["Account \u20261111", "savings", "5550001111", 3],
+    ]);
+  });
+
+  it("refuses a text without an OFX element", () => {
+    expect(() => ofxToParsedImport("<HTML><BODY>no</BODY></HTML>")).toThrow("Not an OFX/QFX file");
+  });
+});

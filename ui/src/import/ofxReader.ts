@@ -1,0 +1,178 @@
+// The OFX and QFX reader: one account per bank, card or investment statement with its entries, its
+// booked balance or its positions, and the file's securities with their prices. The tree comes from
+// the tolerant scanner; this walks it by element names and passes over everything else (the extra
+// elements of QFX among them). Amounts are read in the statement's own currency.
+
+import type { AccountType } from "../core/accounts";
+import { parseDate } from "../core/dates";
+import { parseMoney, parseNumber } from "../core/money";
+import type { InvAction } from "../investments/invTxns";
+import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
+import {
+  newParsedAccount,
+  newParsedImport,
+  type ParsedAccount,
+  type ParsedImport,
+  type ParsedInv,
+  type ParsedSecurity,
+  type ParsedTxn,
+} from "./parsedImport";
+import { usableSplitRatio } from "./splitRatio";
+
+const incomeCategories: Readonly<Record<string, string>> = {
+  DIV: "Income:Dividends",
+  INTEREST: "Income:Interest",
+  CGLONG: "Income:Capital Gains Distrib",
+  CGSHORT: "Income:Capital Gains Distrib",
+};
+
+const incomeCategory = (node: OfxNode) => incomeCategories[ofxText(node, "INCOMETYPE") ?? ""] ?? "Income:Dividends";
+
+/** "Account …6789": the kind of statement, the ellipsis and the number's last four characters. */
+function accountName(kind: string, number: string): string {
+  return `${kind} \u2026${number.slice(-4)}`;
+}
+
+function date(node: OfxNode, tag: string): string {
+  const date = parseDate(ofxText(node, tag) ?? "", "YMD");
+  if (date === null) throw new Error(`Bad ${tag}`);
+  return date;
+}
+
+function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, number: string, statement: OfxNode): ParsedAccount {
+  const currency = ofxText(statement, "CURDEF")?.toUpperCase();
+  return newParsedAccount({ ...fields, ...(currency && { currency }), ...(number && { externalId: number }) });
+}
+
+function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean): ParsedTxn {
+  const txn: ParsedTxn = { date: date(node, "DTPOSTED"), amount: parseMoney(ofxText(node, "TRNAMT"), currency ?? "USD") ?? 0 };
+  const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
+  if (withNum) fields.push(["num", "CHECKNUM"]);
+  for (const [field, tag] of fields) {
+    const text = ofxText(node, tag);
+    if (text !== undefined) (txn as unknown as Record<string, string>)[field] = text;
+  }
+  return txn;
+}
+
+class OfxReading {
+  readonly out = newParsedImport("ofx");
+  private readonly securities = new Map<string, ParsedSecurity>();
+
+  constructor(private readonly root: OfxNode) {}
+
+  read(): ParsedImport {
+    const banks = ofxAll(this.root, "STMTRS").map((s) => this.bankStatement(s, false));
+    const cards = ofxAll(this.root, "CCSTMTRS").map((s) => this.bankStatement(s, true));
+    for (const node of ofxAll(this.root, "SECINFO")) this.security(node);
+    const investments = ofxAll(this.root, "INVSTMTRS").map((s) => this.investmentStatement(s));
+    this.out.accounts = [...banks, ...cards, ...investments];
+    return this.out;
+  }
+
+  private bankStatement(statement: OfxNode, card: boolean): ParsedAccount {
+    const from = ofxFirst(statement, "BANKACCTFROM") ?? ofxFirst(statement, "CCACCTFROM");
+    const number = ofxText(from, "ACCTID") ?? "";
+    const type: AccountType = card ? "credit" : ofxText(from, "ACCTTYPE")?.toUpperCase() === "SAVINGS" ? "savings" : "checking";
+    const result = account({ name: accountName(card ? "Card" : "Account", number), type }, number, statement);
+    for (const node of ofxAll(statement, "STMTTRN")) {
+      try {
+        result.txns.push(bankEntry(node, result.currency, true));
+      } catch (failure) {
+        this.out.warnings.push(`Skipped transaction: ${(failure as Error).message}`);
+      }
+    }
+    const booked = ofxFirst(statement, "LEDGERBAL");
+    const amount = parseMoney(ofxText(booked, "BALAMT"), result.currency ?? "USD");
+    const asOf = parseDate(ofxText(booked, "DTASOF") ?? "", "YMD");
+    if (amount !== null && asOf !== null) result.balance = { amount, date: asOf };
+    return result;
+  }
+
+  private security(node: OfxNode): void {
+    const key = ofxText(node, "UNIQUEID") ?? "";
+    const symbol = ofxText(node, "TICKER");
+    const security: ParsedSecurity = { name: ofxText(node, "SECNAME") ?? symbol ?? key, ...(symbol !== undefined && { symbol }) };
+    this.out.securities.push(security);
+    this.securities.set(key, security);
+    const price = parseNumber(ofxText(node, "UNITPRICE"));
+    const asOf = parseDate(ofxText(node, "DTASOF") ?? "", "YMD");
+    if (price !== null && price !== 0 && asOf !== null) this.out.prices.push({ security: security.name, date: asOf, price });
+  }
+
+  private investmentStatement(statement: OfxNode): ParsedAccount {
+    const number = ofxText(ofxFirst(statement, "INVACCTFROM"), "ACCTID") ?? "";
+    const result = account({ name: accountName("Brokerage", number), type: "investment" }, number, statement);
+    const currency = result.currency ?? "USD";
+    for (const child of ofxFirst(statement, "INVTRANLIST")?.children ?? []) {
+      if (child.text !== undefined) continue;
+      try {
+        if (child.tag === "INVBANKTRAN") {
+          const entry = ofxFirst(child, "STMTTRN");
+          if (entry) result.txns.push(bankEntry(entry, result.currency, false));
+        } else {
+          this.investmentEntry(child, currency, result);
+        }
+      } catch (failure) {
+        this.out.warnings.push(`Skipped ${child.tag}: ${(failure as Error).message}`);
+      }
+    }
+    const positions = ofxFirst(statement, "INVPOSLIST");
+    if (positions) {
+      result.holdings = positions.children
+        .filter((p) => p.text === undefined)
+        .map((position) => {
+          const key = ofxText(position, "UNIQUEID");
+          const security = key === undefined ? undefined : this.securities.get(key);
+          const units = parseNumber(ofxText(position, "UNITS")) ?? 0;
+          return {
+            security: security?.name ?? key ?? "?",
+            ...(security?.symbol !== undefined && { symbol: security.symbol }),
+            qty: ofxText(position, "POSTYPE") === "SHORT" ? -units : units,
+          };
+        });
+    }
+    return result;
+  }
+
+  private investmentEntry(node: OfxNode, currency: string, result: ParsedAccount): void {
+    const key = ofxText(node, "UNIQUEID") ?? "";
+    const security = this.securities.get(key) ?? { name: key };
+    const money = (tag: string) => parseMoney(ofxText(node, tag), currency);
+    const entry: Omit<ParsedInv, "action"> = {
+      date: date(node, "DTTRADE"),
+      security: security.name,
+      ...(security.symbol !== undefined && { symbol: security.symbol }),
+      amount: Math.abs(money("TOTAL") ?? 0),
+    };
+    const shares = { qty: Math.abs(parseNumber(ofxText(node, "UNITS")) ?? 0) };
+    const fitid = ofxText(node, "FITID");
+    const memo = ofxText(node, "MEMO");
+    const price = parseNumber(ofxText(node, "UNITPRICE"));
+    const fee = Math.abs((money("COMMISSION") ?? 0) + (money("FEES") ?? 0));
+    if (fitid !== undefined) entry.fitid = fitid;
+    if (memo !== undefined) entry.memo = memo;
+    if (price !== null) entry.price = price;
+    if (fee !== 0 && Number.isSafeInteger(fee)) entry.fee = fee;
+
+    const push = (action: InvAction, extra: Partial<ParsedInv> = {}) => result.inv.push({ action, ...entry, ...extra });
+    const tag = node.tag;
+    if (tag.startsWith("BUY")) push("buy", shares);
+    else if (tag.startsWith("SELL")) push("sell", shares);
+    else if (tag === "INCOME") push("div", { incomeCategory: incomeCategory(node) });
+    else if (tag === "REINVEST") push("reinv", { ...shares, incomeCategory: incomeCategory(node) });
+    else if (tag === "RETOFCAP") push("retcap");
+    else if (tag === "SPLIT") {
+      const part = (name: string) => parseNumber(ofxText(node, name)) ?? 1;
+      push("split", { qty: usableSplitRatio(part("NUMERATOR") / part("DENOMINATOR"), entry.security, entry.date, this.out.warnings), amount: 0 });
+    } else if (tag === "TRANSFER") push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
+    else this.out.warnings.push(`Unsupported investment transaction ${tag}`);
+  }
+}
+
+/** Reads an OFX or QFX text; throws "Not an OFX/QFX file" when it holds no OFX element. */
+export function ofxToParsedImport(text: string): ParsedImport {
+  const root = parseOfxTree(text);
+  if (!ofxFirst(root, "OFX")) throw new Error("Not an OFX/QFX file");
+  return new OfxReading(root).read();
+}

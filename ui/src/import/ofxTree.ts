@@ -1,0 +1,119 @@
+// The element tree of an OFX or QFX text, SGML or XML alike, built by one tolerant tag scanner: a
+// value element needs no closing tag, a stray closing tag is passed over, and nothing in the markup
+// makes it fail. The scan is linear in the text, however the angle brackets fall.
+
+export interface OfxNode {
+  tag: string;
+  children: OfxNode[];
+  /** The element's value; only value elements have one. */
+  text?: string;
+}
+
+const entities: readonly [RegExp, string][] = [
+  [/&lt;/g, "<"],
+  [/&gt;/g, ">"],
+  [/&quot;/g, '"'],
+  [/&apos;/g, "'"],
+  // Last, so that an escaped entity such as &amp;lt; reads as the text &lt;.
+  [/&amp;/g, "&"],
+];
+
+function unescape(text: string): string {
+  let out = text;
+  for (const [pattern, char] of entities) if (out.includes("&")) out = out.replace(pattern, char);
+  return out;
+}
+
+function isNameChar(code: number): boolean {
+  return (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 46;
+}
+
+/** The tree of the text from its first <OFX> on (from its start when there is none); the root's tag is "ROOT". */
+export function parseOfxTree(text: string): OfxNode {
+  const root: OfxNode = { tag: "ROOT", children: [] };
+  const stack: OfxNode[] = [root];
+  // Where each tag stands on the stack, so that a closing tag finds its node at once.
+  const places = new Map<string, number[]>();
+  const ofx = text.search(/<OFX>/i);
+  let pos = ofx < 0 ? 0 : ofx;
+  // The first ">" at or after the last place looked from: never searched for twice.
+  let nextClose = -1;
+  for (;;) {
+    const open = text.indexOf("<", pos);
+    if (open < 0) break;
+    let end = open + 1;
+    const closing = text.charCodeAt(end) === 47;
+    if (closing) end++;
+    const nameStart = end;
+    while (end < text.length && isNameChar(text.charCodeAt(end))) end++;
+    if (end === nameStart) {
+      pos = open + 1;
+      continue;
+    }
+    if (nextClose < end) nextClose = text.indexOf(">", end);
+    if (nextClose < 0) break;
+    const tag = text.slice(nameStart, end).toUpperCase();
+    const valueEnd = text.indexOf("<", nextClose + 1);
+    const valueStop = valueEnd < 0 ? text.length : valueEnd;
+    if (closing) {
+      const at = places.get(tag)?.at(-1);
+      while (at !== undefined && stack.length > at) places.get(stack.pop()!.tag)!.pop();
+    } else {
+      const node: OfxNode = { tag, children: [] };
+      stack[stack.length - 1].children.push(node);
+      const value = text.slice(nextClose + 1, valueStop).trim();
+      if (value !== "") {
+        node.text = unescape(value);
+      } else {
+        const list = places.get(tag) ?? [];
+        list.push(stack.length);
+        places.set(tag, list);
+        stack.push(node);
+      }
+    }
+    pos = valueStop;
+  }
+  return root;
+}
+
+/**
+ * Visits the descendants of a node in document order until `visit` answers true; iterative, since
+ * markup may nest very deep. An element of the node's own kind inside it, and all below that, is
+ * passed over: no OFX element holds one of its own kind, so it can only be the next entry or
+ * statement left unclosed, whose fields are not this one's (and reading them again for every
+ * enclosing entry would make the reading quadratic).
+ */
+function walk(node: OfxNode, visit: (n: OfxNode) => boolean): void {
+  const pending: OfxNode[] = [];
+  const push = (children: readonly OfxNode[]) => {
+    for (let i = children.length - 1; i >= 0; i--) if (children[i].tag !== node.tag) pending.push(children[i]);
+  };
+  push(node.children);
+  while (pending.length > 0) {
+    const next = pending.pop()!;
+    if (visit(next)) return;
+    push(next.children);
+  }
+}
+
+/** Every descendant with the tag, in document order at any depth (within the node's own kind). */
+export function ofxAll(node: OfxNode, tag: string): OfxNode[] {
+  const found: OfxNode[] = [];
+  walk(node, (n) => {
+    if (n.tag === tag) found.push(n);
+    return false;
+  });
+  return found;
+}
+
+/** The first descendant with the tag, depth first. */
+export function ofxFirst(node: OfxNode | undefined, tag: string): OfxNode | undefined {
+  let found: OfxNode | undefined;
+  if (node) walk(node, (n) => (n.tag === tag ? ((found = n), true) : false));
+  return found;
+}
+
+/** The value of the first descendant with the tag. */
+export function ofxText(node: OfxNode | undefined, tag: string): string | undefined {
+  return ofxFirst(node, tag)?.text;
+}

@@ -1,0 +1,117 @@
+// The parsed import: what every reader of the page makes of its input before anything touches the
+// data file, and what the duplicate preview classifies and the import commit writes. Plain data;
+// a reader fills only what its format gives, and an absent optional field means "not given".
+//
+// Amounts of one account (entries, splits, fees, balance) are integer minor units of that account's
+// `currency`, or of USD when it is absent; QIF and CSV readers always use hundredths.
+
+import type { AccountType } from "../core/accounts";
+import type { TxnStatus } from "../core/transactions";
+import type { InvAction } from "../investments/invTxns";
+
+export type ImportFormat = "qif" | "ofx" | "csv" | "quicken-mac" | "bank-sync";
+
+export interface ParsedSplit {
+  amount: number;
+  memo?: string;
+  category?: string;
+  transfer?: string;
+  /** In the other account's minor units, when the file gives it. */
+  transferAmount?: number;
+}
+
+export interface ParsedTxn {
+  date: string;
+  /** Signed: positive money in, negative money out; the total of the entry. */
+  amount: number;
+  payee?: string;
+  memo?: string;
+  num?: string;
+  status?: TxnStatus;
+  fitid?: string;
+  category?: string;
+  transfer?: string;
+  transferAmount?: number;
+  /** When present the entry is split: its own category and transfer are not used. */
+  splits?: ParsedSplit[];
+  tags?: string[];
+  counterStatus?: TxnStatus;
+  /** Set by the preview, never by a reader. */
+  importFp?: string;
+}
+
+export interface LotPickRef {
+  lotFitid: string;
+  qty: number;
+}
+
+export interface ParsedInv {
+  date: string;
+  action: InvAction;
+  security: string;
+  symbol?: string;
+  /** Shares; for "split" the ratio of new to old shares. */
+  qty?: number;
+  price?: number;
+  /** Not negative: the action gives the direction. */
+  amount: number;
+  fee?: number;
+  memo?: string;
+  fitid?: string;
+  incomeCategory?: string;
+  lotPicks?: LotPickRef[];
+  /** Set by the preview, never by a reader. */
+  importFp?: string;
+}
+
+export interface StatementHolding {
+  security: string;
+  symbol?: string;
+  qty: number;
+}
+
+export interface ParsedAccount {
+  name?: string;
+  type?: AccountType;
+  currency?: string;
+  externalId?: string;
+  txns: ParsedTxn[];
+  inv: ParsedInv[];
+  balance?: { amount: number; date: string };
+  holdings?: StatementHolding[];
+}
+
+export interface ParsedCategory {
+  path: string;
+  income: boolean;
+}
+
+export interface ParsedSecurity {
+  name: string;
+  symbol?: string;
+  type?: string;
+}
+
+export interface ParsedPrice {
+  security: string;
+  date: string;
+  price: number;
+}
+
+export interface ParsedImport {
+  format: ImportFormat;
+  accounts: ParsedAccount[];
+  categories: ParsedCategory[];
+  securities: ParsedSecurity[];
+  prices: ParsedPrice[];
+  warnings: string[];
+}
+
+export function newParsedImport(format: ImportFormat): ParsedImport {
+  return { format, accounts: [], categories: [], securities: [], prices: [], warnings: [] };
+}
+
+/** A new account of the record with empty entry lists. */
+export function newParsedAccount(fields: Omit<ParsedAccount, "txns" | "inv"> = {}): ParsedAccount {
+  return { ...fields, txns: [], inv: [] };
+}

@@ -1,0 +1,151 @@
+import { describe, expect, it } from "vitest";
+import { qifStatus, qifToParsedImport, splitQifCategory } from "./qifReader";
+
+const qif = (...lines: string[]) => qifToParsedImport(lines.join("\r\n"));
+
+describe("qifToParsedImport: accounts", () => {
+  it("puts a bare bank section into one unnamed checking account", () => {
+    const parsed = qif("\uFEFF!Type:Bank", "D1/5/24", "T-12.50", "PShop", "^");
+    expect(parsed.accounts).toEqual([{ type: "checking", txns: [{ date: "2024-01-05", amount: -1250, payee: "Shop", status: "" }], inv: [] }]);
+    expect(parsed.format).toBe("qif");
+  });
+
+  it("files each block under the account named last, names matched in any case, types kept", () => {
+    const parsed = qif(
+      "!Account", "NBroker", "TInvst", "^",
+      "!Type:Invst", "D1/2/24", "NShrsIn", "YACME", "Q5", "^",
+      "!Type:Bank", "D1/3/24", "T1", "^",
+      "!Account", "Nchecking", "TBank", "^", "!Account", "NCHECKING", "^",
+      "!Type:Bank", "D1/4/24", "T2", "^",
+      "!Account", "NEmpty", "^",
+    );
+    expect(parsed.accounts.map((a) => [a.name, a.type, a.txns.length, a.inv.length])).toEqual([
+      ["Broker", "investment", 1, 1],
+      ["checking", "checking", 1, 0],
+      ["Empty", undefined, 0, 0],
+    ]);
+  });
+
+  it("reads categories, securities and price lines, skipping the malformed ones", () => {
+    const parsed = qif(
+      "!Type:Cat", "NSalary", "I", "^", "NFood", "E", "^",
+      "!Type:Security", "NAcme Corp", "SACME", "TStock", "^", "NPlain", "^",
+      "!Type:Prices", '"ACME",12.50,"1/15\'24"', "ACME , 3 , 2/1/24 extra", "ACME,12 1/2,1/15/24", '"ACME",1.2.3,"1/16/24"', '"ACME",5,"13/45/24"', "^",
+      "!Type:Memorized", "PNothing", "^", "!Type:Class", "NWork", "^",
+    );
+    expect(parsed.categories).toEqual([{ path: "Salary", income: true }, { path: "Food", income: false }]);
+    expect(parsed.securities).toEqual([{ name: "Acme Corp", symbol: "ACME", type: "Stock" }, { name: "Plain" }]);
+    expect(parsed.prices).toEqual([{ security: "ACME", price: 12.5, date: "2024-01-15" }]);
+    expect([parsed.accounts, parsed.warnings]).toEqual([[], []]);
+  });
+});
+
+describe("qifToParsedImport: bank entries", () => {
+  it("reads splits, classes as tags, the first of a repeated field and the last split memo", () => {
+    const [txn] = qif(
+      "!Type:Bank", "D1/5/2024", "T-100.00", "PStore", "MFirst", "MSecond", "N12", "CX", "LFood/Trip",
+      "SFood:Groceries/Work", "Eone", "Etwo", "$-60.00", "S[Savings]/Trip", "$-40", "^",
+    ).accounts[0].txns;
+    expect(txn).toEqual({
+      date: "2024-01-05",
+      amount: -10000,
+      payee: "Store",
+      memo: "First",
+      num: "12",
+      status: "R",
+      category: "Food",
+      splits: [
+        { amount: -6000, memo: "two", category: "Food:Groceries" },
+        { amount: -4000, transfer: "Savings" },
+      ],
+      tags: ["Trip", "Work"],
+    });
+  });
+
+  it("warns of a bad or missing date and goes on; reads a last record without ^", () => {
+    const parsed = qif("!Type:Bank", "D13/45/2020", "T1", "^", "T2", "^", "D2/1/24", "U3.5");
+    expect(parsed.warnings).toEqual(['Skipped record in bank: Bad date "13/45/2020"', 'Skipped record in bank: Bad date "undefined"']);
+    expect(parsed.accounts[0].txns).toEqual([{ date: "2024-02-01", amount: 350, status: "" }]);
+  });
+
+  it("reads an amount that is no safe integer as unreadable", () => {
+    const [a, b] = qif("!Type:Bank", "D1/1/24", `T${"9".repeat(400)}`, "^", "D1/1/24", "T123456789012345678.90", "^").accounts[0].txns;
+    expect([a.amount, b.amount]).toEqual([0, 0]);
+  });
+
+  it.each([
+    ["Auto:Fuel/Trip", { category: "Auto:Fuel", tag: "Trip" }],
+    ["[Savings]", { transfer: "Savings" }],
+    [" [ Checking ] / Work ", { transfer: "Checking", tag: "Work" }],
+    ["/Work", { tag: "Work" }],
+    ["[]", {}],
+    [undefined, {}],
+  ])("splitQifCategory(%j)", (text, parts) => {
+    expect(splitQifCategory(text)).toEqual(parts);
+  });
+
+  it.each([["*", "c"], ["c", "c"], ["C", "c"], ["X", "R"], ["R", "R"], ["x", ""], ["r", ""], [undefined, ""]])("qifStatus(%j) is %j", (c, s) => {
+    expect(qifStatus(c)).toBe(s);
+  });
+});
+
+describe("qifToParsedImport: investment entries", () => {
+  const invst = (...lines: string[]) => qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", ...lines).accounts[0];
+
+  it("gives BuyX a cash entry from the other account, then the buy", () => {
+    const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "T50.00", "O1.00", "L[Checking]", "$1,000.00", "MNote", "^");
+    expect(account.txns).toEqual([{ date: "2024-01-02", amount: 100000, payee: "ACME", memo: "Note", transfer: "Checking" }]);
+    expect(account.inv).toEqual([{ date: "2024-01-02", action: "buy", security: "ACME", qty: 5, price: 10, amount: 5000, fee: 100, memo: "Note" }]);
+  });
+
+  it("books income with a security as a dividend, without one as cash, and moves DivX cash out", () => {
+    const account = invst(
+      "D1/3/24", "NDiv", "T12.00", "^",
+      "D1/4/24", "NDivX", "YACME", "T5.00", "L[Checking]", "^",
+      "D1/5/24", "NIntInc", "YBond", "T1", "^",
+      "D1/6/24", "NReinvLg", "YACME", "Q1", "T7", "^",
+    );
+    expect(account.txns).toEqual([
+      { date: "2024-01-03", amount: 1200, category: "Income:Dividends" },
+      { date: "2024-01-04", amount: -500, payee: "ACME", transfer: "Checking" },
+    ]);
+    expect(account.inv.map((i) => [i.action, i.amount, i.incomeCategory])).toEqual([
+      ["div", 500, "Income:Dividends"],
+      ["div", 100, "Income:Interest"],
+      ["reinv", 700, "Income:Capital Gains Distrib"],
+    ]);
+  });
+
+  it("reads split ratios, a ratio of 0 as 1 with a warning", () => {
+    const parsed = qif("!Type:Invst", "D1/2/24", "NStkSplit", "YACME", "Q20", "^", "D1/3/24", "NStkSplit", "YACME", "Q0", "^", "D1/4/24", "NStkSplit", "^");
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty, i.amount])).toEqual([["split", 2, 0], ["split", 1, 0], ["split", 1, 0]]);
+    expect(parsed.warnings).toEqual(["Split of ACME on 2024-01-03 has no usable ratio; read as 1"]);
+  });
+
+  it("turns cash actions into bank entries and warns of the unknown ones", () => {
+    const parsed = qif(
+      "!Type:Invst",
+      "D1/2/24", "NContribX", "T100", "L[Checking]", "^",
+      "D1/3/24", "NXOut", "T40", "L[Checking]", "^",
+      "D1/4/24", "NCash", "T-3", "LFees", "^",
+      "D1/5/24", "NMargInt", "T2", "^",
+      "D1/6/24", "NRtrnCapX", "YACME", "T9", "^",
+      "D1/7/24", "NGrant", "YACME", "^",
+      "D1/8/24", "NWeird", "^",
+      "NBuy", "DNever", "^",
+    );
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.transfer, t.category])).toEqual([
+      [10000, "Checking", undefined],
+      [-4000, "Checking", undefined],
+      [-300, undefined, "Fees"],
+      [-200, undefined, "Investment Expense"],
+      [-900, undefined, undefined],
+    ]);
+    expect(parsed.accounts[0].inv.map((i) => i.action)).toEqual(["retcap"]);
+    expect(parsed.warnings).toEqual([
+      'Unsupported investment action "grant" on 2024-01-07 (ACME)',
+      'Unsupported investment action "weird" on 2024-01-08',
+      'Skipped record in invst: Bad date "Never"',
+    ]);
+  });
+});

@@ -1,0 +1,326 @@
+// The page's QIF reader: accounts with their bank entries (splits, transfers, categories, classes)
+// and investment entries, the category, security and price lists. One pass, line by line; a record
+// it cannot use becomes a warning and reading goes on. Amounts are read as hundredths, since a QIF
+// file names no currency.
+
+import type { AccountType } from "../core/accounts";
+import { type DateOrder, parseDate } from "../core/dates";
+import { parseMoney, parseNumber } from "../core/money";
+import type { TxnStatus } from "../core/transactions";
+import type { InvAction } from "../investments/invTxns";
+import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
+import { usableSplitRatio } from "./splitRatio";
+
+export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
+  bank: "checking",
+  ccard: "credit",
+  cash: "cash",
+  "oth a": "asset",
+  "oth l": "liability",
+  invst: "investment",
+  port: "investment",
+  "401(k)/403(b)": "investment",
+  "401(k)": "investment",
+  mutual: "investment",
+};
+
+export const qifBankTypes: readonly string[] = ["bank", "ccard", "cash", "oth a", "oth l"];
+
+export const qifIncomeCategories: Readonly<Record<string, string>> = {
+  div: "Income:Dividends",
+  intinc: "Income:Interest",
+  cglong: "Income:Capital Gains Distrib",
+  cgshort: "Income:Capital Gains Distrib",
+  cgmid: "Income:Capital Gains Distrib",
+  miscinc: "Income:Other Investment",
+};
+
+const reinvestCategories: Readonly<Record<string, string>> = {
+  reinvint: "Income:Interest",
+  reinvlg: "Income:Capital Gains Distrib",
+  reinvsh: "Income:Capital Gains Distrib",
+  reinvmd: "Income:Capital Gains Distrib",
+};
+
+export interface QifCategoryParts {
+  category?: string;
+  transfer?: string;
+  tag?: string;
+}
+
+/** An L or S text cut at its first "/": a category or a bracketed transfer before it, a class after it. */
+export function splitQifCategory(text: string | undefined): QifCategoryParts {
+  if (!text) return {};
+  const slash = text.indexOf("/");
+  const head = (slash < 0 ? text : text.slice(0, slash)).trim();
+  const tag = slash < 0 ? "" : text.slice(slash + 1).trim();
+  const parts: QifCategoryParts = {};
+  if (head.length >= 2 && head.startsWith("[") && head.endsWith("]")) {
+    const transfer = head.slice(1, -1).trim();
+    if (transfer) parts.transfer = transfer;
+  } else if (head) {
+    parts.category = head;
+  }
+  if (tag) parts.tag = tag;
+  return parts;
+}
+
+export function qifStatus(text: string | undefined): TxnStatus {
+  if (text === "*" || text === "c" || text === "C") return "c";
+  if (text === "X" || text === "R") return "R";
+  return "";
+}
+
+interface QifRecord {
+  fields: Map<string, string>;
+  splits: Map<string, string>[];
+}
+
+const newRecord = (): QifRecord => ({ fields: new Map(), splits: [] });
+
+const present = (text: string | undefined) => text?.trim() || undefined;
+
+/** The text of a price line's field without one pair of surrounding quotes; undefined when a quote stands inside. */
+function unquoted(field: string): string | undefined {
+  const text = field.trim();
+  const inner = text.slice(text.startsWith('"') ? 1 : 0, text.length > 1 && text.endsWith('"') ? -1 : undefined);
+  return inner.includes('"') ? undefined : inner;
+}
+
+/**
+ * A price line: the security, the price (digits and points) and the date, each field trimmed and
+ * optionally quoted, commas between; what follows the date is ignored. Read field by field, since
+ * a pattern over a whole line of blanks can take time quadratic in its length.
+ */
+function priceParts(line: string): { security: string; price: string; date: string } | undefined {
+  const [first, second, third] = line.split(",", 3);
+  if (third === undefined) return undefined;
+  const security = unquoted(first);
+  const price = second.trim();
+  const date = third.trimStart().replace(/^"/, "").split('"', 1)[0];
+  return security !== undefined && /^[\d.]+$/.test(price) ? { security, price, date } : undefined;
+}
+
+class QifReading {
+  readonly out = newParsedImport("qif");
+  private section = "";
+  private current: ParsedAccount | undefined;
+  private record = newRecord();
+  /** The named accounts read so far, by lower-cased name. */
+  private readonly named = new Map<string, ParsedAccount>();
+
+  constructor(private readonly dateOrder: DateOrder) {}
+
+  line(line: string): void {
+    if (line.startsWith("!")) return this.header(line.toLowerCase());
+    if (line === "^") return this.endRecord();
+    if (this.section === "prices") return this.price(line);
+    const code = line[0];
+    const text = line.slice(1);
+    if (qifBankTypes.includes(this.section)) {
+      if (code === "S") {
+        this.record.splits.push(new Map([["S", text]]));
+        return;
+      }
+      const split = this.record.splits.at(-1);
+      if (split && (code === "E" || code === "$")) {
+        split.set(code, text);
+        return;
+      }
+    }
+    if (!this.record.fields.has(code)) this.record.fields.set(code, text);
+  }
+
+  finish(): ParsedImport {
+    if (this.record.fields.size > 0) this.endRecord();
+    this.out.accounts = this.out.accounts.filter((a) => a.txns.length > 0 || a.inv.length > 0 || a.name !== undefined);
+    return this.out;
+  }
+
+  private header(lower: string): void {
+    if (lower.startsWith("!type:")) {
+      this.section = lower.slice(6).trim();
+      if (qifBankTypes.includes(this.section) || this.section === "invst") {
+        const account = this.account();
+        account.type ??= qifAccountTypes[this.section];
+      }
+    } else if (lower === "!account") {
+      this.section = "account";
+    } else if (!lower.startsWith("!option") && !lower.startsWith("!clear")) {
+      this.section = lower.slice(1);
+    }
+  }
+
+  /** The current account, or a new unnamed one that becomes current. */
+  private account(): ParsedAccount {
+    if (!this.current) {
+      this.current = newParsedAccount();
+      this.out.accounts.push(this.current);
+    }
+    return this.current;
+  }
+
+  private price(line: string): void {
+    const parts = priceParts(line);
+    if (!parts) return;
+    const price = Number(parts.price);
+    const date = parseDate(parts.date, this.dateOrder);
+    // "1.2.3" is digits and points but no number.
+    if (date !== null && Number.isFinite(price)) this.out.prices.push({ security: parts.security.trim(), price, date });
+  }
+
+  private endRecord(): void {
+    const record = this.record;
+    this.record = newRecord();
+    try {
+      this.output(record);
+    } catch (failure) {
+      this.out.warnings.push(`Skipped record in ${this.section}: ${(failure as Error).message}`);
+    }
+  }
+
+  private output({ fields, splits }: QifRecord): void {
+    const name = present(fields.get("N"));
+    if (this.section === "account") {
+      if (!name) return;
+      const key = name.toLowerCase();
+      this.current = this.named.get(key);
+      if (!this.current) {
+        this.current = newParsedAccount({ name });
+        this.out.accounts.push(this.current);
+        this.named.set(key, this.current);
+      }
+      const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
+      if (type) this.current.type = type;
+    } else if (qifBankTypes.includes(this.section)) {
+      this.account().txns.push(this.bankEntry(fields, splits));
+    } else if (this.section === "invst") {
+      this.investment(fields);
+    } else if (this.section === "cat") {
+      if (name) this.out.categories.push({ path: name, income: fields.has("I") });
+    } else if (this.section === "security") {
+      if (name) this.out.securities.push({ name, symbol: present(fields.get("S")), type: present(fields.get("T")) });
+    }
+  }
+
+  private date(fields: Map<string, string>): string {
+    const text = fields.get("D");
+    const date = text === undefined ? null : parseDate(text, this.dateOrder);
+    if (date === null) throw new Error(`Bad date "${text ?? "undefined"}"`);
+    return date;
+  }
+
+  private bankEntry(fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
+    const date = this.date(fields);
+    const txn: ParsedTxn = { date, amount: parseMoney(fields.get("T") ?? fields.get("U")) ?? 0 };
+    const payee = present(fields.get("P"));
+    const memo = present(fields.get("M"));
+    const num = present(fields.get("N"));
+    if (payee) txn.payee = payee;
+    if (memo) txn.memo = memo;
+    if (num) txn.num = num;
+    txn.status = qifStatus(fields.get("C")?.trim());
+    const { category, transfer, tag } = splitQifCategory(fields.get("L"));
+    if (category) txn.category = category;
+    if (transfer) txn.transfer = transfer;
+    const tags = tag ? [tag] : [];
+    if (pending.length > 0) {
+      txn.splits = pending.map((s) => {
+        const parts = splitQifCategory(s.get("S"));
+        if (parts.tag && !tags.includes(parts.tag)) tags.push(parts.tag);
+        const memo = present(s.get("E"));
+        return {
+          amount: parseMoney(s.get("$")) ?? 0,
+          ...(memo && { memo }),
+          ...(parts.category && { category: parts.category }),
+          ...(parts.transfer && { transfer: parts.transfer }),
+        };
+      });
+    }
+    if (tags.length > 0) txn.tags = tags;
+    return txn;
+  }
+
+  private investment(fields: Map<string, string>): void {
+    const read = (fields.get("N") ?? "").trim().toLowerCase();
+    const xForm = read.endsWith("x") && read !== "xin" && read !== "xout";
+    const action = xForm ? read.slice(0, -1) : read;
+    const date = this.date(fields);
+    const security = fields.get("Y")?.trim() ?? "";
+    const amountText = fields.get("T") ?? fields.get("U");
+    const amount = Math.abs(parseMoney(amountText) ?? 0);
+    const fee = Math.abs(parseMoney(fields.get("O")) ?? 0);
+    const memo = present(fields.get("M"));
+    const l = splitQifCategory(fields.get("L"));
+    const moved = parseMoney(fields.get("$"));
+    const transferAmount = moved === null ? amount : Math.abs(moved);
+    const account = this.account();
+
+    const inv = (action: InvAction, extra: Partial<ParsedInv> = {}) => {
+      const entry: ParsedInv = { date, action, security, amount };
+      const qty = parseNumber(fields.get("Q"));
+      const price = parseNumber(fields.get("I"));
+      if (qty !== null) entry.qty = qty;
+      if (price !== null) entry.price = price;
+      if (fee !== 0) entry.fee = fee;
+      if (memo) entry.memo = memo;
+      account.inv.push({ ...entry, ...extra });
+    };
+    const cash = (amount: number, extra: Partial<ParsedTxn> = {}) => {
+      const payee = present(fields.get("P")) ?? (security || undefined);
+      const entry: ParsedTxn = { date, amount };
+      if (payee) entry.payee = payee;
+      if (memo) entry.memo = memo;
+      account.txns.push({ ...entry, ...extra });
+    };
+    const withTransfer = l.transfer ? { transfer: l.transfer } : {};
+    const xCash = (sign: number) => {
+      if (xForm) cash(sign * transferAmount, withTransfer);
+    };
+
+    if (action === "buy") {
+      xCash(1);
+      inv("buy");
+    } else if (action === "sell") {
+      inv("sell");
+      xCash(-1);
+    } else if (action in qifIncomeCategories) {
+      const incomeCategory = qifIncomeCategories[action];
+      if (security) inv("div", { incomeCategory });
+      else cash(amount, { category: incomeCategory });
+      xCash(-1);
+    } else if (action.startsWith("reinv")) {
+      inv("reinv", { incomeCategory: reinvestCategories[action] ?? "Income:Dividends" });
+    } else if (action === "stksplit") {
+      const q = parseNumber(fields.get("Q"));
+      const ratio = usableSplitRatio(q === null ? 1 : q / 10, security, date, this.out.warnings);
+      inv("split", { qty: ratio, amount: 0 });
+    } else if (action === "shrsin" || action === "shrsout") {
+      inv(action);
+    } else if (action === "rtrncap") {
+      inv("retcap");
+      xCash(-1);
+    } else if (action === "xin" || action === "contrib") {
+      cash(amount, withTransfer);
+    } else if (action === "xout" || action === "withdrw") {
+      cash(-amount, withTransfer);
+    } else if (action === "cash") {
+      cash(parseMoney(amountText) ?? 0, { ...withTransfer, ...(l.category && { category: l.category }) });
+    } else if (action === "margint" || action === "miscexp") {
+      cash(-amount, { category: l.category ?? "Investment Expense" });
+    } else {
+      this.out.warnings.push(`Unsupported investment action "${read}" on ${date}${security ? ` (${security})` : ""}`);
+    }
+  }
+}
+
+/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
+export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
+  const reading = new QifReading(dateOrder);
+  const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
+  for (const raw of body.split("\n")) {
+    const line = raw.trimEnd();
+    if (line !== "") reading.line(line);
+  }
+  return reading.finish();
+}

@@ -1,0 +1,82 @@
+// What a security was worth on a date: the newest price on or before it, from the stored prices
+// merged with the prices of the user's own buys, sells and reinvestments (every account's, only
+// those above zero). On one date a stored price wins over trade prices, and of several trades the
+// latest entered wins.
+
+import type { Db } from "../core/db";
+
+export type PriceLookup = (securityId: number, date: string) => number;
+
+/** Stores the price of one day (security, date, price), replacing the day's earlier one. */
+export const setPriceSql = "INSERT OR REPLACE INTO prices (security_id, date, price) VALUES (?,?,?)";
+
+export async function setPrice(db: Db, securityId: number, date: string, price: number): Promise<void> {
+  await db.run(setPriceSql, [securityId, date, price]);
+}
+
+// Stored prices and trade prices, with what decides between prices of one security and date: a
+// stored one, else the trade entered last.
+const priceSources = [
+  "  SELECT security_id, date, price, 1 AS stored, 0 AS seq FROM prices",
+  "  UNION ALL SELECT security_id, date, price, 0, id FROM inv_txns WHERE price > 0 AND action IN ('buy','sell','reinv')",
+];
+
+const pricesSql = ["SELECT security_id, date, price FROM (", ...priceSources, ") ORDER BY security_id, date, stored, seq"].join("\n");
+
+const newestSql = [
+  "SELECT security_id, price FROM (",
+  "SELECT security_id, price, ROW_NUMBER() OVER (PARTITION BY security_id ORDER BY date DESC, stored DESC, seq DESC) AS newest FROM (",
+  ...priceSources,
+  ") WHERE date <= ?) WHERE newest = 1",
+].join("\n");
+
+interface PriceSeries {
+  dates: string[];
+  prices: number[];
+}
+
+/** The last index whose date is on or before the date, or -1. */
+function lastOnOrBefore(dates: readonly string[], date: string): number {
+  let low = 0;
+  let high = dates.length - 1;
+  let found = -1;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    if (dates[middle] <= date) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return found;
+}
+
+/** Reads every price once; the lookup answers from that copy (0 when nothing is known by the date). */
+export async function priceLookup(db: Db): Promise<PriceLookup> {
+  const series = new Map<number, PriceSeries>();
+  for (const row of await db.query<{ security_id: number; date: string; price: number }>(pricesSql)) {
+    let s = series.get(row.security_id);
+    if (!s) {
+      s = { dates: [], prices: [] };
+      series.set(row.security_id, s);
+    }
+    s.dates.push(row.date);
+    s.prices.push(row.price);
+  }
+  return (securityId, date) => {
+    const s = series.get(securityId);
+    if (!s) return 0;
+    const at = lastOnOrBefore(s.dates, date);
+    return at < 0 ? 0 : s.prices[at];
+  };
+}
+
+/**
+ * What the lookup answers on one date for every security that has a price by then, read as one
+ * row per security: valuing at one date needs no copy of every price.
+ */
+export async function pricesOn(db: Db, date: string): Promise<Map<number, number>> {
+  const rows = await db.query<{ security_id: number; price: number }>(newestSql, [date]);
+  return new Map(rows.map((r) => [r.security_id, r.price]));
+}

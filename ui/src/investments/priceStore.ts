@@ -1,0 +1,116 @@
+// The stored prices: previewing quotes against the file's securities, storing them (the one road for
+// price files, the quote service and history downloads), listing and deleting one security's
+// prices, and the "prices.csv" export. Quotes are matched to securities by symbol only.
+
+import { parseDate } from "../core/dates";
+import type { Db } from "../core/db";
+import { toCsv } from "../planning/csv";
+import type { PriceQuote } from "./priceCsv";
+import { setPriceSql } from "./priceLookup";
+import { listSecurities, type SecurityRow } from "./securities";
+
+export interface PricePreview {
+  symbol: string;
+  securityId: number | null;
+  name: string | null;
+  count: number;
+  first: string;
+  last: string;
+  lastPrice: number;
+  /** Quotes whose day already has a stored price for the matched security. */
+  replaces: number;
+}
+
+/** Quote symbol → security id, or null to skip that symbol's quotes. */
+export type PriceMapping = Readonly<Record<string, number | null>>;
+
+export interface PriceImportResult {
+  saved: number;
+  /** Symbols that found no security, sorted; the empty one as "(no symbol)". */
+  unknown: string[];
+}
+
+async function securitiesBySymbol(db: Db): Promise<Map<string, SecurityRow>> {
+  const bySymbol = new Map<string, SecurityRow>();
+  for (const s of await listSecurities(db)) if (s.symbol) bySymbol.set(s.symbol.toUpperCase(), s);
+  return bySymbol;
+}
+
+/** One row per distinct symbol, sorted by symbol (the empty symbol first). */
+export async function previewPrices(db: Db, quotes: readonly PriceQuote[]): Promise<PricePreview[]> {
+  const bySymbol = await securitiesBySymbol(db);
+  const stored = new Set((await db.query<{ k: string }>("SELECT security_id || '|' || date AS k FROM prices")).map((r) => r.k));
+  const rows = new Map<string, PricePreview>();
+  for (const q of quotes) {
+    let row = rows.get(q.symbol);
+    if (!row) {
+      const security = bySymbol.get(q.symbol.toUpperCase());
+      row = { symbol: q.symbol, securityId: security?.id ?? null, name: security?.name ?? null, count: 0, first: q.date, last: q.date, lastPrice: q.price, replaces: 0 };
+      rows.set(q.symbol, row);
+    }
+    row.count++;
+    if (q.date < row.first) row.first = q.date;
+    if (q.date >= row.last) {
+      row.last = q.date;
+      row.lastPrice = q.price;
+    }
+    if (row.securityId !== null && stored.has(`${row.securityId}|${q.date}`)) row.replaces++;
+  }
+  return [...rows.values()].sort((a, b) => a.symbol.localeCompare(b.symbol));
+}
+
+function checkQuotes(quotes: readonly PriceQuote[]): void {
+  if (quotes.some((q) => !(typeof q.price === "number" && Number.isFinite(q.price) && q.price > 0))) {
+    throw new Error("Prices must be positive numbers");
+  }
+  const badDate = quotes.find((q) => typeof q.date !== "string" || parseDate(q.date) !== q.date);
+  if (badDate) throw new Error(`Price dates must be real dates (YYYY-MM-DD): ${String(badDate.date)}`);
+}
+
+/**
+ * Stores the quotes in one change "Import prices" (joining a change already running): each replaces
+ * the stored price of its security and day. All rows go to the file as one batch.
+ */
+export function importPrices(db: Db, quotes: readonly PriceQuote[], mapping: PriceMapping = {}): Promise<PriceImportResult> {
+  try {
+    checkQuotes(quotes);
+  } catch (failure) {
+    return Promise.reject(failure);
+  }
+  return db.tx(async (t) => {
+    const bySymbol = await securitiesBySymbol(t);
+    const unknown = new Set<string>();
+    const rows = [];
+    for (const q of quotes) {
+      const mapped = Object.hasOwn(mapping, q.symbol);
+      if (mapped && mapping[q.symbol] === null) continue;
+      const target = mapped ? mapping[q.symbol] : bySymbol.get(q.symbol.toUpperCase())?.id;
+      if (target === undefined || target === null) unknown.add(q.symbol || "(no symbol)");
+      else rows.push({ sql: setPriceSql, params: [target, q.date, q.price] });
+    }
+    await t.batch(rows);
+    return { saved: rows.length, unknown: [...unknown].sort() };
+  }, "Import prices");
+}
+
+/** One security's stored prices, newest first. */
+export function priceHistory(db: Db, securityId: number, limit = 500): Promise<{ date: string; price: number }[]> {
+  return db.query("SELECT date, price FROM prices WHERE security_id = ? ORDER BY date DESC LIMIT ?", [securityId, limit]);
+}
+
+export function deletePrice(db: Db, securityId: number, date: string): Promise<void> {
+  return db.tx(async (t) => {
+    await t.run("DELETE FROM prices WHERE security_id = ? AND date = ?", [securityId, date]);
+  }, "Delete price");
+}
+
+/** Every stored price as Symbol,Date,Price (a security without a symbol under its name). */
+export async function pricesCsv(db: Db): Promise<string> {
+  const rows = await db.query<{ sym: string; date: string; price: number }>(
+    "SELECT COALESCE(s.symbol, s.name) AS sym, p.date, p.price FROM prices p JOIN securities s ON s.id = p.security_id ORDER BY sym, p.date",
+  );
+  return toCsv(
+    ["Symbol", "Date", "Price"],
+    rows.map((r) => [r.sym, r.date, r.price]),
+  );
+}

@@ -1,0 +1,55 @@
+// Securities: found by symbol (any letter case) or by name, created on first use. A security known
+// only by its name is adopted by the first symbol that arrives with that name; securities are never
+// renamed or deleted.
+
+import type { Db } from "../core/db";
+
+export interface SecurityRow {
+  id: number;
+  name: string;
+  symbol: string | null;
+  type: string | null;
+}
+
+export interface SecurityKey {
+  symbol?: string | null;
+  name?: string | null;
+  type?: string | null;
+}
+
+const byName = "SELECT id FROM securities WHERE name = ? COLLATE NOCASE OR symbol = ?";
+
+/** The trimmed symbol, or null when there is none. */
+function symbolOf(key: SecurityKey): string | null {
+  return key.symbol?.trim() || null;
+}
+
+/** The security's id, created when missing; joins the caller's transaction (it opens none). */
+export async function ensureSecurity(db: Db, key: SecurityKey): Promise<number> {
+  const symbol = symbolOf(key);
+  const name = key.name?.trim() || symbol || "Unknown";
+  const found = symbol
+    ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol])
+    : await db.get<{ id: number }>(byName, [name, name]);
+  if (found) return found.id;
+  const named = await db.get<{ id: number; symbol: string | null }>("SELECT id, symbol FROM securities WHERE name = ? COLLATE NOCASE", [name]);
+  if (named && !named.symbol && symbol) {
+    await db.run("UPDATE securities SET symbol = ? WHERE id = ?", [symbol, named.id]);
+    return named.id;
+  }
+  return db.insert("INSERT INTO securities (name, symbol, type) VALUES (?,?,?)", [name, symbol, key.type ?? null]);
+}
+
+/** The security's id, or null; creates nothing. */
+export async function findSecurity(db: Db, key: SecurityKey): Promise<number | null> {
+  const symbol = symbolOf(key);
+  const name = key.name?.trim() || symbol || "";
+  const found =
+    (symbol ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol]) : undefined) ??
+    (await db.get<{ id: number }>(byName, [name, name]));
+  return found?.id ?? null;
+}
+
+export function listSecurities(db: Db): Promise<SecurityRow[]> {
+  return db.query<SecurityRow>("SELECT * FROM securities ORDER BY COALESCE(symbol, name)");
+}

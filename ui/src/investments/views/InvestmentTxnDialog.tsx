@@ -1,0 +1,97 @@
+// Records one new investment entry in one account, creating the security when the symbol is new and
+// letting a sale choose its lots; the entry and its cash side are saved as one change.
+
+import type { ComponentChildren, JSX } from "preact";
+import { useState } from "preact/hooks";
+import { localToday } from "../../core/dates";
+import { formatAmount } from "../../core/money";
+import { useApp } from "../../app/appContext";
+import { focusOnMount } from "../../app/focusOnMount";
+import { Modal } from "../../app/Modal";
+import { useSingleFlight } from "../../app/singleFlight";
+import { type InvAction, invActionLabels, invActions } from "../invTxns";
+import { autoAmount, blankInvestmentForm, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
+import { LotPicker } from "./LotPicker";
+import { useInvestmentTxnData } from "./useInvestmentTxnData";
+
+type TextField = "date" | "symbol" | "name" | "qty" | "price" | "fee" | "amount" | "memo";
+
+interface InvestmentTxnDialogProps {
+  accountId: number;
+  onClose: () => void;
+}
+
+export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogProps) {
+  const { act, accounts } = useApp()!;
+  const cur = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
+  const [form, setForm] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
+  const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
+  const { secs, known, lots } = useInvestmentTxnData(accountId, form);
+  const shown = shownFields(form.action);
+
+  const save = useSingleFlight(async () => {
+    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur))) onClose();
+  });
+
+  const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
+    <label class={field === "memo" ? "full" : undefined}>
+      {label}
+      <input value={form[field]} onInput={(e) => patch({ [field]: e.currentTarget.value })} {...extra} />
+    </label>
+  );
+
+  return (
+    <Modal title="Investment transaction" onClose={onClose} wide>
+      <div class="form cols">
+        <label>
+          Action
+          <select value={form.action} onChange={(e) => patch({ action: e.currentTarget.value as InvAction })}>
+            {invActions.map((action) => (
+              <option key={action} value={action}>
+                {invActionLabels[action]}
+              </option>
+            ))}
+          </select>
+        </label>
+        {text("date", "Date")}
+        {text("symbol", "Symbol", { ref: focusOnMount, list: "investment-securities", autoComplete: "off" })}
+        <datalist id="investment-securities">
+          {secs.map((s) => (
+            <option key={s.id} value={s.symbol ?? ""}>
+              {s.name}
+            </option>
+          ))}
+        </datalist>
+        {!known && text("name", "Security name (new)")}
+        {shown.shares && text("qty", form.action === "split" ? "Ratio (new/old, e.g. 2)" : "Shares")}
+        {shown.price && text("price", "Price")}
+        {shown.fee && text("fee", "Commission")}
+        {shown.amount &&
+          text(
+            "amount",
+            <span>
+              Amount {shown.auto && <span class="auto">(auto: {formatAmount(autoAmount(form, cur), cur)})</span>}
+            </span>,
+            { placeholder: shown.auto ? "auto" : formatAmount(0, cur) },
+          )}
+        {text("memo", "Memo")}
+      </div>
+      {form.action === "sell" && lots.length > 0 && (
+        <LotPicker
+          lots={lots}
+          cur={cur}
+          mode={form.lotMode}
+          shares={form.lotShares}
+          onMode={(lotMode) => patch({ lotMode })}
+          onShares={(lotId, typed) => setForm((f) => ({ ...f, lotShares: { ...f.lotShares, [lotId]: typed } }))}
+        />
+      )}
+      <footer>
+        <button onClick={onClose}>Cancel</button>
+        <button class="primary" onClick={() => void save()}>
+          Save
+        </button>
+      </footer>
+    </Modal>
+  );
+}

@@ -1,0 +1,56 @@
+// The price dialog: prices typed for a date, a price file, or one security's stored history. Only
+// the open tab exists; the typed prices and their date belong to the dialog and survive a tab change.
+
+import { useState } from "preact/hooks";
+import { localToday } from "../../core/dates";
+import { useApp } from "../../app/appContext";
+import { Modal } from "../../app/Modal";
+import { useAsync } from "../../app/useAsync";
+import { loadHoldings } from "../holdings";
+import { listSecurities } from "../securities";
+import { EnterPricesTab } from "./EnterPricesTab";
+import { heldPrices } from "./priceEntry";
+import { PriceHistoryPanel } from "./PriceHistoryPanel";
+import { PriceImportPanel } from "./PriceImportPanel";
+
+type Tab = "enter" | "import" | "history";
+
+const tabs: readonly [Tab, string][] = [
+  ["enter", "Enter prices"],
+  ["import", "Import CSV"],
+  ["history", "Price history"],
+];
+
+export function UpdatePricesDialog({ onClose }: { onClose: () => void }) {
+  const { db, version } = useApp()!;
+  const [tab, setTab] = useState<Tab>("enter");
+  const [date, setDate] = useState(localToday);
+  const [typed, setTyped] = useState<ReadonlyMap<number, string>>(new Map());
+  const data = useAsync(async () => ({ secs: await listSecurities(db), held: heldPrices(await loadHoldings(db)) }), [db, version]);
+  if (!data) return null;
+
+  return (
+    <Modal title="Update prices" onClose={onClose} wide>
+      <div class="seg tabs">
+        {tabs.map(([name, label]) => (
+          <button key={name} class={tab === name ? "on" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
+            {label}
+          </button>
+        ))}
+      </div>
+      {tab === "enter" && (
+        <EnterPricesTab
+          secs={data.secs}
+          held={data.held}
+          date={date}
+          typed={typed}
+          onDate={setDate}
+          onTyped={(id, text) => setTyped((t) => new Map(t).set(id, text))}
+          onClose={onClose}
+        />
+      )}
+      {tab === "import" && <PriceImportPanel secs={data.secs} onDone={onClose} />}
+      {tab === "history" && <PriceHistoryPanel secs={data.secs} />}
+    </Modal>
+  );
+}

@@ -1,0 +1,41 @@
+// The statement that the holdings-matching dialog compares with, when the user types it: the held
+// positions, each with the shares typed for its security's name once that input was edited (an
+// unreadable or emptied one counts 0), and one extra position typed by symbol.
+
+import { parseNumber } from "../../core/money";
+import { countText } from "../../app/countText";
+import type { Holding } from "../holdings";
+import type { StatementPosition } from "../holdingsMatch";
+import type { SecurityRow } from "../securities";
+
+export interface TypedStatement {
+  /** Security name → the typed shares; a name appears once its input was edited. */
+  shares: ReadonlyMap<string, string>;
+  extraSymbol: string;
+  extraShares: string;
+}
+
+export const blankStatement: TypedStatement = { shares: new Map(), extraSymbol: "", extraShares: "" };
+
+/** The account's holdings as statement positions. */
+export function heldPositions(holdings: readonly Holding[], secs: ReadonlyMap<number, SecurityRow>): StatementPosition[] {
+  return holdings.map((h) => {
+    const sec = secs.get(h.securityId);
+    return { security: sec?.name ?? "", symbol: sec?.symbol ?? undefined, qty: h.qty };
+  });
+}
+
+export function statementPositions(held: readonly StatementPosition[], typed: TypedStatement): StatementPosition[] {
+  const positions = held.map((p) => {
+    const text = typed.shares.get(p.security);
+    return text === undefined ? p : { ...p, qty: parseNumber(text) ?? 0 };
+  });
+  const symbol = typed.extraSymbol.trim().toUpperCase();
+  const extra = parseNumber(typed.extraShares) ?? 0;
+  if (symbol !== "" && extra !== 0) positions.push({ security: symbol, symbol, qty: extra });
+  return positions;
+}
+
+export function adjustmentNotice(count: number): string {
+  return `Added ${countText(count, "adjustment", "adjustments")}`;
+}

@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import { driverFactories } from "../../core/testSupport";
+import { investBooks, writeEntries } from "../investTestBooks";
+import { loadHoldings, realizedGains } from "../holdings";
+import { listSecurities } from "../securities";
+import { autoAmount, blankInvestmentForm, type InvestmentForm, knownSecurity, lotPicks, readInvestmentForm, saveInvestmentForm } from "./investmentForm";
+
+const form = (changes: Partial<InvestmentForm>): InvestmentForm => ({ ...blankInvestmentForm("2025-06-01"), symbol: "VTI", ...changes });
+const buy = form({ qty: "10", price: "12.5", fee: "4.95" });
+
+describe("the investment entry form", () => {
+  it.each([
+    ["USD", buy, 12995],
+    ["JPY", buy, 130],
+    ["USD", { ...buy, amount: "100" }, 10000],
+    ["USD", { ...buy, amount: "a lot" }, 12995],
+    ["USD", { ...buy, action: "sell" as const }, 12005],
+    ["USD", { ...buy, action: "reinv" as const }, 12500],
+    ["BHD", { ...buy, fee: "" }, 125000],
+  ])("works the amount out in %s", (cur, typed, minor) => {
+    expect(autoAmount(typed, cur)).toBe(minor);
+  });
+
+  it.each([
+    ["03/04/2025", "2025-03-04"],
+    ["2025-03-04", "2025-03-04"],
+    ["3/4/25", "2025-03-04"],
+  ])("reads the date %s month first", (date, stored) => {
+    expect(readInvestmentForm(form({ date }), "USD").entry.date).toBe(stored);
+  });
+
+  it.each([
+    ["no date", { date: "" }, "Date and security are required"],
+    ["an impossible date", { date: "02/30/2025" }, "Date and security are required"],
+    ["a blank symbol", { symbol: "  " }, "Date and security are required"],
+    ["a split without a ratio", { action: "split" as const, qty: "" }, "Ratio must be above 0"],
+    ["a split of ratio 0", { action: "split" as const, qty: "0" }, "Ratio must be above 0"],
+    ["a negative split", { action: "split" as const, qty: "-2" }, "Ratio must be above 0"],
+  ])("refuses %s", (_, changes, message) => {
+    expect(() => readInvestmentForm(form(changes), "USD")).toThrow(message);
+  });
+
+  it("reads every value, also of the fields the action hides, in the account's currency", () => {
+    const read = readInvestmentForm(form({ action: "div", symbol: " vti ", qty: "3", price: "x", fee: "4.95", amount: "12.6", memo: "" }), "JPY");
+    expect(read).toEqual({
+      symbol: "VTI",
+      name: "VTI",
+      entry: { date: "2025-06-01", action: "div", qty: 3, price: 0, fee: 5, amount: 13, memo: null, lots: undefined },
+    });
+    expect(readInvestmentForm(form({ action: "split", qty: "1.5", name: " Total " }), "USD")).toMatchObject({ name: "Total", entry: { qty: 1.5 } });
+  });
+
+  it("sends picks only with specific lots, by lot id, leaving out lots given nothing or 0", () => {
+    const lotShares = { 9: "2", 4: "1.5", 7: "", 8: "0", 6: "none" };
+    expect(lotPicks(form({ lotShares }))).toBeUndefined();
+    expect(lotPicks(form({ lotShares, lotMode: "specific" }))).toEqual([
+      { lotId: 4, qty: 1.5 },
+      { lotId: 9, qty: 2 },
+    ]);
+    expect(lotPicks(form({ lotShares: { 4: "", 9: " " }, lotMode: "specific" }))).toEqual([]);
+  });
+
+  it("knows a security by its symbol in any letter case, never by an empty one", () => {
+    const secs = [
+      { id: 1, name: "Total Market", symbol: "VTI", type: null },
+      { id: 2, name: "Unlisted", symbol: "", type: null },
+    ];
+    expect(knownSecurity(secs, " vti ")?.id).toBe(1);
+    expect(knownSecurity(secs, "")).toBeUndefined();
+    expect(knownSecurity(secs, "BND")).toBeUndefined();
+  });
+});
+
+describe.each(driverFactories)("saving the investment entry form on the $name road", ({ open }) => {
+  it("saves a buy at its automatic amount, a typed amount as typed, and a new symbol as a security named after it", async () => {
+    const books = await investBooks(open);
+    const secs = await listSecurities(books.db);
+    await saveInvestmentForm(books.db, books.account, form({ symbol: "vti", qty: "10", price: "12.5", fee: "4.95" }), secs, "USD");
+    await saveInvestmentForm(books.db, books.account, form({ symbol: "bnd", qty: "2", price: "70", amount: "150" }), secs, "USD");
+    expect(await books.db.query("SELECT security_id, qty, price, amount, fee FROM inv_txns ORDER BY id")).toEqual([
+      { security_id: books.security, qty: 10, price: 12.5, amount: 12995, fee: 495 },
+      { security_id: books.security + 1, qty: 2, price: 70, amount: 15000, fee: 0 },
+    ]);
+    expect((await listSecurities(books.db)).map((s) => [s.name, s.symbol])).toEqual([
+      ["BND", "BND"],
+      ["Total Market", "VTI"],
+    ]);
+  });
+
+  it("sells first in, first out when every lot input of specific lots is empty, and from the chosen lot otherwise", async () => {
+    const books = await investBooks(open);
+    const [first, second] = await writeEntries(books, [
+      ["2025-01-02", "buy", 10, 10000],
+      ["2025-02-03", "buy", 10, 20000],
+    ]);
+    const secs = await listSecurities(books.db);
+    const sale = form({ action: "sell", qty: "4", price: "25", lotMode: "specific" });
+    await saveInvestmentForm(books.db, books.account, { ...sale, lotShares: { [first]: "", [second]: "" } }, secs, "USD");
+    await saveInvestmentForm(books.db, books.account, { ...sale, lotShares: { [second]: "4" } }, secs, "USD");
+    const gains = await realizedGains(books.db, "2025-01-01", "2025-12-31");
+    expect(gains.map((g) => [g.lotId, g.qty, g.cost])).toEqual([
+      [first, 4, 4000],
+      [second, 4, 8000],
+    ]);
+    expect((await loadHoldings(books.db))[0].lots.map((l) => [l.id, l.qty])).toEqual([
+      [first, 6],
+      [second, 6],
+    ]);
+  });
+});

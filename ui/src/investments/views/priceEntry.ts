@@ -1,0 +1,36 @@
+// Prices typed for one date in the price dialog: the change against the held price while typing,
+// and the save, which stores every typed price or, on the first one that is no price, none.
+
+import { parseDate } from "../../core/dates";
+import type { Db } from "../../core/db";
+import { parseNumber } from "../../core/money";
+import type { Holding } from "../holdings";
+import { parsePrice } from "../priceCsv";
+import { setPrice } from "../priceLookup";
+import { changePercent } from "./portfolioText";
+
+/** Security id → the price its holdings are valued at; securities that no account holds have none. */
+export function heldPrices(holdings: readonly Holding[]): Map<number, number> {
+  const held = new Map<number, number>();
+  for (const h of holdings) if (!held.has(h.securityId)) held.set(h.securityId, h.price);
+  return held;
+}
+
+/** "+10.0%" for a typed price against the held one; empty without both. */
+export function typedChange(typed: string | undefined, held: number | undefined): string {
+  const price = parseNumber(typed);
+  if (price === null || price === 0 || held === undefined || held === 0) return "";
+  return changePercent(price, held, 1);
+}
+
+/** Stores the typed prices (security id → text) on the typed date, in security id order; joins the caller's change. */
+export async function saveTypedPrices(db: Db, dateText: string, typed: ReadonlyMap<number, string>): Promise<void> {
+  const date = parseDate(dateText);
+  if (date === null) throw new Error("Invalid date");
+  for (const [securityId, text] of [...typed].sort(([a], [b]) => a - b)) {
+    if (text.trim() === "") continue;
+    const price = parsePrice(text);
+    if (price === null || price === 0) throw new Error(`“${text}” is not a price`);
+    await setPrice(db, securityId, date, price);
+  }
+}
