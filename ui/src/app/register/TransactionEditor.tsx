@@ -41,7 +41,10 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
   const textOf = useCategoryText();
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [initial] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
-  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, autofill } = useEditorForm(initial, currency);
+  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, afterSave, autofill } = useEditorForm(
+    initial,
+    currency,
+  );
   const payees = useAsync(() => listPayeeNames(db), [db, changes.lastTouch(["payees"])]);
   const dateRef = useRef<HTMLInputElement>(null);
   const listId = useId();
@@ -68,10 +71,8 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       isNew ? "New transaction" : "Edit transaction",
     );
     if (!ok) return;
-    if (isNew) {
-      reset(blankForm(saved.date));
-      dateRef.current?.focus();
-    }
+    // The focus moves to the next entry's date unless the user has typed on meanwhile.
+    if (isNew && afterSave(typed, saved.date)) dateRef.current?.focus();
     onDone(saved.id);
   });
 
