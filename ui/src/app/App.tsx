@@ -72,7 +72,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
     [db, dbPath, version, changes, refresh, act, notify, data],
   );
 
-  if (!value) return <div class="loading">Opening your data…</div>;
+  if (!value || !data) return <div class="loading">Opening your data…</div>;
   const shown = chosen ?? defaultTarget(value.accounts);
   const View = viewOf(shown.name);
   const openAddAccount = () => setAddingAccount(true);
@@ -81,9 +81,9 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
       <div class="app">
         <Sidebar
           accounts={value.accounts}
-          holdings={data!.holdings}
+          holdings={data.holdings}
           fx={value.fx}
-          dueCount={data!.dueCount}
+          dueCount={data.dueCount}
           shown={shown}
           nav={setChosen}
           onAddAccount={openAddAccount}
