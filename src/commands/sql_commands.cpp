@@ -9,6 +9,7 @@
 #include "commands/sql_execution.h"
 #include "commands/sql_params.h"
 #include "data_files/path_text.h"
+#include "data_files/quick_check.h"
 #include "sql_guard/page_guard.h"
 #include "sql_guard/statement_guard.h"
 
@@ -120,6 +121,13 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   return body(*conn, Stmt{std::move(*sql), std::move(*params)});
 }
 
+// The page's own quick check of a file the host has just checked and nothing has touched since.
+bool checked_already(Connection& conn, const Stmt& stmt) {
+  if (stmt.sql != kQuickCheck || !stmt.params.empty()) return false;
+  PolicyScope host(conn, StatementPolicy::host);  // the host's own look at the schema's version
+  return quick_check_still_ok(conn);
+}
+
 CommandResult answer_outcome(const SqlDone& outcome) {
   if (!outcome) return failure(outcome.error());
   return null_answer();
@@ -131,6 +139,7 @@ namespace command_bodies {
 
 CommandResult db_query(HostContext& ctx, const InvokeMessage& msg) {
   return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+    if (checked_already(conn, stmt)) return JsonText{R"([{"quick_check":"ok"}])"};
     auto rows = query_rows(conn, stmt.sql, stmt.params);
     if (!rows) return failure(rows.error());
     return JsonText{std::move(*rows)};
