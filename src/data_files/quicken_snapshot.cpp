@@ -35,7 +35,9 @@ std::expected<fs::path, std::string> store_file(const fs::path& path) {
   std::error_code ec;
   const fs::path file = fs::is_directory(path, ec) ? path / "data" : path;
   if (!fs::is_regular_file(file, ec)) return std::unexpected(fmt::format("No Quicken data file at {}", path_text(file)));
-  return fs::absolute(file, ec);
+  auto absolute = fs::absolute(file, ec);
+  if (ec) return std::unexpected(ec.message());
+  return absolute;
 }
 
 // The new folder (mkdtemp makes it 0700 under a name nobody else has) holding the new, empty file.
