@@ -2,14 +2,14 @@
 // frame shows it, the sidebar gets its button, and the doors other views open to it appear.
 
 import { PortfolioView } from "../investments/views/PortfolioView";
-import { BillsView } from "./bills/BillsView";
+import { BillsView } from "../planning/views/bills/BillsView";
+import { ForecastView } from "../planning/views/forecast/ForecastView";
+import { LoanView } from "../planning/views/loan/LoanView";
 import { CategoriesView } from "./CategoriesView";
-import { ForecastView } from "./forecast/ForecastView";
-import { registerViews } from "./frameViews";
-import { LoanView } from "./loan/LoanView";
-import { RegisterView } from "./register/RegisterView";
 import { SettingsView } from "./SettingsView";
 import { WelcomeView } from "./WelcomeView";
+import { registerViews } from "./frameViews";
+import { RegisterView } from "./register/RegisterView";
 
 registerViews({
   register: RegisterView,

@@ -2,12 +2,12 @@
 // transfer. A refused save keeps what was typed.
 
 import { useState } from "preact/hooks";
-import { localToday } from "../../core/dates";
-import { billFrequencies, type BillFreq } from "../../planning/dueDates";
-import { useApp } from "../appContext";
-import { focusOnMount } from "../focusOnMount";
-import { Modal } from "../Modal";
-import { useSingleFlight } from "../singleFlight";
+import { localToday } from "../../../core/dates";
+import { billFrequencies, type BillFreq } from "../../dueDates";
+import { useApp } from "../../../app/appContext";
+import { focusOnMount } from "../../../app/focusOnMount";
+import { Modal } from "../../../app/Modal";
+import { useSingleFlight } from "../../../app/singleFlight";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm, type ScheduleStart } from "./scheduleForm";
 
 interface ScheduleDialogProps {

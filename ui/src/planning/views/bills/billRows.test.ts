@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { setFxRate, loadFx } from "../../core/fx";
-import { driverFactories } from "../../core/testSupport";
-import { openBooks } from "../../planning/testBooks";
+import { setFxRate, loadFx } from "../../../core/fx";
+import { driverFactories } from "../../../core/testSupport";
+import { openBooks } from "../../testBooks";
 import { dueNote, dueSoon, dueState, scheduleCategoryLabel } from "./billRows";
 
 const today = "2026-03-10";

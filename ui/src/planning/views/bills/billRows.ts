@@ -2,9 +2,9 @@
 // header's count and net of what falls due within 30 days. Each amount belongs to its account's
 // currency, so the net is summed through the exchange rates in the base currency.
 
-import { addDays } from "../../core/dates";
-import type { FxConverter } from "../../core/fx";
-import { sum } from "../../core/money";
+import { addDays } from "../../../core/dates";
+import type { FxConverter } from "../../../core/fx";
+import { sum } from "../../../core/money";
 
 /** Overdue schedules count as due soon. */
 export const dueSoonDays = 30;

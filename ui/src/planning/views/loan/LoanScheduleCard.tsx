@@ -3,10 +3,10 @@
 // the register does, in grid lines of fixed height.
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import { localToday } from "../../core/dates";
-import type { LoanSchedule, ScheduleRow } from "../../planning/amortize";
-import { Money } from "../Money";
-import { rowHeight, visibleRange } from "../register/visibleRange";
+import { localToday } from "../../../core/dates";
+import type { LoanSchedule, ScheduleRow } from "../../amortize";
+import { Money } from "../../../app/Money";
+import { rowHeight, visibleRange } from "../../../app/register/visibleRange";
 import { scheduleByYear } from "./loanSchedule";
 
 interface LoanScheduleCardProps {

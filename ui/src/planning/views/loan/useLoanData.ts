@@ -1,11 +1,11 @@
 // The loan page's data, loaded again after every change: the account's saved terms and its status
 // as of today (none when the saved terms no longer give a schedule). Nothing in the calculator.
 
-import type { LoanTerms } from "../../planning/amortize";
-import { loanStatus, type LoanStatus } from "../../planning/loanStatus";
-import { loadLoanTerms } from "../../planning/loanTerms";
-import { useApp } from "../appContext";
-import { useAsync } from "../useAsync";
+import type { LoanTerms } from "../../amortize";
+import { loanStatus, type LoanStatus } from "../../loanStatus";
+import { loadLoanTerms } from "../../loanTerms";
+import { useApp } from "../../../app/appContext";
+import { useAsync } from "../../../app/useAsync";
 
 export interface LoanData {
   loan: LoanTerms | null;

@@ -1,9 +1,9 @@
 // The loan form: text fields as typed, set from the saved terms (or defaults) on every load, and
 // read at every change into terms and a schedule, or the one error text of the first failing step.
 
-import { addMonths, parseTypedDate } from "../../core/dates";
-import { formatAmount, parseMoney, parseNumber, roundHalfUp } from "../../core/money";
-import { amortize, type LoanSchedule, type LoanTerms } from "../../planning/amortize";
+import { addMonths, parseTypedDate } from "../../../core/dates";
+import { formatAmount, parseMoney, parseNumber, roundHalfUp } from "../../../core/money";
+import { amortize, type LoanSchedule, type LoanTerms } from "../../amortize";
 
 export type TermMode = "years" | "payments" | "payment";
 

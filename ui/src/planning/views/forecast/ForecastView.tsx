@@ -4,10 +4,10 @@
 // balance in its account's currency.
 
 import { useState } from "preact/hooks";
-import { formatMoney } from "../../core/money";
-import { forecastAccountTypes, forecastHorizons } from "../../planning/projectCashFlow";
-import { useApp } from "../appContext";
-import { Money } from "../Money";
+import { formatMoney } from "../../../core/money";
+import { forecastAccountTypes, forecastHorizons } from "../../projectCashFlow";
+import { useApp } from "../../../app/appContext";
+import { Money } from "../../../app/Money";
 import { ForecastChart } from "./ForecastChart";
 import { ForecastTable } from "./ForecastTable";
 import { useForecast } from "./useForecast";

@@ -3,8 +3,8 @@
 // along the bottom are the chart's, drawn with TimeLabel.
 
 import type { ComponentChildren } from "preact";
-import { chartHeight, chartWidth, gridLines, plotLeft, plotRight, timeLabelY } from "../../planning/chartFrame";
-import type { ChartScale } from "../../planning/niceScale";
+import { chartHeight, chartWidth, gridLines, plotLeft, plotRight, timeLabelY } from "../chartFrame";
+import type { ChartScale } from "../niceScale";
 
 interface ChartFrameProps {
   scale: ChartScale;

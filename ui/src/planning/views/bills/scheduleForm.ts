@@ -1,13 +1,13 @@
 // The schedule dialog's form: text fields as typed, read into a schedule on save. The amount is read
 // in the chosen account's currency; a category text in square brackets names a transfer account.
 
-import type { AccountRow } from "../../core/accounts";
-import { ensureCategoryPath } from "../../core/categories";
-import { parseTypedDate } from "../../core/dates";
-import type { Db } from "../../core/db";
-import { parseMoney, parseNumber, roundHalfUp } from "../../core/money";
-import type { BillFreq } from "../../planning/dueDates";
-import { saveRecurring } from "../../planning/recurring";
+import type { AccountRow } from "../../../core/accounts";
+import { ensureCategoryPath } from "../../../core/categories";
+import { parseTypedDate } from "../../../core/dates";
+import type { Db } from "../../../core/db";
+import { parseMoney, parseNumber, roundHalfUp } from "../../../core/money";
+import type { BillFreq } from "../../dueDates";
+import { saveRecurring } from "../../recurring";
 
 export interface ScheduleForm {
   /** The account's id as text; empty when there is none to choose. */

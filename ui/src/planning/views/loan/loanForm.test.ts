@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { amortize } from "../../planning/amortize";
+import { amortize } from "../../amortize";
 import { loanFormDefaults, loanFormFromTerms, plainAmount, readLoanForm, yearsText, type LoanForm } from "./loanForm";
 import { amortizationCsv, scheduleByYear, scheduleStanding } from "./loanSchedule";
 

@@ -2,10 +2,10 @@
 // buttons that save or remove the terms and schedule the payment. The extra amount is a what-if and
 // is never saved.
 
-import type { AccountRow } from "../../core/accounts";
-import { loanFrequencies } from "../../planning/amortize";
-import { removeLoanTerms, saveLoanTerms } from "../../planning/loanTerms";
-import { useApp } from "../appContext";
+import type { AccountRow } from "../../../core/accounts";
+import { loanFrequencies } from "../../amortize";
+import { removeLoanTerms, saveLoanTerms } from "../../loanTerms";
+import { useApp } from "../../../app/appContext";
 import type { LoanForm, LoanReading, TermMode } from "./loanForm";
 
 interface LoanTermsCardProps {

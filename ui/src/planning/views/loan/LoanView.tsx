@@ -2,12 +2,12 @@
 // terms, the register against the schedule, and its payment turned into a bill.
 
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { localToday } from "../../core/dates";
-import { loanAccountTypes } from "../../planning/loanTerms";
-import { useApp } from "../appContext";
-import { exportFile } from "../bridge";
-import { errorMessage } from "../errorMessage";
-import type { ViewProps } from "../frameViews";
+import { localToday } from "../../../core/dates";
+import { loanAccountTypes } from "../../loanTerms";
+import { useApp } from "../../../app/appContext";
+import { exportFile } from "../../../app/bridge";
+import { errorMessage } from "../../../app/errorMessage";
+import type { ViewProps } from "../../../app/frameViews";
 import { LoanFigures } from "./LoanFigures";
 import { loanFormDefaults, loanFormFromTerms, readLoanForm, type LoanForm } from "./loanForm";
 import { amortizationCsv, amortizationFileName } from "./loanSchedule";

@@ -1,9 +1,9 @@
 // The bills page's data, loaded again after every change: the schedules and the suggestions.
 
-import { detectRecurring } from "../../planning/detectRecurring";
-import { listRecurring } from "../../planning/recurring";
-import { useApp } from "../appContext";
-import { useAsync } from "../useAsync";
+import { detectRecurring } from "../../detectRecurring";
+import { listRecurring } from "../../recurring";
+import { useApp } from "../../../app/appContext";
+import { useAsync } from "../../../app/useAsync";
 
 export function useBillsData() {
   const { db, version } = useApp()!;

@@ -1,9 +1,9 @@
 // What the loan page makes of a schedule besides its rows: the yearly summary, the CSV export and
 // the register's standing against the schedule.
 
-import { formatMoney } from "../../core/money";
-import type { ScheduleRow } from "../../planning/amortize";
-import { toCsv } from "../../planning/csv";
+import { formatMoney } from "../../../core/money";
+import type { ScheduleRow } from "../../amortize";
+import { toCsv } from "../../csv";
 import { plainAmount } from "./loanForm";
 
 export interface YearRow {

@@ -1,9 +1,9 @@
 // Every projected event in order, with the account's running balance after it. A balance below
 // zero is marked, except on a credit card, which runs below zero by nature.
 
-import type { Forecast } from "../../planning/projectCashFlow";
-import { useApp } from "../appContext";
-import { Money } from "../Money";
+import type { Forecast } from "../../projectCashFlow";
+import { useApp } from "../../../app/appContext";
+import { Money } from "../../../app/Money";
 
 interface ForecastTableProps {
   forecast: Forecast;

@@ -1,9 +1,9 @@
 // The projected daily total in the chart frame: the zero line, the line of the totals and the
 // lowest point with its amount and day as a tooltip.
 
-import { formatMoney } from "../../core/money";
-import { plotLeft, plotRight } from "../../planning/chartFrame";
-import { ChartFrame, TimeLabel } from "../chart/ChartFrame";
+import { formatMoney } from "../../../core/money";
+import { plotLeft, plotRight } from "../../chartFrame";
+import { ChartFrame, TimeLabel } from "../ChartFrame";
 import { forecastChartShape } from "./forecastChartShape";
 
 interface ForecastChartProps {

@@ -2,8 +2,8 @@
 // totals (never above 0 at the bottom, never below 1 at the top), the line of the daily totals, the
 // lowest point, and a date label on every k-th day so that about eight fit.
 
-import { pointX } from "../../planning/chartFrame";
-import { niceScale, type ChartScale } from "../../planning/niceScale";
+import { pointX } from "../../chartFrame";
+import { niceScale, type ChartScale } from "../../niceScale";
 
 export interface ForecastChartShape {
   scale: ChartScale;

@@ -2,16 +2,16 @@
 // buttons, the count and net of what falls due within 30 days, and the suggestions from history.
 
 import { useState } from "preact/hooks";
-import { daysBetween, localToday } from "../../core/dates";
-import { everyLabel } from "../../planning/dueDates";
-import { enterRecurring, skipRecurring } from "../../planning/enterRecurring";
-import { deleteRecurring, saveRecurring } from "../../planning/recurring";
-import { useApp } from "../appContext";
-import { Money } from "../Money";
+import { daysBetween, localToday } from "../../../core/dates";
+import { everyLabel } from "../../dueDates";
+import { enterRecurring, skipRecurring } from "../../enterRecurring";
+import { deleteRecurring, saveRecurring } from "../../recurring";
+import { useApp } from "../../../app/appContext";
+import { Money } from "../../../app/Money";
 import { dueNote, dueSoon, dueState, dueSoonDays, scheduleCategoryLabel } from "./billRows";
 import { ScheduleDialog } from "./ScheduleDialog";
 import type { ScheduleStart } from "./scheduleForm";
-import { splitCellText } from "../register/categoryText";
+import { splitCellText } from "../../../app/register/categoryText";
 import { useBillsData } from "./useBillsData";
 
 export function BillsView() {

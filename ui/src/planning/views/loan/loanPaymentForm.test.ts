@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { listAccounts } from "../../core/accounts";
-import { listCategories } from "../../core/categories";
-import { driverFactories } from "../../core/testSupport";
-import { saveLoanTerms } from "../../planning/loanTerms";
-import { listRecurring, recurringSplits } from "../../planning/recurring";
-import { addAccount, openBooks } from "../../planning/testBooks";
+import { listAccounts } from "../../../core/accounts";
+import { listCategories } from "../../../core/categories";
+import { driverFactories } from "../../../core/testSupport";
+import { saveLoanTerms } from "../../loanTerms";
+import { listRecurring, recurringSplits } from "../../recurring";
+import { addAccount, openBooks } from "../../testBooks";
 import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
 
 async function books(loanName = "Home Mortgage", perYear = 12) {

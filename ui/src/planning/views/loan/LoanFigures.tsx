@@ -1,10 +1,10 @@
 // The figures of the schedule the form gives, side by side, and with saved terms the register's
 // standing against them as of today (whatever the form shows).
 
-import { formatMoney } from "../../core/money";
-import { loanFrequencies } from "../../planning/amortize";
-import type { LoanStatus } from "../../planning/loanStatus";
-import { Money } from "../Money";
+import { formatMoney } from "../../../core/money";
+import { loanFrequencies } from "../../amortize";
+import type { LoanStatus } from "../../loanStatus";
+import { Money } from "../../../app/Money";
 import type { LoanReading } from "./loanForm";
 import { scheduleStanding } from "./loanSchedule";
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { listAccounts } from "../../core/accounts";
-import { driverFactories } from "../../core/testSupport";
-import { listRecurring } from "../../planning/recurring";
-import { addAccount, openBooks } from "../../planning/testBooks";
+import { listAccounts } from "../../../core/accounts";
+import { driverFactories } from "../../../core/testSupport";
+import { listRecurring } from "../../recurring";
+import { addAccount, openBooks } from "../../testBooks";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm } from "./scheduleForm";
 
 async function books() {

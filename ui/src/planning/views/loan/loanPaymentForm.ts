@@ -2,12 +2,12 @@
 // save, which makes the payment a split schedule of the paying account. Principal and interest are
 // amounts of the loan's currency, so only accounts in that currency may pay.
 
-import type { AccountRow } from "../../core/accounts";
-import { ensureCategoryPath, type CategoryRow } from "../../core/categories";
-import type { Db } from "../../core/db";
-import { parseMoney } from "../../core/money";
-import { billFromLoan } from "../../planning/billFromLoan";
-import { saveRecurring } from "../../planning/recurring";
+import type { AccountRow } from "../../../core/accounts";
+import { ensureCategoryPath, type CategoryRow } from "../../../core/categories";
+import type { Db } from "../../../core/db";
+import { parseMoney } from "../../../core/money";
+import { billFromLoan } from "../../billFromLoan";
+import { saveRecurring } from "../../recurring";
 
 const payingTypes = ["checking", "savings", "cash"];
 
