@@ -3,6 +3,7 @@
 
 import { PortfolioView } from "../investments/views/PortfolioView";
 import { BillsView } from "../planning/views/bills/BillsView";
+import { BudgetView } from "../planning/views/budget/BudgetView";
 import { ForecastView } from "../planning/views/forecast/ForecastView";
 import { LoanView } from "../planning/views/loan/LoanView";
 import { CategoriesView } from "./CategoriesView";
@@ -15,6 +16,7 @@ registerViews({
   register: RegisterView,
   investments: PortfolioView,
   bills: BillsView,
+  budgets: BudgetView,
   forecast: ForecastView,
   loan: LoanView,
   categories: CategoriesView,

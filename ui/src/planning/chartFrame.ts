@@ -39,3 +39,13 @@ export function gridLines(scale: ChartScale, cur = "USD"): GridLine[] {
 export function pointX(i: number, n: number): number {
   return plotLeft + ((plotRight - plotLeft) * i) / Math.max(1, n - 1);
 }
+
+/** The width of each of n equal slots side by side over the plot's width (a month's bars). */
+export function slotWidth(n: number): number {
+  return (plotRight - plotLeft) / Math.max(1, n);
+}
+
+/** The left edge of slot i of n. */
+export function slotLeft(i: number, n: number): number {
+  return plotLeft + i * slotWidth(n);
+}
