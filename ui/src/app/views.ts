@@ -6,6 +6,7 @@ import { BillsView } from "../planning/views/bills/BillsView";
 import { BudgetView } from "../planning/views/budget/BudgetView";
 import { ForecastView } from "../planning/views/forecast/ForecastView";
 import { LoanView } from "../planning/views/loan/LoanView";
+import { ReportsView } from "../planning/views/reports/ReportsView";
 import { CategoriesView } from "./CategoriesView";
 import { SettingsView } from "./SettingsView";
 import { WelcomeView } from "./WelcomeView";
@@ -15,6 +16,7 @@ import { RegisterView } from "./register/RegisterView";
 registerViews({
   register: RegisterView,
   investments: PortfolioView,
+  reports: ReportsView,
   bills: BillsView,
   budgets: BudgetView,
   forecast: ForecastView,
