@@ -123,19 +123,27 @@ async function printToPdf(shot?: string): Promise<number> {
   rmSync(pdf, { force: true });
   // Printing holds the page's script until the dialog closes, so the press runs after this call.
   await page.run(`() => { setTimeout(() => ${press(".reports button", "Print / PDF")}, 50); }`);
-  const dialog = await waitFor("print dialog", () => {
+  const openDialog = () => {
     try {
       return windowId("^Print$");
     } catch {
       return undefined;
     }
-  });
+  };
+  const dialog = await waitFor("print dialog", openDialog);
   await pause(300);
   if (shot) execFileSync("import", ["-window", "root", shot]);
-  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
-  execFileSync("xdotool", ["key", "--window", dialog, "Down"]);
-  await pause(300);
-  execFileSync("xdotool", ["key", "--window", dialog, "Return"]);
+  // Without a window manager the keys go to the dialog itself; a dialog still filling its printer
+  // list misses them, so they are sent again until it closes.
+  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { timeout: 10_000 });
+  for (let tries = 0; openDialog() !== undefined; tries++) {
+    assert.ok(tries < 10, "the print dialog did not print");
+    xdotool("windowfocus", dialog);
+    xdotool("key", "--window", dialog, "Down");
+    await pause(300);
+    xdotool("key", "--window", dialog, "Return");
+    await pause(1000);
+  }
   const text = await waitFor("printed PDF", () => {
     if (!existsSync(pdf)) return undefined;
     try {
