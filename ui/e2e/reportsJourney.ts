@@ -35,6 +35,14 @@ async function shows(read: () => Promise<unknown>, expected: unknown): Promise<v
 }
 
 const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10");
+
+/** Waits until the page has sent no command for half a second. */
+async function settled(): Promise<void> {
+  for (let count = -1; count !== journey.sent.length; ) {
+    count = journey.sent.length;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
 const { page, host, folder, picks, asked, sent } = journey;
 const exported = async (name: string, toastText = "Report exported") => {
   const file = join(folder, name);
@@ -79,7 +87,9 @@ try {
     "",
   ]);
 
-  // Switching tabs reads nothing from the file: the figures are kept by period and data version.
+  // Switching tabs reads nothing from the file: the figures are kept by period and data version
+  // (once net worth, loaded after the first tab shows, is in).
+  await settled();
   const before = sent.length;
   await tab(page, "Income vs expense");
   await page.locator(".ie-chart").waitFor();

@@ -1,27 +1,26 @@
 // The body of the reports page's active tab, from the loaded figures: the empty card when the period
-// has no categorised income or spending (first two tabs), else the tab's report.
+// has no categorised income or spending (first two tabs), else the tab's report once it is loaded.
 
-import type { GainsGroup, GainsReport } from "../../capitalGains";
+import type { GainsGroup } from "../../capitalGains";
 import { IncomeExpenseReport } from "./IncomeExpenseReport";
 import type { ReportFigures } from "./loadReportFigures";
 import { NetWorthReport } from "./NetWorthReport";
-import type { ReportTab } from "./reportExport";
+import type { LoadedReports, ReportTab } from "./reportExport";
 import { SpendingReport } from "./SpendingReport";
 import { TaxReport } from "./TaxReport";
 
 interface ReportBodyProps {
   tab: ReportTab;
-  figures: ReportFigures;
-  tax: GainsReport | undefined;
+  loaded: LoadedReports & { figures: ReportFigures };
   group: GainsGroup;
   setGroup: (group: GainsGroup) => void;
   acct: number;
   setAcct: (acct: number) => void;
 }
 
-export function ReportBody({ tab, figures, tax, group, setGroup, acct, setAcct }: ReportBodyProps) {
+export function ReportBody({ tab, loaded: { figures, nw, tax }, group, setGroup, acct, setAcct }: ReportBodyProps) {
   if (tab === "tax") return tax ? <TaxReport r={tax} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} /> : null;
-  if (tab === "networth") return <NetWorthReport rows={figures.nw} />;
+  if (tab === "networth") return nw ? <NetWorthReport rows={nw.points} /> : null;
   const empty = figures.spending.length === 0 && figures.ie.every((m) => m.income === 0 && m.expense === 0);
   if (empty) {
     return (

@@ -35,10 +35,10 @@ export function ReportsView() {
   const [group, setGroup] = useState<GainsGroup>("lot");
   const [acct, setAcct] = useState(0);
   const problem = periodProblem(from, to);
-  const { figures, tax } = useReportData({ from, to, valid: problem === null, taxShown: tab === "tax", group, acct });
+  const loaded = useReportData({ from, to, valid: problem === null, taxShown: tab === "tax", group, acct });
 
   const exportTab = async () => {
-    const file = figures && reportExport(tab, figures, tax, fx.base);
+    const file = reportExport(tab, loaded, fx.base);
     if (!file) return;
     try {
       if (await exportFile(file.fileName, file.text)) notify("Report exported");
@@ -56,7 +56,7 @@ export function ReportsView() {
         </div>
         <div class="tools">
           <ReportPeriodTools from={from} to={to} onPeriod={(f, t) => setPeriod([f, t])} />
-          <button disabled={!figures || problem !== null} onClick={() => void exportTab()}>
+          <button disabled={!loaded.figures || problem !== null} onClick={() => void exportTab()}>
             Export CSV
           </button>
           <button title="Print, or choose “Save as PDF” in the print dialog" onClick={() => window.print()}>
@@ -75,7 +75,9 @@ export function ReportsView() {
         {problem !== null ? (
           <div class="card error narrow">{problem}</div>
         ) : (
-          figures && <ReportBody tab={tab} figures={figures} tax={tax} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} />
+          loaded.figures && (
+            <ReportBody tab={tab} loaded={{ ...loaded, figures: loaded.figures }} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} />
+          )
         )}
       </div>
     </div>

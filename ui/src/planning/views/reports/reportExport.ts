@@ -1,10 +1,10 @@
 // What "Export CSV" writes for each tab of the reports page: the loaded figures of the tab in the
-// base currency (the Form 8949 layout for the tax tab), under the tab's word and the period.
+// base currency (the Form 8949 layout for the tax tab), under the tab's word and the figures' period.
 
 import type { GainsReport } from "../../capitalGains";
 import { form8949Csv } from "../../form8949Csv";
 import { categoryCsv, incomeExpenseCsv, netWorthCsv } from "../../reportCsv";
-import type { ReportFigures } from "./loadReportFigures";
+import type { NetWorthFigures, ReportFigures } from "./loadReportFigures";
 
 export type ReportTab = "spending" | "income" | "networth" | "tax";
 
@@ -15,24 +15,26 @@ export const reportTabs: readonly { tab: ReportTab; label: string }[] = [
   { tab: "tax", label: "Capital gains (tax)" },
 ];
 
-const fileWords: Record<ReportTab, string> = { spending: "spending", income: "income", networth: "networth", tax: "capital-gains-8949" };
+export interface LoadedReports {
+  figures?: ReportFigures;
+  nw?: NetWorthFigures;
+  tax?: GainsReport;
+}
 
 export interface ReportExport {
   fileName: string;
   text: string;
 }
 
-/** Null when the tab has nothing loaded to write (the tax report of another tab's load). */
-export function reportExport(tab: ReportTab, figures: ReportFigures, tax: GainsReport | null | undefined, base: string): ReportExport | null {
-  const text =
-    tab === "spending"
-      ? categoryCsv(figures.spending, base)
-      : tab === "income"
-        ? incomeExpenseCsv(figures.ie, base)
-        : tab === "networth"
-          ? netWorthCsv(figures.nw, base)
-          : tax
-            ? form8949Csv(tax)
-            : "";
-  return text === "" ? null : { fileName: `${fileWords[tab]}-${figures.from}-to-${figures.to}.csv`, text };
+const named = (word: string, period: { from: string; to: string }, text: string): ReportExport => ({
+  fileName: `${word}-${period.from}-to-${period.to}.csv`,
+  text,
+});
+
+/** Null while the tab's figures have not loaded. */
+export function reportExport(tab: ReportTab, { figures, nw, tax }: LoadedReports, base: string): ReportExport | null {
+  if (tab === "spending") return figures ? named("spending", figures, categoryCsv(figures.spending, base)) : null;
+  if (tab === "income") return figures ? named("income", figures, incomeExpenseCsv(figures.ie, base)) : null;
+  if (tab === "networth") return nw ? named("networth", nw, netWorthCsv(nw.points, base)) : null;
+  return tax ? named("capital-gains-8949", tax, form8949Csv(tax)) : null;
 }

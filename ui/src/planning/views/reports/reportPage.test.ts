@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { MonthTotals, NetWorthPoint } from "../../reportFigures";
-import type { ReportFigures } from "./loadReportFigures";
+import type { NetWorthFigures, ReportFigures } from "./loadReportFigures";
 import { incomeExpenseShape, netWorthShape } from "./reportChartShapes";
 import { reportExport } from "./reportExport";
 import { monthLabel, presetOf, readPeriodEnd, reportPeriods } from "./reportPeriods";
@@ -107,17 +107,18 @@ describe("the net worth chart", () => {
 });
 
 describe("the report exports", () => {
-  const figures: ReportFigures = { from: "2024-01-01", to: "2024-06-15", spending: [], ie: months(1), nw: [] };
+  const figures: ReportFigures = { from: "2024-01-01", to: "2024-06-15", spending: [], ie: months(1) };
+  const nw: NetWorthFigures = { from: "2024-02-01", to: "2024-06-15", points: [] };
 
   it.each([
     ["spending", "spending-2024-01-01-to-2024-06-15.csv", "Category,Level,Own (EUR),Total incl. subcategories (EUR)\r\n"],
     ["income", "income-2024-01-01-to-2024-06-15.csv", "Month,Income (EUR),Expense (EUR),Net (EUR)\r\n2024-01,0.00,0.00,0.00\r\n"],
-    ["networth", "networth-2024-01-01-to-2024-06-15.csv", "Date,Assets (EUR),Liabilities (EUR),Net worth (EUR)\r\n"],
-  ] as const)("writes the %s tab as %s in the base currency", (tab, fileName, text) => {
-    expect(reportExport(tab, figures, undefined, "EUR")).toEqual({ fileName, text });
+    ["networth", "networth-2024-02-01-to-2024-06-15.csv", "Date,Assets (EUR),Liabilities (EUR),Net worth (EUR)\r\n"],
+  ] as const)("writes the %s tab as %s, named by its figures' period, in the base currency", (tab, fileName, text) => {
+    expect(reportExport(tab, { figures, nw }, "EUR")).toEqual({ fileName, text });
   });
 
-  it("writes nothing for the tax tab before its report has loaded", () => {
-    expect(reportExport("tax", figures, undefined, "USD")).toBeNull();
+  it("writes nothing for a tab whose figures have not loaded", () => {
+    expect([reportExport("tax", { figures, nw }, "USD"), reportExport("networth", { figures }, "USD")]).toEqual([null, null]);
   });
 });
