@@ -19,84 +19,86 @@ export function GainsTermCard({ title, rows, totals }: GainsTermCardProps) {
       <h3>
         {title} <span class="muted">· {rows.length} row{rows.length === 1 ? "" : "s"}</span>
       </h3>
-      <table class="table compact">
-        <thead>
-          <tr>
-            <th>(a) Description</th>
-            <th>(b) Acquired</th>
-            <th>(c) Sold</th>
-            <th class="r">(d) Proceeds</th>
-            <th class="r">(e) Cost basis</th>
-            <th>(f)</th>
-            <th class="r">(g) Adjustment</th>
-            <th class="r">(h) Gain or (loss)</th>
-            <th class="muted">Account</th>
-            <th class="muted">Note</th>
-          </tr>
-        </thead>
-        <tbody>
-          {rows.length === 0 && (
+      <div class="table-wrap">
+        <table class="table compact">
+          <thead>
             <tr>
-              <td colSpan={10} class="muted">
-                None in this period.
-              </td>
+              <th>(a) Description</th>
+              <th>(b) Acquired</th>
+              <th>(c) Sold</th>
+              <th class="r">(d) Proceeds</th>
+              <th class="r">(e) Cost basis</th>
+              <th>(f)</th>
+              <th class="r">(g) Adjustment</th>
+              <th class="r">(h) Gain or (loss)</th>
+              <th class="muted">Account</th>
+              <th class="muted">Note</th>
             </tr>
-          )}
-          {rows.map((r, i) => (
-            <tr key={i}>
-              <td>{r.description}</td>
-              <td class="nowrap">{r.acquired}</td>
-              <td class="nowrap">{r.sold}</td>
+          </thead>
+          <tbody>
+            {rows.length === 0 && (
+              <tr>
+                <td colSpan={10} class="muted">
+                  None in this period.
+                </td>
+              </tr>
+            )}
+            {rows.map((r, i) => (
+              <tr key={i}>
+                <td>{r.description}</td>
+                <td class="nowrap">{r.acquired}</td>
+                <td class="nowrap">{r.sold}</td>
+                <td class="r">
+                  <Money v={r.proceedsBase} />
+                </td>
+                <td class="r">
+                  <Money v={r.costBase} />
+                </td>
+                <td>
+                  {r.code && (
+                    <span class="tag warn" title="Possible wash sale: loss disallowed (estimate)">
+                      {r.code}
+                    </span>
+                  )}
+                </td>
+                <td class="r">{r.adjustmentBase !== 0 && <Money v={r.adjustmentBase} />}</td>
+                <td class="r">
+                  <Money v={r.reportableBase} />
+                </td>
+                <td class="muted">
+                  {r.account}
+                  {r.currency !== fx.base && (
+                    <span class="tag" title={`Native: ${formatMoney(r.gain, r.currency)} gain`}>
+                      {r.currency}
+                    </span>
+                  )}
+                </td>
+                <td class="muted small">{r.note}</td>
+              </tr>
+            ))}
+          </tbody>
+          <tfoot>
+            <tr>
+              <td>Total</td>
+              <td />
+              <td />
               <td class="r">
-                <Money v={r.proceedsBase} />
+                <Money v={totals.proceeds} />
               </td>
               <td class="r">
-                <Money v={r.costBase} />
+                <Money v={totals.cost} />
               </td>
-              <td>
-                {r.code && (
-                  <span class="tag warn" title="Possible wash sale: loss disallowed (estimate)">
-                    {r.code}
-                  </span>
-                )}
-              </td>
-              <td class="r">{r.adjustmentBase !== 0 && <Money v={r.adjustmentBase} />}</td>
+              <td />
+              <td class="r">{totals.adjustment !== 0 && <Money v={totals.adjustment} />}</td>
               <td class="r">
-                <Money v={r.reportableBase} />
+                <Money v={totals.reportable} />
               </td>
-              <td class="muted">
-                {r.account}
-                {r.currency !== fx.base && (
-                  <span class="tag" title={`Native: ${formatMoney(r.gain, r.currency)} gain`}>
-                    {r.currency}
-                  </span>
-                )}
-              </td>
-              <td class="muted small">{r.note}</td>
+              <td />
+              <td />
             </tr>
-          ))}
-        </tbody>
-        <tfoot>
-          <tr>
-            <td>Total</td>
-            <td />
-            <td />
-            <td class="r">
-              <Money v={totals.proceeds} />
-            </td>
-            <td class="r">
-              <Money v={totals.cost} />
-            </td>
-            <td />
-            <td class="r">{totals.adjustment !== 0 && <Money v={totals.adjustment} />}</td>
-            <td class="r">
-              <Money v={totals.reportable} />
-            </td>
-            <td />
-            <td />
-          </tr>
-        </tfoot>
-      </table>
+          </tfoot>
+        </table>
+      </div>
     </div>
   );
 }
