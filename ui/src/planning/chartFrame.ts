@@ -18,6 +18,12 @@ export const plotBottom = chartHeight - chartPad.b;
 /** The baseline of the labels along the time axis, which are centred on their x. */
 export const timeLabelY = chartHeight - 8;
 
+/** A label along the time axis and the x it is centred on. */
+export interface TimeMark {
+  x: number;
+  text: string;
+}
+
 export interface GridLine {
   value: number;
   /** The line runs from plotLeft to plotRight at this height. */

@@ -1,9 +1,9 @@
 // The frame every money chart is drawn in: the fixed drawing space scaled to its card's width, the
-// grid line and short amount label of each tick, and the chart's own marks on top. The time labels
-// along the bottom are the chart's, drawn with TimeLabel.
+// grid line and short amount label of each tick, the chart's time labels along the bottom, and the
+// chart's own marks on top.
 
 import type { ComponentChildren } from "preact";
-import { chartHeight, chartWidth, gridLines, plotLeft, plotRight, timeLabelY } from "../chartFrame";
+import { chartHeight, chartWidth, gridLines, plotLeft, plotRight, type TimeMark, timeLabelY } from "../chartFrame";
 import type { ChartScale } from "../niceScale";
 
 interface ChartFrameProps {
@@ -14,10 +14,11 @@ interface ChartFrameProps {
   label: string;
   /** Classes beside "chart". */
   kind?: string;
+  times: readonly TimeMark[];
   children?: ComponentChildren;
 }
 
-export function ChartFrame({ scale, cur, label, kind, children }: ChartFrameProps) {
+export function ChartFrame({ scale, cur, label, kind, times, children }: ChartFrameProps) {
   return (
     <svg class={kind ? `chart ${kind}` : "chart"} viewBox={`0 0 ${chartWidth} ${chartHeight}`} role="img" aria-label={label}>
       {gridLines(scale, cur).map((line) => (
@@ -28,16 +29,12 @@ export function ChartFrame({ scale, cur, label, kind, children }: ChartFrameProp
           </text>
         </g>
       ))}
+      {times.map((t) => (
+        <text key={t.text} class="time-label" x={t.x} y={timeLabelY} text-anchor="middle">
+          {t.text}
+        </text>
+      ))}
       {children}
     </svg>
-  );
-}
-
-/** A label along the time axis, centred on its x. */
-export function TimeLabel({ x, text }: { x: number; text: string }) {
-  return (
-    <text class="time-label" x={x} y={timeLabelY} text-anchor="middle">
-      {text}
-    </text>
   );
 }

@@ -3,7 +3,7 @@
 
 import { formatMoney } from "../../../core/money";
 import { plotLeft, plotRight } from "../../chartFrame";
-import { ChartFrame, TimeLabel } from "../ChartFrame";
+import { ChartFrame } from "../ChartFrame";
 import { forecastChartShape } from "./forecastChartShape";
 
 interface ForecastChartProps {
@@ -25,15 +25,12 @@ export function ForecastChart({ points, low, cur }: ForecastChartProps) {
           </span>
         </div>
       </div>
-      <ChartFrame scale={shape.scale} cur={cur} label="Projected balance chart" kind="forecast-chart">
+      <ChartFrame scale={shape.scale} cur={cur} label="Projected balance chart" kind="forecast-chart" times={shape.labels}>
         <line class="zero" x1={plotLeft} x2={plotRight} y1={shape.zeroY} y2={shape.zeroY} />
         <polyline class="ln bal" points={shape.line} />
         <circle class="low" cx={shape.low.x} cy={shape.low.y} r={4}>
           <title>{`Lowest ${formatMoney(low.v, cur)} on ${low.date}`}</title>
         </circle>
-        {shape.labels.map((l) => (
-          <TimeLabel key={l.text} x={l.x} text={l.text} />
-        ))}
       </ChartFrame>
     </div>
   );

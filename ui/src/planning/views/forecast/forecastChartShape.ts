@@ -2,7 +2,7 @@
 // totals (never above 0 at the bottom, never below 1 at the top), the line of the daily totals, the
 // lowest point, and a date label on every k-th day so that about eight fit.
 
-import { pointX } from "../../chartFrame";
+import { pointX, type TimeMark } from "../../chartFrame";
 import { niceScale, type ChartScale } from "../../niceScale";
 
 export interface ForecastChartShape {
@@ -11,7 +11,7 @@ export interface ForecastChartShape {
   /** The polyline's points, coordinates with one decimal. */
   line: string;
   low: { x: number; y: number };
-  labels: { x: number; text: string }[];
+  labels: TimeMark[];
 }
 
 const timeLabelCount = 8;

@@ -5,7 +5,7 @@ import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { MonthTotals } from "../../reportFigures";
-import { ChartFrame, TimeLabel } from "../ChartFrame";
+import { ChartFrame } from "../ChartFrame";
 import { incomeExpenseShape } from "./reportChartShapes";
 import { monthLabel } from "./reportPeriods";
 import { savingsRate } from "./reportTexts";
@@ -29,7 +29,7 @@ export function IncomeExpenseReport({ rows }: { rows: readonly MonthTotals[] }) 
             </span>
           </div>
         </div>
-        <ChartFrame scale={shape.scale} cur={fx.base} label="Income and expense by month" kind="ie-chart">
+        <ChartFrame scale={shape.scale} cur={fx.base} label="Income and expense by month" kind="ie-chart" times={shape.labels}>
           {rows.map((r, i) => {
             const { income, expense } = shape.months[i];
             return (
@@ -47,9 +47,6 @@ export function IncomeExpenseReport({ rows }: { rows: readonly MonthTotals[] }) 
               </g>
             );
           })}
-          {shape.labels.map((l) => (
-            <TimeLabel key={l.text} x={l.x} text={l.text} />
-          ))}
         </ChartFrame>
       </div>
       <div class="card">

@@ -5,7 +5,7 @@ import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { NetWorthPoint } from "../../reportFigures";
-import { ChartFrame, TimeLabel } from "../ChartFrame";
+import { ChartFrame } from "../ChartFrame";
 import { netWorthShape } from "./reportChartShapes";
 
 export function NetWorthReport({ rows }: { rows: readonly NetWorthPoint[] }) {
@@ -38,14 +38,11 @@ export function NetWorthReport({ rows }: { rows: readonly NetWorthPoint[] }) {
             </span>
           </div>
         </div>
-        <ChartFrame scale={shape.scale} cur={fx.base} label="Net worth at month ends" kind="nw-chart">
+        <ChartFrame scale={shape.scale} cur={fx.base} label="Net worth at month ends" kind="nw-chart" times={shape.labels}>
           <path class="nw-area" d={shape.area} />
           <polyline class="ln assets" points={shape.assets} />
           <polyline class="ln liabilities" points={shape.liabilities} />
           <polyline class="ln net" points={shape.net} />
-          {shape.labels.map((l) => (
-            <TimeLabel key={l.text} x={l.x} text={l.text} />
-          ))}
         </ChartFrame>
       </div>
       <div class="card">

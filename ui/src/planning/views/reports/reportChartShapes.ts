@@ -5,7 +5,7 @@
 // second month (bars) or third point (lines); over a span of years that would still crowd the axis,
 // so the stride then grows by whole multiples until at most 14 labels show.
 
-import { pointX, slotLeft, slotWidth } from "../../chartFrame";
+import { pointX, slotLeft, slotWidth, type TimeMark } from "../../chartFrame";
 import { niceScale, type ChartScale } from "../../niceScale";
 import type { MonthTotals, NetWorthPoint } from "../../reportFigures";
 import { monthLabel } from "./reportPeriods";
@@ -15,11 +15,6 @@ export interface Bar {
   y: number;
   width: number;
   height: number;
-}
-
-export interface TimeMark {
-  x: number;
-  text: string;
 }
 
 const allLabelled = 14;
