@@ -121,8 +121,9 @@ async function waitFor<T>(what: string, look: () => T | undefined): Promise<T> {
 async function printToPdf(shot?: string): Promise<number> {
   const pdf = join(workFolder, "output.pdf");
   rmSync(pdf, { force: true });
-  // Printing holds the page's script until the dialog closes, so the press runs after this call.
-  await page.run(`() => { setTimeout(() => ${press(".reports button", "Print / PDF")}, 50); }`);
+  // Printing holds the page's script, and the inspector with it, until the dialog closes: the
+  // press runs after this call, whose answer may only come once the dialog has been answered.
+  const pressed = page.run(`() => { setTimeout(() => ${press(".reports button", "Print / PDF")}, 0); }`);
   const openDialog = () => {
     try {
       return windowId("^Print$");
@@ -144,6 +145,7 @@ async function printToPdf(shot?: string): Promise<number> {
     xdotool("key", "--window", dialog, "Return");
     await pause(1000);
   }
+  await pressed;
   const text = await waitFor("printed PDF", () => {
     if (!existsSync(pdf)) return undefined;
     try {
