@@ -10,4 +10,8 @@ void mount(boot());
 export { flushPerfMarks, perfMark } from "./bench/perfMarks";
 export { listAccounts } from "./core/accounts";
 export { registerRows } from "./core/register";
+export { commitImportPreview } from "./import/commitImport";
+export { detectFormat, parseImportText } from "./import/importFormat";
+export { matchImportAccounts, previewImport } from "./import/importPreview";
+export { stagedImportModule } from "./import/views/stagedImportModule";
 export { undoLast } from "./core/undo";
