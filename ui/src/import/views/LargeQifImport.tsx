@@ -20,7 +20,13 @@ const lastComponent = (path: string) => path.split(/[\\/]/).filter(Boolean).pop(
 export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps) {
   const stage = useStagedImport(path, dateOrder);
   const { summary, filter, offset, busy, error, result } = stage;
-  if (result) return <StagedResult result={result} onDone={onClose} />;
+  if (result) {
+    return (
+      <div class="large-import">
+        <StagedResult result={result} onDone={onClose} />
+      </div>
+    );
+  }
   const count = summary ? filterCount(summary, filter) : 0;
   const duplicates = summary ? summary.duplicate + summary.possible : 0;
   return (
