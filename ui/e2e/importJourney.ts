@@ -3,7 +3,8 @@
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
 // third time as all duplicates; a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken.
-// Usage: tsx e2e/importJourney.ts <built page directory>
+// With a folder, screenshots of the view's pages are written there at both window sizes.
+// Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -13,8 +14,17 @@ import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { until } from "./portfolioSteps";
 import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, toast, undoImport } from "./importSteps";
 
-const dist = process.argv[2];
-if (!dist) throw new Error("usage: importJourney.ts <built page directory>");
+const [dist, shots] = process.argv.slice(2);
+if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
+
+async function shot(page: Page, name: string, show?: string): Promise<void> {
+  if (!shots) return;
+  for (const [width, height] of [[960, 600], [1360, 900]]) {
+    await page.setViewportSize({ width, height });
+    if (show) await page.locator(show).scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${shots}/${name}-${width}.png` });
+  }
+}
 
 const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
 
@@ -90,6 +100,7 @@ async function qifJourney(page: Page): Promise<void> {
   const before = await books(page);
   await openImport(page);
   assert.equal(await page.getByRole("button", { name: /Large QIF file/ }).count(), 0);
+  await shot(page, "chromium-main");
   await chooseFile(page, "march.qif", qif);
   await retarget(page, "Checking", "Everyday");
   const checking = previewCard(page, "Checking");
@@ -98,9 +109,11 @@ async function qifJourney(page: Page): Promise<void> {
   assert.deepEqual(await checking.locator("tbody tr").nth(4).locator("td").allInnerTexts(), ["", "New", "2024-03-09", "To the credit union", "[Credit Union]", "-300.00"]);
   await page.getByLabel("Include 2024-03-05 Employer").uncheck();
   await until(() => checking.locator(".muted.small"), "5 transactions · 4 selected");
+  await shot(page, "chromium-preview");
   assert.equal(await checking.locator("tr.skip").count(), 1);
   await until(() => footer(page), "6 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "6 transactions and 0 investment transactions imported; 1 skipped; 2 accounts created.");
+  await shot(page, "chromium-result");
   assert.match(await books(page), /Credit Union/);
   await undoImport(page, before);
 
@@ -110,6 +123,7 @@ async function qifJourney(page: Page): Promise<void> {
   await chooseFile(page, "march.qif", qif);
   await retarget(page, "Checking", "Everyday");
   assert.deepEqual(await statuses(page), Array(7).fill("Duplicate"));
+  await shot(page, "chromium-duplicates");
   await until(() => footer(page), "0 items will be imported · 7 likely duplicates skipped");
   await page.getByRole("button", { name: "Start over" }).click();
 }
@@ -136,6 +150,7 @@ async function ofxJourney(page: Page): Promise<void> {
   assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
   await importPreview(page);
   await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
+  await shot(page, "chromium-balance");
   await importAnother(page);
 
   // Ten thousand entries: only the rows in view are drawn, and scrolling draws the last ones.
@@ -143,6 +158,7 @@ async function ofxJourney(page: Page): Promise<void> {
   const drawn = page.locator(".import-preview tbody tr:has(td)");
   await drawn.first().waitFor();
   assert.ok((await drawn.count()) < 60, `${await drawn.count()} rows drawn`);
+  await shot(page, "chromium-10k");
   await page.locator(".preview-wrap").evaluate((box) => (box.scrollTop = box.scrollHeight));
   await drawn.filter({ hasText: "2024-12-2" }).last().waitFor();
   assert.ok((await drawn.count()) < 60);
@@ -157,6 +173,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Add rule" }).click();
   await until(() => page.locator(".rules tbody tr").first().locator("td"), ["contains", "card purchase", "Corner Shop", "", "", "Delete"]);
   assert.equal(await page.getByLabel("Rule text").inputValue(), "");
+  await shot(page, "chromium-rules", ".rules");
 
   const csv = fixture("debit-credit.csv");
   const before = await books(page);
@@ -167,6 +184,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   assert.equal(await page.getByLabel("Import into").locator("option:checked").innerText(), "Credit Union");
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
   // The date column given to the payee leaves no date; mapped back, the preview opens.
+  await shot(page, "chromium-csv");
   await page.getByLabel("Column 1").selectOption("payee");
   assert.equal(await page.getByLabel("Column 2").inputValue(), "");
   await page.getByRole("button", { name: "Preview" }).click();
@@ -189,6 +207,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await name.fill(" ");
   await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
   await until(() => error(page), "Could not read file: Name is required");
+  await shot(page, "chromium-name-refused");
   await name.fill("Card");
   await page.getByLabel("Include 2024-03-02 SALARY").uncheck();
   assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 accounts created.");

@@ -89,7 +89,11 @@ try {
   assert.ok(counterpart > 0);
   await until(() => footer(page), `${fresh.toLocaleString("en-US")} will be imported · ${held.toLocaleString("en-US")} likely duplicates`);
   assert.equal(await page.locator(".large-import .pager span").innerText(), `Page 1 of ${Math.ceil(rows / 200).toLocaleString("en-US")}`);
-  assert.equal(await page.locator(".staged-rows tbody tr").count(), 200);
+  // The page's rows in view are drawn; scrolling its box draws its last row.
+  const drawn = page.locator(".staged-rows tbody tr:has(td)");
+  assert.ok((await drawn.count()) < 60);
+  await page.locator(".staged-wrap").evaluate((box) => (box.scrollTop = box.scrollHeight));
+  await page.getByLabel("Include row 200", { exact: true }).waitFor();
 
   // Every duplicate in one press, not only the 200 on the page; and skipped again.
   await tabs(page).filter({ hasText: /^Duplicate/ }).click();

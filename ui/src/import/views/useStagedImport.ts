@@ -6,7 +6,7 @@
 // was restarted) is discarded when its answer arrives. Stagings run one after another, each after
 // the previous one's late discard, so that a late discard never empties a newer stage.
 
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { perfMark } from "../../bench/perfMarks";
 import { useApp } from "../../app/appContext";
@@ -83,7 +83,8 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
     };
   }, [path, dateOrder]);
 
-  useEffect(() => {
+  // Asked for as soon as the page is chosen, not after the next frame.
+  useLayoutEffect(() => {
     if (!summary) return;
     let current = true;
     perfMark("large_import_page_start");
