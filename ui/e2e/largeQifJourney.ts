@@ -1,7 +1,7 @@
 // A large QIF file through the host, in Debian's chromium on the built page with its commands
 // answered by the real host (the host_pipe tool) and its file dialog answered by this test: a
 // generated file of 200,000 transactions, 2,000 of which the books already hold, is staged; the
-// tabs count it; the duplicates are included and skipped again in one press each; it is imported,
+// tabs count it; its amounts show two decimals though the books total in yen; the duplicates are included and skipped again in one press each; it is imported,
 // and the books hold the included rows and their transfer counterparts; Ctrl+Z removes them all.
 // Leaving the screen frees the stage, also when the staging answers only after the screen closed.
 // Usage: tsx e2e/largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>
@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { commandDriver } from "../src/core/commandDriver";
+import { setBaseCurrency } from "../src/core/currencies";
 import { startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { commitImportPreview } from "../src/import/commitImport";
@@ -38,6 +39,8 @@ const db = await openDb(commandDriver(host.call));
 const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)));
 parsed.accounts = parsed.accounts.filter((a) => a.name === "Checking").map((a) => ({ ...a, txns: a.txns.filter((t) => !t.transfer && !t.splits).slice(0, held) }));
 await commitImportPreview(db, await previewImport(db, parsed, await matchImportAccounts(db, parsed)));
+// Totals in yen: the staged amounts, read as hundredths, must still show two decimals.
+await setBaseCurrency(db, "JPY");
 const transactionCount = async () => (await db.get<{ n: number }>("SELECT COUNT(*) AS n FROM transactions"))!.n;
 const before = await transactionCount();
 
@@ -89,6 +92,7 @@ try {
   assert.ok(counterpart > 0);
   await until(() => footer(page), `${fresh.toLocaleString("en-US")} will be imported · ${held.toLocaleString("en-US")} likely duplicates`);
   assert.equal(await page.locator(".large-import .pager span").innerText(), `Page 1 of ${Math.ceil(rows / 200).toLocaleString("en-US")}`);
+  for (const amount of await page.locator(".staged-rows td.num").allInnerTexts()) assert.match(amount, /^-?\d{1,3}(,\d{3})*\.\d\d$/);
   // The page's rows in view are drawn; scrolling its box draws its last row.
   const drawn = page.locator(".staged-rows tbody tr:has(td)");
   assert.ok((await drawn.count()) < 60);
