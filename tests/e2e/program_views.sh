@@ -22,19 +22,8 @@ if [ -z "$data" ]; then
   data="$tmp/books.sqlite3"
   (cd "$ui" && npx tsx e2e/planningBooks.ts "$host_pipe" "$data") || exit 1
 fi
-port="$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')"
-
-WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" SORVIK_DB="$data" "$program" >"$tmp/out" 2>"$tmp/err" &
-pid=$!
-for _ in $(seq 300); do
-  grep -q '^PERF {"label":"boot"' "$tmp/out" && break
-  sleep 0.1
-done
-if ! grep -q '^PERF {"label":"boot"' "$tmp/out"; then
-  echo "the program did not boot"
-  cat "$tmp/out" "$tmp/err"
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
+start_inspected "$program" "$data" || exit 1
 (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programViews.ts "$port" $shots)
 status=$?
 ((status)) && grep -v "^dbus-daemon" "$tmp/err"

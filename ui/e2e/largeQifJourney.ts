@@ -20,6 +20,7 @@ import { commitImportPreview } from "../src/import/commitImport";
 import { matchImportAccounts, previewImport } from "../src/import/importPreview";
 import { decodeImportText } from "../src/import/importText";
 import { qifToParsedImport } from "../src/import/qifReader";
+import { answerCommands } from "./hostRoad";
 import { openImport, toast } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { until } from "./portfolioSteps";
@@ -51,12 +52,6 @@ const footer = (page: Page) => page.locator(".large-import .preview-foot > span"
 /** The commands the page sent, in order. */
 const sent: string[] = [];
 
-async function answerPage(body: string): Promise<string> {
-  const { cmd, args } = JSON.parse(body) as { cmd: string; args: object };
-  sent.push(cmd);
-  return JSON.stringify(await host.call(cmd, args).catch((text: string) => Promise.reject(new Error(text))));
-}
-
 async function openLarge(page: Page): Promise<void> {
   await openImport(page);
   await host.answerNextPick(qifPath);
@@ -72,11 +67,10 @@ const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
-  await page.exposeFunction("bramloftHost", answerPage);
-  await page.addInitScript(`
-    window.__BRAMLOFT_INTERNALS__ = { listen: () => () => undefined };
-    window.webkit = { messageHandlers: { bramloft: { postMessage: (body) => window.bramloftHost(body) } } };
-  `);
+  await answerCommands(page, (cmd, args) => {
+    sent.push(cmd);
+    return host.call(cmd, args);
+  });
   await page.goto(url);
   await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
 

@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { benchOfx } from "../scripts/importBenchFiles";
-import { inspectPage, type InspectedPage } from "./webInspector";
+import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
 const largeQif = process.argv[3];
@@ -21,17 +21,6 @@ if (!port || !largeQif) throw new Error("usage: programImport.ts <inspector port
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
 
 const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
-
-async function connect(): Promise<InspectedPage> {
-  for (let tries = 0; ; tries++) {
-    try {
-      return await inspectPage(port);
-    } catch (failure) {
-      if (tries > 100) throw failure;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-  }
-}
 
 // Page-side helpers, sent as text: a press on a control found by its text, the wait for the first
 // frame that shows an element (holding a text), a file given to the import view's file input, and
@@ -71,7 +60,7 @@ const pageHelpers = `
   };
 `;
 
-const page = await connect();
+const page = await inspectPageWhenReady(port);
 const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
 const press = (selector: string, text: string) => run(`__imp.press(args[0], args[1])`, selector, text);
 const shown = (selector: string, text = "") => run<number>(`return __imp.shown(args[0], args[1])`, selector, text);

@@ -7,23 +7,12 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { inspectPage, type InspectedPage } from "./webInspector";
+import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
 const shots = process.argv[3];
 if (!port) throw new Error("usage: programViews.ts <inspector port> [screenshot folder]");
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
-
-async function connect(): Promise<InspectedPage> {
-  for (let tries = 0; ; tries++) {
-    try {
-      return await inspectPage(port);
-    } catch (failure) {
-      if (tries > 100) throw failure;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-  }
-}
 
 // Page-side helpers, sent as text: a press on a control found by its text, and the wait for the
 // first frame that shows an element.
@@ -82,7 +71,7 @@ function windowId(): string {
   return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n")[0];
 }
 
-const page = await connect();
+const page = await inspectPageWhenReady(port);
 await page.run(`async () => { ${pageHelpers} }`);
 await page.run(`() => __views.shown(".sidebar .brand")`);
 let failures = 0;
