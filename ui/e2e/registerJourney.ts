@@ -147,7 +147,28 @@ try {
   await rowOf(page, "Again").waitFor();
   await page.waitForTimeout(300);
   assert.equal(await rows(page).count(), rowCount + 2);
-  for (const name of ["Again", "Twice"]) {
+
+  // Typing on while a save runs: the saved entry leaves the new row, what was typed after Enter
+  // stays there for the next one, and the focus stays where the typing goes.
+  await newRow(page).getByLabel("Payee").fill("Saved first");
+  await newRow(page).getByLabel("Payment").fill("12.50");
+  await page.evaluate(() => {
+    const payment = document.querySelector<HTMLInputElement>('.editing.new input[aria-label="Payment"]')!;
+    payment.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    // In the same task as the Enter: before the save can have ended.
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(payment, `${payment.value}30.00`);
+    payment.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await rowOf(page, "Saved first").waitFor();
+  assert.equal((await cells(page, "Saved first"))[5], "12.50");
+  assert.equal(await newRow(page).getByLabel("Payment").inputValue(), "30.00");
+  assert.equal(await newRow(page).getByLabel("Payee").inputValue(), "");
+  assert.equal(await focused(page), "Payment");
+  await newRow(page).getByLabel("Payee").fill("Typed on");
+  await newRow(page).getByLabel("Payee").press("Enter");
+  await rowOf(page, "Typed on").waitFor();
+  assert.equal((await cells(page, "Typed on"))[5], "30.00");
+  for (const name of ["Typed on", "Saved first", "Again", "Twice"]) {
     await rowOf(page, name).click();
     await page.keyboard.press("Delete");
     await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();

@@ -71,3 +71,38 @@ describe("bridge in the desktop program", () => {
     await expect(bridge.dbSwitch("open", "/tmp/x.txt")).rejects.toBe("That is not an Bramloft data file.");
   });
 });
+
+describe("requests and secrets through the bridge", () => {
+  const url = "https://www.alphavantage.co/query?function=GLOBAL_QUOTE&symbol=IBM&apikey=SECRETKEY1";
+
+  it("names a failed request's address without its path or query, in the host and in a browser", async () => {
+    const native = await loadBridge(true);
+    invoke.mockRejectedValueOnce(`network error: ${url}: Dns Failed`);
+    await expect(native.httpClient.request("GET", url)).rejects.toBe("network error: https://www.alphavantage.co: Dns Failed");
+    expect(invoke).toHaveBeenCalledWith("https_request", { method: "GET", url, headers: {} });
+
+    const browser = await loadBridge(false);
+    vi.stubGlobal("fetch", () => Promise.reject(new TypeError(`Failed to fetch ${url}`)));
+    await expect(browser.httpClient.request("GET", url)).rejects.toBe(
+      "network error: https://www.alphavantage.co: Failed to fetch https://www.alphavantage.co",
+    );
+  });
+
+  it("answers an HTTP error status as an answer", async () => {
+    const browser = await loadBridge(false);
+    vi.stubGlobal("fetch", async () => ({ status: 503, text: async () => "busy" }));
+    expect(await browser.httpClient.request("GET", url, { Accept: "application/json" })).toEqual({ status: 503, body: "busy" });
+  });
+
+  it("keys the host's keychain entry by service and data file", async () => {
+    const bridge = await loadBridge(true);
+    invoke.mockImplementation(async (cmd) => (cmd === "db_path" ? "/home/me/Books/home.sorvik" : null));
+    const db = { get: async () => ({ value: "keychain" }) } as unknown as import("../core/db").Db;
+    await (await bridge.quoteKeyStore(db)).get();
+    await (await bridge.openSecretStore(db)).get();
+    expect(invoke.mock.calls.filter(([cmd]) => cmd === "secret_get")).toEqual([
+      ["secret_get", { key: "alphavantage:/home/me/Books/home.sorvik" }],
+      ["secret_get", { key: "simplefin:/home/me/Books/home.sorvik" }],
+    ]);
+  });
+});

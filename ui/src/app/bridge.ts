@@ -1,6 +1,10 @@
 // The page's side of the boundary with the host: the test for the desktop program, the sending of
 // a named command, and one function per host service with its plain-browser behaviour.
 
+import type { Db } from "../core/db";
+import { bankSyncSecretKeys, commandSecret, fileSecretStore, keychainSecretStore, quoteSecretKeys, type SecretKeys, type SecretStore } from "../investments/secretStore";
+import type { HttpResponse, ServiceHttp } from "../investments/serviceHttp";
+import { describeUrl, withoutUrl } from "./describeUrl";
 import { errorMessage } from "./errorMessage";
 import { safeFileName } from "./safeFileName";
 
@@ -90,16 +94,35 @@ export async function exportFile(fileName: string, text: string, ext = "csv"): P
   return true;
 }
 
-export interface HttpResponse {
-  status: number;
-  body: string;
-}
-
-/** HTTPS requests: through the host in the desktop program, fetch in a browser. An HTTP error status is an answer. */
+/**
+ * HTTPS requests: through the host in the desktop program, fetch in a browser. An HTTP error status
+ * is an answer; a failed exchange rejects with a text that names the address without its path or
+ * query (the host's texts already do; any spelling of the address is replaced all the same).
+ */
 export const httpClient = {
   async request(method: string, url: string, headers: Record<string, string> = {}): Promise<HttpResponse> {
-    if (isNative) return callNative<HttpResponse>("https_request", { method, url, headers });
-    const response = await fetch(url, { method, headers });
-    return { status: response.status, body: await response.text() };
+    try {
+      if (isNative) return await callNative<HttpResponse>("https_request", { method, url, headers });
+      const response = await fetch(url, { method, headers });
+      return { status: response.status, body: await response.text() };
+    } catch (failure) {
+      const text = withoutUrl(errorMessage(failure), url);
+      throw isNative ? text : `network error: ${describeUrl(url)}: ${text}`;
+    }
   },
-};
+} satisfies ServiceHttp;
+
+/**
+ * The store of one secret of the open data file: in the host its keychain entry is the service
+ * word, a colon and the file's path; in a browser the in-memory file keeps it.
+ */
+export async function openSecretStore(db: Db, service = "simplefin", keys: SecretKeys = bankSyncSecretKeys): Promise<SecretStore> {
+  if (!isNative) return fileSecretStore(db, keys);
+  const path = await callNative<string>("db_path");
+  return keychainSecretStore(db, commandSecret(callNative, `${service}:${path}`), keys);
+}
+
+/** The store of the Alpha Vantage API key. */
+export function quoteKeyStore(db: Db): Promise<SecretStore> {
+  return openSecretStore(db, "alphavantage", quoteSecretKeys);
+}

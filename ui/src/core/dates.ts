@@ -50,6 +50,11 @@ export function parseDate(input: string, order: DateOrder = "MDY"): string | nul
   return isoDate(fullYear(p3), Number(p1), Number(p2));
 }
 
+/** True for "YYYY-MM-DD" text of a real date, as services and files must give it. */
+export function isDateText(value: unknown): value is string {
+  return typeof value === "string" && parseDate(value) === value;
+}
+
 /**
  * A date the user typed: as parseDate reads it, but the whole text must be the date. Imports may
  * carry a time after an ISO date; in a typed field such leftover text is a typing slip.

@@ -25,8 +25,17 @@ export interface HostPipe {
   close(): Promise<void>;
 }
 
-export function startHostPipe(tool: string, dataFile: string): HostPipe {
-  const child: ChildProcess = spawn(tool, [dataFile], { stdio: ["pipe", "pipe", "inherit"] });
+export interface HostPipeOptions {
+  /** A PEM file that https_request trusts instead of the program's own roots (the loopback stand-in's). */
+  testCa?: string;
+  /** Receives what the host writes on standard error, which otherwise goes to the test's own. */
+  onStderr?: (text: string) => void;
+}
+
+export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr }: HostPipeOptions = {}): HostPipe {
+  const args = testCa ? ["--test-ca", testCa, dataFile] : [dataFile];
+  const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"] });
+  child.stderr?.setEncoding("utf8").on("data", (text: string) => onStderr?.(text));
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let ended: string | null = null;

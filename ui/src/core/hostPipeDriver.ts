@@ -21,8 +21,13 @@ afterAll(async () => {
 });
 
 export function hostPipeDriver(tool: string): DbDriver {
+  return hostPipeSession(tool).driver;
+}
+
+/** The driver and the host's command call on the same fresh data file, for tests of other host commands. */
+export function hostPipeSession(tool: string): { driver: DbDriver; call: HostPipe["call"] } {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-host-pipe-"));
   const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
   started.push({ pipe, folder });
-  return commandDriver(pipe.call);
+  return { driver: commandDriver(pipe.call), call: pipe.call };
 }

@@ -2,7 +2,7 @@
 // price files, the quote service and history downloads), listing and deleting one security's
 // prices, and the "prices.csv" export. Quotes are matched to securities by symbol only.
 
-import { parseDate } from "../core/dates";
+import { isDateText } from "../core/dates";
 import type { Db } from "../core/db";
 import { toCsv } from "../planning/csv";
 import type { PriceQuote } from "./priceCsv";
@@ -63,7 +63,7 @@ function checkQuotes(quotes: readonly PriceQuote[]): void {
   if (quotes.some((q) => !(typeof q.price === "number" && Number.isFinite(q.price) && q.price > 0))) {
     throw new Error("Prices must be positive numbers");
   }
-  const badDate = quotes.find((q) => typeof q.date !== "string" || parseDate(q.date) !== q.date);
+  const badDate = quotes.find((q) => !isDateText(q.date));
   if (badDate) throw new Error(`Price dates must be real dates (YYYY-MM-DD): ${String(badDate.date)}`);
 }
 

@@ -1,10 +1,12 @@
-// "Enter prices": one new price per security for one date, with its change against the held price;
-// "Save prices" stores them as one change, or none of them when one is no price.
+// "Enter prices": one new price per security for one date, with its change against the held price,
+// and the online quotes below; "Save prices" stores them as one change, or none of them when one is
+// no price.
 
 import { useApp } from "../../app/appContext";
 import { focusOnMount } from "../../app/focusOnMount";
 import { useSingleFlight } from "../../app/singleFlight";
 import type { SecurityRow } from "../securities";
+import { OnlineQuotesCard } from "./OnlineQuotesCard";
 import { saveTypedPrices, typedChange } from "./priceEntry";
 import { formatPrice } from "./portfolioText";
 
@@ -68,6 +70,7 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClo
           </tbody>
         </table>
       </div>
+      <OnlineQuotesCard />
       <footer>
         <button onClick={onClose}>Cancel</button>
         <button class="primary" onClick={() => void save()}>

@@ -1,5 +1,5 @@
 // "Price history": one security's newest stored prices with their change, each deletable as its own
-// change, and the export of every stored price.
+// change, the export of every stored price, and the download of 100 daily closes once a key is saved.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../app/appContext";
@@ -10,11 +10,16 @@ import { deletePrice, priceHistory, pricesCsv } from "../priceStore";
 import type { SecurityRow } from "../securities";
 import { historyChange, historyPrice } from "./priceHistoryText";
 import { securityLabel } from "./priceImportChoices";
+import { useDailyHistoryDownload } from "./useDailyHistoryDownload";
+import { useQuoteKey } from "./useQuoteKey";
 
 export function PriceHistoryPanel({ secs }: { secs: readonly SecurityRow[] }) {
   const { db, version, act, notify } = useApp()!;
   const [selected, setSelected] = useState<number | undefined>(secs[0]?.id);
   const prices = useAsync(async () => (selected === undefined ? [] : priceHistory(db, selected)), [db, version, selected]);
+  const key = useQuoteKey();
+  const security = secs.find((s) => s.id === selected);
+  const download = useDailyHistoryDownload(security, key?.store);
 
   const exportAll = async () => {
     try {
@@ -35,6 +40,11 @@ export function PriceHistoryPanel({ secs }: { secs: readonly SecurityRow[] }) {
           ))}
         </select>
         <button onClick={() => void exportAll()}>Export all prices (CSV)</button>
+        {key?.where && security?.symbol?.trim() && (
+          <button title="Latest 100 trading days from Alpha Vantage (one request)" onClick={() => void download()}>
+            Download 100 days
+          </button>
+        )}
       </div>
       <div class="history-wrap">
         <table class="table compact">

@@ -1,0 +1,196 @@
+// Online quotes on the host road: the built page in Debian's chromium with its commands answered by
+// the real host (host_pipe, trusting only the loopback stand-in's CA), in a keyring world of the
+// test's own (tests/services/keyring_session.sh). The page asks the service's real address; this
+// test hands those requests to the stand-in, and one symbol's to a closed port.
+// With a login keyring the key goes into the keychain. Without one ("missing") the page says the
+// keychain failed and keeps the key in the data file only once the user agrees.
+// In both, the key is typed into a password field and never shows in the page's text, its toasts,
+// its questions, its console, its crash log, the host's error texts or the host's output.
+// Usage: tsx e2e/quotesHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
+
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Locator, Page } from "playwright-core";
+import { createAccount } from "../src/core/accounts";
+import { commandDriver } from "../src/core/commandDriver";
+import { startHostPipe } from "../src/core/hostPipe";
+import { openDb } from "../src/core/openDb";
+import { quoteEndpoint } from "../src/investments/alphaVantage";
+import { saveInvestmentTxn } from "../src/investments/investmentTxns";
+import { ensureSecurity } from "../src/investments/securities";
+import { answerCommands } from "./hostRoad";
+import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { until } from "./portfolioSteps";
+import { startServiceStandin } from "./serviceStandin";
+
+const [dist, tool, script, mode] = process.argv.slice(2);
+if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
+  throw new Error("usage: quotesHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>");
+}
+
+const apiKey = "JOURNEYKEY7";
+const serviceOrigin = new URL(quoteEndpoint).origin;
+
+/** A loopback port that nothing listens on: a connection to it is refused. */
+async function closedPort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address() as { port: number };
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+const standin = await startServiceStandin(script);
+const refused = `https://127.0.0.1:${await closedPort()}`;
+const folder = mkdtempSync(join(tmpdir(), "bramloft-quotes-journey-"));
+const hostOutput: string[] = [];
+const host = startHostPipe(tool, join(folder, "books.sqlite3"), { testCa: standin.ca, onStderr: (text) => hostOutput.push(text) });
+
+const books = await openDb(commandDriver(host.call));
+const brokerage = await createAccount(books, { name: "Brokerage", type: "investment" });
+for (const [symbol, name] of [["AAPL", "Apple"], ["MSFT", "Microsoft"], ["brk.b", "Berkshire Hathaway"], ["ZZZZ", "Unlisted Fund"], [null, "Private Fund"]]) {
+  await ensureSecurity(books, { symbol, name });
+}
+const msft = await ensureSecurity(books, { symbol: "MSFT" });
+await saveInvestmentTxn(books, { accountId: brokerage, date: "2024-01-05", action: "buy", securityId: msft, qty: 2, price: 300 });
+const keychainKey = `alphavantage:${await host.call<string>("db_path")}`;
+const secretRows = () => books.query("SELECT key, value FROM meta WHERE key LIKE 'secret:%' ORDER BY key");
+const storedQuotes = () =>
+  books.query("SELECT s.symbol, p.date, p.price FROM prices p JOIN securities s ON s.id = p.security_id WHERE p.date = '2024-06-28' ORDER BY s.symbol");
+
+// Where the page's requests went, what the host refused, and the questions the page asked.
+const asked: string[] = [];
+const refusals: string[] = [];
+const questions: string[] = [];
+let brokenSymbol = "";
+
+async function answer(cmd: string, args: object): Promise<unknown> {
+  let sent = args;
+  if (cmd === "https_request") {
+    const { url } = args as { url: string };
+    asked.push(url);
+    const to = new URL(url).searchParams.get("symbol") === brokenSymbol ? refused : standin.origin;
+    sent = { ...args, url: url.replace(serviceOrigin, to) };
+  }
+  return host.call(cmd, sent).catch((text: string) => {
+    refusals.push(text);
+    return Promise.reject(text);
+  });
+}
+
+async function keyNowhere(page: Page, consoleLines: readonly string[]): Promise<void> {
+  const crashLog = await page.evaluate(() => localStorage.getItem("sorvik.crashLog") ?? "");
+  const places = { page: await page.locator("body").innerText(), console: consoleLines, crashLog, refusals, questions, hostOutput };
+  for (const [place, text] of Object.entries(places)) assert.ok(!JSON.stringify(text).includes(apiKey), `the key shows in the ${place}`);
+}
+
+async function saveKey(page: Page, card: Locator): Promise<void> {
+  const field = card.getByLabel("Alpha Vantage API key");
+  assert.equal(await field.getAttribute("type"), "password");
+  await field.click();
+  await page.keyboard.type(apiKey);
+
+  if (mode === "login") {
+    await page.keyboard.press("Enter");
+    await card.getByText("🔒 The API key is kept in your system keychain, not in the data file.").waitFor();
+    assert.equal(await host.call("secret_get", { key: keychainKey }), apiKey);
+    assert.deepEqual(await secretRows(), [{ key: "secret:alphavantage_store", value: "keychain" }]);
+    return;
+  }
+
+  // No keychain: the page asks; a no stores nothing, a yes keeps the key in the file and says so.
+  const answered = (yes: boolean) =>
+    new Promise<void>((done) =>
+      page.once("dialog", async (dialog) => {
+        questions.push(dialog.message());
+        await (yes ? dialog.accept() : dialog.dismiss());
+        done();
+      }),
+    );
+  let dialog = answered(false);
+  await page.keyboard.press("Enter");
+  await dialog;
+  assert.match(questions[0], /^Your system keychain could not keep the API key \(Couldn't access platform secure storage: .*\)\. Store it in this data file instead\?/);
+  await card.getByRole("button", { name: "Save key" }).waitFor();
+  assert.deepEqual(await secretRows(), []);
+  assert.equal(await host.call("secret_get", { key: keychainKey }), null);
+
+  dialog = answered(true);
+  await card.getByRole("button", { name: "Save key" }).click();
+  await dialog;
+  await card.getByText("No system keychain was available, so the API key is stored in your data file (not encrypted).").waitFor();
+  assert.deepEqual(await secretRows(), [
+    { key: "secret:alphavantage_key", value: apiKey },
+    { key: "secret:alphavantage_store", value: "file" },
+  ]);
+}
+
+const { server, url } = await servePage(dist);
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const problems = watchProblems(page);
+  const consoleLines: string[] = [];
+  page.on("console", (message) => consoleLines.push(message.text()));
+  await answerCommands(page, answer);
+  await page.goto(url);
+  await page.locator(".sidebar nav.accounts button", { hasText: "Brokerage" }).click();
+  await page.getByRole("button", { name: "Update prices" }).click();
+  const dialog = page.getByRole("dialog", { name: "Update prices" });
+  const card = dialog.locator(".quotes-card");
+
+  await saveKey(page, card);
+  await keyNowhere(page, consoleLines);
+
+  // A run: the real address asked, the prices stored, the unlisted symbol named.
+  await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
+  await until(() => card.locator(".quote-lines li"), ["Saved 3 of 4 quotes (Ctrl+Z undoes them).", "ZZZZ: no quote for this symbol"]);
+  assert.equal(asked[0], `${quoteEndpoint}?function=GLOBAL_QUOTE&symbol=AAPL&apikey=${apiKey}`);
+  assert.deepEqual(await storedQuotes(), [
+    { symbol: "AAPL", date: "2024-06-28", price: 210.62 },
+    { symbol: "brk.b", date: "2024-06-28", price: 406.8 },
+    { symbol: "MSFT", date: "2024-06-28", price: 446.95 },
+  ]);
+  await until(() => dialog.locator("tbody tr", { hasText: "Microsoft" }).locator("td").nth(1), "446.95");
+
+  // A refused connection fails that symbol only, and its text names the address without the key.
+  brokenSymbol = "MSFT";
+  await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
+  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: 15000 });
+  const lines = await card.locator(".quote-lines li").allInnerTexts();
+  assert.equal(lines[0], "Saved 2 of 4 quotes (Ctrl+Z undoes them).");
+  assert.ok(lines[1].startsWith(`MSFT: network error: ${refused}`), lines[1]);
+  assert.equal(refusals.filter((text) => text.startsWith("network error")).length, 1);
+  await keyNowhere(page, consoleLines);
+
+  // A hundred daily closes for the selected security; none offered for a security without a symbol.
+  await dialog.getByRole("button", { name: "Price history" }).click();
+  await dialog.getByLabel("Security").selectOption({ label: "AAPL — Apple" });
+  await dialog.getByRole("button", { name: "Download 100 days" }).click();
+  await page.locator(".toast", { hasText: "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)" }).waitFor();
+  await until(() => dialog.locator(".history-wrap tbody tr").first().locator("td").first(), "2024-06-28");
+  assert.equal(await dialog.locator(".history-wrap tbody tr").count(), 100);
+  await dialog.getByLabel("Security").selectOption({ label: "Private Fund" });
+  assert.equal(await dialog.getByRole("button", { name: "Download 100 days" }).count(), 0);
+  await keyNowhere(page, consoleLines);
+
+  // Removing the key clears the keychain and the file, and the card asks for a key again.
+  await dialog.getByRole("button", { name: "Enter prices" }).click();
+  await card.getByRole("button", { name: "Remove key" }).click();
+  await card.getByLabel("Alpha Vantage API key").waitFor();
+  assert.equal(await host.call("secret_get", { key: keychainKey }), null);
+  assert.deepEqual(await secretRows(), []);
+  assert.equal(standin.requests().filter((line) => line === "GET /query").length, 8);
+  await keyNowhere(page, consoleLines);
+  assert.deepEqual(problems, []);
+  console.log(`quotes journey on the host (${mode} keyring): key saved, quotes and daily closes stored, key never shown`);
+} finally {
+  await browser.close();
+  server.close();
+  await host.close();
+  await standin.stop();
+  rmSync(folder, { recursive: true, force: true });
+}

@@ -1,0 +1,50 @@
+// The texts of the online-quotes card and the history download: a run's result lines, the
+// download button, the daily-limit warning, where the key is kept, and the question asked before
+// a key goes into the data file.
+
+import { countText } from "../../app/countText";
+import { quoteRequestLimit } from "../alphaVantage";
+import type { PriceQuote } from "../priceCsv";
+import type { QuoteRunResult } from "../quoteRun";
+import type { SecretPlace } from "../secretStore";
+
+export function downloadLabel(symbols: number): string {
+  return `Download latest quotes (${countText(symbols, "symbol", "symbols")})`;
+}
+
+/** The warning when a run cannot ask every symbol, else null. */
+export function allowanceWarning(symbols: number): string | null {
+  if (symbols <= quoteRequestLimit) return null;
+  return `${symbols} symbols is more than the free ${quoteRequestLimit} requests a day: the first ${quoteRequestLimit} are fetched, enter or import the rest.`;
+}
+
+/** What a run saved, each symbol that failed, and why the run stopped. Only a run that saved something is an undo step. */
+export function runLines(result: QuoteRunResult): string[] {
+  const undo = result.saved > 0 ? " (Ctrl+Z undoes them)" : "";
+  return [
+    `Saved ${result.saved} of ${result.asked} quote${result.asked === 1 ? "" : "s"}${undo}.`,
+    ...result.failed.map((f) => `${f.symbol}: ${f.reason}`),
+    ...(result.stopped ? [result.stopped] : []),
+  ];
+}
+
+/** Where the key is kept, and whether that deserves a warning. */
+export function keyPlaceLine(where: SecretPlace, native: boolean): { text: string; warn: boolean } {
+  if (where === "keychain") return { text: "🔒 The API key is kept in your system keychain, not in the data file.", warn: false };
+  if (native) return { text: "No system keychain was available, so the API key is stored in your data file (not encrypted).", warn: true };
+  return { text: "Browser mode: the key is stored in the in-memory data file.", warn: false };
+}
+
+/** Asked when the keychain refused the key: the file keeps it only on this explicit yes. */
+export function fileChoiceQuestion(reason: string): string {
+  return (
+    `Your system keychain could not keep the API key (${reason}). ` +
+    "Store it in this data file instead? There it is not encrypted, and every backup and copy of the file carries it."
+  );
+}
+
+/** The toast after "Download 100 days". */
+export function historyToast(symbol: string, closes: readonly PriceQuote[]): string {
+  if (closes.length === 0) return `Alpha Vantage sent no daily closes for ${symbol}.`;
+  return `Saved ${closes.length} daily closes for ${symbol} (${closes[0].date} → ${closes[closes.length - 1].date})`;
+}

@@ -1,0 +1,68 @@
+// The online-quotes card's state and actions. One action runs at a time: it shows its busy text,
+// clears the result lines, shows a failure as a toast, and reloads the card's data when it ends.
+// A key the keychain refused goes into the data file only when the user says so.
+
+import { useRef, useState } from "preact/hooks";
+import { useApp } from "../../app/appContext";
+import { ask, httpClient } from "../../app/bridge";
+import { errorMessage } from "../../app/errorMessage";
+import { useAsync } from "../../app/useAsync";
+import { alphaVantageProvider } from "../alphaVantage";
+import { quoteSymbols, updateQuotes } from "../quoteRun";
+import { KeychainRefusal } from "../secretStore";
+import { fileChoiceQuestion, runLines } from "./quoteCardText";
+import { useQuoteKey } from "./useQuoteKey";
+
+export function useOnlineQuotes() {
+  const { db, version, notify, refresh } = useApp()!;
+  const [typed, setTyped] = useState("");
+  const [busy, setBusy] = useState("");
+  const [lines, setLines] = useState<string[]>([]);
+  const [reload, setReload] = useState(0);
+  const key = useQuoteKey(reload);
+  const symbols = useAsync(() => quoteSymbols(db), [db, version, reload]);
+  const running = useRef(false);
+
+  const perform = async (busyText: string, work: () => Promise<void>) => {
+    if (running.current || !key) return;
+    running.current = true;
+    setBusy(busyText);
+    setLines([]);
+    try {
+      await work();
+    } catch (failure) {
+      notify(errorMessage(failure));
+    } finally {
+      running.current = false;
+      setBusy("");
+      setReload((n) => n + 1);
+    }
+  };
+
+  const save = () =>
+    perform("Saving…", async () => {
+      alphaVantageProvider(httpClient, typed);
+      const apiKey = typed.trim();
+      try {
+        await key!.store.set(apiKey);
+      } catch (failure) {
+        if (!(failure instanceof KeychainRefusal)) throw failure;
+        if (!(await ask(fileChoiceQuestion(failure.reason)))) return;
+        await key!.store.keepInFile(apiKey);
+      }
+      setTyped("");
+    });
+
+  const download = () =>
+    perform("Downloading…", async () => {
+      const apiKey = await key!.store.get();
+      if (!apiKey) throw new Error("No API key saved");
+      const result = await updateQuotes(db, alphaVantageProvider(httpClient, apiKey), (done, total) => setBusy(`Downloading ${done}/${total}…`));
+      refresh();
+      setLines(runLines(result));
+    });
+
+  const remove = () => perform("Removing…", () => key!.store.clear());
+
+  return { key, symbols, typed, setTyped, busy, lines, save, download, remove };
+}
