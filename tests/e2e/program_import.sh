@@ -18,6 +18,8 @@ finish() {
 trap finish EXIT
 
 "$write_qif" "$tmp/large.qif" 200000 || exit 1
+# The file dialogs open on a folder, not on the recent files, where a typed folder cannot be chosen.
+gsettings set org.gtk.Settings.FileChooser startup-mode cwd
 source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 start_inspected "$program" "$tmp/books.sqlite3" || exit 1
 (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programImport.ts "$port" "$tmp/large.qif" $shots)

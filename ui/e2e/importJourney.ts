@@ -1,5 +1,5 @@
-// Importing in a plain browser (Debian's chromium) on an empty file: a QIF, an OFX and a CSV file
-// (through the column mapping), each previewed, one account retargeted, one row unticked,
+// Importing in a plain browser (Debian's chromium) on an empty file: a QIF file, a Quicken for Mac
+// store made here, an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
 // third time as all duplicates; a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken.
@@ -10,6 +10,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
+import { quickenEncryptedMessage } from "../src/import/quickenMac";
+import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { until } from "./portfolioSteps";
 import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, toast, undoImport } from "./importSteps";
@@ -128,6 +130,59 @@ async function qifJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
+/** A Quicken for Mac store of two accounts: a salary, a split purchase and a plain one, and interest. */
+function quickenStore(): Promise<Uint8Array> {
+  const s = new QuickenMacStore();
+  const checking = s.account("Checking", "CHECKING", "USD", { ZGUID: "J-CHK" });
+  const savings = s.account("Savings", "SAVINGS", "USD");
+  const income = s.category("Income", 2);
+  const salary = s.category("Salary", 2, income);
+  const food = s.category("Food", 1);
+  const groceries = s.category("Groceries", 1, food);
+  const employer = s.payee("Employer Inc");
+  const grocer = s.payee("Corner Grocer");
+  s.txn(checking, { entered: "2024-04-05", payee: employer, status: 1 }, [{ amount: 2500, category: salary }]);
+  s.txn(checking, { entered: "2024-04-08", payee: grocer }, [{ amount: -80, category: groceries }, { amount: -12.5, category: food }]);
+  s.txn(checking, { entered: "2024-04-09", payee: grocer }, [{ amount: -42.1, category: groceries }]);
+  s.txn(savings, { entered: "2024-04-30" }, [{ amount: 3.21, category: income }]);
+  return s.bytes();
+}
+
+async function chooseQuicken(page: Page, contents: Uint8Array | Buffer): Promise<void> {
+  await page.getByLabel("Quicken data file").setInputFiles({ name: "data", mimeType: "application/octet-stream", buffer: Buffer.from(contents) });
+}
+
+async function quickenJourney(page: Page): Promise<void> {
+  // In a browser the card takes the package's data file; one that cannot be read (encrypted, as a
+  // closed Quicken file is) is said without a file chosen.
+  assert.equal(await page.getByRole("button", { name: "Choose Quicken file…" }).count(), 0);
+  await chooseQuicken(page, Buffer.from("not a store"));
+  await until(() => error(page), quickenEncryptedMessage);
+  assert.equal(await page.locator(".import .file-name").count(), 0);
+
+  const store = await quickenStore();
+  const before = await books(page);
+  await chooseQuicken(page, store);
+  await page.locator(".import .file-name", { hasText: "data" }).waitFor();
+  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Checking", "Savings"]);
+  assert.equal(await previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked").innerText(), "Savings");
+  await retarget(page, "Checking", "Everyday");
+  assert.deepEqual(await previewCard(page, "Checking").locator("tbody tr").nth(1).locator("td").allInnerTexts(), ["", "New", "2024-04-08", "Corner Grocer", "Split (2)", "-92.50"]);
+  await page.getByLabel("Include 2024-04-09 Corner Grocer").uncheck();
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 0 accounts created.");
+  await undoImport(page, before);
+
+  await importAnother(page);
+  await chooseQuicken(page, store);
+  await retarget(page, "Checking", "Everyday");
+  assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await importAnother(page);
+  await chooseQuicken(page, store);
+  await retarget(page, "Checking", "Everyday");
+  assert.deepEqual(await statuses(page), Array(4).fill("Duplicate"));
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
 async function ofxJourney(page: Page): Promise<void> {
   const ofx = fixture("bank.ofx");
   const before = await books(page);
@@ -239,10 +294,11 @@ try {
   await page.locator(".register h1", { hasText: "Everyday" }).waitFor();
 
   await qifJourney(page);
+  await quickenJourney(page);
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused");
 } finally {
   await browser.close();
   server.close();

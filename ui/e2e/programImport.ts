@@ -1,6 +1,7 @@
 // The import view in the real program (WebKitGTK under Xvfb), driven through the engine's remote
-// inspector on an empty data file: the welcome page's import choices, the file card, a QIF
-// preview and its import, the CSV step, a yen statement with its balance check, a broker's
+// inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
+// chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
+// import, the CSV step, a yen statement with its balance check, a broker's
 // statement with its holdings check, the preview of a 10,000-entry OFX file, and the large QIF
 // screen with a file chosen in the program's own file dialog (answered with xdotool); each import
 // is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
@@ -10,8 +11,10 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { benchOfx } from "../scripts/importBenchFiles";
+import { householdStore } from "../src/import/quickenMacFixtures";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -19,6 +22,11 @@ const largeQif = process.argv[3];
 const shots = process.argv[4];
 if (!port || !largeQif) throw new Error("usage: programImport.ts <inspector port> <large QIF file> [screenshot folder]");
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
+
+// A household's Quicken for Mac package beside the large QIF file.
+const quickenPackage = join(dirname(largeQif), "Household.quicken");
+mkdirSync(quickenPackage, { recursive: true });
+writeFileSync(join(quickenPackage, "data"), await householdStore().store.bytes());
 
 const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
 
@@ -92,16 +100,21 @@ async function shot(name: string): Promise<void> {
 
 async function undo(): Promise<void> {
   await run(`__imp.undo()`);
-  await shown(".toast", "Undid: Import");
+  await shown(".toast");
+  const said = await run<string>(`return document.querySelector(".toast").textContent`);
+  assert.equal(said, "Undid: Import");
   await press(".toast", "Undid");
 }
 
+/** The window-name pattern of exactly this title. */
+const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
+
 /** Answers the program's own open dialog with a path, as a user types one. */
-async function answerFileDialog(title: string, path: string): Promise<void> {
+async function answerFileDialog(title: string, path: string, folder = false): Promise<void> {
   let dialog = "";
   for (let i = 0; i < 100 && !dialog; i++) {
     try {
-      dialog = windowId(`^${title}$`);
+      dialog = windowId(titled(title));
     } catch {
       await pause(100);
     }
@@ -110,18 +123,30 @@ async function answerFileDialog(title: string, path: string): Promise<void> {
   execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
   execFileSync("xdotool", ["key", "ctrl+l"]);
   await pause(200);
-  execFileSync("xdotool", ["type", "--delay", "25", path]);
-  // The chooser checks the typed location before Return opens it: press again until it closes.
-  for (let i = 0; i < 20 && dialogOpen(title); i++) {
+  if (folder) {
+    // The entry completes a folder's name with a selected "/", which would open the folder
+    // instead of choosing it; Open (Alt+O) then takes the folder named.
+    execFileSync("xdotool", ["type", "--delay", "25", path]);
     await pause(300);
-    execFileSync("xdotool", ["key", "Return"]);
+    execFileSync("xdotool", ["key", "Delete"]);
+    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+      await pause(300);
+      execFileSync("xdotool", ["key", "alt+o"]);
+    }
+  } else {
+    execFileSync("xdotool", ["type", "--delay", "25", path]);
+    // The chooser checks the typed location before Return opens it: press again until it closes.
+    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+      await pause(300);
+      execFileSync("xdotool", ["key", "Return"]);
+    }
   }
   assert.ok(!dialogOpen(title), `the "${title}" dialog took the path`);
 }
 
 function dialogOpen(title: string): boolean {
   try {
-    windowId(`^${title}$`);
+    windowId(titled(title));
     return true;
   } catch {
     return false;
@@ -154,6 +179,19 @@ for (const [w, h] of sizes) {
   else await view("Import");
   await shown(".import .card.drop");
   await shot("import-main");
+
+  // A Quicken for Mac package, chosen as the folder it is outside a Mac, read through the host's
+  // snapshot of it.
+  await press(".import .quicken button", "Choose Quicken file…");
+  await answerFileDialog("Quicken for Mac file (.quicken)", quickenPackage, true);
+  await shown(".import .file-name", "Household.quicken");
+  await shown(".import .preview-account");
+  await shot("import-preview-quicken");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await shot("import-result-quicken");
+  await undo();
+  await press(".import button", "Import another file");
 
   await choose("books.qif", fixture("books.qif"));
   await shown(".import .preview-account");

@@ -13,5 +13,6 @@ export { registerRows } from "./core/register";
 export { commitImportPreview } from "./import/commitImport";
 export { detectFormat, parseImportText } from "./import/importFormat";
 export { matchImportAccounts, previewImport } from "./import/importPreview";
+export { readQuickenMacFile } from "./import/quickenMac";
 export { stagedImportModule } from "./import/views/stagedImportModule";
 export { undoLast } from "./core/undo";

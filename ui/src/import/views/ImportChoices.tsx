@@ -1,5 +1,5 @@
-// The import view before a file is chosen: the file card (a QIF, OFX, QFX or CSV file picked or
-// dropped, the date order, and in the desktop program the large QIF file).
+// The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped, the date order,
+// and in the desktop program the large QIF file.
 
 import type { DateOrder } from "../../core/dates";
 import { isNative } from "../../app/bridge";

@@ -7,6 +7,7 @@ import { CsvStep } from "./CsvStep";
 import { ImportResult } from "./ImportResult";
 import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
+import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
 
 const formats = "Quicken for Mac data file, QIF (Quicken for Windows / Microsoft Money), OFX / QFX, CSV";
@@ -45,7 +46,12 @@ export function ImportView() {
         )}
       </Head>
       <div class="scroll">
-        {!file && <ImportChoices flow={flow} />}
+        {!file && (
+          <>
+            <QuickenCard flow={flow} />
+            <ImportChoices flow={flow} />
+          </>
+        )}
         {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}

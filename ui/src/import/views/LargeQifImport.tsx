@@ -3,6 +3,7 @@
 
 import type { DateOrder } from "../../core/dates";
 import { groupDigits } from "../../app/countText";
+import { baseName } from "../../app/dataFiles";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
 import { StagedRowsTable } from "./StagedRowsTable";
@@ -14,8 +15,6 @@ interface LargeQifImportProps {
   dateOrder: DateOrder;
   onClose: () => void;
 }
-
-const lastComponent = (path: string) => path.split(/[\\/]/).filter(Boolean).pop() ?? path;
 
 export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps) {
   const stage = useStagedImport(path, dateOrder);
@@ -36,7 +35,7 @@ export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps
       {summary && (
         <>
           <WarningsCard warnings={summary.warnings} />
-          <FileCard name={lastComponent(path)} summary={summary} />
+          <FileCard name={baseName(path)} summary={summary} />
           <div class="seg filter-tabs">
             {stageFilters.map((f) => (
               <button key={f ?? "all"} class={f === filter ? "on" : undefined} disabled={f !== null && filterCount(summary, f) === 0} onClick={() => stage.chooseFilter(f)}>
