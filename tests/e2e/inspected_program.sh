@@ -1,4 +1,15 @@
-# Sourced by the scripts that drive the real program through WebKitGTK's remote inspector.
+# Sourced by the scripts that drive the real program through WebKitGTK's remote inspector: gives
+# `ui` (the page project's folder) and a temporary folder `tmp`, removed on exit together with the
+# program started in it.
+ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && pwd)"
+tmp="$(mktemp -d)"
+pid=""
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
+  rm -rf "$tmp"
+}
+trap finish EXIT
+
 # start_inspected PROGRAM DATA_FILE: starts the program on the data file with the inspector on a
 # free loopback port, in the caller's folder `tmp` as its working folder and with its output in
 # $tmp/out and $tmp/err, and waits until the page has booted. Sets `port` and `pid`; fails,

@@ -7,20 +7,12 @@
 set -uo pipefail
 program="$1"
 write_qif="$2"
-shots="${3:-}"
-ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && pwd)"
-tmp="$(mktemp -d)"
-pid=""
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
-  rm -rf "$tmp"
-}
-trap finish EXIT
+shots="${3:+$(realpath "$3")}"
+source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 
 "$write_qif" "$tmp/large.qif" 200000 || exit 1
 # The file dialogs open on a folder, not on the recent files, where a typed folder cannot be chosen.
 gsettings set org.gtk.Settings.FileChooser startup-mode cwd
-source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 start_inspected "$program" "$tmp/books.sqlite3" || exit 1
 (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programImport.ts "$port" "$tmp/large.qif" $shots)
 status=$?

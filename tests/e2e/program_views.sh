@@ -10,20 +10,12 @@ program="$(realpath "$1")"
 host_pipe="$(realpath "$2")"
 shots="${3:+$(realpath "$3")}"
 data="${4:+$(realpath "$4")}"
-ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && pwd)"
-tmp="$(mktemp -d)"
-pid=""
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
-  rm -rf "$tmp"
-}
-trap finish EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 
 if [ -z "$data" ]; then
   data="$tmp/books.sqlite3"
   (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$data") || exit 1
 fi
-source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 # The print dialog writes its PDF into the program's working folder, $tmp.
 start_inspected "$program" "$data" || exit 1
 (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programViews.ts "$port" "$tmp" $shots)
