@@ -32,10 +32,12 @@ export function QuickenCard({ flow }: { flow: ImportFlow }) {
           Choose Quicken file…
         </button>
       ) : (
-        <label>
-          Select the <code>data</code> file inside the .quicken bundle{" "}
-          <input type="file" aria-label="Quicken data file" onChange={(e) => void read(e.currentTarget.files?.[0])} />
-        </label>
+        <p>
+          <label>
+            Select the <code>data</code> file inside the .quicken bundle{" "}
+            <input type="file" aria-label="Quicken data file" onChange={(e) => void read(e.currentTarget.files?.[0])} />
+          </label>
+        </p>
       )}
     </div>
   );
