@@ -11,24 +11,13 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { inspectPage, type InspectedPage } from "./webInspector";
+import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
 const workFolder = process.argv[3];
 const shots = process.argv[4];
 if (!port || !workFolder) throw new Error("usage: programViews.ts <inspector port> <program's working folder> [screenshot folder]");
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
-
-async function connect(): Promise<InspectedPage> {
-  for (let tries = 0; ; tries++) {
-    try {
-      return await inspectPage(port);
-    } catch (failure) {
-      if (tries > 100) throw failure;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-  }
-}
 
 // Page-side helpers, sent as text: a press on a control found by its text, and the wait for the
 // first frame that shows an element.
@@ -159,7 +148,7 @@ async function printToPdf(shot?: string): Promise<number> {
   return Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))?.[1]);
 }
 
-const page = await connect();
+const page = await inspectPageWhenReady(port);
 await page.run(`async () => { ${pageHelpers} }`);
 await page.run(`() => __views.shown(".sidebar .brand")`);
 let failures = 0;

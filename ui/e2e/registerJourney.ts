@@ -333,7 +333,7 @@ try {
   await page.locator(".sidebar nav button", { hasText: "Checking" }).waitFor();
   assert.equal(await page.getByLabel("Account name").first().inputValue(), "Checking");
 
-  // An empty account opens with the focus in its new row and points to nothing that is not there.
+  // An empty account opens with the focus in its new row and points to the import view.
   await page.getByRole("button", { name: "+ Add account" }).click();
   const yen = page.getByRole("dialog", { name: "Add account" });
   await yen.getByLabel("Name").fill("Yen");
@@ -341,7 +341,7 @@ try {
   await yen.getByRole("button", { name: "Add", exact: true }).click();
   await page.locator(".register h1", { hasText: "Yen" }).waitFor();
   assert.equal(await focused(page), "Date");
-  assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves).");
+  assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves), or use Import to bring in a Quicken, Money or bank file.");
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   assert.match(await page.locator(".warn-text").innerText(), /No exchange rate yet for JPY/);
   assert.equal(await page.locator(".warn-text").evaluate((el) => getComputedStyle(el).color), "rgb(178, 106, 0)");

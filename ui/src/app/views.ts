@@ -1,6 +1,7 @@
 // The views this build of the page has. Registering a view here is all it takes to offer it: the
 // frame shows it, the sidebar gets its button, and the doors other views open to it appear.
 
+import { ImportView } from "../import/views/ImportView";
 import { PortfolioView } from "../investments/views/PortfolioView";
 import { BillsView } from "../planning/views/bills/BillsView";
 import { BudgetView } from "../planning/views/budget/BudgetView";
@@ -21,6 +22,7 @@ registerViews({
   budgets: BudgetView,
   forecast: ForecastView,
   loan: LoanView,
+  import: ImportView,
   categories: CategoriesView,
   settings: SettingsView,
   welcome: WelcomeView,
