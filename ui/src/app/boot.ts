@@ -1,6 +1,8 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
-// "?empty"). Either way the schema is brought up to date and undo is installed.
+// "?empty"). Either way the schema is brought up to date and undo is installed. In the desktop
+// program the page benchmark and the interface soak get their turn before the frame is drawn;
+// each asks the host first and does nothing unless asked.
 
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
@@ -30,10 +32,14 @@ async function bootNative(): Promise<BootResult> {
   const db = await openDb(nativeDriver);
   perfMark("db_open");
   await callNative("ensure_daily_backup").catch(() => undefined);
+  const { runBenchIfRequested } = await import("../bench/pageBench");
   await installUndo(db);
   perfMark("undo_ready");
+  await runBenchIfRequested(db);
   perfMark("interactive");
   await flushPerfMarks("boot");
+  const { runUiSoakIfRequested } = await import("../bench/uiSoak");
+  await runUiSoakIfRequested(db);
   return { db, path: await dbPath() };
 }
 
