@@ -65,12 +65,14 @@ function press(target: Element, key: string): void {
 
 /**
  * Clicks, then gives the time from the click to the frame that shows the condition on the page the
- * click brought: the page shown before it (which may hold a heading too) must have gone.
+ * click brought: the page shown before it (which may hold a heading too) must have gone. The first
+ * check comes after the render the click queued, so a page drawn at once counts from its own frame.
  */
 async function timedClick(button: HTMLElement, shown: () => boolean): Promise<number> {
   const before = document.querySelector("main .page");
   const start = performance.now();
   button.click();
+  await Promise.resolve();
   return (await waitForUi(() => !before?.isConnected && shown())) - start;
 }
 
