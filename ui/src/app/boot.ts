@@ -23,22 +23,31 @@ export type BootFailure = Error & { dbPathHint?: string };
 
 const browserPath = "In-memory demo (browser mode)";
 
+/** A load waited for later: a failure that ends the start-up before that wait is no unhandled rejection. */
+function loadingAhead<T>(load: Promise<T>): Promise<T> {
+  load.catch(() => undefined);
+  return load;
+}
+
 async function bootNative(): Promise<BootResult> {
   enablePerfMarks(true);
   const failed = await callNative<[string, string] | null>("open_failure");
   if (failed) throw Object.assign(new Error(failed[1]), { dbPathHint: failed[0] }) as BootFailure;
   perfMark("boot_start");
+  // The benchmark chunks load while the file is opened; each is waited for at its turn.
+  const benchChunk = loadingAhead(import("../bench/pageBench"));
+  const soakChunk = loadingAhead(import("../bench/uiSoak"));
   const { nativeDriver, dbPath } = await import("./nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
   await callNative("ensure_daily_backup").catch(() => undefined);
-  const { runBenchIfRequested } = await import("../bench/pageBench");
+  const { runBenchIfRequested } = await benchChunk;
   await installUndo(db);
   perfMark("undo_ready");
   await runBenchIfRequested(db);
   perfMark("interactive");
   await flushPerfMarks("boot");
-  const { runUiSoakIfRequested } = await import("../bench/uiSoak");
+  const { runUiSoakIfRequested } = await soakChunk;
   await runUiSoakIfRequested(db);
   return { db, path: await dbPath() };
 }
