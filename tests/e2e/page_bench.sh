@@ -25,12 +25,14 @@ run() {
   timeout 60 tail --pid="$pid" -f /dev/null
 }
 
-# keys_are NAME KEYS...: the run's report (its one output line that is a JSON object) has exactly
-# these keys, in this order.
+# keys_are NAME[:FIELD] KEYS...: the run's report (its one output line that is a JSON object), or
+# its FIELD, has exactly these keys, in this order.
 keys_are() {
-  node -e 'const [out, ...want] = process.argv.slice(1);
+  node -e 'const [out, field, ...want] = process.argv.slice(1);
     const line = require("fs").readFileSync(out, "utf8").split("\n").find((l) => l.startsWith("{"));
-    process.exit(line && JSON.stringify(Object.keys(JSON.parse(line))) === JSON.stringify(want) ? 0 : 1)' "$tmp/$1.out" "${@:2}"
+    const report = line ? JSON.parse(line) : {};
+    const object = field ? report[field] ?? {} : report;
+    process.exit(JSON.stringify(Object.keys(object)) === JSON.stringify(want) ? 0 : 1)' "$tmp/${1%%:*}.out" "$(sed -n 's/^[^:]*://p' <<<"$1")" "${@:2}"
 }
 
 # The names of the marks of the run's first PERF line with the given label, separated by blanks.
@@ -45,17 +47,19 @@ transactions() {
 
 run page SORVIK_BENCH="$tmp/small.qif" SORVIK_UI_SOAK=3
 check "a small QIF file: the page's road reports its keys in order" \
-  'keys_are page file imported registerPageRows duplicatesOnReimport balances warnings undone accountsAfterUndo reportPoints ms'
+  'keys_are page file imported registerPageRows duplicatesOnReimport balances warnings undone accountsAfterUndo reportPoints ms &&
+   keys_are page:imported accountsCreated transactions investments skipped accountIds'
 check "its marks follow the start-up's first ones" \
   '[[ "$(perf_marks page bench)" == "boot_start db_open undo_ready bench_parse_start bench_parse_end "* ]]'
 
 run host SORVIK_BENCH="$tmp/large.qif" SORVIK_UI_SOAK=3
 check "a QIF file over 2,000,000 bytes: the host's road reports its keys in order" \
-  'keys_are host file fastPath soakOps imported registerPageRows reportPoints ms'
+  'keys_are host file fastPath soakOps imported registerPageRows reportPoints ms && keys_are host:imported transactions account'
 
 run staged SORVIK_BENCH="$tmp/large.qif" SORVIK_BENCH_MODE=staged SORVIK_UI_SOAK=3
 check "the same file staged: the staged road reports its keys in order" \
-  'keys_are staged file staged summary committed counterparts skipped restage ms'
+  'keys_are staged file staged summary committed counterparts skipped restage ms &&
+   keys_are staged:summary total new duplicate possible counterpart && keys_are staged:restage total new duplicate possible counterpart'
 
 run soak SORVIK_UI_SOAK=3
 check "the interface soak on a file without accounts reports so" 'keys_are soak soak reason'
