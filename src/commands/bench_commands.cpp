@@ -1,5 +1,7 @@
 // The benchmark switches and the performance log: environment variables carried to the
-// page, and the two commands that print what the page measured.
+// page, and the two commands that print what the page measured. The page's benchmarks write
+// into the open data file, so they are offered only while it is the file SORVIK_DB names: a
+// user's books opened from the recent list are never measured.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +23,23 @@ constexpr std::uintmax_t kBenchInputMaxBytes = 2'000'000;
 
 json optional_text(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
+bool benchmark_file_open(HostContext& ctx) {
+  auto named = env_text("SORVIK_DB");
+  if (!named) return false;
+  // After a failed open the scratch file stands in for the named one.
+  if (ctx.states.fail.record.lock()->has_value()) return false;
+  const fs::path open = *ctx.states.db.current_path.lock();
+  std::error_code ec;
+  return open == fs::path(*named) || fs::equivalent(open, *named, ec);
+}
+
 }  // namespace
 
 namespace command_bodies {
 
-CommandResult bench_input(HostContext&, const InvokeMessage&) {
+CommandResult bench_input(HostContext& ctx, const InvokeMessage&) {
   auto path = env_text("SORVIK_BENCH");
-  if (!path) return null_answer();
+  if (!path || !benchmark_file_open(ctx)) return null_answer();
   auto path_only = [&] { return json_answer(json::array({*path, ""})); };
   if (path->ends_with(".quicken")) return path_only();
   std::error_code ec;
@@ -41,13 +53,15 @@ CommandResult bench_input(HostContext&, const InvokeMessage&) {
   return json_answer(json::array({*path, text}));
 }
 
-CommandResult bench_mode(HostContext&, const InvokeMessage&) {
+CommandResult bench_mode(HostContext& ctx, const InvokeMessage&) {
+  if (!benchmark_file_open(ctx)) return null_answer();
   return json_answer(optional_text(env_text("SORVIK_BENCH_MODE")));
 }
 
-CommandResult soak_count(HostContext&, const InvokeMessage&) {
+CommandResult soak_count(HostContext& ctx, const InvokeMessage&) {
   auto value = env_text("SORVIK_UI_SOAK");
   std::cerr << "soak_count env=" << (value ? "Some(" + json(*value).dump() + ")" : std::string("None")) << std::endl;
+  if (!benchmark_file_open(ctx)) return null_answer();
   return json_answer(optional_text(value));
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The interface benchmark in the real program, headless, on a scratch copy of a data file seeded by
-# the native benchmark. Prints each round's report line; asserts no figure, only that every round
-# sent a report without "error".
+# The interface benchmark in the real program, headless, on a scratch copy of a data file: one
+# seeded by the native benchmark, or one given. Prints each round's report line; asserts no figure,
+# only that every round sent a report without "error".
 #
-# Usage: ui_bench.sh PROGRAM [TRANSACTIONS] [MODE] [ROUNDS] [YARDSTICK]
+# Usage: ui_bench.sh PROGRAM [TRANSACTIONS|DATA_FILE] [MODE] [ROUNDS] [YARDSTICK]
 #   TRANSACTIONS  seeded transactions (default 100000)
+#   DATA_FILE     a data file to copy instead (never written itself)
 #   MODE          SORVIK_BENCH_MODE of the program (default "ui"; "ui:N:word" runs start-up and edits only)
 #   ROUNDS        program starts, each on a fresh copy of the seeded file (default 1)
 #   YARDSTICK     the bare_window tool: then every round first starts it in the same X server, and a
@@ -22,8 +23,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 if [ -z "${UI_BENCH_INSIDE:-}" ]; then
   tmp="$(mktemp -d)"
   trap 'rm -rf "$tmp"' EXIT
-  SORVIK_NATIVE_BENCH=seed SORVIK_BENCH_N="$transactions" SORVIK_DB="$tmp/seed.sqlite3" "$program" >"$tmp/seed.out" ||
-    { echo "seeding failed" >&2; cat "$tmp/seed.out" >&2; exit 1; }
+  if [ -f "$transactions" ]; then
+    cp "$transactions" "$tmp/seed.sqlite3"
+  else
+    SORVIK_NATIVE_BENCH=seed SORVIK_BENCH_N="$transactions" SORVIK_DB="$tmp/seed.sqlite3" "$program" >"$tmp/seed.out" ||
+      { echo "seeding failed" >&2; cat "$tmp/seed.out" >&2; exit 1; }
+  fi
   UI_BENCH_INSIDE="$tmp" "$here/headless" "${BASH_SOURCE[0]}" "$@"
   exit $?
 fi

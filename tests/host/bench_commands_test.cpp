@@ -19,6 +19,14 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A host whose open data file is the one SORVIK_DB names: the only file the benchmarks may write.
+struct BenchHost : TestHost {
+  explicit BenchHost(const std::filesystem::path& data) : named("SORVIK_DB", data.string()) {
+    *states.db.current_path.lock() = data;
+  }
+  ScopedEnv named;
+};
+
 }  // namespace
 
 TEST(BenchInput, AnswersThePathWithTheTextOnlyWhenItCanBeRead) {
@@ -47,13 +55,14 @@ TEST(BenchInput, AnswersThePathWithTheTextOnlyWhenItCanBeRead) {
   };
   for (const auto& c : cases) {
     ScopedEnv env("SORVIK_BENCH", c.env);
-    TestHost host;
+    BenchHost host(dir / "books.sqlite3");
     EXPECT_EQ(json::parse(host.call("bench_input", json::object()).value()), c.expected) << c.env.value_or("unset");
   }
 }
 
 TEST(BenchSwitches, ModeAndSoakCountAreTheRawVariables) {
-  TestHost host;
+  TempFolder dir;
+  BenchHost host(dir / "books.sqlite3");
   {
     ScopedEnv mode("SORVIK_BENCH_MODE", "UI:5");
     ScopedEnv soak("SORVIK_UI_SOAK", "2.5");
@@ -66,6 +75,51 @@ TEST(BenchSwitches, ModeAndSoakCountAreTheRawVariables) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(host.call("soak_count", json::object()).value(), "null");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "soak_count env=None\n");
+}
+
+// Benchmarks write into the open file: whatever the switches say, nothing is asked for unless
+// SORVIK_DB names that very file.
+TEST(BenchSwitches, NothingIsAskedForUnlessSorvikDbNamesTheOpenFile) {
+  TempFolder dir;
+  write_file(dir / "input.qif", "!Type:Bank\n");
+  write_file(dir / "books.sqlite3", "");
+  write_file(dir / "other.sqlite3", "");
+  ScopedEnv bench("SORVIK_BENCH", (dir / "input.qif").string());
+  ScopedEnv mode("SORVIK_BENCH_MODE", "ui");
+  ScopedEnv soak("SORVIK_UI_SOAK", "5");
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> sorvik_db;
+    bool open_failed;
+    bool asked;
+  };
+  const auto books = (dir / "books.sqlite3").string();
+  const Case cases[] = {
+      {"unset", std::nullopt, false, false},
+      {"another file", (dir / "other.sqlite3").string(), false, false},
+      {"the open file", books, false, true},
+      {"the open file by another path", (dir / "." / "books.sqlite3").string(), false, true},
+      {"a file whose open failed", books, true, false},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv named("SORVIK_DB", c.sorvik_db);
+    TestHost host;
+    *host.states.db.current_path.lock() = books;
+    if (c.open_failed) *host.states.fail.record.lock() = FailedOpen{books, "busy"};
+    testing::internal::CaptureStderr();
+    const auto soak_answer = host.call("soak_count", json::object()).value();
+    testing::internal::GetCapturedStderr();
+    if (c.asked) {
+      EXPECT_EQ(json::parse(host.call("bench_input", json::object()).value())[1], "!Type:Bank\n") << c.what;
+      EXPECT_EQ(host.call("bench_mode", json::object()).value(), R"("ui")") << c.what;
+      EXPECT_EQ(soak_answer, R"("5")") << c.what;
+    } else {
+      EXPECT_EQ(host.call("bench_input", json::object()).value(), "null") << c.what;
+      EXPECT_EQ(host.call("bench_mode", json::object()).value(), "null") << c.what;
+      EXPECT_EQ(soak_answer, "null") << c.what;
+    }
+  }
 }
 
 TEST(PerfLog, PrintsTheLineAndAppendsItToTheLogFile) {

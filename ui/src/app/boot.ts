@@ -1,6 +1,8 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
-// "?empty"). Either way the schema is brought up to date and undo is installed.
+// "?empty"). Either way the schema is brought up to date and undo is installed. In the desktop
+// program the page benchmark and the interface soak get their turn before the frame is drawn;
+// each asks the host first and does nothing unless asked.
 
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
@@ -21,19 +23,32 @@ export type BootFailure = Error & { dbPathHint?: string };
 
 const browserPath = "In-memory demo (browser mode)";
 
+/** A load waited for later: a failure that ends the start-up before that wait is no unhandled rejection. */
+function loadingAhead<T>(load: Promise<T>): Promise<T> {
+  load.catch(() => undefined);
+  return load;
+}
+
 async function bootNative(): Promise<BootResult> {
   enablePerfMarks(true);
   const failed = await callNative<[string, string] | null>("open_failure");
   if (failed) throw Object.assign(new Error(failed[1]), { dbPathHint: failed[0] }) as BootFailure;
   perfMark("boot_start");
+  // The benchmark chunks load while the file is opened; each is waited for at its turn.
+  const benchChunk = loadingAhead(import("../bench/pageBench"));
+  const soakChunk = loadingAhead(import("../bench/uiSoak"));
   const { nativeDriver, dbPath } = await import("./nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
   await callNative("ensure_daily_backup").catch(() => undefined);
+  const { runBenchIfRequested } = await benchChunk;
   await installUndo(db);
   perfMark("undo_ready");
+  await runBenchIfRequested(db);
   perfMark("interactive");
   await flushPerfMarks("boot");
+  const { runUiSoakIfRequested } = await soakChunk;
+  await runUiSoakIfRequested(db);
   return { db, path: await dbPath() };
 }
 

@@ -1,10 +1,13 @@
 // The interface benchmark: drives the drawn interface of the desktop program as a user would (clicks,
 // keys, typing), waits frame by frame for each result to be painted, and reports how long screens
 // take to open, the register to scroll, its filter to narrow and clear, and a row to open and save.
-// A chunk of its own, loaded only when the host asks for it; its report ends the program. Screens
-// whose view this build does not have are not measured: their buttons are not drawn.
+// A chunk of its own, loaded only when the host asks for it; its report ends the program. The
+// screens measured are the register and every view the sidebar offers, so a view registered later
+// is measured without a change here.
 
-import { flushPerfMarks, perfMark } from "../main";
+import { offeredViewButtons } from "../app/frameViews";
+import { perfMark } from "./perfMarks";
+import { sendBenchReport } from "./benchReport";
 import { percentileSummary, type PercentileSummary } from "./percentileSummary";
 
 const defaultTimeoutMs = 30_000;
@@ -60,11 +63,17 @@ function press(target: Element, key: string): void {
   target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
 }
 
-/** Clicks, then gives the time from the click to the frame that shows the condition. */
+/**
+ * Clicks, then gives the time from the click to the frame that shows the condition on the page the
+ * click brought: the page shown before it (which may hold a heading too) must have gone. The first
+ * check comes after the render the click queued, so a page drawn at once counts from its own frame.
+ */
 async function timedClick(button: HTMLElement, shown: () => boolean): Promise<number> {
+  const before = document.querySelector("main .page");
   const start = performance.now();
   button.click();
-  return (await waitForUi(shown)) - start;
+  await Promise.resolve();
+  return (await waitForUi(() => !before?.isConnected && shown())) - start;
 }
 
 function required<T>(value: T | null | undefined, what: string): T {
@@ -78,18 +87,18 @@ interface Screen {
   shown: () => boolean;
 }
 
-const screens: Screen[] = [
-  { name: "register", button: firstAccountButton, shown: hasRows },
-  { name: "reports", button: () => viewButton("Reports"), shown: () => document.querySelector("main .page .scroll") !== null },
-  { name: "portfolio", button: () => viewButton("Portfolio"), shown: hasHeading },
-  { name: "bills", button: () => viewButton("Bills"), shown: hasHeading },
-  { name: "categories", button: () => viewButton("Categories"), shown: hasHeading },
-  { name: "import", button: () => viewButton("Import"), shown: hasHeading },
-  { name: "settings", button: () => viewButton("Settings"), shown: hasHeading },
-];
+/** The register, then every view the sidebar offers in its order; the portfolio view is named "portfolio". */
+function screens(): Screen[] {
+  const views = offeredViewButtons().map(({ label, target }) => ({
+    name: target.name === "investments" ? "portfolio" : target.name,
+    button: () => viewButton(label),
+    shown: target.name === "reports" ? () => document.querySelector("main .page .scroll") !== null : hasHeading,
+  }));
+  return [{ name: "register", button: firstAccountButton, shown: hasRows }, ...views];
+}
 
 async function openScreens(count: number): Promise<Record<string, PercentileSummary>> {
-  const offered = screens.filter((s) => s.button() !== undefined);
+  const offered = screens().filter((s) => s.button() !== undefined);
   const samples = new Map<string, number[]>(offered.map((s) => [s.name, []]));
   for (let i = 0; i < count; i++) {
     for (const screen of offered) {
@@ -168,6 +177,19 @@ async function filterRegister(count: number): Promise<FilterFigures> {
   };
 }
 
+/**
+ * A reconciled row asks the user before it changes, and a split row's amount is its splits' sum:
+ * neither saves a typed amount unattended. The row at `index` when it can, else the nearest later
+ * drawn row that can, else the nearest earlier one.
+ */
+function editableRowNear(index: number): number {
+  const drawn = rows();
+  const editable = (i: number) => drawn[i].querySelector(".clr.st-R, span.muted") === null;
+  for (let i = index; i < drawn.length; i++) if (editable(i)) return i;
+  for (let i = index - 1; i >= 0; i--) if (editable(i)) return i;
+  throw new Error("ui-bench: no drawn row to edit (each is reconciled or split)");
+}
+
 async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummary; edit_save_ms: PercentileSummary }> {
   const open: number[] = [];
   const save: number[] = [];
@@ -177,10 +199,13 @@ async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummar
     rowList.scrollTop = rowList.scrollHeight;
     await waitForUi(hasRows);
     for (let f = 0; f < 4; f++) await nextFrame();
-    const g = Math.max(0, rows().length - 15 - (y % 10));
+    const g = editableRowNear(Math.max(0, rows().length - 15 - (y % 10)));
     const text = rows()[g].textContent;
-    rows()[g].click();
-    await waitForUi(() => document.querySelector(".register .rows > .grid.row.sel") !== null);
+    // A click on the selected row opens it: the row saved last may be chosen again.
+    if (!rows()[g].classList.contains("sel")) {
+      rows()[g].click();
+      await waitForUi(() => document.querySelector(".register .rows > .grid.row.sel") !== null);
+    }
     const start = performance.now();
     const again = rows().find((row) => row.textContent === text) ?? document.querySelector<HTMLElement>(".register .rows > .grid.row.sel");
     required(again, "row to edit").click();
@@ -225,11 +250,6 @@ export async function runUiBench(count = 10, filter = ""): Promise<void> {
     report.error = failure instanceof Error ? failure.message : String(failure);
     report.partial = { ...report };
   }
-  await flushPerfMarks("ui_bench").catch(() => undefined);
-  try {
-    const shell = await import("../app/shellInterface");
-    await shell.invoke("bench_report", { report: JSON.stringify({ ui_bench: report }) });
-  } catch {
-    // The program ends with the report; a report that cannot be sent has nowhere else to go.
-  }
+  // The program ends with the report; a report that cannot be sent has nowhere else to go.
+  await sendBenchReport("ui_bench", { ui_bench: report }).catch(() => undefined);
 }
