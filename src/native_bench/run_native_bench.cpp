@@ -92,7 +92,8 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
   // Both read as the import ends, the resident size first: the checks after it may grow it past the
   // peak read earlier.
   std::uint64_t rss_kb = read_rss_kb();
-  std::uint64_t peak_kb = read_peak_rss_kb();
+  // The kernel folds threads' counts into the high-water mark lazily, so it can trail the size just read.
+  std::uint64_t peak_kb = std::max(read_peak_rss_kb(), rss_kb);
   auto check = bench_quick_check(db);
   auto journal = bench_journal_mode(db);
   // A small import stays in the WAL file; the size counted is the data file's once it holds everything.
