@@ -10,7 +10,8 @@ import { useAsync } from "../../app/useAsync";
 import { alphaVantageProvider } from "../alphaVantage";
 import { quoteSymbols, updateQuotes } from "../quoteRun";
 import { KeychainRefusal } from "../secretStore";
-import { fileChoiceQuestion, runLines } from "./quoteCardText";
+import { keepInFileQuestion } from "./keepInFileQuestion";
+import { runLines } from "./quoteCardText";
 import { useQuoteKey } from "./useQuoteKey";
 
 export function useOnlineQuotes() {
@@ -47,7 +48,7 @@ export function useOnlineQuotes() {
         await key!.store.set(apiKey);
       } catch (failure) {
         if (!(failure instanceof KeychainRefusal)) throw failure;
-        if (!(await ask(fileChoiceQuestion(failure.reason)))) return;
+        if (!(await ask(keepInFileQuestion("API key", failure.reason)))) return;
         await key!.store.keepInFile(apiKey);
       }
       setTyped("");
