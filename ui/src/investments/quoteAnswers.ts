@@ -5,7 +5,7 @@
 
 import { isDateText } from "../core/dates";
 import { cleanServiceText } from "./cleanServiceText";
-import { isJsonObject } from "./jsonObject";
+import { isJsonObject, jsonObjectOf } from "./jsonObject";
 import type { PriceQuote } from "./priceCsv";
 
 /** An answer that ends a run; its message is written for the user. */
@@ -27,13 +27,8 @@ function refusal(notice: string): QuoteError {
 /** The answer's object, or a QuoteError for an error status, unreadable JSON or a notice. */
 export function readQuoteAnswer(body: string, status: number): Answer {
   if (status !== 200) throw new QuoteError(`Alpha Vantage answered HTTP ${status}. Try again later.`);
-  let answer: unknown;
-  try {
-    answer = JSON.parse(body);
-  } catch {
-    answer = undefined;
-  }
-  if (!isJsonObject(answer)) throw new QuoteError("Alpha Vantage returned an unreadable response.");
+  const answer = jsonObjectOf(body);
+  if (!answer) throw new QuoteError("Alpha Vantage returned an unreadable response.");
   const notice = cleanServiceText("Information" in answer ? answer.Information : answer.Note);
   if (notice) throw refusal(notice);
   return answer;

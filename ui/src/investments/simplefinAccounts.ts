@@ -5,7 +5,7 @@
 
 import { base64OfText } from "./base64Text";
 import { BankSyncError } from "./bankSyncError";
-import { isJsonObject } from "./jsonObject";
+import { jsonObjectOf } from "./jsonObject";
 import type { SecretStore } from "./secretStore";
 import type { ServiceHttp } from "./serviceHttp";
 
@@ -74,8 +74,8 @@ export function simplefinAccountsRequest(accessUrl: string, version: string | nu
 async function protocolVersion(http: ServiceHttp, base: string): Promise<string | null> {
   try {
     const { status, body } = await http.request("GET", `${base}/info`, accept);
-    const info: unknown = status === 200 ? JSON.parse(body) : null;
-    const versions = isJsonObject(info) && Array.isArray(info.versions) ? info.versions : [];
+    const info = status === 200 ? jsonObjectOf(body) : null;
+    const versions = Array.isArray(info?.versions) ? info.versions : [];
     return versions.some((v) => String(v).startsWith("2")) ? "2" : null;
   } catch {
     return null;
@@ -96,12 +96,7 @@ export async function fetchSimplefinAccounts(http: ServiceHttp, store: SecretSto
   }
   if (status === 402) throw new BankSyncError("SimpleFIN says payment is required (402): check your SimpleFIN Bridge subscription.");
   if (status !== 200) throw new BankSyncError(`SimpleFIN request failed (HTTP ${status}).`);
-  let answer: unknown;
-  try {
-    answer = JSON.parse(body);
-  } catch {
-    answer = undefined;
-  }
-  if (!isJsonObject(answer)) throw new BankSyncError("SimpleFIN returned an unreadable response.");
+  const answer = jsonObjectOf(body);
+  if (!answer) throw new BankSyncError("SimpleFIN returned an unreadable response.");
   return answer;
 }
