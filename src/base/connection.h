@@ -4,7 +4,9 @@
 // the heap so that SQLite's pointer to it survives a move of the connection.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -16,9 +18,17 @@ struct SqliteCloser {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
+// Where the connection stood when its quick check last answered "ok": the rows changed on it and
+// the schema's version then.
+struct QuickCheckMark {
+  std::int64_t total_changes = 0;
+  std::int64_t schema_version = 0;
+};
+
 struct Connection {
   SqliteHandle db;
   std::unique_ptr<GuardState> guard = std::make_unique<GuardState>();
   StatementCache cache;
+  std::optional<QuickCheckMark> quick_check_ok;
   sqlite3* get() const { return db.get(); }
 };

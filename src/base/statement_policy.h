@@ -9,6 +9,9 @@ enum class StatementPolicy {
   page,        // the page's statements through the SQL commands
   migration,   // the page's migration scripts: schema changes allowed
   meta_write,  // meta_set and meta_del: the page's policy plus writes to meta
+  // The page's ATTACH of a snapshot whose path the host has checked: the page's policy plus that
+  // ATTACH. Every other page statement runs without it, so no ATTACH is ever prepared for them.
+  snapshot_attach,
 };
 
 // What the authorizer reads; only changed under the connection lock.

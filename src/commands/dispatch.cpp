@@ -31,11 +31,11 @@ constexpr std::array kCommands = {
     CommandEntry{"secret_set", Runs::task, secret_set},
     CommandEntry{"import_rows", Runs::window, import_rows},
     CommandEntry{"bench_input", Runs::window, bench_input},
-    CommandEntry{"qm_snapshot", Runs::window, nullptr},
+    CommandEntry{"qm_snapshot", Runs::window, qm_snapshot},
     CommandEntry{"open_failure", Runs::window, open_failure},
     CommandEntry{"bench_report", Runs::window, bench_report},
     CommandEntry{"secret_clear", Runs::task, secret_clear},
-    CommandEntry{"discard_temp", Runs::window, nullptr},
+    CommandEntry{"discard_temp", Runs::window, discard_temp},
     CommandEntry{"recent_files", Runs::window, recent_files},
     CommandEntry{"list_backups", Runs::window, list_backups},
     CommandEntry{"import_commit", Runs::task, import_commit},
@@ -69,7 +69,7 @@ const CommandEntry* match_command(std::string_view name) {
 
 bool dispatch_command(HostContext& ctx, InvokeMessage msg) {
   const CommandEntry* entry = match_command(msg.command);
-  if (entry == nullptr || entry->body == nullptr) return false;
+  if (entry == nullptr) return false;
   if (entry->runs == Runs::window) {
     answer(*msg.responder, entry->body(ctx, msg));
     return true;

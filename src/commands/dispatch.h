@@ -10,7 +10,7 @@ enum class Runs { window, task };
 struct CommandEntry {
   std::string_view name;
   Runs runs;
-  CommandBody body;  // null while the command's body is not part of this build
+  CommandBody body;
 };
 
 // The table entry whose name equals `name` byte for byte, or null. Names shorter than 6 or

@@ -1,6 +1,6 @@
 // The host's managed states, created once by the set-up hook and shared by every command:
 // the database state, the start-up open failure, the stage slot, the online services' turn and
-// the save dialog's grant.
+// the save dialog's grant, the Quicken snapshots handed out.
 // Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "base/connection.h"
 #include "base/guarded.h"
+#include "data_files/issued_snapshots.h"
 #include "data_files/lock_file.h"
 #include "fast_import/stage_slot.h"
 #include "services/https_request.h"
@@ -52,4 +53,5 @@ struct HostStates {
   StageSlot stage;
   ServiceTurn services;
   Guarded<std::optional<SaveGrant>> save_grant;
+  Guarded<IssuedSnapshots> snapshots;
 };

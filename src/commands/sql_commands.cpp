@@ -1,14 +1,17 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
-// statement guard before SQLite sees it and runs under the page's policy of the authorizer;
-// meta_set and meta_del are the only writers of meta.
+// statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
+// the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h); meta_set and
+// meta_del are the only writers of meta.
 #include <fmt/format.h>
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/row_json.h"
+#include "commands/snapshot_attach.h"
 #include "commands/sql_execution.h"
 #include "commands/sql_params.h"
 #include "data_files/path_text.h"
+#include "data_files/quick_check.h"
 #include "sql_guard/page_guard.h"
 #include "sql_guard/statement_guard.h"
 
@@ -19,6 +22,7 @@ namespace {
 struct Stmt {
   std::string sql;
   json params;
+  StatementPolicy policy = StatementPolicy::page;
 };
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
@@ -89,8 +93,22 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
 }
 
 SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts) {
-  for (const auto& stmt : stmts)
+  for (const auto& stmt : stmts) {
+    PolicyScope scope(conn, stmt.policy);
     if (auto done = execute_statement(conn, stmt.sql, stmt.params); !done) return failure(done.error());
+  }
+  return {};
+}
+
+// The guard's verdict on a statement of db_query, db_run or db_batch, then its policy. Inside a
+// transaction an attached snapshot could not be detached again until the transaction ends.
+SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
+  if (auto verdict = guard_statement(stmt.sql, GuardMode::normal); !verdict) return verdict;
+  auto policy = page_statement_policy(stmt.sql, stmt.params, states.snapshots);
+  if (!policy) return failure(policy.error());
+  if (*policy == StatementPolicy::snapshot_attach && !sqlite3_get_autocommit(conn.get()))
+    return failure("SQL rejected: a Quicken snapshot is attached only outside a transaction");
+  stmt.policy = *policy;
   return {};
 }
 
@@ -115,9 +133,17 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   auto params = params_arg(msg);
   if (!params) return failure(params.error());
   auto conn = ctx.states.db.conn.lock();
-  if (auto verdict = guard_statement(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
-  PolicyScope scope(*conn, StatementPolicy::page);
-  return body(*conn, Stmt{std::move(*sql), std::move(*params)});
+  Stmt stmt{std::move(*sql), std::move(*params)};
+  if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
+  PolicyScope scope(*conn, stmt.policy);
+  return body(*conn, stmt);
+}
+
+// The page's own quick check of a file the host has just checked and nothing has touched since.
+bool checked_already(Connection& conn, const Stmt& stmt) {
+  if (stmt.sql != kQuickCheck || !stmt.params.empty()) return false;
+  PolicyScope host(conn, StatementPolicy::host);  // the host's own look at the schema's version
+  return quick_check_still_ok(conn);
 }
 
 CommandResult answer_outcome(const SqlDone& outcome) {
@@ -131,6 +157,7 @@ namespace command_bodies {
 
 CommandResult db_query(HostContext& ctx, const InvokeMessage& msg) {
   return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+    if (checked_already(conn, stmt)) return JsonText{R"([{"quick_check":"ok"}])"};
     auto rows = query_rows(conn, stmt.sql, stmt.params);
     if (!rows) return failure(rows.error());
     return JsonText{std::move(*rows)};
@@ -158,8 +185,8 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   auto stmts = stmts_arg(msg);
   if (!stmts) return failure(stmts.error());
   auto conn = ctx.states.db.conn.lock();
-  for (const auto& stmt : *stmts)
-    if (auto verdict = guard_statement(stmt.sql, GuardMode::normal); !verdict) return failure(verdict.error());
+  for (auto& stmt : *stmts)
+    if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
   // Inside the page's own transaction the page decides on COMMIT or ROLLBACK.
   if (!sqlite3_get_autocommit(conn->get())) return answer_outcome(run_batch(*conn, *stmts));

@@ -26,7 +26,7 @@ bool is_pre_import_backup_name(std::string_view name) {
 
 std::expected<void, std::string> ensure_daily_backup(const Connection& conn, const fs::path& data_file) {
   if (!has_schema(conn)) return {};
-  return make_daily_backup(conn, backups_folder(data_file), today_utc());
+  return back_up_today(conn, data_file);
 }
 
 std::expected<std::string, std::string> pre_import_backup(const Connection& conn, const fs::path& data_file) {

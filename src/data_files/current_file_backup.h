@@ -14,8 +14,8 @@
 // "sorvik-{YYYY-MM-DD-HHMMSS}-before-import.sqlite3"
 bool is_pre_import_backup_name(std::string_view name);
 
-// The daily backup of the current file; nothing is done for a file without a schema
-// (user_version 0 or unreadable).
+// The daily backup of the current file (back_up_today: in WAL mode nobody waits for it);
+// nothing is done for a file without a schema (user_version 0 or unreadable).
 std::expected<void, std::string> ensure_daily_backup(const Connection& conn, const std::filesystem::path& data_file);
 
 // The pre-import copy of the current file, answering its path, or the empty text for a file

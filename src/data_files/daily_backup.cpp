@@ -1,6 +1,14 @@
 #include "data_files/daily_backup.h"
 
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/statement.h"
+#include "base/utc_date.h"
 #include "data_files/backup_family.h"
+#include "data_files/data_file_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -8,6 +16,34 @@ namespace {
 
 constexpr std::size_t kDailyNameLength = 25;
 constexpr std::size_t kDailyBackupsKept = 14;
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+struct BackgroundCopies {
+  std::mutex threads_lock;
+  std::vector<std::jthread> threads;
+  // Copies never overlap: a later one finds the day's copy made and only prunes.
+  std::mutex one_at_a_time;
+};
+
+BackgroundCopies& background() {
+  static BackgroundCopies copies;
+  return copies;
+}
+
+bool in_wal_mode(const Connection& conn) {
+  auto mode = query_text(conn.get(), "PRAGMA journal_mode");
+  return mode && *mode && **mode == "wal";
+}
+
+std::expected<void, std::string> copy_through_own_connection(const fs::path& data_file, const std::string& today) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(data_file.c_str(), &raw, kOpenFlags, nullptr);
+  Connection conn;
+  conn.db.reset(raw);
+  if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));
+  if (auto set = run_script(raw, "PRAGMA busy_timeout = 5000;"); !set) return set;
+  return make_daily_backup(conn, backups_folder(data_file), today);
+}
 
 }  // namespace
 
@@ -20,4 +56,24 @@ std::expected<void, std::string> make_daily_backup(const Connection& conn, const
   auto made = make_backup(conn, folder, "sorvik-" + today + ".sqlite3", is_daily_backup_name, kDailyBackupsKept);
   if (!made) return std::unexpected(made.error());
   return {};
+}
+
+std::expected<void, std::string> back_up_today(const Connection& conn, const fs::path& data_file) {
+  if (!in_wal_mode(conn)) return make_daily_backup(conn, backups_folder(data_file), today_utc());
+  std::lock_guard lock(background().threads_lock);
+  background().threads.emplace_back([data_file, today = today_utc()] {
+    std::lock_guard serial(background().one_at_a_time);
+    if (auto made = copy_through_own_connection(data_file, today); !made)
+      std::cerr << "backup failed: " << made.error() << std::endl;
+  });
+  return {};
+}
+
+void finish_daily_backups() {
+  std::vector<std::jthread> running;
+  {
+    std::lock_guard lock(background().threads_lock);
+    running.swap(background().threads);
+  }
+  for (auto& thread : running) thread.join();
 }

@@ -16,3 +16,15 @@ bool is_daily_backup_name(std::string_view name);
 // copies. The caller holds the connection lock. Errors are the file system's or SQLite's text.
 std::expected<void, std::string> make_daily_backup(const Connection& conn, const std::filesystem::path& folder,
                                                    const std::string& today);
+
+// The day's backup of the open data file `data_file` (connection `conn`, whose lock the caller
+// holds), made without holding up the start-up or the page. In WAL mode the copy is made on a
+// thread of its own through a connection of its own, which reads the last saved state while the
+// page goes on working; its failure is printed as "backup failed: {}" on standard error. In any
+// other journal mode a reader would block the page's writes, so the copy is made at once on
+// `conn` and its failure answered.
+std::expected<void, std::string> back_up_today(const Connection& conn, const std::filesystem::path& data_file);
+
+// Waits for the copies under way. The process ends only after them: a copy cut short would leave
+// its partial file in the backups folder.
+void finish_daily_backups();

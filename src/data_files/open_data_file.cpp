@@ -14,7 +14,6 @@
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
 #include "base/statement.h"
-#include "base/utc_date.h"
 #include "data_files/daily_backup.h"
 #include "data_files/quick_check.h"
 
@@ -57,9 +56,13 @@ std::expected<void, std::string> drop_stale_undo_triggers(const Connection& conn
 }
 
 // A check that cannot run passes: the page runs its own integrity checks after start-up.
-std::expected<void, std::string> check_integrity(const Connection& conn) {
+std::expected<void, std::string> check_integrity(Connection& conn) {
   auto first = quick_check_first_row(conn.get());
-  if (!first || !*first || **first == "ok") return {};
+  if (!first || !*first) return {};
+  if (**first == "ok") {
+    mark_quick_check_ok(conn);
+    return {};
+  }
   return std::unexpected(fmt::format(
       "This data file failed SQLite quick_check ({}). Restore from the newest file in the .backups folder next to "
       "the data file.",
@@ -69,8 +72,7 @@ std::expected<void, std::string> check_integrity(const Connection& conn) {
 void make_todays_backup(const Connection& conn, const fs::path& path) {
   auto version = query_user_version(conn);
   if (!version || *version < 1) return;
-  if (auto made = make_daily_backup(conn, backups_folder(path), today_utc()); !made)
-    std::cerr << "backup failed: " << made.error() << std::endl;
+  if (auto made = back_up_today(conn, path); !made) std::cerr << "backup failed: " << made.error() << std::endl;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "commands/dispatch.h"
 #include "commands/page_lifecycle.h"
 #include "config/app_config.h"
+#include "data_files/daily_backup.h"
 #include "main/setup_app.h"
 #include "native_bench/native_bench.h"
 #include "shell/application.h"
@@ -87,6 +88,7 @@ int main() {
   auto code = (*app)->run();
   if (!code) stop("Failed to setup app: " + code.error());
   // The data file stays open: the system closes it and releases its lock as the process ends.
+  finish_daily_backups();
   std::fflush(nullptr);
   std::_Exit(*code);
 }

@@ -89,6 +89,9 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
   auto imported = bench_import_qif(db, *qif);
   double total_ms = ms_since(start);
   if (!imported) return std::unexpected(imported.error());
+  // Both read as the import ends, the resident size first: the checks after it may grow it past the
+  // peak read earlier.
+  std::uint64_t rss_kb = read_rss_kb();
   std::uint64_t peak_kb = read_peak_rss_kb();
   auto check = bench_quick_check(db);
   auto journal = bench_journal_mode(db);
@@ -106,7 +109,7 @@ BenchDone run_qif(sqlite3* db, const fs::path& path) {
                 {"total_ms", rounded(total_ms, 1)},
                 {"quick_check", check.value_or("fail")},
                 {"journal_mode_after", journal.value_or("")},
-                {"rss_kb", read_rss_kb()},
+                {"rss_kb", rss_kb},
                 {"peak_rss_kb", peak_kb},
                 {"peak_rss_bytes_per_txn", per_transaction(peak_kb * 1024, transactions)},
                 {"file_bytes", bytes},

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/app_paths.h"
 #include "shell/asset_scheme.h"
 #include "shell/content_policy.h"
 #include "shell/gobject_ptr.h"
+#include "shell/gtk_dispatch.h"
 #include "shell/shell_platform.h"
 #include "shell/web_window.h"
 
@@ -39,6 +41,8 @@ struct Application::State {
         platform(task_workers()) {}
 
   void start();
+  void set_up_done(std::expected<void, std::string> ready);
+  bool take_command(InvokeMessage msg);
 
   ShellContext context;
   ShellHooks hooks;
@@ -46,9 +50,33 @@ struct Application::State {
   ShellPlatform platform;
   GObjectPtr<WebKitWebContext> web_context;
   std::vector<std::unique_ptr<WebWindow>> windows;
-  bool set_up = false;
+  CommandHandler commands = [this](InvokeMessage msg) { return take_command(std::move(msg)); };
+  bool set_up = false;                  // GTK thread only
+  std::vector<InvokeMessage> waiting;   // GTK thread only: commands that came before set-up ended
   std::optional<std::string> setup_error;
+  std::jthread setup_thread;
 };
+
+// Commands wait for the set-up, which gives them their states; then they run in arrival order.
+bool Application::State::take_command(InvokeMessage msg) {
+  if (set_up) return hooks.handle_command(std::move(msg));
+  waiting.push_back(std::move(msg));
+  return true;
+}
+
+void Application::State::set_up_done(std::expected<void, std::string> ready) {
+  if (!ready) {
+    setup_error = ready.error();
+    platform.exit_app(1);
+    return;
+  }
+  set_up = true;
+  for (InvokeMessage& msg : std::exchange(waiting, {})) {
+    const std::string command = msg.command;
+    auto responder = msg.responder;
+    if (!hooks.handle_command(std::move(msg))) responder->reject(unknown_command_text(command));
+  }
+}
 
 void Application::State::start() {
   web_context = persistent_web_context(context.config.identifier);
@@ -61,17 +89,16 @@ void Application::State::start() {
         .closed = [this, main] { if (main) platform.exit_app(0); },
     };
     auto& window = windows.emplace_back(
-        std::make_unique<WebWindow>(config, context, web_context.get(), hooks.handle_command, std::move(window_hooks)));
+        std::make_unique<WebWindow>(config, context, web_context.get(), commands, std::move(window_hooks)));
     if (main) platform.set_dialog_parent(window->gtk_window());
     window->load();
   }
-  auto ready = hooks.setup(platform, app_data_dir(context.config.identifier));
-  if (!ready) {
-    setup_error = ready.error();
-    platform.exit_app(1);
-    return;
-  }
-  set_up = true;
+  // The set-up opens the data file (its integrity check, the day's backup) while the web
+  // process starts and the page loads: a window thread busy with it would hold both up.
+  setup_thread = std::jthread([this, folder = app_data_dir(context.config.identifier)] {
+    auto ready = hooks.setup(platform, folder);
+    dispatch([this, ready = std::move(ready)] { set_up_done(ready); });
+  });
 }
 
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}

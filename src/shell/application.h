@@ -13,8 +13,9 @@
 #include "config/app_config.h"
 
 struct ShellHooks {
-  // Runs once on the window thread, after the windows exist and have started loading, before
-  // any command is handled. An error ends the event loop; run() returns it.
+  // Runs once on a thread of its own, after the windows exist and have started loading; it
+  // must not touch the window system. Commands that arrive meanwhile wait and are handled, in
+  // order, once it has ended. An error ends the event loop; run() returns it.
   std::function<std::expected<void, std::string>(Platform& platform, const std::filesystem::path& app_data_dir)> setup;
   // Takes one permitted program command on the window thread; false when it does not know the name.
   std::function<bool(InvokeMessage)> handle_command;

@@ -37,6 +37,8 @@ std::string message_text(const nlohmann::json& args) {
 
 }  // namespace
 
+std::string unknown_command_text(std::string_view command) { return fmt::format("command `{}` not found", command); }
+
 void CommandBridge::attach(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kCommandChannel, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kCommandChannel;
@@ -72,7 +74,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
   const std::string command = call->command;
   try {
     if (!handle_command_(InvokeMessage{std::move(call->command), std::move(call->args), window_.events(), responder}))
-      responder->reject(fmt::format("command `{}` not found", command));
+      responder->reject(unknown_command_text(command));
   } catch (const std::exception& e) {
     // A command body broke an expectation: stop here rather than unwind through the engine.
     std::cerr << "command " << command << " failed: " << e.what() << std::endl;

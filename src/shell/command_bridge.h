@@ -8,12 +8,17 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "commands/invoke.h"
 #include "config/permissions.h"
 
 // Takes one permitted program command; false when the name is not one of the program's.
 using CommandHandler = std::function<bool(InvokeMessage)>;
+
+// The answer to a command the handler does not take.
+std::string unknown_command_text(std::string_view command);
 
 class WebWindow;
 

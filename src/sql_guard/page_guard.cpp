@@ -35,7 +35,8 @@ bool pragma_may_run(const char* name, const char* value) {
 }
 
 // SQLite tells the authorizer the file of an ATTACH but not its schema name: that is read from
-// the statement SQLite is compiling, whose start the engine itself has chosen.
+// the statement SQLite is compiling, whose start the engine itself has chosen. The file, a bound
+// parameter, is checked by the command before it grants the snapshot_attach policy.
 bool page_may(const GuardState& state, int action, const char* arg1, const char* arg2, const char* schema,
               const char* trigger) {
   const StatementPolicy policy = state.policy;
@@ -65,7 +66,7 @@ bool page_may(const GuardState& state, int action, const char* arg1, const char*
     case SQLITE_FUNCTION:
       return !outside_data_model(arg2);
     case SQLITE_ATTACH:
-      return first_statement_attaches_qm(state.compiling);
+      return policy == StatementPolicy::snapshot_attach && first_statement_attaches_qm(state.compiling);
     case SQLITE_DETACH:
       return same_name(arg1, "qm");
     default:

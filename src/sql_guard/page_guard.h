@@ -2,9 +2,9 @@
 // the page reaches through the SQL commands. It enforces the text guard's policy on what SQLite
 // actually compiles, triggers included: no write to meta outside meta_set's and meta_del's own
 // statements, no schema change outside migrations (temporary objects excepted), only the allowed
-// PRAGMAs, no function that reaches outside the data model, no ATTACH but under the name qm, and
-// no schema but main, temp and qm. The host's own
-// statements run under the host policy, which allows everything.
+// PRAGMAs, no function that reaches outside the data model, no ATTACH but the checked one of a
+// snapshot under the name qm, and no schema but main, temp and qm. The host's own statements run
+// under the host policy, which allows everything.
 #pragma once
 
 #include "base/connection.h"

@@ -167,6 +167,16 @@ bool first_statement_attaches_qm(std::string_view sql) {
   return !tokens.empty() && is_word(tokens.front(), "ATTACH") && attaches_as_qm(tokens);
 }
 
+bool attaches_qm_from_parameter(std::string_view sql) {
+  const auto pieces = split_statements(normalise_sql(sql));
+  if (pieces.size() != 1) return false;
+  auto tokens = significant(pieces.front());
+  if (tokens.size() == 5 && is_word(tokens[1], "DATABASE")) tokens.erase(tokens.begin() + 1);
+  if (tokens.size() != 4 || !is_word(tokens[0], "ATTACH") || !attaches_as_qm(tokens)) return false;
+  const auto& file = tokens[1];
+  return file.kind == TokenKind::word && std::string_view("?:@$").find(file.text.front()) != std::string_view::npos;
+}
+
 bool mentions_meta_table(std::span<const SqlToken> tokens) {
   // Schema names are dropped, so that main.meta counts as meta.
   std::vector<SqlToken> names;

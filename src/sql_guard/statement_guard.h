@@ -32,6 +32,10 @@ Verdict guard_script(std::string_view sql, GuardMode mode);
 // reading as the guard's own ATTACH rule.
 bool first_statement_attaches_qm(std::string_view sql);
 
+// True when the text is one statement "ATTACH [DATABASE] <parameter> AS qm": the file is then
+// exactly the value bound to its one parameter.
+bool attaches_qm_from_parameter(std::string_view sql);
+
 // True when the statement names the meta table as the target or the source of a data change.
 // Looks at names only, never inside string literals.
 bool mentions_meta_table(std::span<const SqlToken> tokens);

@@ -4,6 +4,7 @@
 
 #include "base/utc_date.h"
 #include "data_file_fixtures.h"
+#include "data_files/daily_backup.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
 #include "sql_guard/page_guard.h"
@@ -89,6 +90,7 @@ TEST_F(RestoreBackup, RestoresToANewFileThatBecomesTheOpenDataFile) {
   EXPECT_FALSE(host.states.fail.record.lock()->has_value());
   EXPECT_EQ(read_recent_files(dir / "recent.json").front(), target.string());
   EXPECT_EQ(query_user_version(*host.states.db.conn.lock()).value(), 3);
+  finish_daily_backups();
   EXPECT_TRUE(fs::exists(dir / "Restored.backups" / ("sorvik-" + today_utc() + ".sqlite3")));
   EXPECT_TRUE(is_sqlite_file(backup));
 }

@@ -50,6 +50,7 @@ struct HostOnFile {
   explicit HostOnFile(int user_version) {
     write_data_file(dir / "Books.sorvik", user_version);
     use_data_file(host.states, dir / "Books.sorvik", dir / "recent.json");
+    finish_daily_backups();
   }
   const Connection& conn() { return *host.states.db.conn.lock(); }
 };
@@ -108,6 +109,7 @@ TEST(EnsureDailyBackup, OneCopyPerUtcDayOfAFileWithSchema) {
     EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
   }
   ::tzset();
+  finish_daily_backups();
   const std::string after = utc_now("%Y-%m-%d");
   const Names names = names_in(f.dir / "Books.backups");
   EXPECT_TRUE(names == Names{"sorvik-" + before + ".sqlite3"} || names == Names{"sorvik-" + after + ".sqlite3"})
@@ -121,10 +123,22 @@ TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {
   EXPECT_FALSE(fs::exists(f.dir / "Books.backups"));
 }
 
-TEST(VacuumInto, RefusedWhileTheGuestTransactionIsOpenAndLeavesNoFile) {
+TEST(EnsureDailyBackup, CopiesTheSavedStateWhileAChangeIsOpen) {
   HostOnFile f(3);
   fs::remove_all(f.dir / "Books.backups");
   exec_script(f.conn(), "BEGIN; INSERT INTO t VALUES ('pending');");
+  EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).value(), "null");
+  finish_daily_backups();
+  EXPECT_EQ(row_count(f.dir / "Books.backups" / ("sorvik-" + today_utc() + ".sqlite3")), 2000);
+  exec_script(f.conn(), "COMMIT");
+}
+
+// Outside WAL mode a reader would block the page's writes: the copy is made at once on the
+// page's connection, which cannot copy in the middle of a change.
+TEST(VacuumInto, RefusedWhileTheGuestTransactionIsOpenAndLeavesNoFile) {
+  HostOnFile f(3);
+  fs::remove_all(f.dir / "Books.backups");
+  exec_script(f.conn(), "PRAGMA journal_mode = DELETE; BEGIN; INSERT INTO t VALUES ('pending');");
   for (const char* command : {"ensure_daily_backup", "pre_import_backup"}) {
     auto call = f.host.call(command, nlohmann::json::object());
     EXPECT_EQ(call.error(), "The data file has a change in progress; try again when it has been saved.") << command;

@@ -22,14 +22,11 @@ TEST(CommandMatching, MatchesExactNamesOnly) {
 }
 
 // Each of the 35 names with no arguments, on a data file without schema: a name reaches its own
-// body, which answers or names itself and the first argument it decodes. The commands whose
-// bodies are not built yet are left unhandled, so that the shell answers "command `…` not found";
-// building one changes this table on purpose.
+// body, which answers or names itself and the first argument it decodes.
 TEST(Dispatch, EveryNameReachesItsOwnBody) {
   SqlHost host;
   ScopedEnv soak("SORVIK_UI_SOAK", std::nullopt), mode("SORVIK_BENCH_MODE", std::nullopt),
       bench("SORVIK_BENCH", std::nullopt);
-  const std::string not_built = "(unhandled)";
   auto missing = [](const char* command, const char* key) {
     return fmt::format("invalid args `{}` for command `{}`: missing field `{}`", key, command, key);
   };
@@ -62,8 +59,8 @@ TEST(Dispatch, EveryNameReachesItsOwnBody) {
       {"import_set_include", Runs::window, missing("import_set_include", "seqs")},
       {"import_commit", Runs::task, missing("import_commit", "today")},
       {"import_discard", Runs::window, "null"},
-      {"qm_snapshot", Runs::window, not_built},
-      {"discard_temp", Runs::window, not_built},
+      {"qm_snapshot", Runs::window, missing("qm_snapshot", "path")},
+      {"discard_temp", Runs::window, missing("discard_temp", "path")},
       {"https_request", Runs::task, missing("https_request", "method")},
       {"secret_get", Runs::task, missing("secret_get", "key")},
       {"secret_set", Runs::task, missing("secret_set", "key")},
@@ -80,11 +77,6 @@ TEST(Dispatch, EveryNameReachesItsOwnBody) {
     ASSERT_NE(entry, nullptr) << c.name;
     EXPECT_EQ(entry->runs, c.runs) << c.name;
     auto call = host.call(c.name, nlohmann::json::object());
-    if (c.answer == not_built) {
-      EXPECT_FALSE(call.handled) << c.name;
-      EXPECT_FALSE(call.answered()) << c.name;
-      continue;
-    }
     ASSERT_TRUE(call.handled) << c.name;
     EXPECT_EQ(call.responder->text(), c.answer) << c.name;
     EXPECT_EQ(call.responder->answers(), 1) << c.name;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/statement.h"
+#include "data_files/daily_backup.h"
 #include "data_file_fixtures.h"
 #include "temp_folder.h"
 
@@ -105,6 +106,7 @@ TEST(OpenDataFile, FileWithSchemaGetsOneDailyBackupPerDay) {
   TempFolder dir;
   write_data_file(dir / "a.sorvik", 3);
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(open_data_file(dir / "a.sorvik", install_page_guard));
+  finish_daily_backups();
   std::vector<fs::path> backups;
   for (const auto& e : fs::directory_iterator(dir / "a.backups")) backups.push_back(e.path().filename());
   ASSERT_EQ(backups.size(), 1u);

@@ -14,6 +14,7 @@ constexpr auto kPage = StatementPolicy::page;
 constexpr auto kMigration = StatementPolicy::migration;
 constexpr auto kMeta = StatementPolicy::meta_write;
 constexpr auto kHost = StatementPolicy::host;
+constexpr auto kSnapshot = StatementPolicy::snapshot_attach;
 
 struct Case {
   StatementPolicy policy;
@@ -94,7 +95,8 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
 }
 
 TEST_F(Authorizer, OnlyQmIsReachableAmongAttachedSchemas) {
-  EXPECT_EQ(outcome(kPage, "ATTACH ':memory:' AS qm; CREATE TEMP TABLE c AS SELECT * FROM qm.sqlite_master"), "ok");
+  EXPECT_EQ(outcome(kSnapshot, "ATTACH ':memory:' AS qm"), "ok");
+  EXPECT_EQ(outcome(kPage, "CREATE TEMP TABLE c AS SELECT * FROM qm.sqlite_master"), "ok");
   EXPECT_EQ(outcome(kHost, "ATTACH ':memory:' AS other"), "ok");  // as the import attaches its shards
   EXPECT_NE(outcome(kPage, "SELECT * FROM other.sqlite_master"), "ok");
   EXPECT_NE(outcome(kPage, "VACUUM"), "ok");
@@ -102,13 +104,16 @@ TEST_F(Authorizer, OnlyQmIsReachableAmongAttachedSchemas) {
 }
 
 // SQLite shows the authorizer an ATTACH's file but not its name; the name is read from the
-// statement the engine compiles, wherever the text guard thought it stood.
+// statement the engine compiles, wherever the text guard thought it stood. Only a statement the
+// command has checked and granted the snapshot policy attaches at all.
 TEST_F(Authorizer, AttachesOnlyUnderTheNameQm) {
   const fs::path attached = host.folder / "attached.sqlite3";
   const std::string file = "'" + attached.string() + "'";
   const Case cases[] = {
-      {kPage, "ATTACH DATABASE " + file + " AS qm; DETACH qm", true},
-      {kPage, "ATTACH " + file + " AS other", false},
+      {kSnapshot, "ATTACH DATABASE " + file + " AS qm; DETACH qm", true},
+      {kPage, "ATTACH DATABASE " + file + " AS qm", false},
+      {kSnapshot, "ATTACH " + file + " AS other", false},
+      {kSnapshot, "SELECT 1; ATTACH " + file + " AS qmx", false},
       {kPage, "SELECT 1; ATTACH " + file + " AS qmx", false},
       {kPage, "ATTACH " + file + " AS \"other\" -- AS qm", false},
       {kPage, "SELECT $a('); ATTACH " + file + " AS other; SELECT (')", false},

@@ -26,6 +26,7 @@ async function bootAt(browser: Browser, url: string, query: string): Promise<{ p
 
 const netWorth = (page: Page) => page.locator(".sidebar .networth").textContent();
 const accountNames = (page: Page) => page.locator(".sidebar .accounts button > span:first-child").allTextContents();
+const dueBadge = (page: Page) => page.locator(".sidebar .badge").allTextContents();
 
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
@@ -40,6 +41,8 @@ try {
   assert.equal(demoAccounts.length, 9);
   assert.ok(demoAccounts.includes("Chase Checking") && demoAccounts.includes("Wise Euro"), demoAccounts.join(", "));
   assert.notEqual(demoNetWorth, "Net worth$0.00");
+  const demoDue = await dueBadge(page);
+  assert.equal(demoDue.length, 1);
 
   // The demonstration is no undo step of its own; toasts keep their own full 6000 ms.
   const toast = page.locator(".toast");
@@ -74,11 +77,14 @@ try {
   assert.equal(await netWorth(empty.page), "Net worth$0.00");
   await welcome.getByRole("button", { name: /Explore with demo data/ }).click();
   await empty.page.locator(".page.register").waitFor({ timeout: 15000 });
+  // Every part of the frame is read again: the balances, the holdings and the due bills.
   assert.equal(await netWorth(empty.page), demoNetWorth);
+  assert.deepEqual(await dueBadge(empty.page), demoDue);
   await empty.page.keyboard.press("Control+z");
   await empty.page.getByText("Undid: Demo data").waitFor({ timeout: 5000 });
   await welcome.waitFor({ timeout: 5000 });
   assert.deepEqual(await accountNames(empty.page), []);
+  assert.deepEqual(await dueBadge(empty.page), []);
 
   assert.deepEqual([...problems, ...empty.problems], []);
   console.log("browser boot: frame on the demonstration data, welcome page when empty");

@@ -1,7 +1,7 @@
 // How the page's import handles a 100,000-entry OFX file in a plain browser (Debian's chromium,
 // headless): reading, the preview, the commit, and the preview of the same file again. The import
-// code is bundled on its own for this, since no screen of the built page calls it yet. Run by
-// hand; it asserts nothing.
+// code is bundled on its own for this, without the page's frame around it. Run by hand; it asserts
+// nothing.
 // Usage: tsx e2e/importSpeed.ts [entries] [rounds]
 
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";

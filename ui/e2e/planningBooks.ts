@@ -2,16 +2,11 @@
 // currencies with an exchange rate, a future-dated payment, bills and deposits (one overdue, one a
 // transfer to the credit card), a history that suggests a schedule, and two loans with terms (a
 // mortgage and a 30-year weekly loan whose name holds a "/").
-// As a script it seeds a data file through the host_pipe tool:
-// tsx e2e/planningBooks.ts <host_pipe tool> <data file> [today]
 
 import { createAccount } from "../src/core/accounts";
-import { addDays, addMonths, localToday } from "../src/core/dates";
+import { addDays, addMonths } from "../src/core/dates";
 import type { Db } from "../src/core/db";
 import { setFxRate } from "../src/core/fx";
-import { openDb } from "../src/core/openDb";
-import { commandDriver } from "../src/core/commandDriver";
-import { startHostPipe } from "../src/core/hostPipe";
 import { saveTransaction } from "../src/core/transactions";
 import { saveLoanTerms } from "../src/planning/loanTerms";
 import { saveRecurring } from "../src/planning/recurring";
@@ -44,10 +39,3 @@ export async function seedPlanningBooks(db: Db, today: string): Promise<void> {
   await saveLoanTerms(db, boat, { principal: 3_000_000, rate: 7, periods: 1560, perYear: 52, firstPayment: addDays(start, 7) });
 }
 
-if (process.argv[1]?.endsWith("planningBooks.ts")) {
-  const [tool, file, today = localToday()] = process.argv.slice(2);
-  if (!tool || !file) throw new Error("usage: planningBooks.ts <host_pipe tool> <data file> [today]");
-  const host = startHostPipe(tool, file);
-  await seedPlanningBooks(await openDb(commandDriver(host.call)), today);
-  await host.close();
-}

@@ -124,6 +124,8 @@ try {
   assert.equal(await page.locator(".loan-schedule .pay-grid.foot").getByRole("cell").nth(4).innerText(), "$100,000.00");
   await page.getByRole("button", { name: "Save terms" }).click();
   await page.getByRole("button", { name: "Update terms" }).waitFor();
+  // The form refills from the saved terms after the save's refresh, which may come a frame later.
+  await page.getByLabel("Number of payments").waitFor();
   assert.equal(await page.getByLabel("Term from").inputValue(), "payments");
   assert.equal(await page.getByLabel("Number of payments").inputValue(), "360");
   // Two payments of the schedule fell due by today; the register has none.

@@ -64,7 +64,7 @@ export async function portfolioJourney(page: Page): Promise<void> {
   await add.getByRole("button", { name: "Add", exact: true }).click();
   await page.locator(".portfolio h1", { hasText: "Brokerage" }).waitFor();
   assert.equal(await page.locator(".portfolio .sub").innerText(), "Investment account");
-  assert.equal(await page.locator(".holdings tbody td").innerText(), "No holdings yet — use “+ Transaction” to record a buy.");
+  assert.equal(await page.locator(".holdings tbody td").innerText(), "No holdings yet — use “+ Transaction” to record a buy, or Import a broker download.");
   await until(() => stat(page, "Cash"), "$1,000.00");
 
   // A buy of 10 at 12.5 with 4.95 commission: the amount is worked out while typing.

@@ -1,29 +1,23 @@
 // The planning pages in the real program (WebKitGTK under Xvfb), driven through the engine's remote
-// inspector on a prepared file: each page and dialog opens from the sidebar or its button without a
-// display error, and how long each took from the press to the first frame that shows it is
-// printed, with the frame times of scrolling a long loan schedule. With a folder, screenshots of
-// every page and dialog are written there at the window sizes given.
-// Usage: tsx --experimental-websocket e2e/programViews.ts <inspector port> [screenshot folder]
+// inspector on a prepared file: each page, tab and dialog opens from the sidebar or its button
+// without a display error, and how long each took from the press to the first frame that shows it
+// is printed, with the frame times of scrolling a long loan schedule. The reports page is printed
+// to PDF through the engine's own print dialog (GTK's, answered by keys), which writes the file
+// into the program's working folder. With a screenshot folder, screenshots of every page, tab and
+// dialog are written there at the window sizes given.
+// Usage: tsx --experimental-websocket e2e/programViews.ts <inspector port> <program's working folder> [screenshot folder]
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { inspectPage, type InspectedPage } from "./webInspector";
+import { existsSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
-const shots = process.argv[3];
-if (!port) throw new Error("usage: programViews.ts <inspector port> [screenshot folder]");
+const workFolder = process.argv[3];
+const shots = process.argv[4];
+if (!port || !workFolder) throw new Error("usage: programViews.ts <inspector port> <program's working folder> [screenshot folder]");
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
-
-async function connect(): Promise<InspectedPage> {
-  for (let tries = 0; ; tries++) {
-    try {
-      return await inspectPage(port);
-    } catch (failure) {
-      if (tries > 100) throw failure;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-  }
-}
 
 // Page-side helpers, sent as text: a press on a control found by its text, and the wait for the
 // first frame that shows an element.
@@ -48,7 +42,7 @@ const pageHelpers = `
   };
 `;
 
-interface Step {
+interface PageStep {
   name: string;
   /** Page script that starts the step (with __views in scope). */
   act: string;
@@ -61,16 +55,31 @@ interface Step {
   after?: string;
 }
 
+/** The print dialog: answered from here, once, at the first window size. */
+type Step = PageStep | { name: string; print: true };
+
 const press = (selector: string, text: string) => `__views.press(${JSON.stringify(selector)}, ${JSON.stringify(text)})`;
 const view = (label: string) => press(".sidebar .views button", label);
 const closeDialog = press(".modal button", "✕");
 const amortization = press(".register button", "Amortization…");
+const reportTab = (label: string) => press(".reports .report-tabs button", label);
+const choosePeriod = (preset: string) =>
+  `const s = document.querySelector(".reports select"); s.value = ${JSON.stringify(preset)}; s.dispatchEvent(new Event("change", { bubbles: true }))`;
 const register = (account: string) => `${press(".sidebar nav.accounts button", account)}; return __views.shown(".register .rows");`;
 
 const steps: Step[] = [
   { name: "bills", act: view("Bills & reminders"), ready: ".bills .bills-table", timed: true },
   { name: "schedule-dialog", act: press(".bills button", "+ Schedule"), ready: ".modal", after: closeDialog },
   { name: "forecast", act: view("Cash-flow forecast"), ready: ".forecast .callouts", timed: true },
+  { name: "budget", act: view("Budget"), ready: ".budgets .budget-table", timed: true },
+  { name: "budget-year", act: press(".budgets .seg button", "Year"), ready: ".budgets .budget-history" },
+  { name: "reports", act: view("Reports"), ready: ".reports .spending-report", timed: true },
+  { name: "reports-income", act: reportTab("Income vs expense"), ready: ".reports .ie-chart" },
+  { name: "reports-income-24-months", act: choosePeriod("Last 24 months"), ready: ".reports tbody tr:nth-child(20)" },
+  { name: "reports-networth", act: reportTab("Net worth"), ready: ".reports .nw-chart" },
+  { name: "reports-tax", act: reportTab("Capital gains (tax)"), ready: ".reports .tax-report" },
+  { name: "reports-spending", act: reportTab("Spending by category"), ready: ".reports .spending-report" },
+  { name: "print-dialog", print: true },
   { name: "loan-calculator", act: view("Loan calculator"), ready: ".loan .loan-terms", timed: true },
   { name: "loan-mortgage", act: amortization, ready: ".loan .callouts .card.warn", timed: true, from: "Home Mortgage" },
   { name: "loan-payment-dialog", act: press(".loan button", "Schedule payment…"), ready: ".modal", after: closeDialog },
@@ -78,11 +87,68 @@ const steps: Step[] = [
   { name: "loan-by-year", act: press(".loan .seg button", "By year"), ready: ".loan .schedule-rows td" },
 ];
 
-function windowId(): string {
-  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n")[0];
+function windowId(name = "^Bramloft$"): string {
+  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
 }
 
-const page = await connect();
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Waits for the value to be given, up to 20 s. */
+async function waitFor<T>(what: string, look: () => T | undefined): Promise<T> {
+  for (let tries = 0; tries < 200; tries++) {
+    const found = look();
+    if (found !== undefined) return found;
+    await pause(100);
+  }
+  throw new Error(`no ${what}`);
+}
+
+/**
+ * Presses "Print / PDF", picks "Print to File" (the first printer) in GTK's print dialog and prints;
+ * the PDF must hold the report without the sidebar or the tools. Answers the number of pages.
+ */
+async function printToPdf(shot?: string): Promise<number> {
+  const pdf = join(workFolder, "output.pdf");
+  rmSync(pdf, { force: true });
+  // Printing holds the page's script, and the inspector with it, until the dialog closes: the
+  // press runs after this call, whose answer may only come once the dialog has been answered.
+  const pressed = page.run(`() => { setTimeout(() => ${press(".reports button", "Print / PDF")}, 0); }`);
+  const openDialog = () => {
+    try {
+      return windowId("^Print$");
+    } catch {
+      return undefined;
+    }
+  };
+  const dialog = await waitFor("print dialog", openDialog);
+  await pause(300);
+  if (shot) execFileSync("import", ["-window", "root", shot]);
+  // Without a window manager the keys go to the dialog itself; a dialog still filling its printer
+  // list misses them, so they are sent again until it closes.
+  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { timeout: 10_000 });
+  for (let tries = 0; openDialog() !== undefined; tries++) {
+    assert.ok(tries < 10, "the print dialog did not print");
+    xdotool("windowfocus", dialog);
+    xdotool("key", "--window", dialog, "Down");
+    await pause(300);
+    xdotool("key", "--window", dialog, "Return");
+    await pause(1000);
+  }
+  await pressed;
+  const text = await waitFor("printed PDF", () => {
+    if (!existsSync(pdf)) return undefined;
+    try {
+      return execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+    } catch {
+      return undefined;
+    }
+  });
+  for (const seen of ["Reports", "Top categories", "Total spending"]) assert.ok(text.includes(seen), `the printed PDF lacks ${seen}`);
+  for (const unseen of ["Bills & reminders", "Export CSV", "Print / PDF"]) assert.ok(!text.includes(unseen), `the printed PDF shows ${unseen}`);
+  return Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))?.[1]);
+}
+
+const page = await inspectPageWhenReady(port);
 await page.run(`async () => { ${pageHelpers} }`);
 await page.run(`() => __views.shown(".sidebar .brand")`);
 let failures = 0;
@@ -93,11 +159,15 @@ for (const [width, height] of sizes) {
     await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, width);
   }
   for (const step of steps) {
+    if ("print" in step) {
+      if (width === sizes[0][0]) console.log(`PRINT ${await printToPdf(shots && `${shots}/${step.name}.png`)} page(s) to PDF through the print dialog`);
+      continue;
+    }
     if (step.timed) await page.run(`() => { ${register(step.from ?? "Checking")} }`);
     const ms = await page.run<number>(`async () => { const t0 = performance.now(); ${step.act}; await __views.shown(${JSON.stringify(step.ready)}); return performance.now() - t0; }`);
     const broken = await page.run<boolean>(`() => document.body.innerText.includes("Something went wrong in the UI")`);
     if (broken) failures++;
-    console.log(`VIEW ${step.name} ${width}x${height} ${broken ? "FAILED" : "shown"} ${step.timed ? `${ms.toFixed(0)} ms` : ""}`.trim());
+    console.log(`VIEW ${step.name} ${width}x${height} ${broken ? "FAILED" : "shown"} ${ms.toFixed(0)} ms`);
     if (shots) {
       await page.run(`() => new Promise((resolve) => setTimeout(resolve, 300))`);
       execFileSync("import", ["-window", windowId(), `${shots}/${step.name}-${width}.png`]);

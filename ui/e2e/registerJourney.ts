@@ -147,7 +147,28 @@ try {
   await rowOf(page, "Again").waitFor();
   await page.waitForTimeout(300);
   assert.equal(await rows(page).count(), rowCount + 2);
-  for (const name of ["Again", "Twice"]) {
+
+  // Typing on while a save runs: the saved entry leaves the new row, what was typed after Enter
+  // stays there for the next one, and the focus stays where the typing goes.
+  await newRow(page).getByLabel("Payee").fill("Saved first");
+  await newRow(page).getByLabel("Payment").fill("12.50");
+  await page.evaluate(() => {
+    const payment = document.querySelector<HTMLInputElement>('.editing.new input[aria-label="Payment"]')!;
+    payment.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    // In the same task as the Enter: before the save can have ended.
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(payment, `${payment.value}30.00`);
+    payment.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await rowOf(page, "Saved first").waitFor();
+  assert.equal((await cells(page, "Saved first"))[5], "12.50");
+  assert.equal(await newRow(page).getByLabel("Payment").inputValue(), "30.00");
+  assert.equal(await newRow(page).getByLabel("Payee").inputValue(), "");
+  assert.equal(await focused(page), "Payment");
+  await newRow(page).getByLabel("Payee").fill("Typed on");
+  await newRow(page).getByLabel("Payee").press("Enter");
+  await rowOf(page, "Typed on").waitFor();
+  assert.equal((await cells(page, "Typed on"))[5], "30.00");
+  for (const name of ["Typed on", "Saved first", "Again", "Twice"]) {
     await rowOf(page, name).click();
     await page.keyboard.press("Delete");
     await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();
@@ -312,7 +333,7 @@ try {
   await page.locator(".sidebar nav button", { hasText: "Checking" }).waitFor();
   assert.equal(await page.getByLabel("Account name").first().inputValue(), "Checking");
 
-  // An empty account opens with the focus in its new row and points to nothing that is not there.
+  // An empty account opens with the focus in its new row and points to the import view.
   await page.getByRole("button", { name: "+ Add account" }).click();
   const yen = page.getByRole("dialog", { name: "Add account" });
   await yen.getByLabel("Name").fill("Yen");
@@ -320,7 +341,7 @@ try {
   await yen.getByRole("button", { name: "Add", exact: true }).click();
   await page.locator(".register h1", { hasText: "Yen" }).waitFor();
   assert.equal(await focused(page), "Date");
-  assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves).");
+  assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves), or use Import to bring in a Quicken, Money or bank file.");
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   assert.match(await page.locator(".warn-text").innerText(), /No exchange rate yet for JPY/);
   assert.equal(await page.locator(".warn-text").evaluate((el) => getComputedStyle(el).color), "rgb(178, 106, 0)");

@@ -1,11 +1,14 @@
 // How the register answers on an account of 100,000 transactions in a plain browser: opening it,
 // the first key of a search (and the full search), and saving an edit. Times come from the page's
-// own clock, each up to the frame that shows the result. Run by hand; it asserts nothing.
+// own clock, each up to the frame that shows the result, and are reported under the interface
+// benchmark's keys (screen_open_ms.register, filter_complete_ms, filter_first_key_ms, edit_save_ms),
+// so that the two roads compare side by side. Run by hand; it asserts nothing.
 // Usage: tsx e2e/registerSpeed.ts <built page directory> [transactions] [rounds]
 
 import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
+import { percentileSummary } from "../src/bench/percentileSummary";
 import { launchChromium, servePage } from "./pageServer";
 
 const dist = process.argv[2];
@@ -131,8 +134,6 @@ function measureRound(page: Page, round: number): Promise<Sample> {
   }, { round, word: ["safe", "shel", "amaz", "netf", "cost"][round % 5] });
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -156,11 +157,17 @@ try {
 
   const samples: Sample[] = [];
   for (let round = 0; round < rounds; round++) samples.push(await measureRound(page, round));
-  const figure = (key: keyof Sample) => median(samples.map((s) => s[key])).toFixed(1);
-  console.log(JSON.stringify(samples.map((s) => Object.fromEntries(Object.entries(s).map(([k, v]) => [k, Math.round(v * 10) / 10])))));
+  const summary = (key: keyof Sample) => percentileSummary(samples.map((s) => s[key]));
+  console.log(`rows drawn: ${samples.map((s) => s.drawn).join(", ")}`);
   console.log(
-    `median of ${rounds}: open register ${figure("open")} ms, first search key ${figure("firstKey")} ms, ` +
-      `full search ${figure("fullSearch")} ms, save edit ${figure("save")} ms; rows drawn ${figure("drawn")}`,
+    JSON.stringify({
+      ui_bench: {
+        screen_open_ms: { register: summary("open") },
+        filter_complete_ms: summary("fullSearch"),
+        filter_first_key_ms: summary("firstKey"),
+        edit_save_ms: summary("save"),
+      },
+    }),
   );
 } finally {
   await browser.close();

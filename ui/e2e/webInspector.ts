@@ -57,3 +57,15 @@ export async function inspectPage(port: number): Promise<InspectedPage> {
     close: () => socket.close(),
   };
 }
+
+/** The page once the program serves its inspector: retried for about twenty seconds. */
+export async function inspectPageWhenReady(port: number): Promise<InspectedPage> {
+  for (let tries = 0; ; tries++) {
+    try {
+      return await inspectPage(port);
+    } catch (failure) {
+      if (tries > 100) throw failure;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}

@@ -1,13 +1,8 @@
-// The application frame: loads the shared lists on every refresh, draws the sidebar and the one
-// shown view, runs labelled changes, undo and redo, and shows toasts.
+// The application frame: keeps its shared data up to date with the change log, draws the sidebar
+// and the one shown view, runs labelled changes, undo and redo, and shows toasts.
 
 import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
-import { listAccounts } from "../core/accounts";
-import { listCategories } from "../core/categories";
 import type { Db, TxFn } from "../core/db";
-import { loadFx } from "../core/fx";
-import { accountHoldingValues } from "../investments/accountHoldingValues";
-import { dueBillCount } from "../planning/dueBills";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -18,34 +13,21 @@ import { accountTarget, defaultTarget, viewOf } from "./frameViews";
 import { Sidebar } from "./Sidebar";
 import { useToast } from "./toast";
 import { undoKey, type UndoKey } from "./undoKeys";
-import { useAsync } from "./useAsync";
+import { useFrameData } from "./useFrameData";
 import "./views";
 
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
-async function loadFrameData(db: Db) {
-  const accounts = await listAccounts(db);
-  const cats = await listCategories(db);
-  const holdings = await accountHoldingValues(db);
-  const dueCount = await dueBillCount(db);
-  const fx = await loadFx(db);
-  const shared = {
-    accounts,
-    cats,
-    fx,
-    catPath: new Map(cats.map((c) => [c.id, c.path])),
-    acctName: new Map(accounts.map((a) => [a.id, a.name])),
-  };
-  return { shared, holdings, dueCount };
-}
-
 export function App({ db, dbPath }: { db: Db; dbPath: string }) {
-  const [version, setVersion] = useState(0);
+  const changes = db.changes;
+  const [version, setVersion] = useState(changes.version);
   const [chosen, setChosen] = useState<NavTarget | null>(null);
   const [addingAccount, setAddingAccount] = useState(false);
   const { toast, notify, dismiss } = useToast();
-  const refresh = useCallback(() => setVersion((v) => v + 1), []);
-  const data = useAsync(() => loadFrameData(db), [db, version]);
+  // Labelled changes and history steps record what they changed as they commit; a change made
+  // any other way is not described, and everything reloads.
+  const refresh = useCallback(() => setVersion(changes.record("all")), [changes]);
+  const data = useFrameData(db, changes);
 
   const act = useCallback(
     async (fn: TxFn<unknown>, label = "Change") => {
@@ -55,19 +37,19 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
         notify(errorMessage(failure));
         return false;
       }
-      refresh();
+      setVersion(changes.version);
       return true;
     },
-    [db, notify, refresh],
+    [db, changes, notify],
   );
 
   const stepHistory = useCallback(
     async (step: UndoKey) => {
       const { toast: text, done } = await historyStep(db, step);
       notify(text);
-      if (done) refresh();
+      if (done) setVersion(changes.version);
     },
-    [db, notify, refresh],
+    [db, changes, notify],
   );
 
   useEffect(() => {
@@ -86,11 +68,11 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   }, [stepHistory]);
 
   const value = useMemo<AppContextValue | null>(
-    () => (data ? { db, dbPath, version, refresh, nav: setChosen, act, notify, ...data.shared } : null),
-    [db, dbPath, version, refresh, act, notify, data],
+    () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data.shared } : null),
+    [db, dbPath, version, changes, refresh, act, notify, data],
   );
 
-  if (!value) return <div class="loading">Opening your data…</div>;
+  if (!value || !data) return <div class="loading">Opening your data…</div>;
   const shown = chosen ?? defaultTarget(value.accounts);
   const View = viewOf(shown.name);
   const openAddAccount = () => setAddingAccount(true);
@@ -99,9 +81,9 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
       <div class="app">
         <Sidebar
           accounts={value.accounts}
-          holdings={data!.holdings}
+          holdings={data.holdings}
           fx={value.fx}
-          dueCount={data?.dueCount ?? 0}
+          dueCount={data.dueCount}
           shown={shown}
           nav={setChosen}
           onAddAccount={openAddAccount}

@@ -1,4 +1,5 @@
-// The settings page: the data file, the account list, the base currency and the exchange rates.
+// The settings page: the data file, the account list, the base currency, the exchange rates and
+// the import rules.
 
 import { useState } from "preact/hooks";
 import { accountTypes, updateAccount, type AccountType } from "../core/accounts";
@@ -9,6 +10,7 @@ import { accountTypeLabel } from "./accountTypeLabel";
 import { useApp } from "./appContext";
 import { isNative } from "./bridge";
 import { CurrencySelect } from "./CurrencySelect";
+import { ImportRulesCard } from "./ImportRulesCard";
 import { useAsync } from "./useAsync";
 
 const ratesShownFirst = 6;
@@ -177,6 +179,7 @@ export function SettingsView() {
           before each date. Transfers between currencies record both amounts.
         </p>
       </div>
+      <ImportRulesCard />
     </div>
   );
 }

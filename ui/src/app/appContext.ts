@@ -5,6 +5,7 @@ import { createContext } from "preact";
 import { useContext } from "preact/hooks";
 import type { AccountRow } from "../core/accounts";
 import type { CategoryRow } from "../core/categories";
+import type { ChangeLog } from "../core/changeSet";
 import type { Db, TxFn } from "../core/db";
 import type { FxConverter } from "../core/fx";
 
@@ -30,6 +31,8 @@ export interface AppContextValue {
   db: Db;
   dbPath: string;
   version: number;
+  /** What each version changed: views reload only what a change touched. */
+  changes: ChangeLog;
   refresh: () => void;
   nav: (target: NavTarget) => void;
   /** Runs fn as one labelled, undoable change; false (with a toast) when it failed and was rolled back. */

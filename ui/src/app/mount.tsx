@@ -1,9 +1,12 @@
 // Renders the outcome of start-up into the page: the frame inside its outer error boundary, or the
-// recovery screen with the reason the data file could not be used.
+// recovery screen with the reason the data file could not be used. In the desktop program the
+// interface benchmark may start once the frame is rendered.
 
 import { render } from "preact";
 import { flushPerfMarks, perfMark } from "../bench/perfMarks";
+import { startUiBenchIfAsked } from "../bench/uiBenchRequest";
 import { App } from "./App";
+import { isNative } from "./bridge";
 import type { BootFailure, BootResult } from "./boot";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { errorMessage } from "./errorMessage";
@@ -19,6 +22,7 @@ export async function mount(outcome: Promise<BootResult>): Promise<void> {
       </ErrorBoundary>,
       root,
     );
+    if (isNative) startUiBenchIfAsked().catch(() => undefined);
   } catch (failure) {
     const message = errorMessage(failure);
     const { stack, dbPathHint } = (failure ?? {}) as Partial<BootFailure>;

@@ -1,11 +1,16 @@
 // Runs an asynchronous loader whenever its inputs change and keeps the newest result; a result that
 // arrives for inputs that have since changed, or after the component went away, is dropped.
+//
+// The loader starts once the render has been painted: in the desktop program the host answers on
+// the window's own thread, and a long read there holds the frame back. A view that draws nothing
+// until its data is there starts it before the paint instead (`beforePaint`), so that its reads
+// travel while the frame around it is drawn.
 
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useState } from "preact/hooks";
 
-export function useAsync<T>(loader: () => Promise<T>, deps: readonly unknown[]): T | undefined {
+export function useAsync<T>(loader: () => Promise<T>, deps: readonly unknown[], beforePaint = false): T | undefined {
   const [result, setResult] = useState<T | undefined>(undefined);
-  useEffect(() => {
+  (beforePaint ? useLayoutEffect : useEffect)(() => {
     let current = true;
     loader().then(
       (value) => {

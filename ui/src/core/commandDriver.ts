@@ -25,5 +25,9 @@ export function commandDriver(call: CommandCall): DbDriver {
       await call("meta_del", { key });
     },
     importRows: (payload) => call<number>("import_rows", { payload }),
+    qmSnapshot: (path) => call<string>("qm_snapshot", { path }),
+    discardTemp: async (path) => {
+      await call("discard_temp", { path });
+    },
   };
 }

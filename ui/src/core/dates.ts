@@ -71,6 +71,11 @@ export function localToday(): string {
   return ymd(now.getFullYear(), now.getMonth() + 1, now.getDate());
 }
 
+/** Today's date in UTC, as the host's import commits count days. */
+export function utcToday(): string {
+  return fromUtc(Date.now());
+}
+
 function utcMidnight(date: string): number {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
   if (!m) throw new Error(`Invalid date: ${date}`);

@@ -1,6 +1,8 @@
 // Db: the page's wrapper of one open database. Statements go straight to the driver; `tx` runs
 // whole transactions one behind the other and, once undo is installed, opens each labelled one with
-// an undo marker.
+// an undo marker. At its commit a labelled transaction records what it changed (read from its undo
+// log) in the change log of the queue, so the log always tells what the file holds: a reader that
+// runs in the queue's turn sees exactly the changes recorded so far.
 //
 // A transaction's function receives a handle (a Db bound to that transaction): `tx` called on the
 // handle joins the open transaction, while `tx` called on any other Db of the queue waits its turn.
@@ -8,12 +10,14 @@
 // Code inside a transaction must therefore use the handle it was given, never the outer Db, for
 // nested `tx` calls (the outer Db would wait for the very transaction it runs in).
 
+import { ChangeLog, changeSetOf } from "./changeSet";
 import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
-import { trimUndoLog } from "./undoLog";
+import { trimUndoLogSql } from "./undoLog";
 
 class TxQueue {
   tail: Promise<void> = Promise.resolve();
   undo = false;
+  readonly changes = new ChangeLog();
 }
 
 interface TxScope {
@@ -21,6 +25,15 @@ interface TxScope {
 }
 
 export type TxFn<T> = (db: Db) => Promise<T> | T;
+
+/** What a step through the history logged, in order (null: not known). */
+export interface Logged {
+  logged: string[] | null;
+}
+
+// A change that logged more than this many statements is reported as not known: its readers
+// reload everything instead of reading back so much.
+const loggedReadLimit = 5000;
 
 export class Db {
   constructor(
@@ -36,6 +49,11 @@ export class Db {
 
   set undo(on: boolean) {
     this.queue.undo = on;
+  }
+
+  /** The changes recorded at the commits of labelled transactions and history steps. */
+  get changes(): ChangeLog {
+    return this.queue.changes;
   }
 
   /** True while this handle's own transaction is open. */
@@ -76,7 +94,20 @@ export class Db {
    */
   async tx<T>(fn: TxFn<T>, label: string | null = "Change"): Promise<T> {
     if (this.inTransaction) return fn(this);
-    const step = this.queue.tail.then(() => this.transaction(fn, label));
+    return this.queued(fn, label, null);
+  }
+
+  /**
+   * Runs a step through the history (fn) as an unlabelled transaction that records, at its
+   * commit, the change fn answers it logged.
+   */
+  async historyTx<T extends Logged>(fn: TxFn<T>): Promise<T> {
+    if (this.inTransaction) return fn(this);
+    return this.queued(fn, null, (result) => result.logged);
+  }
+
+  private queued<T>(fn: TxFn<T>, label: string | null, loggedBy: ((result: T) => string[] | null) | null): Promise<T> {
+    const step = this.queue.tail.then(() => this.transaction(fn, label, loggedBy));
     this.queue.tail = step.then(
       () => undefined,
       () => undefined,
@@ -98,17 +129,30 @@ export class Db {
     return step;
   }
 
-  private async transaction<T>(fn: TxFn<T>, label: string | null): Promise<T> {
+  private async transaction<T>(fn: TxFn<T>, label: string | null, loggedBy: ((result: T) => string[] | null) | null): Promise<T> {
     const scope: TxScope = { open: true };
     const handle = new Db(this.driver, this.queue, scope);
     try {
       await this.driver.exec("BEGIN");
       try {
         const marked = this.queue.undo && label !== null;
-        if (marked) await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]);
+        const marker = marked ? await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
         const result = await fn(handle);
-        if (marked) await trimUndoLog(handle);
-        await this.driver.exec("COMMIT");
+        // The log is read on the way to the commit, in the same round to the host; a failed read
+        // leaves what changed unknown, not the change undone.
+        const read = marker
+          ? this.driver
+              .query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [marker.lastId, loggedReadLimit + 1])
+              .catch(() => null)
+          : null;
+        // The trim and the commit in one script: the commit does not run when the trim fails.
+        const [rows] = await Promise.all([read, this.driver.exec(marked ? `${trimUndoLogSql}\nCOMMIT;` : "COMMIT")]);
+        const logged = marked
+          ? rows && rows.length <= loggedReadLimit
+            ? rows.map((r) => r.sql as string)
+            : null
+          : loggedBy?.(result);
+        if (logged !== undefined) this.queue.changes.record(logged ? changeSetOf(logged) : "all");
         return result;
       } catch (failure) {
         await this.driver.exec("ROLLBACK");

@@ -30,4 +30,8 @@ export interface DbDriver {
   metaDel?(key: string): Promise<void>;
   /** Writes an import's queued rows in one piece (the host's import_rows); answers the entries written. */
   importRows?(payload: unknown): Promise<number>;
+  /** The host's private copy of a Quicken for Mac store, for attaching as qm (qm_snapshot); answers its path. */
+  qmSnapshot?(path: string): Promise<string>;
+  /** Deletes a copy qmSnapshot made (discard_temp). */
+  discardTemp?(path: string): Promise<void>;
 }

@@ -8,7 +8,7 @@ export interface IntegrityFinding {
   detail: string;
 }
 
-async function runQuickCheck(db: Db): Promise<IntegrityFinding[]> {
+export async function runQuickCheck(db: Db): Promise<IntegrityFinding[]> {
   const rows = await db.query("PRAGMA quick_check");
   const answers = rows.map((r) => String("quick_check" in r ? r.quick_check : Object.values(r)[0]));
   if (answers.length === 0 || (answers.length === 1 && answers[0] === "ok")) return [];
@@ -17,7 +17,7 @@ async function runQuickCheck(db: Db): Promise<IntegrityFinding[]> {
 
 const actualBalance = "COALESCE((SELECT SUM(t.amount) FROM transactions t WHERE t.account_id = a.id), 0)";
 
-async function checkCachedBalances(db: Db): Promise<IntegrityFinding[]> {
+export async function checkCachedBalances(db: Db): Promise<IntegrityFinding[]> {
   const rows = await db.query<{ id: number; name: string; cached: number; actual: number }>(
     `SELECT a.id, a.name, a.balance_cached AS cached, ${actualBalance} AS actual FROM accounts a WHERE a.balance_cached != ${actualBalance}`,
   );

@@ -1,9 +1,11 @@
 // Opens the Db of a data file: foreign keys on, schema brought to the current version, integrity
-// checked, stale cached balances repaired.
+// checked, stale cached balances repaired. Of the integrity checks only those whose findings the
+// open acts on run here (SQLite's own and the cached balances): the split-sum and transfer-link
+// checks change nothing at open and would cost a read of every transaction and split.
 
 import { Db } from "./db";
 import type { DbDriver } from "./dbDriver";
-import { checkIntegrity } from "./integrity";
+import { checkCachedBalances, runQuickCheck } from "./integrity";
 import { applyMigrations } from "./migrations";
 import { recomputeCachedBalancesSql } from "./schema";
 
@@ -11,7 +13,7 @@ export async function openDb(driver: DbDriver): Promise<Db> {
   const db = new Db(driver);
   await db.exec("PRAGMA foreign_keys = ON");
   await applyMigrations(db);
-  const findings = await checkIntegrity(db);
+  const findings = [...(await runQuickCheck(db)), ...(await checkCachedBalances(db).catch(() => []))];
   if (findings.some((f) => f.code === "balance_cached")) await db.exec(recomputeCachedBalancesSql);
   const broken = findings.filter((f) => f.code === "sqlite").map((f) => f.detail);
   if (broken.length > 0) {

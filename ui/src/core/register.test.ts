@@ -5,7 +5,8 @@ import type { Db } from "./db";
 import { NameIdCache } from "./nameIdCache";
 import { openDb } from "./openDb";
 import { registerRows } from "./register";
-import { searchRegister } from "./registerSearch";
+import { searchParams, searchRegister } from "./registerSearch";
+import { registerColumns } from "./register";
 import { StatementBatch } from "./statementBatch";
 import { pushTransaction } from "./pushTransaction";
 import { saveTransaction } from "./transactions";
@@ -120,6 +121,110 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
       ]);
       expect(rows[0]).not.toHaveProperty("inl");
       expect(rows[0]).not.toHaveProperty("inl_cat");
+    }
+  });
+});
+
+// The search statement as it was first written: containment by instr over lower(), and each shown
+// row's balance joined from a running sum over every transaction since the page's oldest date. The
+// reference the faster statement must answer exactly, amounts looked at for every text with a
+// digit (a currency of two digits).
+const referenceSearchSql = () =>
+  [
+    "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
+    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
+    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    "OR (?8 AND instr(printf('%,d.%02d', abs(t.amount) / 100, abs(t.amount) % 100), ?2))",
+    "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
+    "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
+    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
+    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
+    "OR (?6 AND t.inv_id IS NOT NULL))),",
+    "page AS (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
+    "tail AS (SELECT t.id, SUM(t.amount) OVER (ORDER BY t.date DESC, t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS later",
+    "FROM transactions t WHERE t.account_id = ?1 AND t.date >= (SELECT MIN(date) FROM page))",
+    `SELECT ${registerColumns}, (SELECT balance_cached FROM accounts WHERE id = ?1) - COALESCE(tail.later, 0) AS balance,`,
+    "(SELECT COUNT(*) FROM m) AS total",
+    "FROM page JOIN transactions t ON t.id = page.id JOIN tail ON tail.id = t.id LEFT JOIN payees p ON p.id = t.payee_id",
+    "ORDER BY t.date, t.id",
+  ].join(" ");
+
+/** A pseudo-random file: two accounts, many transactions a day, splits, transfers both ways and tags. */
+async function generatedBooks(db: Db) {
+  let seed = 7;
+  const next = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+  const checking = await createAccount(db, { name: "Checking", type: "checking" });
+  const savings = await createAccount(db, { name: "Savings", type: "savings" });
+  const food = await ensureCategoryPath(db, "Food:Groceries");
+  const rent = await ensureCategoryPath(db, "Rent");
+  await db.tx(async (t) => {
+    const bulk = new StatementBatch(t);
+    const payees = new NameIdCache(bulk);
+    const tags = new NameIdCache(bulk, "tags");
+    for (let i = 0; i < 1200; i++) {
+      const accountId = next(4) === 0 ? savings : checking;
+      const date = new Date(Date.UTC(2023, 0, 1 + next(300))).toISOString().slice(0, 10);
+      const amount = (next(2) ? -1 : 1) * (next(30000) * 10 + next(10) + 1);
+      const kind = next(10);
+      const splits =
+        kind === 0
+          ? [{ transferAccountId: accountId === checking ? savings : checking, amount }]
+          : kind === 1
+            ? [
+                { categoryId: food, amount: Math.trunc(amount / 3), memo: `part ${i}` },
+                { categoryId: rent, amount: amount - Math.trunc(amount / 3) },
+              ]
+            : [{ categoryId: next(2) ? food : rent, amount }];
+      const payeeId = await payees.get(["Grocer", "Landlord", "Employer", "Cafe 7"][next(4)]);
+      const tagIds = next(8) === 0 ? await tags.all(["Holiday"]) : [];
+      const memo = [null, `entry ${i}`, `Entry ${i}`, "50% off", "a_b", "back\\slash", "Café ÉTÉ"][next(7)];
+      await pushTransaction(bulk, { accountId, date, memo, splits }, payeeId, tagIds);
+    }
+    await bulk.flush();
+  });
+  await db.exec("UPDATE accounts SET balance_cached = COALESCE((SELECT SUM(amount) FROM transactions t WHERE t.account_id = accounts.id), 0)");
+  return { checking, savings, food, rent };
+}
+
+describe.each(driverFactories)("the register search on the $name road", ({ open }) => {
+  it("answers exactly what the first form of its statement answered", async () => {
+    const db = await openDb(await open());
+    const { checking, savings, food } = await generatedBooks(db);
+    const cases: [number, string, object, number][] = [
+      [checking, "grocer", {}, 2500],
+      [checking, "grocer", {}, 40],
+      [checking, "entry 1", {}, 100],
+      [checking, "7", {}, 2500],
+      [checking, "1,2", {}, 60],
+      [checking, "cafe 7", {}, 2500],
+      [checking, "holi", {}, 2500],
+      [checking, "part", {}, 2500],
+      [checking, "groc", { catIds: [food] }, 30],
+      [checking, "split", { splitWord: true }, 2500],
+      [checking, "[sav", { acctIds: [savings] }, 2500],
+      [savings, "e", {}, 75],
+      [savings, "nothing like this", {}, 2500],
+      [checking, "%", {}, 2500],
+      [checking, "a_b", {}, 2500],
+      [checking, "_", {}, 2500],
+      [checking, "\\", {}, 2500],
+      [checking, "é", {}, 2500],
+      [checking, "été", {}, 2500],
+    ];
+    for (const [account, q, options, limit] of cases) {
+      const params = searchParams(account, q, options, limit).slice(0, 8);
+      params[7] = /\d/.test(q) ? 1 : 0;
+      const reference = await db.query<{ total: number; id: number }>(referenceSearchSql(), params);
+      const found = await searchRegister(db, account, q, options, limit);
+      expect(found.total, q).toBe(reference[0]?.total ?? 0);
+      expect(
+        found.rows.map(({ splits: _splits, ...row }) => row),
+        q,
+      ).toEqual(reference.map(({ total: _total, inl: _inl, inl_cat: _cat, ...row }: Record<string, unknown>) => row));
     }
   });
 });

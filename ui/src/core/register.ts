@@ -53,13 +53,20 @@ const allRowsSql = [
   "FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? ORDER BY t.date, t.id",
 ].join(" ");
 
+// The splits of the same newest transactions, read alongside them in the same round to the host.
+const limitedSplitsSql =
+  "SELECT * FROM splits WHERE txn_id IN (SELECT id FROM transactions t WHERE t.account_id = ? ORDER BY t.date DESC, t.id DESC LIMIT ?) ORDER BY id";
+
 export async function registerRows(db: Db, accountId: number, options: { limit?: number } = {}): Promise<RegisterRow[]> {
-  const limited = options.limit !== undefined;
-  const rows = limited
-    ? await db.query<RawRegisterRow>(limitedRowsSql, [accountId, options.limit as number, accountId])
-    : await db.query<RawRegisterRow>(allRowsSql, [accountId]);
-  if (rows.length === 0) return [];
-  return attachSplits(db, rows, limited ? null : accountId);
+  if (options.limit === undefined) {
+    const rows = await db.query<RawRegisterRow>(allRowsSql, [accountId]);
+    return rows.length === 0 ? [] : attachSplits(db, rows, accountId);
+  }
+  const [rows, splits] = await Promise.all([
+    db.query<RawRegisterRow>(limitedRowsSql, [accountId, options.limit, accountId]),
+    db.query<SplitRow>(limitedSplitsSql, [accountId, options.limit]),
+  ]);
+  return withSplits(rows, splits);
 }
 
 /** Gives every row its splits (an inline transaction its one synthetic split), read in one query. */
@@ -78,6 +85,11 @@ export async function attachSplits(db: Db, rows: RawRegisterRow[], accountId: nu
             stored.map((r) => r.id),
           );
   }
+  return withSplits(rows, splits);
+}
+
+/** The rows with their splits from `splits` (every split of each stored row, in id order). */
+export function withSplits(rows: RawRegisterRow[], splits: readonly SplitRow[]): RegisterRow[] {
   const byTxn = new Map<number, SplitRow[]>();
   for (const split of splits) {
     const group = byTxn.get(split.txn_id);

@@ -3,6 +3,7 @@
 // with their true running balances in the whole account.
 
 import type { Db } from "./db";
+import type { SqlParam } from "./dbDriver";
 import { currencyDigits } from "./money";
 import { attachSplits, registerColumns, type RawRegisterRow, type RegisterRow } from "./register";
 
@@ -25,26 +26,56 @@ function amountText(digits: number): string {
   return `printf('%,d.%0${digits}d', abs(t.amount) / ${unit}, abs(t.amount) % ${unit})`;
 }
 
-function searchSql(digits: number): string {
+// Containment of the lower-cased text: SQLite's LIKE folds the letters A to Z as its lower() does,
+// without making a lower-cased copy of every field it looks at (?9 is the text as a pattern).
+const contains = (field: string) => `${field} LIKE ?9 ESCAPE '\\'`;
+
+/** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
+export function searchMatchSql(digits: number): string {
   return [
     "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
-    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
-    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    `t.payee_id IN (SELECT id FROM payees WHERE ${contains("name")})`,
+    `OR ${contains("t.memo")} OR ${contains("t.num")}`,
     `OR (?8 AND instr(${amountText(digits)}, ?2))`,
     "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
     "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
-    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
-    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    `OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR ${contains("s.memo")})`,
+    `OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE ${contains("g.name")})`,
     "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
-    "OR (?6 AND t.inv_id IS NOT NULL))),",
-    "page AS (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
+    "OR (?6 AND t.inv_id IS NOT NULL)))",
+  ].join(" ");
+}
+
+// The newest matches (`page`), then one running sum over the account's transactions from the
+// page's oldest date on, newest first: the amounts after each one. Only the page's rows are kept
+// from that one pass, so the cost follows the dates the page spans, not the page times its span.
+function searchSql(digits: number): string {
+  return [
+    `${searchMatchSql(digits)},`,
+    "page AS MATERIALIZED (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
     "tail AS (SELECT t.id, SUM(t.amount) OVER (ORDER BY t.date DESC, t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS later",
     "FROM transactions t WHERE t.account_id = ?1 AND t.date >= (SELECT MIN(date) FROM page))",
     `SELECT ${registerColumns}, (SELECT balance_cached FROM accounts WHERE id = ?1) - COALESCE(tail.later, 0) AS balance,`,
     "(SELECT COUNT(*) FROM m) AS total",
-    "FROM page JOIN transactions t ON t.id = page.id JOIN tail ON tail.id = t.id LEFT JOIN payees p ON p.id = t.payee_id",
+    "FROM tail JOIN transactions t ON t.id = tail.id LEFT JOIN payees p ON p.id = t.payee_id",
+    "WHERE tail.id IN (SELECT id FROM page)",
     "ORDER BY t.date, t.id",
   ].join(" ");
+}
+
+/** The search's parameters ?1 to ?9; amounts are looked at only for a text that an amount's text can hold. */
+export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number): SqlParam[] {
+  return [
+    accountId,
+    q,
+    JSON.stringify(options.catIds ?? []),
+    JSON.stringify(options.acctIds ?? []),
+    options.splitWord ? 1 : 0,
+    options.investmentWord ? 1 : 0,
+    limit,
+    /\d/.test(q) && /^[\d,.]+$/.test(q) ? 1 : 0,
+    `%${q.replace(/[\\%_]/g, "\\$&")}%`,
+  ];
 }
 
 export async function searchRegister(
@@ -56,16 +87,10 @@ export async function searchRegister(
 ): Promise<SearchResult> {
   const q = query.trim().toLowerCase();
   const account = await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]);
-  const found = await db.query<RawRegisterRow & { total: number }>(searchSql(currencyDigits(account?.currency)), [
-    accountId,
-    q,
-    JSON.stringify(options.catIds ?? []),
-    JSON.stringify(options.acctIds ?? []),
-    options.splitWord ? 1 : 0,
-    options.investmentWord ? 1 : 0,
-    limit,
-    /\d/.test(q) ? 1 : 0,
-  ]);
+  const found = await db.query<RawRegisterRow & { total: number }>(
+    searchSql(currencyDigits(account?.currency)),
+    searchParams(accountId, q, options, limit),
+  );
   const total = found[0]?.total ?? 0;
   const rows = await attachSplits(
     db,

@@ -60,11 +60,10 @@ export async function transferAmountFor(db: Db, from: number, to: number, amount
   return -converted;
 }
 
+const recomputeTxnAmountSql = "UPDATE transactions SET amount = (SELECT COALESCE(SUM(amount), 0) FROM all_splits WHERE txn_id = ?) WHERE id = ?";
+
 export async function recomputeTxnAmount(db: Db, txnId: number): Promise<void> {
-  await db.run("UPDATE transactions SET amount = (SELECT COALESCE(SUM(amount), 0) FROM all_splits WHERE txn_id = ?) WHERE id = ?", [
-    txnId,
-    txnId,
-  ]);
+  await db.run(recomputeTxnAmountSql, [txnId, txnId]);
 }
 
 /** Removes one side of a transfer: its split, and its transaction when nothing else is left in it. */
@@ -82,6 +81,8 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
   if (input.splits.length === 0) throw new Error("A transaction needs at least one split");
   return db.tx(async (t) => {
     const txn: TxnInput = { ...input, splits: input.splits.map((s) => ({ ...s })) };
+    // An edit's own splits are read while the payee is looked up: both reads travel together.
+    const oldSplits = txn.id === undefined ? null : readOldSplits(t, txn.id);
     const payeeId = txn.payee?.trim() ? await ensurePayee(t, txn.payee) : null;
     const currencies = txn.splits.some((s) => s.transferAccountId != null)
       ? new Map((await t.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")).map((r) => [r.id, r.currency]))
@@ -100,20 +101,28 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
       await batch.flush();
       return id;
     }
-    return rewriteTransaction(t, { ...txn, id: txn.id }, payeeId, crossesCurrency);
+    return rewriteTransaction(t, { ...txn, id: txn.id }, payeeId, await (oldSplits as Promise<OldSplit[]>), crossesCurrency);
   });
 }
 
+type OldSplit = SplitRow & { other: number | null };
+
+function readOldSplits(t: Db, txnId: number): Promise<OldSplit[]> {
+  return t.query<OldSplit>(
+    "SELECT s.*, o.amount AS other FROM splits s LEFT JOIN splits o ON o.id = s.link_split_id WHERE s.txn_id = ?",
+    [txnId],
+  );
+}
+
+// Everything is read first (the old splits, the transfer partners, rates); the writes then go to
+// the host as one batch. Splits get ids of their own in advance only when a transfer links them.
 async function rewriteTransaction(
   t: Db,
   txn: TxnInput & { id: number },
   payeeId: number | null,
+  oldSplits: readonly OldSplit[],
   crossesCurrency: (split: SplitInput) => boolean,
 ): Promise<number> {
-  const oldSplits = await t.query<SplitRow & { other: number | null }>(
-    "SELECT s.*, o.amount AS other FROM splits s LEFT JOIN splits o ON o.id = s.link_split_id WHERE s.txn_id = ?",
-    [txn.id],
-  );
   // Old counterparts per transfer account, in the order read, and the rate each pair was entered at.
   const counterparts = new Map<number, number[]>();
   const ratios = new Map<number, number>();
@@ -122,8 +131,10 @@ async function rewriteTransaction(
     counterparts.set(old.transfer_account_id, [...(counterparts.get(old.transfer_account_id) ?? []), old.link_split_id]);
     if (old.other !== null && old.amount !== 0) ratios.set(old.link_split_id, old.other / old.amount);
   }
-  await t.run("DELETE FROM splits WHERE txn_id = ?", [txn.id]);
-  await t.run(
+  const batch = new StatementBatch(t);
+  const linked = txn.splits.some((s) => isTransferOut(s, txn.accountId));
+  batch.push("DELETE FROM splits WHERE txn_id = ?", [txn.id]);
+  batch.push(
     "UPDATE transactions SET account_id=?, date=?, num=?, payee_id=?, memo=?, amount=?, status=?, fitid=COALESCE(?, fitid), inv_id=COALESCE(?, inv_id), inl=0, category_id=NULL WHERE id=?",
     [
       txn.accountId,
@@ -140,14 +151,32 @@ async function rewriteTransaction(
   );
   for (const split of txn.splits) {
     const other = split.transferAccountId ?? null;
-    const splitId = await t.insert("INSERT INTO splits (txn_id, category_id, transfer_account_id, memo, amount) VALUES (?,?,?,?,?)", [
-      txn.id,
-      other === null ? (split.categoryId ?? null) : null,
-      other,
-      split.memo ?? null,
-      split.amount,
-    ]);
-    if (other === null || other === txn.accountId) continue;
+    const category = other === null ? (split.categoryId ?? null) : null;
+    if (!linked) {
+      batch.push("INSERT INTO splits (txn_id, category_id, transfer_account_id, memo, amount) VALUES (?,?,?,?,?)", [
+        txn.id,
+        category,
+        other,
+        split.memo ?? null,
+        split.amount,
+      ]);
+      continue;
+    }
+    const splitId = await batch.id("splits");
+    const insertSplit = (link: number | null) =>
+      batch.push("INSERT INTO splits (id, txn_id, category_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?,?,?)", [
+        splitId,
+        txn.id,
+        category,
+        other,
+        link,
+        split.memo ?? null,
+        split.amount,
+      ]);
+    if (other === null || other === txn.accountId) {
+      insertSplit(null);
+      continue;
+    }
     const partnerId = counterparts.get(other)?.shift();
     const partner =
       partnerId === undefined ? undefined : await t.get<SplitRow>("SELECT * FROM splits WHERE id = ?", [partnerId]);
@@ -161,36 +190,46 @@ async function rewriteTransaction(
     }
     arriving ??= -split.amount;
     if (partner) {
-      await t.run("UPDATE splits SET amount = ?, link_split_id = ?, transfer_account_id = ? WHERE id = ?", [
+      const count = await t.get<{ n: number }>("SELECT COUNT(*) AS n FROM all_splits WHERE txn_id = ?", [partner.txn_id]);
+      insertSplit(partner.id);
+      batch.push("UPDATE splits SET amount = ?, link_split_id = ?, transfer_account_id = ? WHERE id = ?", [
         arriving,
         splitId,
         txn.accountId,
         partner.id,
       ]);
-      const count = await t.get<{ n: number }>("SELECT COUNT(*) AS n FROM all_splits WHERE txn_id = ?", [partner.txn_id]);
-      await t.run("UPDATE transactions SET date = ? WHERE id = ?", [txn.date, partner.txn_id]);
-      if (count?.n === 1) await t.run("UPDATE transactions SET payee_id = ? WHERE id = ?", [payeeId, partner.txn_id]);
-      await recomputeTxnAmount(t, partner.txn_id);
-      await t.run("UPDATE splits SET link_split_id = ? WHERE id = ?", [partner.id, splitId]);
+      batch.push("UPDATE transactions SET date = ? WHERE id = ?", [txn.date, partner.txn_id]);
+      if (count?.n === 1) batch.push("UPDATE transactions SET payee_id = ? WHERE id = ?", [payeeId, partner.txn_id]);
+      batch.push(recomputeTxnAmountSql, [partner.txn_id, partner.txn_id]);
     } else {
-      const counterpartId = await t.insert("INSERT INTO transactions (account_id, date, payee_id, memo, amount) VALUES (?,?,?,?,?)", [
+      const counterpartId = await batch.id("transactions");
+      const newPartner = await batch.id("splits");
+      insertSplit(newPartner);
+      batch.push("INSERT INTO transactions (id, account_id, date, payee_id, memo, amount) VALUES (?,?,?,?,?,?)", [
+        counterpartId,
         other,
         txn.date,
         payeeId,
         txn.memo ?? null,
         arriving,
       ]);
-      const newPartner = await t.insert(
-        "INSERT INTO splits (txn_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?)",
-        [counterpartId, txn.accountId, splitId, split.memo ?? null, arriving],
-      );
-      await t.run("UPDATE splits SET link_split_id = ? WHERE id = ?", [newPartner, splitId]);
+      batch.push("INSERT INTO splits (id, txn_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?,?)", [
+        newPartner,
+        counterpartId,
+        txn.accountId,
+        splitId,
+        split.memo ?? null,
+        arriving,
+      ]);
     }
   }
+  // An edit's tags, when it has none, go with the batch; named tags are looked up one by one.
+  if (txn.tags?.length === 0) batch.push("DELETE FROM txn_tags WHERE txn_id = ?", [txn.id]);
+  await batch.flush();
   for (const leftOver of counterparts.values()) {
     for (const partnerId of leftOver) await deleteLinkedSplit(t, partnerId);
   }
-  if (txn.tags !== undefined) await setTxnTags(t, txn.id, txn.tags);
+  if (txn.tags !== undefined && txn.tags.length > 0) await setTxnTags(t, txn.id, txn.tags);
   return txn.id;
 }
 

@@ -31,12 +31,25 @@ export async function installUndo(db: Db): Promise<void> {
   const existing = new Set(
     (await db.query<{ name: string }>("SELECT name FROM temp.sqlite_master WHERE type = 'trigger'")).map((r) => r.name),
   );
-  const scripts: string[] = [];
-  for (const table of undoTables) {
-    if (existing.has(`undo_${table}_d`)) continue;
-    const columns = await db.query<{ name: string }>(`PRAGMA main.table_info(${table})`);
-    if (columns.length > 0) scripts.push(undoTriggersSql(table, columns.map((c) => c.name)));
+  const missing = undoTables.filter((table) => !existing.has(`undo_${table}_d`));
+  const tables = new Map<string, { columns: string[]; keys: { name: string; type: string }[] }>();
+  if (missing.length > 0) {
+    // Every missing table's columns in one query: one round trip to the host instead of one a table.
+    const rows = await db.query<{ tbl: string; name: string; type: string; pk: number }>(
+      "SELECT t.value AS tbl, c.name, c.type, c.pk FROM json_each(?) t JOIN pragma_table_info(t.value, 'main') c ORDER BY t.key, c.cid",
+      [JSON.stringify(missing)],
+    );
+    for (const { tbl, name, type, pk } of rows) {
+      let table = tables.get(tbl);
+      if (!table) tables.set(tbl, (table = { columns: [], keys: [] }));
+      table.columns.push(name);
+      if (pk > 0) table.keys.push({ name, type });
+    }
   }
+  const scripts = [...tables].map(([table, { columns, keys }]) => {
+    const rowidColumn = keys.length === 1 && keys[0].type.toUpperCase() === "INTEGER" ? keys[0].name : null;
+    return undoTriggersSql(table, columns, rowidColumn);
+  });
   if (scripts.length > 0) await db.exec(scripts.join("\n"));
   db.undo = true;
 }
@@ -45,15 +58,11 @@ export async function installUndo(db: Db): Promise<void> {
  * Run by a labelled transaction before its commit: a change that logged something ends every redo;
  * one that logged nothing leaves no undo step; only the newest 101 groups are kept.
  */
-export function trimUndoLog(db: Db): Promise<void> {
-  return db.exec(
-    [
-      "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
-      "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
-      `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
-    ].join("\n"),
-  );
-}
+export const trimUndoLogSql = [
+  "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
+  "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
+  `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
+].join("\n");
 
 export async function undoTip(db: Db): Promise<number> {
   return (await db.get<{ m: number }>("SELECT COALESCE(MAX(seq), 0) AS m FROM undolog"))?.m ?? 0;

@@ -1,5 +1,8 @@
 // The temporary triggers that log, for every changed row of a tracked table, the statement that
 // reverses the change. Rows are addressed by rowid, with their values as SQLite literals (quote()).
+// An update's reversal leaves out the column that is the rowid itself (an INTEGER PRIMARY KEY): the
+// WHERE clause already names it, and assigning a parent key, even its own value, makes SQLite look
+// through every child row that refers to it (all of an account's transactions, for one).
 //
 // `meta` rows are logged by key instead, in two fixed statement forms that replay recognises
 // (metaStatement), so that undo can reach `meta` through the host's typed meta commands: the host
@@ -11,9 +14,9 @@ function logged(sqlExpr: string): string {
   return `INSERT INTO undolog(sql) VALUES (${sqlExpr});`;
 }
 
-function rowTriggers(table: string, columns: readonly string[]): string[] {
+function rowTriggers(table: string, columns: readonly string[], rowidColumn: string | null): string[] {
   const joined = (parts: string[]) => parts.join("||','||");
-  const assignments = joined(columns.map((c) => `'${c}='||quote(old.${c})`));
+  const assignments = joined(columns.filter((c) => c !== rowidColumn).map((c) => `'${c}='||quote(old.${c})`));
   const values = joined(columns.map((c) => `quote(old.${c})`));
   const head = (suffix: string, event: string) =>
     `CREATE TEMP TRIGGER undo_${table}_${suffix} AFTER ${event} ON main.${table} ${active} BEGIN`;
@@ -40,9 +43,9 @@ function metaTriggers(): string[] {
   ];
 }
 
-/** The script that creates the three undo triggers of a tracked table with these columns. */
-export function undoTriggersSql(table: string, columns: readonly string[]): string {
-  return (table === "meta" ? metaTriggers() : rowTriggers(table, columns)).join("\n");
+/** The script that creates the three undo triggers of a tracked table with these columns, `rowidColumn` its INTEGER PRIMARY KEY (null: none). */
+export function undoTriggersSql(table: string, columns: readonly string[], rowidColumn: string | null = null): string {
+  return (table === "meta" ? metaTriggers() : rowTriggers(table, columns, rowidColumn)).join("\n");
 }
 
 export interface MetaStatement {

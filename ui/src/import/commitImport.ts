@@ -11,6 +11,7 @@
 
 import { createAccount, listAccounts } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
+import { utcToday } from "../core/dates";
 import type { Db } from "../core/db";
 import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
@@ -49,7 +50,7 @@ const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
   txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];
 
 /** Refuses a new account without a name, or named like an account the books already hold. */
-async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
+export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
   for (const account of accounts) {
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
@@ -281,8 +282,6 @@ async function remembered<K, V>(map: Map<K, V>, key: K, make: () => Promise<V>):
   }
   return value;
 }
-
-const utcToday = () => new Date().toISOString().slice(0, 10);
 
 async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] = []): Promise<void> {
   try {

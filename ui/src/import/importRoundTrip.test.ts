@@ -1,6 +1,6 @@
 // Every hand-written import file, read, previewed and committed as the import view does, on each
-// road: the import is one undo step that leaves every table as it was, and the same file read again
-// brings nothing new.
+// road: the import is one undo step that leaves every table as it was, the import and its undo
+// each make every view read everything again, and the same file read again brings nothing new.
 
 import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
@@ -58,7 +58,10 @@ describe.each(driverFactories)("import files on the $name road", ({ open }) => {
     const db = await books(open);
     const before = await fileContent(db);
     const first = await preview(db, readFixture(name));
+    const opened = db.changes.version;
     const counts = await commit(db, first);
+    // The import's own undo statement tells no rows: every view reads everything again.
+    expect(db.changes.since(opened)).toBe("all");
     expect(counts.transactions + counts.investments).toBe(entries(first).filter((e) => e.include).length);
     expect(counts.transactions + counts.investments).toBeGreaterThan(0);
     expect(await checkIntegrity(db)).toEqual([]);
@@ -67,7 +70,9 @@ describe.each(driverFactories)("import files on the $name road", ({ open }) => {
     expect(entries(again).filter((e) => e.include)).toEqual([]);
 
     expect(await undoLabel(db)).toBe("Import");
+    const imported = db.changes.version;
     expect(await undoLast(db)).toBe("Import");
+    expect(db.changes.since(imported)).toBe("all");
     expect(await fileContent(db)).toEqual(before);
     expect(await undoLabel(db)).toBe("Opening");
   });

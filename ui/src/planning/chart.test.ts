@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { gridLines, pointX } from "./chartFrame";
+import { gridLines, pointX, slotLeft, slotWidth } from "./chartFrame";
 import { compactAmount } from "./compactAmount";
 import { niceScale } from "./niceScale";
 
@@ -45,5 +45,10 @@ describe("the chart frame", () => {
   it("spreads points over the plot's width", () => {
     expect([0, 1, 2].map((i) => pointX(i, 3))).toEqual([56, 472, 888]);
     expect(pointX(0, 1)).toBe(56);
+  });
+
+  it("shares the plot's width out in equal slots, one for no items too", () => {
+    expect([slotWidth(4), slotLeft(0, 4), slotLeft(3, 4)]).toEqual([208, 56, 680]);
+    expect([slotWidth(0), slotLeft(0, 0)]).toEqual([832, 56]);
   });
 });

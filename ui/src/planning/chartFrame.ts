@@ -18,6 +18,12 @@ export const plotBottom = chartHeight - chartPad.b;
 /** The baseline of the labels along the time axis, which are centred on their x. */
 export const timeLabelY = chartHeight - 8;
 
+/** A label along the time axis and the x it is centred on. */
+export interface TimeMark {
+  x: number;
+  text: string;
+}
+
 export interface GridLine {
   value: number;
   /** The line runs from plotLeft to plotRight at this height. */
@@ -38,4 +44,14 @@ export function gridLines(scale: ChartScale, cur = "USD"): GridLine[] {
 /** The x of point i of n spread over the plot's width; a single point sits on the left edge. */
 export function pointX(i: number, n: number): number {
   return plotLeft + ((plotRight - plotLeft) * i) / Math.max(1, n - 1);
+}
+
+/** The width of each of n equal slots side by side over the plot's width (a month's bars). */
+export function slotWidth(n: number): number {
+  return (plotRight - plotLeft) / Math.max(1, n);
+}
+
+/** The left edge of slot i of n. */
+export function slotLeft(i: number, n: number): number {
+  return plotLeft + i * slotWidth(n);
 }

@@ -37,12 +37,15 @@ const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
 
 export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }: TransactionEditorProps) {
   const app = useApp()!;
-  const { db, version, accounts, cats, act } = app;
+  const { db, changes, accounts, cats, act } = app;
   const textOf = useCategoryText();
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [initial] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
-  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, autofill } = useEditorForm(initial, currency);
-  const payees = useAsync(() => listPayeeNames(db), [db, version]);
+  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, afterSave, autofill } = useEditorForm(
+    initial,
+    currency,
+  );
+  const payees = useAsync(() => listPayeeNames(db), [db, changes.lastTouch(["payees"])]);
   const dateRef = useRef<HTMLInputElement>(null);
   const listId = useId();
 
@@ -68,10 +71,8 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       isNew ? "New transaction" : "Edit transaction",
     );
     if (!ok) return;
-    if (isNew) {
-      reset(blankForm(saved.date));
-      dateRef.current?.focus();
-    }
+    // The focus moves to the next entry's date unless the user has typed on meanwhile.
+    if (isNew && afterSave(typed, saved.date)) dateRef.current?.focus();
     onDone(saved.id);
   });
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts } from "../../core/accounts";
 import { openDb } from "../../core/openDb";
 import { driverFactories } from "../../core/testSupport";
-import { blankForm, dateKeyTarget, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
+import { blankForm, dateKeyTarget, formAfterSave, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
 import { saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
@@ -58,6 +58,20 @@ describe("which forms are saved", () => {
     const start = { ...blankForm("2024-01-01"), payee: "Shop", payment: "5.00" };
     expect(sameForm({ ...start }, start)).toBe(true);
     expect(sameForm({ ...start, payment: "5.01" }, start)).toBe(false);
+  });
+});
+
+describe("the new row after a save", () => {
+  const saved: EditorForm = { ...blankForm("4/29"), payee: "Grocer", category: "Food", payment: "12.50" };
+  const next = blankForm("2024-04-29");
+
+  it.each<[string, Partial<EditorForm>, Partial<EditorForm>]>([
+    ["nothing typed since: the next entry's blank row", {}, {}],
+    ["typed on after the saved text: only what was typed", { payment: "12.5030.00", payee: "GrocerX" }, { payment: "30.00", payee: "X" }],
+    ["typed over it, or into an empty field: kept whole", { payee: "Baker", memo: "rye" }, { payee: "Baker", memo: "rye" }],
+    ["a date moved by its keys and the cleared mark toggled: kept", { date: "4/30", status: "c" }, { date: "4/30", status: "c" }],
+  ])("%s", (_, typed, kept) => {
+    expect(formAfterSave(saved, { ...saved, ...typed }, next)).toEqual({ ...next, ...kept });
   });
 });
 

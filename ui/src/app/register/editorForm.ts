@@ -37,6 +37,24 @@ export function isBlankForm(form: EditorForm): boolean {
   return [form.num, form.payee, form.category, form.memo, form.payment, form.deposit].every((text) => text.trim() === "") && form.lines.length === 0;
 }
 
+const typedFields = ["date", "num", "payee", "category", "memo", "payment", "deposit", "arrival"] as const;
+
+/**
+ * The new row once `saved` has been stored while typing went on (`now`, the form as it is): each
+ * field drops the text that was saved and keeps what was typed after it; a field holding nothing
+ * more takes `next`'s text. Keys typed during a save are never lost, nor run into the saved text.
+ */
+export function formAfterSave(saved: EditorForm, now: EditorForm, next: EditorForm): EditorForm {
+  const form = { ...next };
+  for (const field of typedFields) {
+    const rest = now[field].startsWith(saved[field]) ? now[field].slice(saved[field].length) : now[field];
+    if (rest !== "") form[field] = rest;
+  }
+  if (now.status !== saved.status) form.status = now.status;
+  if (now.lines !== saved.lines) form.lines = now.lines;
+  return form;
+}
+
 /** True when two forms hold the same texts. */
 export function sameForm(a: EditorForm, b: EditorForm): boolean {
   return JSON.stringify(a) === JSON.stringify(b);

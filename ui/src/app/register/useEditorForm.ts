@@ -1,12 +1,13 @@
 // The editor's form state: every field as typed, the split panel, and the changes that touch
-// several fields at once (entering and leaving split mode, the payee's autofill).
+// several fields at once (entering and leaving split mode, the payee's autofill, the new row after
+// a save).
 
 import { useRef, useState } from "preact/hooks";
 import { formatAmount } from "../../core/money";
 import { memorizedSplits } from "../../core/payees";
 import type { Db } from "../../core/db";
 import type { SplitText } from "./categoryText";
-import { amountFields, splitFields, type EditorForm } from "./editorForm";
+import { amountFields, blankForm, formAfterSave, splitFields, type EditorForm } from "./editorForm";
 import { emptyLine } from "./SplitPanel";
 
 const untouched = (f: EditorForm) => f.category === "" && f.payment === "" && f.deposit === "" && f.lines.length === 0;
@@ -44,6 +45,18 @@ export function useEditorForm(initial: EditorForm, currency: string) {
     setPanelOpen(false);
   };
 
+  /**
+   * Makes the new row ready for the next entry once `saved` is stored, keeping what was typed since
+   * the save began; true when nothing was.
+   */
+  const afterSave = (saved: EditorForm, date: string): boolean => {
+    const now = latest.current;
+    const next = formAfterSave(saved, now, blankForm(date));
+    setForm(next);
+    if (next.lines.length === 0) setPanelOpen(false);
+    return now === saved;
+  };
+
   /** Fills an untouched new row from the payee's last transaction; what is typed meanwhile stays. */
   const autofill = async (db: Db, textOf: SplitText) => {
     const typed = latest.current;
@@ -55,5 +68,5 @@ export function useEditorForm(initial: EditorForm, currency: string) {
     if (splits.length > 1) setPanelOpen(true);
   };
 
-  return { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, autofill };
+  return { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, afterSave, autofill };
 }

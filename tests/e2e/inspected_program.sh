@@ -1,0 +1,30 @@
+# Sourced by the scripts that drive the real program through WebKitGTK's remote inspector: gives
+# `ui` (the page project's folder) and a temporary folder `tmp`, removed on exit together with the
+# program started in it.
+ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && pwd)"
+tmp="$(mktemp -d)"
+pid=""
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
+  rm -rf "$tmp"
+}
+trap finish EXIT
+
+# start_inspected PROGRAM DATA_FILE: starts the program on the data file with the inspector on a
+# free loopback port, in the caller's folder `tmp` as its working folder and with its output in
+# $tmp/out and $tmp/err, and waits until the page has booted. Sets `port` and `pid`; fails,
+# showing the output, when the page does not boot.
+start_inspected() {
+  local program data
+  program="$(realpath "$1")" data="$(realpath -m "$2")"
+  port="$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')"
+  (cd "$tmp" && WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" SORVIK_DB="$data" exec "$program") >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  for _ in $(seq 300); do
+    grep -q '^PERF {"label":"boot"' "$tmp/out" && return 0
+    sleep 0.1
+  done
+  echo "the program did not boot"
+  cat "$tmp/out" "$tmp/err"
+  return 1
+}

@@ -1,0 +1,305 @@
+// Importing in a plain browser (Debian's chromium) on an empty file: a QIF file, a Quicken for Mac
+// store made here, an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
+// imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
+// third time as all duplicates; a yen statement previewed in yen and balance-checked; a rule added
+// in Settings renames a payee and says so; a new account's name refused when empty or taken.
+// With a folder, screenshots of the view's pages are written there at both window sizes.
+// Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
+
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import type { Page } from "playwright-core";
+import { benchOfx } from "../scripts/importBenchFiles";
+import { quickenEncryptedMessage } from "../src/import/quickenMac";
+import { QuickenMacStore } from "../src/import/quickenMacFixtures";
+import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { until } from "./portfolioSteps";
+import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, toast, undoImport } from "./importSteps";
+
+const [dist, shots] = process.argv.slice(2);
+if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
+
+async function shot(page: Page, name: string, show?: string): Promise<void> {
+  if (!shots) return;
+  for (const [width, height] of [[960, 600], [1360, 900]]) {
+    await page.setViewportSize({ width, height });
+    if (show) await page.locator(show).scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${shots}/${name}-${width}.png` });
+  }
+}
+
+const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
+
+// Two accounts, a split, a transfer to an account the file does not hold.
+const qif = `!Account
+NChecking
+TBank
+^
+NSavings
+TBank
+^
+!Account
+NChecking
+TBank
+^
+!Type:Bank
+D3/1/2024
+T-45.20
+PWhole Foods Market
+LFood:Groceries
+^
+D3/2/2024
+T-120.00
+PCity Power
+LUtilities
+^
+D3/5/2024
+T2,000.00
+PEmployer
+LSalary
+^
+D3/8/2024
+T-60.00
+PHardware store
+SHome:Repairs
+$-40.00
+SHome:Garden
+$-20.00
+^
+D3/9/2024
+T-300.00
+PTo the credit union
+L[Credit Union]
+^
+!Account
+NSavings
+TBank
+^
+!Type:Bank
+D3/15/2024
+T12.34
+PInterest
+LInterest
+^
+D3/31/2024
+T8.10
+PInterest
+LInterest
+^
+`;
+
+const error = (page: Page) => page.locator(".import .card.error");
+
+/** Imports a file whose one account (named `heading` in the preview) goes to `target` again, everything ticked. */
+async function importAgain(page: Page, name: string, text: string | Buffer, heading: string, target: string): Promise<string> {
+  await importAnother(page);
+  await chooseFile(page, name, text);
+  await retarget(page, heading, target);
+  return importPreview(page);
+}
+
+async function qifJourney(page: Page): Promise<void> {
+  const before = await books(page);
+  await openImport(page);
+  assert.equal(await page.getByRole("button", { name: /Large QIF file/ }).count(), 0);
+  await shot(page, "chromium-main");
+  await chooseFile(page, "march.qif", qif);
+  await retarget(page, "Checking", "Everyday");
+  const checking = previewCard(page, "Checking");
+  assert.equal(await checking.locator(".muted.small").innerText(), "5 transactions · 5 selected");
+  assert.deepEqual(await checking.locator("tbody tr").nth(3).locator("td").allInnerTexts(), ["", "New", "2024-03-08", "Hardware store", "Split (2)", "-60.00"]);
+  assert.deepEqual(await checking.locator("tbody tr").nth(4).locator("td").allInnerTexts(), ["", "New", "2024-03-09", "To the credit union", "[Credit Union]", "-300.00"]);
+  await page.getByLabel("Include 2024-03-05 Employer").uncheck();
+  await until(() => checking.locator(".muted.small"), "5 transactions · 4 selected");
+  await shot(page, "chromium-preview");
+  assert.equal(await checking.locator("tr.skip").count(), 1);
+  await until(() => footer(page), "6 items will be imported · 0 likely duplicates skipped");
+  assert.equal(await importPreview(page), "6 transactions and 0 investment transactions imported; 1 skipped; 2 accounts created.");
+  await shot(page, "chromium-result");
+  assert.match(await books(page), /Credit Union/);
+  await undoImport(page, before);
+
+  // Again, all of it; a third time every row is a duplicate of what the second wrote.
+  assert.equal(await importAgain(page, "march.qif", qif, "Checking", "Everyday"), "7 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  await importAnother(page);
+  await chooseFile(page, "march.qif", qif);
+  await retarget(page, "Checking", "Everyday");
+  assert.deepEqual(await statuses(page), Array(7).fill("Duplicate"));
+  await shot(page, "chromium-duplicates");
+  await until(() => footer(page), "0 items will be imported · 7 likely duplicates skipped");
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+/** A Quicken for Mac store of two accounts: a salary, a split purchase and a plain one, and interest. */
+function quickenStore(): Promise<Uint8Array> {
+  const s = new QuickenMacStore();
+  const checking = s.account("Checking", "CHECKING", "USD", { ZGUID: "J-CHK" });
+  const savings = s.account("Savings", "SAVINGS", "USD");
+  const income = s.category("Income", 2);
+  const salary = s.category("Salary", 2, income);
+  const food = s.category("Food", 1);
+  const groceries = s.category("Groceries", 1, food);
+  const employer = s.payee("Employer Inc");
+  const grocer = s.payee("Corner Grocer");
+  s.txn(checking, { entered: "2024-04-05", payee: employer, status: 1 }, [{ amount: 2500, category: salary }]);
+  s.txn(checking, { entered: "2024-04-08", payee: grocer }, [{ amount: -80, category: groceries }, { amount: -12.5, category: food }]);
+  s.txn(checking, { entered: "2024-04-09", payee: grocer }, [{ amount: -42.1, category: groceries }]);
+  s.txn(savings, { entered: "2024-04-30" }, [{ amount: 3.21, category: income }]);
+  return s.bytes();
+}
+
+async function chooseQuicken(page: Page, contents: Uint8Array | Buffer): Promise<void> {
+  await page.getByLabel("Quicken data file").setInputFiles({ name: "data", mimeType: "application/octet-stream", buffer: Buffer.from(contents) });
+}
+
+async function quickenJourney(page: Page): Promise<void> {
+  // In a browser the card takes the package's data file; one that cannot be read (encrypted, as a
+  // closed Quicken file is) is said without a file chosen.
+  assert.equal(await page.getByRole("button", { name: "Choose Quicken file…" }).count(), 0);
+  await chooseQuicken(page, Buffer.from("not a store"));
+  await until(() => error(page), quickenEncryptedMessage);
+  assert.equal(await page.locator(".import .file-name").count(), 0);
+
+  const store = await quickenStore();
+  const before = await books(page);
+  await chooseQuicken(page, store);
+  await page.locator(".import .file-name", { hasText: "data" }).waitFor();
+  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Checking", "Savings"]);
+  assert.equal(await previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked").innerText(), "Savings");
+  await retarget(page, "Checking", "Everyday");
+  assert.deepEqual(await previewCard(page, "Checking").locator("tbody tr").nth(1).locator("td").allInnerTexts(), ["", "New", "2024-04-08", "Corner Grocer", "Split (2)", "-92.50"]);
+  await page.getByLabel("Include 2024-04-09 Corner Grocer").uncheck();
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 0 accounts created.");
+  await undoImport(page, before);
+
+  await importAnother(page);
+  await chooseQuicken(page, store);
+  await retarget(page, "Checking", "Everyday");
+  assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await importAnother(page);
+  await chooseQuicken(page, store);
+  await retarget(page, "Checking", "Everyday");
+  assert.deepEqual(await statuses(page), Array(4).fill("Duplicate"));
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+async function ofxJourney(page: Page): Promise<void> {
+  const ofx = fixture("bank.ofx");
+  const before = await books(page);
+  await chooseFile(page, "bank.ofx", ofx);
+  assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warnings");
+  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
+  await retarget(page, "Account …6789", "Everyday");
+  await page.getByLabel("Include 2024-02-05 EMPLOYER PAYROLL").uncheck();
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 accounts created.");
+  await undoImport(page, before);
+  assert.equal(await importAgain(page, "bank.ofx", ofx, "Account …6789", "Everyday"), "4 transactions and 0 investment transactions imported; 0 skipped; 1 accounts created.");
+  await importAnother(page);
+  await chooseFile(page, "bank.ofx", ofx);
+  await retarget(page, "Account …6789", "Everyday");
+  assert.deepEqual(await statuses(page), Array(4).fill("Duplicate"));
+  await page.getByRole("button", { name: "Start over" }).click();
+
+  // Yen as the statement has them; after the import its balance matches the bank's.
+  await chooseFile(page, "yen.ofx", fixture("yen.ofx"));
+  assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
+  await importPreview(page);
+  await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
+  await shot(page, "chromium-balance");
+  await importAnother(page);
+
+  // Ten thousand entries: only the rows in view are drawn, and scrolling draws the last ones.
+  await chooseFile(page, "long.ofx", benchOfx(10_000));
+  const drawn = page.locator(".import-preview tbody tr:has(td)");
+  await drawn.first().waitFor();
+  assert.ok((await drawn.count()) < 60, `${await drawn.count()} rows drawn`);
+  await shot(page, "chromium-10k");
+  await page.locator(".preview-wrap").evaluate((box) => (box.scrollTop = box.scrollHeight));
+  await drawn.filter({ hasText: "2024-12-2" }).last().waitFor();
+  assert.ok((await drawn.count()) < 60);
+  await until(() => footer(page), "10,000 items will be imported · 0 likely duplicates skipped");
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+async function ruleAndCsvJourney(page: Page): Promise<void> {
+  await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  await page.getByLabel("Rule text").fill("card purchase");
+  await page.getByLabel("Rename to").fill("Corner Shop");
+  await page.getByRole("button", { name: "Add rule" }).click();
+  await until(() => page.locator(".rules tbody tr").first().locator("td"), ["contains", "card purchase", "Corner Shop", "", "", "Delete"]);
+  assert.equal(await page.getByLabel("Rule text").inputValue(), "");
+  await shot(page, "chromium-rules", ".rules");
+
+  const csv = fixture("debit-credit.csv");
+  const before = await books(page);
+  await openImport(page);
+  await chooseFile(page, "debit-credit.csv", csv);
+  await page.locator(".csv-step").waitFor();
+  // The first checking account is the one the QIF file's transfer made.
+  assert.equal(await page.getByLabel("Import into").locator("option:checked").innerText(), "Credit Union");
+  await page.getByLabel("Import into").selectOption({ label: "Everyday" });
+  // The date column given to the payee leaves no date; mapped back, the preview opens.
+  await shot(page, "chromium-csv");
+  await page.getByLabel("Column 1").selectOption("payee");
+  assert.equal(await page.getByLabel("Column 2").inputValue(), "");
+  await page.getByRole("button", { name: "Preview" }).click();
+  await toast(page, "Choose a date column");
+  await page.getByLabel("Column 1").selectOption("date");
+  await page.getByLabel("Column 2").selectOption("payee");
+  await page.getByRole("button", { name: "Preview" }).click();
+  const card = previewCard(page, "debit-credit");
+  await card.waitFor();
+  const shop = card.locator("tbody tr").first();
+  assert.deepEqual(await shop.locator("td").allInnerTexts(), ["", "New", "2024-03-01", "Corner Shop", "", "-20.00"]);
+  assert.equal(await shop.locator(".badge").getAttribute("title"), "Categorised by a rule");
+
+  // Into a new account: its name may be neither empty nor an account's that exists.
+  await retarget(page, "debit-credit", "Create new account");
+  const name = card.getByLabel("New account name for debit-credit");
+  await name.fill("everyday");
+  await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
+  await until(() => error(page), "Could not read file: An account named everyday already exists: choose it as the target or give the new account another name");
+  await name.fill(" ");
+  await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
+  await until(() => error(page), "Could not read file: Name is required");
+  await shot(page, "chromium-name-refused");
+  await name.fill("Card");
+  await page.getByLabel("Include 2024-03-02 SALARY").uncheck();
+  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 accounts created.");
+  await undoImport(page, before);
+
+  await importAnother(page);
+  await chooseFile(page, "debit-credit.csv", csv);
+  await page.getByLabel("Import into").selectOption({ label: "Everyday" });
+  await page.getByRole("button", { name: "Preview" }).click();
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await importAnother(page);
+  await chooseFile(page, "debit-credit.csv", csv);
+  await page.getByLabel("Import into").selectOption({ label: "Everyday" });
+  await page.getByRole("button", { name: "Preview" }).click();
+  await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate", "Duplicate"]);
+}
+
+const { server, url } = await servePage(dist);
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const problems = watchProblems(page);
+  await page.goto(`${url}?empty`);
+  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await page.getByRole("button", { name: /Start fresh/ }).click();
+  const add = page.getByRole("dialog", { name: "Add account" });
+  await add.getByLabel("Name").fill("Everyday");
+  await add.getByRole("button", { name: "Add", exact: true }).click();
+  await page.locator(".register h1", { hasText: "Everyday" }).waitFor();
+
+  await qifJourney(page);
+  await quickenJourney(page);
+  await ofxJourney(page);
+  await ruleAndCsvJourney(page);
+  assert.deepEqual(problems, []);
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused");
+} finally {
+  await browser.close();
+  server.close();
+}

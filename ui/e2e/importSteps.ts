@@ -1,0 +1,62 @@
+// The steps of the import view that the browser journeys share: choosing a file, retargeting an
+// account of the preview, ticking rows, importing, and reading what the view and the sidebar show.
+
+import assert from "node:assert/strict";
+import type { Page } from "playwright-core";
+import { until } from "./portfolioSteps";
+
+const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
+export const previewCard = (page: Page, heading: string) =>
+  page.locator(".preview-account").filter({ has: page.locator("h3", { hasText: new RegExp(`^${literal(heading)}$`) }) });
+
+export const footer = (page: Page) => page.locator(".preview-foot > span");
+export const statuses = (page: Page) => page.locator(".import-preview tbody .badge").allInnerTexts();
+
+export async function openImport(page: Page): Promise<void> {
+  await page.locator(".sidebar .views button", { hasText: "Import" }).click();
+  await page.locator(".import h1", { hasText: /^Import$/ }).waitFor();
+}
+
+/** Chooses a file in the file card (the view's main page must show). */
+export async function chooseFile(page: Page, name: string, contents: string | Buffer): Promise<void> {
+  await page.getByLabel("Import file").setInputFiles({ name, mimeType: "text/plain", buffer: Buffer.from(contents) });
+  await page.locator(".import .file-name", { hasText: name }).waitFor();
+}
+
+export async function retarget(page: Page, heading: string, target: string): Promise<void> {
+  const card = previewCard(page, heading);
+  await card.getByLabel(`Target of ${heading}`).selectOption({ label: target });
+  await until(() => card.getByLabel(`Target of ${heading}`).locator("option:checked"), target);
+}
+
+/** Imports the preview; answers the result's counts line. */
+export async function importPreview(page: Page): Promise<string> {
+  await page.locator(".preview-foot").getByRole("button", { name: "Import", exact: true }).click();
+  await page.locator(".import h1", { hasText: "Import complete" }).waitFor();
+  return page.locator(".import .card p").first().innerText();
+}
+
+export async function importAnother(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "Import another file" }).click();
+  await page.getByLabel("Import file").waitFor();
+}
+
+/** What the sidebar says of the books: each account with its balance, and the net worth. */
+export async function books(page: Page): Promise<string> {
+  return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
+}
+
+export async function toast(page: Page, text: string): Promise<void> {
+  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
+  await page.locator(".toast").click();
+}
+
+/** Ctrl+Z undoes the import; the books read as they did before it. */
+export async function undoImport(page: Page, before: string): Promise<void> {
+  await page.locator(".import").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Import");
+  for (let i = 0; i < 100 && (await books(page)) !== before; i++) await new Promise((r) => setTimeout(r, 50));
+  assert.equal(await books(page), before);
+}

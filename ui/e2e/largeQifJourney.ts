@@ -1,0 +1,146 @@
+// A large QIF file through the host, in Debian's chromium on the built page with its commands
+// answered by the real host (the host_pipe tool) and its file dialog answered by this test: a
+// generated file of 200,000 transactions, 2,000 of which the books already hold, is staged; the
+// tabs count it; its amounts show two decimals though the books total in yen; the duplicates are included and skipped again in one press each; it is imported,
+// and the books hold the included rows and their transfer counterparts; Ctrl+Z removes them all.
+// Leaving the screen frees the stage, also when the staging answers only after the screen closed.
+// Usage: tsx e2e/largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { commandDriver } from "../src/core/commandDriver";
+import { setBaseCurrency } from "../src/core/currencies";
+import { startHostPipe } from "../src/core/hostPipe";
+import { openDb } from "../src/core/openDb";
+import { commitImportPreview } from "../src/import/commitImport";
+import { matchImportAccounts, previewImport } from "../src/import/importPreview";
+import { decodeImportText } from "../src/import/importText";
+import { qifToParsedImport } from "../src/import/qifReader";
+import { answerCommands } from "./hostRoad";
+import { openImport, toast } from "./importSteps";
+import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { until } from "./portfolioSteps";
+
+const [dist, tool, writeQif] = process.argv.slice(2);
+if (!dist || !tool || !writeQif) throw new Error("usage: largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>");
+
+const rows = 200_000;
+const held = 2_000;
+const folder = mkdtempSync(join(tmpdir(), "bramloft-large-qif-"));
+const qifPath = join(folder, "large.qif");
+execFileSync(writeQif, [qifPath, String(rows)]);
+const host = startHostPipe(tool, join(folder, "books.sqlite3"));
+const db = await openDb(commandDriver(host.call));
+
+// The books already hold the first plain entries of the file's checking account.
+const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)));
+parsed.accounts = parsed.accounts.filter((a) => a.name === "Checking").map((a) => ({ ...a, txns: a.txns.filter((t) => !t.transfer && !t.splits).slice(0, held) }));
+await commitImportPreview(db, await previewImport(db, parsed, await matchImportAccounts(db, parsed)));
+// Totals in yen: the staged amounts, read as hundredths, must still show two decimals.
+await setBaseCurrency(db, "JPY");
+const transactionCount = async () => (await db.get<{ n: number }>("SELECT COUNT(*) AS n FROM transactions"))!.n;
+const before = await transactionCount();
+
+const numbers = (text: string) => [...text.matchAll(/\d[\d,]*/g)].map((m) => Number(m[0].replace(/,/g, "")));
+const tabs = (page: Page) => page.locator(".filter-tabs button");
+const footer = (page: Page) => page.locator(".large-import .preview-foot > span");
+
+/** The commands the page sent, in order. */
+const sent: string[] = [];
+
+async function openLarge(page: Page): Promise<void> {
+  await openImport(page);
+  await host.answerNextPick(qifPath);
+  await page.getByRole("button", { name: "Large QIF file (100k+ transactions)…" }).click();
+  await page.locator(".import .sub", { hasText: "Large QIF file" }).waitFor();
+}
+
+/** True once the host's stage slot is empty. */
+const stageEmpty = () => host.call("import_preview_page", { offset: 0, limit: 1 }).then(() => false, (text: string) => text === "Nothing is staged for import.");
+
+const { server, url } = await servePage(dist);
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const problems = watchProblems(page);
+  await answerCommands(page, (cmd, args) => {
+    sent.push(cmd);
+    return host.call(cmd, args);
+  });
+  await page.goto(url);
+  await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+
+  // Staged: the tabs count every row once; the held entries are duplicates and are not included.
+  await openLarge(page);
+  await page.locator(".large-import .filter-tabs").waitFor({ timeout: 60_000 });
+  assert.match(await page.locator(".large-import .card h3").first().innerText(), /^large\.qif$/);
+  const [all, fresh, duplicate, possible, counterpart] = (await tabs(page).allInnerTexts()).map((t) => numbers(t).at(-1)!);
+  assert.deepEqual((await tabs(page).allInnerTexts()).map((t) => t.replace(/ \([\d,]+\)$/, "")), ["All", "New", "Duplicate", "Possible duplicate", "Transfer (other side)"]);
+  assert.equal(all, rows);
+  assert.equal(fresh + duplicate + possible + counterpart, rows);
+  assert.equal(duplicate + possible, held);
+  assert.ok(counterpart > 0);
+  await until(() => footer(page), `${fresh.toLocaleString("en-US")} will be imported · ${held.toLocaleString("en-US")} likely duplicates`);
+  assert.equal(await page.locator(".large-import .pager span").innerText(), `Page 1 of ${Math.ceil(rows / 200).toLocaleString("en-US")}`);
+  for (const amount of await page.locator(".staged-rows td.num").allInnerTexts()) assert.match(amount, /^-?\d{1,3}(,\d{3})*\.\d\d$/);
+  // The page's rows in view are drawn; scrolling its box draws its last row.
+  const drawn = page.locator(".staged-rows tbody tr:has(td)");
+  assert.ok((await drawn.count()) < 60);
+  await page.locator(".staged-wrap").evaluate((box) => (box.scrollTop = box.scrollHeight));
+  await page.getByLabel("Include row 200", { exact: true }).waitFor();
+
+  // Every duplicate in one press, not only the 200 on the page; and skipped again.
+  await tabs(page).filter({ hasText: /^Duplicate/ }).click();
+  await page.getByRole("button", { name: "Include all duplicates" }).click();
+  await until(() => footer(page), `${(fresh + duplicate).toLocaleString("en-US")} will be imported · ${held.toLocaleString("en-US")} likely duplicates`);
+  await page.getByRole("button", { name: "Skip all duplicates" }).click();
+  await until(() => footer(page), `${fresh.toLocaleString("en-US")} will be imported · ${held.toLocaleString("en-US")} likely duplicates`);
+
+  // Imported: one transaction per included row, plus the other sides of its transfers.
+  await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
+  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: 120_000 });
+  const [written, counterparts, skipped, created] = numbers(await page.locator(".large-import .card p").innerText());
+  assert.deepEqual([written, skipped, created], [fresh, rows - fresh, 4]);
+  await toast(page, `Imported ${fresh.toLocaleString("en-US")} transactions`);
+  assert.equal(await transactionCount(), before + written + counterparts);
+  assert.ok(await stageEmpty());
+
+  await page.locator(".import").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Import");
+  assert.equal(await transactionCount(), before);
+  await page.getByRole("button", { name: "Done" }).click();
+
+  // Leaving the screen discards the stage it made.
+  await openLarge(page);
+  await page.locator(".large-import .filter-tabs").waitFor({ timeout: 60_000 });
+  assert.equal(await stageEmpty(), false);
+  await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  await until(() => page.locator("h1"), "Settings");
+  for (let i = 0; i < 100 && !(await stageEmpty()); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await stageEmpty(), "the stage was freed on leaving");
+
+  // Leaving while the file is still being staged: the late answer is discarded when it comes.
+  await openLarge(page);
+  const leftWhileStaging = await page.evaluate(() => {
+    const staging = document.querySelector(".large-import .busy")?.textContent === "Reading and checking the file…";
+    [...document.querySelectorAll<HTMLElement>(".sidebar .views button")].find((b) => b.textContent === "Settings")!.click();
+    return staging;
+  });
+  assert.ok(leftWhileStaging, "the screen was left before the staging answered");
+  const asked = sent.length;
+  for (let i = 0; i < 600 && !sent.slice(asked).includes("import_discard"); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(await stageEmpty(), "the late stage was freed");
+
+  assert.deepEqual(problems, []);
+  console.log(`large QIF journey: ${rows} rows staged, ${held} duplicates, ${written} imported with ${counterparts} counterparts, undone; stages freed on leaving`);
+} finally {
+  await browser.close();
+  server.close();
+  await host.close();
+  rmSync(folder, { recursive: true, force: true });
+}

@@ -1,0 +1,315 @@
+// The import view in the real program (WebKitGTK under Xvfb), driven through the engine's remote
+// inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
+// chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
+// import, the CSV step, a yen statement with its balance check, a broker's
+// statement with its holdings check, the preview of a 10,000-entry OFX file, and the large QIF
+// screen with a file chosen in the program's own file dialog (answered with xdotool); each import
+// is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
+// a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
+// page are written there at both window sizes.
+// Usage: tsx --experimental-websocket e2e/programImport.ts <inspector port> <large QIF file> [screenshot folder]
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { benchOfx } from "../scripts/importBenchFiles";
+import { householdStore } from "../src/import/quickenMacFixtures";
+import { inspectPageWhenReady } from "./webInspector";
+
+const port = Number(process.argv[2]);
+const largeQif = process.argv[3];
+const shots = process.argv[4];
+if (!port || !largeQif) throw new Error("usage: programImport.ts <inspector port> <large QIF file> [screenshot folder]");
+const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
+
+// A household's Quicken for Mac package beside the large QIF file.
+const quickenPackage = join(dirname(largeQif), "Household.quicken");
+mkdirSync(quickenPackage, { recursive: true });
+writeFileSync(join(quickenPackage, "data"), await householdStore().store.bytes());
+
+const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
+
+// Page-side helpers, sent as text: a press on a control found by its text, the wait for the first
+// frame that shows an element (holding a text), a file given to the import view's file input, and
+// the frame's undo key.
+const pageHelpers = `
+  window.__imp = {
+    press(selector, text) {
+      const found = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim().startsWith(text));
+      if (!found) throw new Error("nothing to press: " + selector + " " + text);
+      found.click();
+    },
+    shown(selector, text = "") {
+      return new Promise((resolve, reject) => {
+        const until = performance.now() + 60000;
+        const look = () => {
+          if ([...document.querySelectorAll(selector)].some((e) => e.textContent.includes(text))) return requestAnimationFrame(() => resolve(performance.now()));
+          if (performance.now() > until) return reject(new Error("not shown: " + selector + " " + text));
+          requestAnimationFrame(look);
+        };
+        look();
+      });
+    },
+    parts: [],
+    choose(name) {
+      const bytes = Uint8Array.from(atob(this.parts.join("")), (c) => c.charCodeAt(0));
+      this.parts = [];
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], name));
+      const input = document.querySelector('input[aria-label="Import file"]');
+      input.files = files.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    },
+    undo() {
+      document.activeElement?.blur();
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "z", ctrlKey: true, bubbles: true }));
+    },
+  };
+`;
+
+const page = await inspectPageWhenReady(port);
+const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
+const press = (selector: string, text: string) => run(`__imp.press(args[0], args[1])`, selector, text);
+const shown = (selector: string, text = "") => run<number>(`return __imp.shown(args[0], args[1])`, selector, text);
+const view = (label: string) => press(".sidebar .views button", label);
+// The inspector's messages carry a file's text in parts: one large message closes its socket.
+const messagePart = 32 * 1024;
+
+async function send(contents: Buffer): Promise<void> {
+  const text = contents.toString("base64");
+  for (let at = 0; at < text.length; at += messagePart) await run(`__imp.parts.push(args[0])`, text.slice(at, at + messagePart));
+}
+
+async function choose(name: string, contents: Buffer): Promise<void> {
+  await send(contents);
+  await run(`__imp.choose(args[0])`, name);
+}
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function windowId(name: string): string {
+  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
+}
+
+let width = 0;
+async function shot(name: string): Promise<void> {
+  if (!shots) return;
+  await pause(300);
+  execFileSync("import", ["-window", windowId("^Bramloft$"), `${shots}/${name}-${width}.png`]);
+}
+
+async function undo(): Promise<void> {
+  await run(`__imp.undo()`);
+  await shown(".toast");
+  const said = await run<string>(`return document.querySelector(".toast").textContent`);
+  assert.equal(said, "Undid: Import");
+  await press(".toast", "Undid");
+}
+
+/** The window-name pattern of exactly this title. */
+const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
+
+/** Answers the program's own open dialog with a path, as a user types one. */
+async function answerFileDialog(title: string, path: string, folder = false): Promise<void> {
+  let dialog = "";
+  for (let i = 0; i < 100 && !dialog; i++) {
+    try {
+      dialog = windowId(titled(title));
+    } catch {
+      await pause(100);
+    }
+  }
+  assert.ok(dialog, `the "${title}" dialog opened`);
+  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+  execFileSync("xdotool", ["key", "ctrl+l"]);
+  await pause(200);
+  if (folder) {
+    // The entry completes a folder's name with a selected "/", which would open the folder
+    // instead of choosing it; Open (Alt+O) then takes the folder named.
+    execFileSync("xdotool", ["type", "--delay", "25", path]);
+    await pause(300);
+    execFileSync("xdotool", ["key", "Delete"]);
+    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+      await pause(300);
+      execFileSync("xdotool", ["key", "alt+o"]);
+    }
+  } else {
+    execFileSync("xdotool", ["type", "--delay", "25", path]);
+    // The chooser checks the typed location before Return opens it: press again until it closes.
+    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+      await pause(300);
+      execFileSync("xdotool", ["key", "Return"]);
+    }
+  }
+  assert.ok(!dialogOpen(title), `the "${title}" dialog took the path`);
+}
+
+function dialogOpen(title: string): boolean {
+  try {
+    windowId(titled(title));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const median = (times: number[]) => [...times].sort((a, b) => a - b)[times.length >> 1];
+const p95 = (times: number[]) => [...times].sort((a, b) => a - b)[Math.ceil(times.length * 0.95) - 1];
+
+await run(pageHelpers);
+await shown(".sidebar .brand");
+const figures: string[] = [];
+
+async function resize(w: number, h: number): Promise<void> {
+  width = w;
+  if (!shots) return;
+  execFileSync("xdotool", ["windowsize", windowId("^Bramloft$"), String(w), String(h)]);
+  await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, w);
+}
+
+for (const [w, h] of sizes) {
+  await resize(w, h);
+  await shown(".welcome", "Coming from Quicken?");
+  await shot("welcome");
+}
+
+for (const [w, h] of sizes) {
+  await resize(w, h);
+  if (w === sizes[0][0]) await press(".welcome .choice", "Import from Microsoft Money");
+  else await view("Import");
+  await shown(".import .card.drop");
+  await shot("import-main");
+
+  // A Quicken for Mac package, chosen as the folder it is outside a Mac, read through the host's
+  // snapshot of it.
+  await press(".import .quicken button", "Choose Quicken file…");
+  await answerFileDialog("Quicken for Mac file (.quicken)", quickenPackage, true);
+  await shown(".import .file-name", "Household.quicken");
+  await shown(".import .preview-account");
+  await shot("import-preview-quicken");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await shot("import-result-quicken");
+  await undo();
+  await press(".import button", "Import another file");
+
+  await choose("books.qif", fixture("books.qif"));
+  await shown(".import .preview-account");
+  await shot("import-preview");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await shot("import-result");
+  await undo();
+  await press(".import button", "Import another file");
+
+  await choose("debit-credit.csv", fixture("debit-credit.csv"));
+  await shown(".import .csv-step");
+  await shot("import-csv");
+  await press(".import button", "Start over");
+
+  await choose("yen.ofx", fixture("yen.ofx"));
+  await shown(".import .preview-account");
+  await shot("import-preview-yen");
+  await press(".preview-foot button", "Import");
+  await shown(".import .check", "matches the bank");
+  await shot("import-result-balance");
+  await undo();
+  await press(".import button", "Import another file");
+
+  await choose("brokerage.qfx", fixture("brokerage.qfx"));
+  await shown(".import .preview-account");
+  await shot("import-preview-broker");
+  await press(".preview-foot button", "Import");
+  await shown(".import .check", "holdings check");
+  await shot("import-result-holdings");
+  await undo();
+  await press(".import button", "Import another file");
+
+  // Ten thousand entries: from the file given to the frame that paints its rows, and from an untick
+  // (the computed preview drawn again) to the frame that paints it.
+  await send(Buffer.from(benchOfx(10_000)));
+  const firstDraw = await run<number>(`
+    const t0 = performance.now();
+    __imp.choose("long.ofx");
+    return (await __imp.shown(".import-preview tbody td")) - t0;
+  `);
+  await shot("import-preview-10k");
+  const redraws: number[] = [];
+  for (let i = 0; i < 9; i++) {
+    redraws.push(
+      await run<number>(`
+        const card = document.querySelector(".preview-account");
+        const t0 = performance.now();
+        card.querySelector('.import-preview input[type="checkbox"]').click();
+        await new Promise((resolve) => {
+          const watch = new MutationObserver(() => {
+            watch.disconnect();
+            requestAnimationFrame(resolve);
+          });
+          watch.observe(card, { subtree: true, childList: true, attributes: true, characterData: true });
+        });
+        return performance.now() - t0;
+      `),
+    );
+  }
+  figures.push(`PREVIEW 10,000-entry OFX ${width}: file to drawn rows ${firstDraw.toFixed(0)} ms; computed preview drawn again: median ${median(redraws).toFixed(0)} ms, slowest ${Math.max(...redraws).toFixed(0)} ms`);
+  await press(".import button", "Start over");
+
+  // The large QIF file, chosen in the program's dialog.
+  await press(".import button", "Large QIF file");
+  await answerFileDialog("QIF file", largeQif);
+  await shown(".large-import .filter-tabs");
+  await shown(".staged-rows tbody td");
+  await shot("large-qif");
+  // Forty pages, twenty forward and twenty back: from the press to the frame that paints the new
+  // rows (the first animation frame after they are in the document).
+  const pages: number[] = [];
+  for (let i = 0; i < 40; i++) {
+    pages.push(
+      await run<number>(
+        `
+        const table = document.querySelector(".staged-rows");
+        const firstRow = () => table.querySelector("tbody input")?.getAttribute("aria-label");
+        const before = firstRow();
+        const step = [...document.querySelectorAll(".large-import .pager button")].find((b) => b.textContent.includes(args[0]));
+        const t0 = performance.now();
+        step.click();
+        await new Promise((resolve) => {
+          const watch = new MutationObserver(() => {
+            if (firstRow() === before) return;
+            watch.disconnect();
+            requestAnimationFrame(resolve);
+          });
+          watch.observe(table, { subtree: true, childList: true, attributes: true, characterData: true });
+        });
+        return performance.now() - t0;
+      `,
+        i < 20 ? "Next" : "Previous",
+      ),
+    );
+  }
+  figures.push(`LARGE QIF 200-row page ${width}: median ${median(pages).toFixed(1)} ms, p95 ${p95(pages).toFixed(1)} ms, slowest ${Math.max(...pages).toFixed(1)} ms (${pages.length} pages)`);
+  await press(".large-import .filter-tabs button", "Transfer");
+  await shown(".large-import .bulk");
+  await shot("large-qif-transfers");
+  if (width === sizes[0][0]) {
+    await press(".large-import .preview-foot button", "Import");
+    await shown(".large-import h3", "Import complete");
+    await shot("large-qif-result");
+    await undo();
+    await press(".large-import button", "Done");
+  } else {
+    await press(".large-import .preview-foot button", "Cancel");
+  }
+  await shown(".import .card.drop");
+
+  await view("Settings");
+  await shown("h3", "Import rules");
+  await run(`document.querySelector(".rules").scrollIntoView()`);
+  await shot("settings-rules");
+}
+
+for (const line of figures) console.log(line);
+const broken = await page.run<boolean>(`() => document.body.innerText.includes("Something went wrong in the UI")`);
+page.close();
+assert.equal(broken, false, "a page showed a display error");

@@ -1,0 +1,235 @@
+// The interface benchmark: drives the drawn interface of the desktop program as a user would (clicks,
+// keys, typing), waits frame by frame for each result to be painted, and reports how long screens
+// take to open, the register to scroll, its filter to narrow and clear, and a row to open and save.
+// A chunk of its own, loaded only when the host asks for it; its report ends the program. Screens
+// whose view this build does not have are not measured: their buttons are not drawn.
+
+import { flushPerfMarks, perfMark } from "../main";
+import { percentileSummary, type PercentileSummary } from "./percentileSummary";
+
+const defaultTimeoutMs = 30_000;
+const longTimeoutMs = 60_000;
+const rowHeight = 26;
+const overscanRows = 10;
+const scrollsPerCount = 20;
+const editsPerCount = 2;
+const filterWords = ["Safeway", "Shell", "Amazon", "Netflix", "Costco"];
+
+/** What is being done, for the time-out message. */
+let phase = "";
+
+const all = <E extends Element>(selector: string) => [...document.querySelectorAll<E>(selector)];
+const list = () => document.querySelector<HTMLElement>(".register .rows");
+const rows = () => all<HTMLElement>(".register .rows > .grid.row");
+const editingRows = () => all<HTMLElement>(".register .rows .editing");
+const hasRows = () => rows().length > 0;
+const hasHeading = () => document.querySelector("main .page h1") !== null;
+const isFull = (full: boolean) => list()?.getAttribute("data-full") === (full ? "1" : "0");
+const firstAccountButton = () => document.querySelector<HTMLButtonElement>(".sidebar nav.accounts button") ?? undefined;
+const viewButton = (label: string) =>
+  all<HTMLButtonElement>(".sidebar nav.views button").find((b) => b.textContent?.startsWith(label));
+
+/** Waits for the next animation frame; gives that frame's clock reading. */
+export function nextFrame(): Promise<number> {
+  return new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
+function timeoutMessage(): string {
+  const editing = editingRows().map((e) => e.className).join("|");
+  const selected = all(".register .rows > .grid.row.sel").length;
+  return `ui-bench timeout at ${phase}; sel=${selected} editing=${editing} rows=${rows().length} active=${document.activeElement?.tagName}`;
+}
+
+/** Checks once a frame until the condition holds, then waits one more frame and gives its clock reading. */
+export async function waitForUi(condition: () => boolean, timeoutMs = defaultTimeoutMs): Promise<number> {
+  const start = performance.now();
+  while (!condition()) {
+    if (performance.now() - start > timeoutMs) throw new Error(timeoutMessage());
+    await nextFrame();
+  }
+  return nextFrame();
+}
+
+/** Types as a user would: the input's own value setter, then a bubbling "input" event. */
+function type(input: HTMLInputElement, text: string): void {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, text);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+function press(target: Element, key: string): void {
+  target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+}
+
+/** Clicks, then gives the time from the click to the frame that shows the condition. */
+async function timedClick(button: HTMLElement, shown: () => boolean): Promise<number> {
+  const start = performance.now();
+  button.click();
+  return (await waitForUi(shown)) - start;
+}
+
+function required<T>(value: T | null | undefined, what: string): T {
+  if (value === null || value === undefined) throw new Error(`ui-bench: no ${what}`);
+  return value;
+}
+
+interface Screen {
+  name: string;
+  button: () => HTMLButtonElement | undefined;
+  shown: () => boolean;
+}
+
+const screens: Screen[] = [
+  { name: "register", button: firstAccountButton, shown: hasRows },
+  { name: "reports", button: () => viewButton("Reports"), shown: () => document.querySelector("main .page .scroll") !== null },
+  { name: "portfolio", button: () => viewButton("Portfolio"), shown: hasHeading },
+  { name: "bills", button: () => viewButton("Bills"), shown: hasHeading },
+  { name: "categories", button: () => viewButton("Categories"), shown: hasHeading },
+  { name: "import", button: () => viewButton("Import"), shown: hasHeading },
+  { name: "settings", button: () => viewButton("Settings"), shown: hasHeading },
+];
+
+async function openScreens(count: number): Promise<Record<string, PercentileSummary>> {
+  const offered = screens.filter((s) => s.button() !== undefined);
+  const samples = new Map<string, number[]>(offered.map((s) => [s.name, []]));
+  for (let i = 0; i < count; i++) {
+    for (const screen of offered) {
+      phase = `away-from-${screen.name}`;
+      if (screen.name === "settings") {
+        required(firstAccountButton(), "account button").click();
+        await waitForUi(hasRows);
+      } else {
+        required(viewButton("Settings"), "Settings button").click();
+        await waitForUi(() => hasHeading() && document.querySelector("main .register") === null);
+      }
+      phase = `open-${screen.name}`;
+      samples.get(screen.name)?.push(await timedClick(required(screen.button(), `${screen.name} button`), screen.shown));
+    }
+  }
+  return Object.fromEntries([...samples].map(([name, times]) => [name, percentileSummary(times)]));
+}
+
+async function scrollRegister(count: number): Promise<PercentileSummary> {
+  phase = "scroll";
+  const samples: number[] = [];
+  for (let i = 0; i < count * scrollsPerCount; i++) {
+    const rowList = required(list(), "row list");
+    const target = Math.floor((((i * 7919) % 1000) / 1000) * (rowList.scrollHeight - rowList.clientHeight));
+    const start = performance.now();
+    rowList.scrollTop = target;
+    const k = Math.floor(rowList.scrollTop / rowHeight);
+    const spacerRows = () => ((rowList.firstElementChild as HTMLElement | null)?.offsetHeight ?? 0) / rowHeight;
+    samples.push((await waitForUi(() => hasRows() && Math.abs(spacerRows() - Math.max(0, k - overscanRows)) <= 1)) - start);
+  }
+  return percentileSummary(samples);
+}
+
+interface FilterFigures {
+  filter_complete_ms: PercentileSummary;
+  filter_first_key_ms: PercentileSummary;
+  filter_next_keys_ms: PercentileSummary;
+  filter_clear_ms: PercentileSummary;
+}
+
+async function filterRegister(count: number): Promise<FilterFigures> {
+  const complete: number[] = [];
+  const firstKey: number[] = [];
+  const nextKeys: number[] = [];
+  const clear: number[] = [];
+  for (let i = 0; i < count; i++) {
+    const word = filterWords[i % filterWords.length].toLowerCase();
+    const search = required(document.querySelector<HTMLInputElement>(".register .search"), "search input");
+    let wordStart = 0;
+    let prefix = "";
+    const narrowed = () => {
+      const drawn = rows();
+      if (drawn.length === 0) return document.querySelector(".register .rows .empty") !== null;
+      return drawn.every((row) => (row.textContent ?? "").toLowerCase().includes(prefix));
+    };
+    phase = "filter";
+    for (let p = 1; p <= 4; p++) {
+      prefix = word.slice(0, p);
+      const start = performance.now();
+      if (p === 1) wordStart = start;
+      type(search, prefix);
+      (p === 1 ? firstKey : nextKeys).push((await waitForUi(narrowed)) - start);
+    }
+    phase = "filter-complete";
+    complete.push((await waitForUi(() => isFull(true) && narrowed(), longTimeoutMs)) - wordStart);
+    phase = "filter-clear";
+    const start = performance.now();
+    type(search, "");
+    clear.push((await waitForUi(() => isFull(false) && hasRows())) - start);
+  }
+  return {
+    filter_complete_ms: percentileSummary(complete),
+    filter_first_key_ms: percentileSummary(firstKey),
+    filter_next_keys_ms: percentileSummary(nextKeys),
+    filter_clear_ms: percentileSummary(clear),
+  };
+}
+
+async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummary; edit_save_ms: PercentileSummary }> {
+  const open: number[] = [];
+  const save: number[] = [];
+  for (let y = 0; y < count * editsPerCount; y++) {
+    phase = "edit";
+    const rowList = required(list(), "row list");
+    rowList.scrollTop = rowList.scrollHeight;
+    await waitForUi(hasRows);
+    for (let f = 0; f < 4; f++) await nextFrame();
+    const g = Math.max(0, rows().length - 15 - (y % 10));
+    const text = rows()[g].textContent;
+    rows()[g].click();
+    await waitForUi(() => document.querySelector(".register .rows > .grid.row.sel") !== null);
+    const start = performance.now();
+    const again = rows().find((row) => row.textContent === text) ?? document.querySelector<HTMLElement>(".register .rows > .grid.row.sel");
+    required(again, "row to edit").click();
+    phase = "edit-open";
+    const payment = () => document.querySelector<HTMLInputElement>('.register .rows .editing input[aria-label="Payment"]');
+    open.push((await waitForUi(() => payment() !== null)) - start);
+    const amount = `9${String(y % 100).padStart(2, "0")}.37`;
+    const paymentInput = required(payment(), "Payment input");
+    type(paymentInput, amount);
+    type(required(document.querySelector<HTMLInputElement>('.register .rows .editing input[aria-label="Deposit"]'), "Deposit input"), "");
+    type(paymentInput, amount);
+    phase = "edit-save";
+    const saveStart = performance.now();
+    press(paymentInput, "Enter");
+    const saved = () => editingRows().length === 0 && (rows()[g]?.textContent ?? "").includes(amount);
+    save.push((await waitForUi(saved)) - saveStart);
+  }
+  return { edit_open_ms: percentileSummary(open), edit_save_ms: percentileSummary(save) };
+}
+
+const oneDecimal = (ms: number) => Math.round(ms * 10) / 10;
+
+/** Runs the benchmark and sends its report, which ends the program; never rejects. */
+export async function runUiBench(count = 10, filter = ""): Promise<void> {
+  const report: Record<string, unknown> = {};
+  try {
+    report.app_open_to_register_ms = oneDecimal(await waitForUi(hasRows, longTimeoutMs));
+    perfMark("ui_bench_start");
+    if (filter === "") {
+      report.screen_open_ms = await openScreens(count);
+      phase = "register";
+      required(firstAccountButton(), "account button").click();
+      await waitForUi(hasRows);
+      report.scroll_ms = await scrollRegister(count);
+      Object.assign(report, await filterRegister(count));
+    }
+    (document.activeElement as HTMLElement | null)?.blur();
+    await waitForUi(() => isFull(false) && hasRows());
+    Object.assign(report, await editRows(count));
+    perfMark("ui_bench_end");
+  } catch (failure) {
+    report.error = failure instanceof Error ? failure.message : String(failure);
+    report.partial = { ...report };
+  }
+  await flushPerfMarks("ui_bench").catch(() => undefined);
+  try {
+    const shell = await import("../app/shellInterface");
+    await shell.invoke("bench_report", { report: JSON.stringify({ ui_bench: report }) });
+  } catch {
+    // The program ends with the report; a report that cannot be sent has nowhere else to go.
+  }
+}

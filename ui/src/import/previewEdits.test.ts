@@ -1,0 +1,32 @@
+import { describe, expect, it } from "vitest";
+import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
+import { newParsedAccount, newParsedImport, type ParsedInv } from "./parsedImport";
+import { previewTotals, retargeted, setEntryIncluded, setNewAccount } from "./previewEdits";
+
+const item = (status: PreviewItem["status"], include = status === "new"): PreviewItem => ({ item: { date: "2024-01-01", amount: -100 }, status, include });
+const inv = (status: PreviewItem["status"]): PreviewItem<ParsedInv> => ({ item: { date: "2024-01-01", action: "buy", security: "X", amount: 1 }, status, include: status === "new" });
+const account = (fields: Partial<PreviewAccount>): PreviewAccount => ({ source: newParsedAccount(), name: "A", type: "checking", txns: [], inv: [], ...fields });
+
+const preview: ImportPreview = {
+  parsed: newParsedImport("ofx"),
+  accounts: [
+    account({ targetId: 7, txns: [item("new"), item("duplicate", true), item("possible"), item("counterpart")], inv: [inv("duplicate"), inv("new")] }),
+    account({ txns: [item("new")] }),
+  ],
+};
+
+describe("the preview's edits", () => {
+  it("counts ticked entries, and bank duplicates and possible ones ticked or not", () => {
+    expect(previewTotals(preview)).toEqual({ selected: 4, duplicates: 2 });
+    const unticked = setEntryIncluded(setEntryIncluded(preview, 0, "txns", 1, false), 0, "inv", 0, true);
+    expect(previewTotals(unticked)).toEqual({ selected: 4, duplicates: 2 });
+    expect(previewTotals(preview).selected).toBe(4);
+  });
+
+  it("renames a new account in a copy, and retargets one account keeping the others", () => {
+    const renamed = setNewAccount(preview, 1, { name: "Cash box", type: "cash" });
+    expect([renamed.accounts[1].name, renamed.accounts[1].type, preview.accounts[1].name]).toEqual(["Cash box", "cash", "A"]);
+    expect(retargeted(preview, 1, 3)).toEqual([7, 3]);
+    expect(retargeted(preview, 0, null)).toEqual([null, null]);
+  });
+});

@@ -1,0 +1,40 @@
+// What the user changes in a preview without classifying it again: ticks, and the name and type of
+// an account the import will create. Each edit answers a new preview; the one given is unchanged.
+// Also the counts its footer shows and the targets a retargeted preview runs with.
+
+import type { AccountType } from "../core/accounts";
+import type { ImportPreview, PreviewAccount } from "./importPreview";
+
+export type EntryKind = "txns" | "inv";
+
+export function setEntryIncluded(preview: ImportPreview, account: number, kind: EntryKind, index: number, include: boolean): ImportPreview {
+  return editAccount(preview, account, (a) => ({ ...a, [kind]: a[kind].map((item, i) => (i === index ? { ...item, include } : item)) }));
+}
+
+export function setNewAccount(preview: ImportPreview, account: number, fields: { name?: string; type?: AccountType }): ImportPreview {
+  return editAccount(preview, account, (a) => ({ ...a, ...fields }));
+}
+
+function editAccount(preview: ImportPreview, index: number, edit: (a: PreviewAccount) => PreviewAccount): ImportPreview {
+  return { ...preview, accounts: preview.accounts.map((a, i) => (i === index ? edit(a) : a)) };
+}
+
+/** The targets of every account, the one at `index` replaced (null: a new account). */
+export function retargeted(preview: ImportPreview, index: number, targetId: number | null): (number | null)[] {
+  return preview.accounts.map((a, i) => (i === index ? targetId : (a.targetId ?? null)));
+}
+
+export function selectedCount(account: PreviewAccount): number {
+  return account.txns.filter((t) => t.include).length + account.inv.filter((t) => t.include).length;
+}
+
+/** Ticked entries of every account, and bank entries that look like duplicates whether ticked or not. */
+export function previewTotals(preview: ImportPreview): { selected: number; duplicates: number } {
+  let selected = 0;
+  let duplicates = 0;
+  for (const account of preview.accounts) {
+    selected += selectedCount(account);
+    duplicates += account.txns.filter((t) => t.status === "duplicate" || t.status === "possible").length;
+  }
+  return { selected, duplicates };
+}

@@ -1,0 +1,334 @@
+// The Quicken for Mac reader on stores generated at test time: in the browser's SQLite from the
+// file's bytes, and through the real host (a snapshot attached as qm) when BRAMLOFT_HOST_PIPE names
+// the host_pipe tool.
+
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import initSqlJs from "sql.js";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, describe, expect, it } from "vitest";
+import type { Db } from "../core/db";
+import { hostPipeDriver } from "../core/hostPipeDriver";
+import { openDb } from "../core/openDb";
+import type { ParsedImport } from "./parsedImport";
+import { notQuickenMessage, QuickenFileError, quickenEncryptedMessage, readQuickenMacBytes, readQuickenMacFile } from "./quickenMac";
+import { householdStore, QuickenMacStore } from "./quickenMacFixtures";
+import { quickenAccountType, quickenInvAction } from "./quickenMacKinds";
+import { declaredColumns } from "./quickenMacStore";
+import { coreDataDate } from "./quickenMacValues";
+
+const tool = process.env.BRAMLOFT_HOST_PIPE;
+
+function householdExpected(txn: Record<string, number>): ParsedImport {
+  const fitid = (name: string) => `qm:${txn[name]}`;
+  const loop = (first: string, second: string) => Array.from({ length: 11 }, (_, i) => (i % 2 === 0 ? first : second)).join(":");
+  return {
+    format: "quicken-mac",
+    accounts: [
+      {
+        name: "Account 7",
+        type: "loan",
+        externalId: "qm:7",
+        txns: [{ date: "2024-01-28", amount: -120050, status: "", fitid: fitid("mortgageFee"), category: "Household:Fees" }],
+        inv: [],
+      },
+      {
+        name: "Brokerage",
+        type: "investment",
+        currency: "USD",
+        externalId: "qm:5",
+        txns: [
+          { date: "2024-02-15", amount: -2000, status: "", fitid: fitid("goneSecurity") },
+          { date: "2024-02-16", amount: 321, status: "", fitid: fitid("noPosition"), category: "Investment Income" },
+        ],
+        inv: [
+          { date: "2024-01-03", action: "buy", security: "Acme Corp", symbol: "ACME", qty: 10, amount: 100000, fee: 495, memo: "opening buy", fitid: fitid("buy") },
+          { date: "2024-01-20", action: "div", security: "Index Fund", symbol: "IDX", amount: 1234, fee: 0, fitid: fitid("dividend"), incomeCategory: "Investment Income:Dividends" },
+          {
+            date: "2024-02-01",
+            action: "sell",
+            security: "Acme Corp",
+            symbol: "ACME",
+            qty: 4,
+            amount: 60000,
+            fee: 495,
+            fitid: fitid("sell"),
+            lotPicks: [{ lotFitid: fitid("buy"), qty: 4 }],
+          },
+          { date: "2024-02-05", action: "split", security: "Acme Corp", symbol: "ACME", qty: 1.5, amount: 0, fee: 0, fitid: fitid("split") },
+          { date: "2024-02-10", action: "reinv", security: "Index Fund", symbol: "IDX", qty: 0.5, amount: 5000, fee: 0, fitid: fitid("reinvest") },
+          { date: "2024-02-12", action: "shrsin", security: "ZZZ", symbol: "ZZZ", qty: 7, amount: 0, fee: 0, fitid: fitid("sharesIn") },
+        ],
+        holdings: [
+          { security: "Acme Corp", symbol: "ACME", qty: 9 },
+          { security: "Index Fund", symbol: "IDX", qty: 5.5 },
+        ],
+      },
+      {
+        name: "Checking",
+        type: "checking",
+        currency: "USD",
+        externalId: "qm:8F2C-CHK",
+        txns: [
+          { date: "2001-01-01", amount: 750, status: "", fitid: fitid("undated") },
+          { date: "2024-01-05", amount: 250000, payee: "Employer Inc", status: "c", fitid: fitid("salary"), category: "Income:Salary" },
+          {
+            date: "2024-01-08",
+            amount: -12055,
+            memo: "Weekly shop",
+            num: "1001",
+            status: "R",
+            fitid: fitid("shop"),
+            splits: [
+              { amount: -10000, memo: "food", category: "Food:Groceries" },
+              { amount: -2055, memo: "snacks", category: "Food" },
+            ],
+            tags: ["Vacation", "Reimbursable", "Excluded from reports"],
+          },
+          { date: "2024-01-10", amount: -50000, status: "", fitid: fitid("toSavings"), transfer: "Savings" },
+          { date: "2024-01-12", amount: -11000, status: "c", fitid: fitid("toEuro"), transfer: "Euro Account", transferAmount: 10000, counterStatus: "R" },
+          { date: "2024-01-15", amount: -30000, memo: "card payment", status: "", fitid: fitid("cardPayment"), transfer: "Visa" },
+          { date: "2024-01-18", amount: -4210, payee: "Corner Grocer", status: "", fitid: fitid("unknownTransfer"), category: "Food:Groceries" },
+          { date: "2024-01-25", amount: -999, status: "", fitid: fitid("posted") },
+        ],
+        inv: [],
+      },
+      { name: "Euro Account", type: "checking", currency: "EUR", externalId: "qm:4", txns: [], inv: [] },
+      {
+        name: "Savings",
+        type: "savings",
+        currency: "USD",
+        externalId: "qm:2",
+        txns: [
+          { date: "2024-01-10", amount: 50000, status: "", fitid: fitid("fromChecking"), transfer: "Checking" },
+          { date: "2024-01-16", amount: -5000, status: "", fitid: fitid("sent"), transfer: "Checking" },
+        ],
+        inv: [],
+      },
+      {
+        name: "Visa",
+        type: "credit",
+        currency: "USD",
+        externalId: "qm:3",
+        txns: [{ date: "2024-01-26", amount: -2550, payee: "Corner Grocer", status: "", fitid: fitid("noEntries") }],
+        inv: [],
+      },
+      {
+        name: "Yen Cash",
+        type: "cash",
+        currency: "JPY",
+        externalId: "qm:8",
+        txns: [{ date: "2024-01-27", amount: -1500, status: "", fitid: fitid("yen"), category: "Food" }],
+        inv: [],
+      },
+    ],
+    categories: [
+      { path: "Income", income: true },
+      { path: "Income:Salary", income: true },
+      { path: "Food", income: false },
+      { path: "Food:Groceries", income: false },
+      { path: "Investment Income", income: true },
+      { path: "Investment Income:Dividends", income: true },
+      { path: "Food:?", income: false },
+      { path: loop("Loop A", "Loop B"), income: false },
+      { path: loop("Loop B", "Loop A"), income: false },
+      { path: "Household", income: false },
+      { path: "Household:Fees", income: false },
+    ],
+    securities: [
+      { name: "Acme Corp", symbol: "ACME" },
+      { name: "Index Fund", symbol: "IDX" },
+      { name: "ZZZ", symbol: "ZZZ" },
+    ],
+    prices: [
+      { security: "Acme Corp", date: "2024-01-31", price: 12.5 },
+      { security: "Index Fund", date: "2024-02-29", price: 99.5 },
+    ],
+    warnings: [
+      "2 transaction(s) skipped (no account or no security).",
+      "1 transfer entry with an unknown other account imported without a transfer: check them after import.",
+      "1 transaction(s) had no date and were imported on 2001-01-01.",
+    ],
+  };
+}
+
+/** A store of another version of the program: neither entity numbers nor tag types, so kinds come from names. */
+async function olderStore(): Promise<Uint8Array> {
+  const s = new QuickenMacStore({ omitTables: ["Z_PRIMARYKEY"], omitColumns: { ZTAG: ["ZTYPE"] } });
+  const checking = s.account("Checking", "CHECKING", "USD");
+  const names = ["Salary", "Bonuses", "Dividend Income", "Groceries", "Transfer", "Misc Exp (Inv)", "Misc Expense (Inv)", "Reinvest Dividend", "Opening Balance"];
+  const [salary] = names.map((n) => s.category(n, 9));
+  s.userTag("Vacation");
+  s.txn(checking, { entered: "2024-03-01", kind: "investment" }, [{ amount: 10, category: salary }]);
+  return s.bytes();
+}
+
+async function readError(read: Promise<unknown>): Promise<unknown> {
+  return read.then(
+    () => expect.unreachable("the read succeeded"),
+    (failure: unknown) => failure,
+  );
+}
+
+describe("readQuickenMacBytes", () => {
+  it("reads a household's store into accounts, entries, categories, securities, prices and holdings", async () => {
+    const { store, txn } = householdStore();
+    expect(await readQuickenMacBytes(await store.bytes())).toEqual(householdExpected(txn));
+  });
+
+  it("reads a store without dates in the order of its rows, every entry on 2001-01-01", async () => {
+    const s = new QuickenMacStore({ omitColumns: { ZTRANSACTION: ["ZENTEREDDATE", "ZPOSTEDDATE"] } });
+    const a = s.account("Checking", "CHECKING", "USD");
+    const ids = ["2024-03-03", "2024-03-02", "2024-03-01"].map((entered) => s.txn(a, { entered }, [{ amount: -1 }]));
+    const parsed = await readQuickenMacBytes(await s.bytes());
+    expect(parsed.accounts[0].txns.map((t) => [t.fitid, t.date])).toEqual(ids.map((id) => [`qm:${id}`, "2001-01-01"]));
+    expect(parsed.warnings).toEqual(["3 transaction(s) had no date and were imported on 2001-01-01."]);
+  });
+
+  it("tells categories apart by their names when the store has no types, and every tag is a category", async () => {
+    const parsed = await readQuickenMacBytes(await olderStore());
+    expect(parsed.categories).toEqual([
+      { path: "Salary", income: true },
+      { path: "Bonuses", income: false },
+      { path: "Dividend Income", income: true },
+      { path: "Groceries", income: false },
+      { path: "Misc Exp (Inv)", income: false },
+      { path: "Vacation", income: false },
+    ]);
+    // Without entity numbers nothing marks an investment transaction but a position.
+    expect(parsed.accounts[0].txns).toEqual([{ date: "2024-03-01", amount: 1000, status: "", fitid: "qm:1", category: "Salary" }]);
+  });
+
+  it("reads tables and columns whatever their letter case", async () => {
+    const db = new (await initSqlJs()).Database();
+    db.run("CREATE TABLE zAccount (z_pk INTEGER PRIMARY KEY, zName VARCHAR, zCurrency VARCHAR)");
+    db.run("CREATE TABLE ztransaction (z_pk INTEGER PRIMARY KEY, zaccount INTEGER, zenteredDate TIMESTAMP, zAmount DECIMAL)");
+    db.run("INSERT INTO zAccount VALUES (1, 'Checking', 'usd'); INSERT INTO ztransaction VALUES (4, 1, 0, -12.5)");
+    const parsed = await readQuickenMacBytes(db.export());
+    expect(parsed.accounts).toEqual([
+      { name: "Checking", type: "checking", currency: "USD", externalId: "qm:1", txns: [{ date: "2001-01-01", amount: -1250, status: "", fitid: "qm:4" }], inv: [] },
+    ]);
+  });
+
+  it("reads the names of the store as data: a link table or column that is no plain name is passed over", async () => {
+    const hostile = [
+      `CREATE TABLE "Z_9 ) UNION SELECT ZNAME, ZNAME FROM ZACCOUNT --USERTAGS" (Z_9CASHFLOWTRANSACTIONENTRIES INTEGER, Z_4USERTAGS INTEGER)`,
+      `INSERT INTO "Z_9 ) UNION SELECT ZNAME, ZNAME FROM ZACCOUNT --USERTAGS" VALUES (1, 18)`,
+      `CREATE TABLE Z_10USERTAGS (Z_10CASHFLOWTRANSACTIONENTRIES INTEGER, "Z_4USERTAGS FROM ZACCOUNT; --" INTEGER)`,
+      `INSERT INTO Z_10USERTAGS VALUES (1, 18)`,
+    ];
+    const { store, txn } = householdStore({ extraSql: hostile });
+    expect(await readQuickenMacBytes(await store.bytes())).toEqual(householdExpected(txn));
+  });
+
+  it.each([
+    ["an empty file", async () => new Uint8Array(), quickenEncryptedMessage],
+    ["a store whose data tables are hidden", () => new QuickenMacStore({ omitTables: ["ZTRANSACTION"] }).bytes(), quickenEncryptedMessage],
+    ["random bytes", async () => Uint8Array.from({ length: 4096 }, (_, i) => (i * 7919) % 251), quickenEncryptedMessage],
+    ["another program's database", () => new QuickenMacStore({ omitTables: ["ZACCOUNT", "Z_METADATA"] }).bytes(), notQuickenMessage],
+  ])("refuses %s with a message for the user", async (_, bytes, message) => {
+    const failure = await readError(readQuickenMacBytes(await bytes()));
+    expect(failure).toBeInstanceOf(QuickenFileError);
+    expect((failure as Error).message).toBe(message);
+  });
+});
+
+describe("the store's catalogue and values", () => {
+  it("reads each column's name and type from CREATE TABLE texts, constraints aside", () => {
+    const sql = `CREATE TABLE ZT ( Z_PK INTEGER PRIMARY KEY, "ZNAME" VARCHAR, [ZAMOUNT] DECIMAL(10, 2), \`zNote\` , 9BAD INTEGER, CONSTRAINT c CHECK (a, b), PRIMARY KEY (Z_PK, ZNAME), foreign key (x) references y )`;
+    expect(declaredColumns(sql)).toEqual([
+      { name: "Z_PK", type: "INTEGER" },
+      { name: "ZNAME", type: "VARCHAR" },
+      { name: "ZAMOUNT", type: "DECIMAL" },
+      { name: "ZNOTE", type: "" },
+    ]);
+  });
+
+  it.each([
+    [0, "2001-01-01"],
+    [-1, "2000-12-31"],
+    [86_399.9, "2001-01-01"],
+    ["86400", "2001-01-02"],
+    [1e15, null],
+    ["soon", null],
+    [null, null],
+  ])("dates the Core Data time %s as %s", (value, date) => {
+    expect(coreDataDate(value)).toBe(date);
+  });
+
+  it.each([
+    ["SAVINGS", "savings"], ["Savings Plus", "checking"], ["CreditCard", "credit"], ["CASH", "cash"], ["Roth IRA", "investment"],
+    ["401(k)", "investment"], ["HSA", "investment"], ["Home Mortgage", "loan"], ["Other Liability", "liability"],
+    ["Real Estate", "checking"], ["RealEstate", "asset"], ["Vehicle", "asset"], [undefined, "checking"],
+  ] as const)("takes the account type %s as %s", (name, type) => {
+    expect(quickenAccountType(name)).toBe(type);
+  });
+
+  it.each([
+    ["Misc", 0, 0, true, "split"], ["Reinvest LT", 5, -100, false, "reinv"], ["Return of Capital", 0, 50, false, "retcap"],
+    ["Transfer Out", -3, 0, false, "shrsout"], ["Add Shares", 3, 0, false, "shrsin"], ["Sold", -1, 10, false, "sell"],
+    ["Bought", 1, -10, false, "buy"], ["Capital Gain Dist", 0, 10, false, "div"], [undefined, 2, -10, false, "buy"],
+    [undefined, 2, 0, false, "shrsin"], [undefined, -2, 10, false, "sell"], [undefined, -2, 0, false, "shrsout"], [undefined, 0, 10, false, "div"],
+  ] as const)("takes the investment entry %s (units %s, amount %s, ratio %s) as %s", (name, units, amount, ratio, action) => {
+    expect(quickenInvAction(name, units, amount, ratio)).toBe(action);
+  });
+});
+
+describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
+  const folder = mkdtempSync(join(tmpdir(), "bramloft-quicken-"));
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+  async function writeStore(name: string, bytes: Uint8Array): Promise<string> {
+    const path = join(folder, name);
+    mkdirSync(path);
+    writeFileSync(join(path, "data"), bytes);
+    return path;
+  }
+
+  /** True when no schema qm is attached. */
+  const detached = (db: Db) => db.query("SELECT name FROM qm.sqlite_master").then(() => false, () => true);
+
+  it("reads a .quicken package through a snapshot attached as qm, as the browser reads the same bytes", async () => {
+    const db = await openDb(hostPipeDriver(tool!));
+    const { store, txn } = householdStore();
+    const bytes = await store.bytes();
+    const path = await writeStore("Household.quicken", bytes);
+    expect(await readQuickenMacFile(db, path)).toEqual(householdExpected(txn));
+    expect(await detached(db)).toBe(true);
+  });
+
+  it("turns the host's failures into the messages for the user, and detaches after a failed read", async () => {
+    const db = await openDb(hostPipeDriver(tool!));
+    const random = await writeStore("Random.quicken", Uint8Array.from({ length: 8192 }, (_, i) => (i * 31) % 256));
+    const other = await writeStore("Other.quicken", await new QuickenMacStore({ omitTables: ["ZACCOUNT", "Z_METADATA"] }).bytes());
+
+    const encrypted = await readError(readQuickenMacFile(db, random));
+    expect(encrypted).toBeInstanceOf(QuickenFileError);
+    expect((encrypted as Error).message).toBe(quickenEncryptedMessage);
+    const notQuicken = await readError(readQuickenMacFile(db, other));
+    expect((notQuicken as Error).message).toBe(notQuickenMessage);
+    expect(await detached(db)).toBe(true);
+    const missing = await readError(readQuickenMacFile(db, join(folder, "Missing.quicken")));
+    expect(missing).not.toBeInstanceOf(QuickenFileError);
+    expect((missing as Error).message).toBe(`No Quicken data file at ${join(folder, "Missing.quicken")}`);
+  });
+
+  it("is refused inside a change, and waits for a change under way before it attaches", async () => {
+    const db = await openDb(hostPipeDriver(tool!));
+    const { store, txn } = householdStore();
+    const path = await writeStore("Queued.quicken", await store.bytes());
+    const inside = await readError(db.tx((t) => readQuickenMacFile(t, path), null));
+    expect((inside as Error).message).toBe("A Quicken for Mac file cannot be read inside a change: read it before the change begins.");
+
+    let release!: () => void;
+    const change = db.tx(async (t) => {
+      await t.run("INSERT INTO accounts (name, type) VALUES ('Held open', 'checking')");
+      await new Promise<void>((resolve) => (release = resolve));
+    }, null);
+    const read = readQuickenMacFile(db, path);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    release();
+    await change;
+    expect(await read).toEqual(householdExpected(txn));
+  });
+});

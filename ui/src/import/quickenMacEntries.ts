@@ -1,0 +1,217 @@
+// The transactions of a Quicken for Mac store, with their entries (Quicken's splits), as bank entries
+// and investment entries of the parsed import.
+//
+// A transfer between two accounts of one currency arrives as two transactions that name each
+// other, and the preview pairs them. Between two currencies each side has its own amount: the side
+// with more entries (or, as many, the lower number) keeps the other side's amount as its transfer
+// amount, and a one-entry other side is left out, since the commit makes it from the first.
+
+import type { Row } from "../core/dbDriver";
+import type { TxnStatus } from "../core/transactions";
+import type { LotPickRef, ParsedAccount, ParsedImport, ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
+import { quickenInvAction, quickenReconcileStatus } from "./quickenMacKinds";
+import type { QuickenLists } from "./quickenMacLists";
+import type { QuickenStore } from "./quickenMacStore";
+import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } from "./quickenMacTxns";
+import { coreDataDate, storeMinor, storeNumber, storeText } from "./quickenMacValues";
+import { usableSplitRatio } from "./splitRatio";
+
+/** Where a transaction without any date is put. */
+const noDate = "2001-01-01";
+const excludedTag = "Excluded from reports";
+const digitsOnly = /^\d+$/;
+
+/** An entry with the transaction it belongs to. */
+interface Placed {
+  entry: QuickenEntry;
+  txn: QuickenTxn;
+}
+
+/** What the other side of a transfer between currencies gives this entry. */
+interface OtherSide {
+  amount: number;
+  status: TxnStatus;
+}
+
+class EntryReading {
+  private readonly byQuickenId = new Map<string, Placed>();
+  private readonly byName = new Map<string, ParsedAccount>();
+  private readonly otherSides = new Map<QuickenEntry, OtherSide>();
+  private readonly leftOut = new Set<QuickenTxn>();
+  private skipped = 0;
+  private unknownTransfers = 0;
+  private undated = 0;
+
+  constructor(
+    private readonly lists: QuickenLists,
+    private readonly txns: QuickenTxn[],
+    private readonly picks: Map<number, LotPickRef[]>,
+    private readonly warnings: string[],
+  ) {
+    for (const txn of txns) {
+      for (const entry of txn.entries) {
+        if (entry.quickenId !== undefined && !this.byQuickenId.has(entry.quickenId)) this.byQuickenId.set(entry.quickenId, { entry, txn });
+      }
+    }
+    for (const account of lists.accounts.values()) {
+      const key = (account.name ?? "").toLowerCase();
+      if (!this.byName.has(key)) this.byName.set(key, account);
+    }
+  }
+
+  /** The entry a transfer made of digits names by its Quicken id. */
+  private namedEntry(transfer: string | undefined): Placed | undefined {
+    return transfer !== undefined && digitsOnly.test(transfer) ? this.byQuickenId.get(transfer) : undefined;
+  }
+
+  private currency(txn: QuickenTxn): string | undefined {
+    return this.lists.accounts.get(txn.account)?.currency;
+  }
+
+  pairCurrencyTransfers(): void {
+    for (const txn of this.txns) {
+      for (const entry of txn.entries) {
+        const other = this.namedEntry(entry.transfer);
+        if (!other || other.entry === entry) continue;
+        const [own, theirs] = [this.currency(txn), this.currency(other.txn)];
+        if (!own || !theirs || own === theirs) continue;
+        const [mine, their] = [txn.entries.length, other.txn.entries.length];
+        if (mine > their || (mine === their && txn.id < other.txn.id)) {
+          const status = quickenReconcileStatus(storeNumber(other.txn.row.ZRECONCILESTATUS));
+          this.otherSides.set(entry, { amount: storeMinor(other.entry.amount, theirs), status });
+        } else if (mine === 1) {
+          this.leftOut.add(txn);
+        }
+      }
+    }
+  }
+
+  /** The account a transfer entry goes to, by the entry's own transfer text, else by the transaction's accounts. */
+  private transferOf(entry: QuickenEntry, txn: QuickenTxn): string | undefined {
+    const other = this.namedEntry(entry.transfer);
+    if (other) return this.lists.accounts.get(other.txn.account)?.name;
+    if (entry.transfer !== undefined && !digitsOnly.test(entry.transfer)) {
+      const named = this.byName.get(entry.transfer.toLowerCase());
+      if (named) return named.name;
+    }
+    const plain = txn.entries.length === 1 && (!entry.category || entry.category.system);
+    if (entry.transfer === undefined && !plain) return undefined;
+    for (const column of ["ZTARGETACCOUNT", "ZSENDACCOUNT"]) {
+      const id = storeNumber(txn.row[column]);
+      const account = id !== null && id !== txn.account ? this.lists.accounts.get(id) : undefined;
+      if (account) return account.name;
+    }
+    return undefined;
+  }
+
+  private split(entry: QuickenEntry, txn: QuickenTxn, currency: string | undefined): ParsedSplit {
+    const transfer = this.transferOf(entry, txn);
+    if (entry.transfer !== undefined && transfer === undefined) this.unknownTransfers++;
+    const category = entry.category && !entry.category.system ? entry.category.path : undefined;
+    const transferAmount = this.otherSides.get(entry)?.amount;
+    return {
+      amount: storeMinor(entry.amount, currency),
+      ...(entry.note !== undefined && { memo: entry.note }),
+      ...(transfer !== undefined ? { transfer } : category !== undefined && { category }),
+      ...(transferAmount !== undefined && { transferAmount }),
+    };
+  }
+
+  private bankEntry(txn: QuickenTxn, account: ParsedAccount, date: string): ParsedTxn {
+    const { row } = txn;
+    const splits = txn.entries.map((e) => this.split(e, txn, account.currency));
+    // One entry is no split: its category, transfer and memo belong to the transaction.
+    const single = splits.length === 1 ? splits[0] : undefined;
+    const payee = this.lists.payees.get(storeNumber(row.ZUSERPAYEE) ?? NaN);
+    const memo = storeText(row.ZNOTE) ?? single?.memo;
+    const num = storeText(row.ZCHECKNUMBER);
+    const tags = new Set(txn.entries.flatMap((e) => this.lists.entryTags.get(e.id) ?? []));
+    if (storeNumber(row.ZEXCLUDEFROMREPORTS)) tags.add(excludedTag);
+    const counterStatus = txn.entries.map((e) => this.otherSides.get(e)?.status).find((s) => s !== undefined);
+    return {
+      date,
+      amount: splits.length > 0 ? splits.reduce((s, p) => s + p.amount, 0) : storeMinor(row.ZAMOUNT, account.currency),
+      ...(payee !== undefined && { payee }),
+      ...(memo !== undefined && { memo }),
+      ...(num !== undefined && { num }),
+      status: quickenReconcileStatus(storeNumber(row.ZRECONCILESTATUS)),
+      fitid: `qm:${txn.id}`,
+      ...(single?.category !== undefined && { category: single.category }),
+      ...(single?.transfer !== undefined && { transfer: single.transfer }),
+      ...(single?.transferAmount !== undefined && { transferAmount: single.transferAmount }),
+      ...(splits.length > 1 && { splits }),
+      ...(tags.size > 0 && { tags: [...tags] }),
+      ...(counterStatus !== undefined && { counterStatus }),
+    };
+  }
+
+  private invEntry(txn: QuickenTxn, account: ParsedAccount, date: string, security: { name: string; symbol?: string }): ParsedInv {
+    const { row } = txn;
+    const sum = txn.entries.length > 0 ? txn.entries.reduce((s, e) => s + storeMinor(e.amount, account.currency), 0) : storeMinor(row.ZAMOUNT, account.currency);
+    const [numerator, denominator] = [storeNumber(row.ZNUMERATOR) ?? 0, storeNumber(row.ZDENOMINATOR) ?? 0];
+    const hasRatio = numerator !== 0 && denominator !== 0;
+    const units = storeNumber(row.ZUNITS) ?? 0;
+    const category = txn.entries[0]?.category;
+    const action = quickenInvAction(category?.name, units, sum, hasRatio);
+    const memo = storeText(row.ZNOTE);
+    const qty =
+      action === "split" ? usableSplitRatio(hasRatio ? numerator / denominator : 0, security.name, date, this.warnings)
+      : action === "div" || action === "retcap" ? undefined
+      : Math.abs(units);
+    const incomeCategory = (action === "div" || action === "reinv") && category && !category.system ? category.path : undefined;
+    const lotPicks = action === "sell" || action === "shrsout" ? this.picks.get(txn.id) : undefined;
+    return {
+      date,
+      action,
+      security: security.name,
+      ...(security.symbol !== undefined && { symbol: security.symbol }),
+      ...(qty !== undefined && { qty }),
+      amount: Math.abs(sum),
+      fee: Math.abs(storeMinor(row.ZCOMMISSION, account.currency)),
+      ...(memo !== undefined && { memo }),
+      fitid: `qm:${txn.id}`,
+      ...(incomeCategory !== undefined && { incomeCategory }),
+      ...(lotPicks !== undefined && { lotPicks }),
+    };
+  }
+
+  private dateOf(row: Row): string {
+    const date = coreDataDate(row.ZENTEREDDATE) ?? coreDataDate(row.ZPOSTEDDATE);
+    if (date !== null) return date;
+    this.undated++;
+    return noDate;
+  }
+
+  read(investmentEntity: number | undefined): void {
+    for (const txn of this.txns) {
+      const account = this.lists.accounts.get(txn.account);
+      if (!account) {
+        this.skipped++;
+        continue;
+      }
+      if (this.leftOut.has(txn)) continue;
+      const position = this.lists.positions.get(storeNumber(txn.row.ZPOSITION) ?? NaN);
+      const investment = position !== undefined || (investmentEntity !== undefined && storeNumber(txn.row.Z_ENT) === investmentEntity);
+      const security = position && this.lists.securities.get(position.security);
+      if (investment && security) account.inv.push(this.invEntry(txn, account, this.dateOf(txn.row), security));
+      else if (investment && !position && txn.entries.length === 0) this.skipped++;
+      else account.txns.push(this.bankEntry(txn, account, this.dateOf(txn.row)));
+    }
+  }
+
+  warn(): void {
+    const n = this.unknownTransfers;
+    if (this.skipped > 0) this.warnings.push(`${this.skipped} transaction(s) skipped (no account or no security).`);
+    if (n > 0) this.warnings.push(`${n} transfer entr${n === 1 ? "y" : "ies"} with an unknown other account imported without a transfer: check them after import.`);
+    if (this.undated > 0) this.warnings.push(`${this.undated} transaction(s) had no date and were imported on ${noDate}.`);
+  }
+}
+
+/** Reads every live transaction into its account's entries, and adds the reading's warnings. */
+export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<void> {
+  const txns = await readQuickenTxns(store, lists);
+  const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings);
+  reading.pairCurrencyTransfers();
+  reading.read(store.has("ZTRANSACTION", "Z_ENT") ? store.entity("InvestmentTransaction") : undefined);
+  reading.warn();
+}

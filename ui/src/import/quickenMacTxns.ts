@@ -1,0 +1,96 @@
+// The rows behind a Quicken for Mac store's entries: its live transactions in date order, each with
+// its live entries (Quicken's splits) in their own order, and the lots each transaction sells from.
+
+import type { Row, SqlValue } from "../core/dbDriver";
+import { roundShares, shareEpsilon } from "../investments/lots";
+import { pushTo } from "./listMap";
+import type { LotPickRef } from "./parsedImport";
+import type { QuickenCategory, QuickenLists } from "./quickenMacLists";
+import type { QuickenStore } from "./quickenMacStore";
+import { storeNumber, storeText } from "./quickenMacValues";
+
+export interface QuickenEntry {
+  id: number;
+  quickenId?: string;
+  category?: QuickenCategory;
+  amount: SqlValue;
+  note?: string;
+  transfer?: string;
+}
+
+export interface QuickenTxn {
+  id: number;
+  account: number;
+  row: Row;
+  entries: QuickenEntry[];
+}
+
+export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists): Promise<QuickenTxn[]> {
+  const entries = new Map<number, QuickenEntry[]>();
+  const entryRows = await store.select({
+    table: "ZCASHFLOWTRANSACTIONENTRY",
+    alias: "e",
+    columns: ["Z_PK", "ZPARENT", "ZAMOUNT"],
+    optional: ["ZQUICKENID", "ZCATEGORYTAG", "ZNOTE", "ZTRANSFER"],
+    live: true,
+    orderBy: ["ZPARENT", "ZSEQUENCENUMBER", "Z_PK"],
+  });
+  for (const r of entryRows ?? []) {
+    const [id, parent] = [storeNumber(r.Z_PK), storeNumber(r.ZPARENT)];
+    if (id === null || parent === null) continue;
+    pushTo(entries, parent, {
+      id,
+      quickenId: storeText(r.ZQUICKENID),
+      category: lists.categories.get(storeNumber(r.ZCATEGORYTAG) ?? NaN),
+      amount: r.ZAMOUNT,
+      note: storeText(r.ZNOTE),
+      transfer: storeText(r.ZTRANSFER),
+    });
+  }
+  // Without both entity numbers (or the column), every transaction counts as one of the two kinds.
+  const cashFlow = store.entity("CashFlowTransaction");
+  const investment = store.entity("InvestmentTransaction");
+  const ofBothKinds = store.has("ZTRANSACTION", "Z_ENT") && cashFlow !== undefined && investment !== undefined;
+  const rows = await store.select({
+    table: "ZTRANSACTION",
+    alias: "t",
+    columns: ["Z_PK", "ZACCOUNT"],
+    optional: [
+      "Z_ENT", "ZENTEREDDATE", "ZPOSTEDDATE", "ZCHECKNUMBER", "ZUSERPAYEE", "ZNOTE", "ZRECONCILESTATUS", "ZPOSITION",
+      "ZUNITS", "ZAMOUNT", "ZCOMMISSION", "ZNUMERATOR", "ZDENOMINATOR", "ZTARGETACCOUNT", "ZSENDACCOUNT", "ZEXCLUDEFROMREPORTS",
+    ],
+    live: true,
+    where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
+    orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],
+  });
+  return (rows ?? []).flatMap((row) => {
+    const [id, account] = [storeNumber(row.Z_PK), storeNumber(row.ZACCOUNT)];
+    return id === null || account === null ? [] : [{ id, account, row, entries: entries.get(id) ?? [] }];
+  });
+}
+
+/** The lots each transaction sells from: a lot's first change opens it, every later fall in its units is a pick. */
+export async function readLotPicks(store: QuickenStore): Promise<Map<number, LotPickRef[]>> {
+  const picks = new Map<number, LotPickRef[]>();
+  const opened = new Map<number, number>();
+  const rows = await store.select({
+    table: "ZLOTMOD",
+    alias: "m",
+    columns: ["ZLOT", "ZTRANSACTION", "ZBEFOREUNITS", "ZAFTERUNITS"],
+    live: true,
+    orderBy: ["ZLOT", "ZTRANSACTIONDATE", "Z_PK"],
+  });
+  for (const r of rows ?? []) {
+    const [lot, txn] = [storeNumber(r.ZLOT), storeNumber(r.ZTRANSACTION)];
+    if (lot === null || txn === null) continue;
+    const opening = opened.get(lot);
+    if (opening === undefined) {
+      opened.set(lot, txn);
+      continue;
+    }
+    const fallen = (storeNumber(r.ZBEFOREUNITS) ?? 0) - (storeNumber(r.ZAFTERUNITS) ?? 0);
+    if (fallen > shareEpsilon && txn !== opening) pushTo(picks, txn, { lotFitid: `qm:${opening}`, qty: roundShares(fallen) });
+  }
+  return picks;
+}
+

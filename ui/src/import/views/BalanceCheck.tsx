@@ -1,0 +1,46 @@
+// An imported account's balance on the statement's date against the balance the file's statement
+// gave; a difference can be closed by one balance adjustment.
+
+import { listAccounts } from "../../core/accounts";
+import { formatMoney } from "../../core/money";
+import { addBalanceAdjustment, balanceDifference } from "../../core/reconcile";
+import { useApp } from "../../app/appContext";
+import { useAsync } from "../../app/useAsync";
+
+interface BalanceCheckProps {
+  accountId: number;
+  /** In the account's minor units. */
+  target: { amount: number; date: string };
+  name: string;
+}
+
+export function BalanceCheck({ accountId, target, name }: BalanceCheckProps) {
+  const { db, version, act } = useApp()!;
+  const check = useAsync(async () => {
+    const currency = (await listAccounts(db)).find((a) => a.id === accountId)?.currency ?? "USD";
+    return { currency, difference: await balanceDifference(db, accountId, target) };
+  }, [db, accountId, version]);
+  if (!check) return null;
+  const { currency, difference } = check;
+  const money = (v: number) => formatMoney(v, currency);
+  return (
+    <div class="card check">
+      <h3>{name}: balance check</h3>
+      {difference === 0 ? (
+        <p class="ok">
+          ✓ Balance on {target.date} matches the bank ({money(target.amount)}).
+        </p>
+      ) : (
+        <>
+          <p>
+            The bank says {money(target.amount)} on {target.date}; this account shows {money(target.amount - difference)} (difference{" "}
+            {money(difference)}). Usually the opening balance or older transactions are missing.
+          </p>
+          <button onClick={() => void act((t) => addBalanceAdjustment(t, accountId, difference, target.date), "Balance adjustment")}>
+            Add a {money(difference)} balance adjustment
+          </button>
+        </>
+      )}
+    </div>
+  );
+}

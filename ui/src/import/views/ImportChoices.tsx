@@ -1,0 +1,65 @@
+// The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped, the date order,
+// and in the desktop program the large QIF file.
+
+import type { DateOrder } from "../../core/dates";
+import { isNative } from "../../app/bridge";
+import { decodeImportText } from "../importText";
+import type { ImportFlow } from "./useImportFlow";
+
+const dateOrders: [DateOrder, string][] = [
+  ["MDY", "MM/DD/YY (US)"],
+  ["DMY", "DD/MM/YY"],
+  ["YMD", "YYYY-MM-DD"],
+];
+
+async function readChosen(flow: ImportFlow, file: File | undefined): Promise<void> {
+  if (!file) return;
+  await flow.readFile(file.name, decodeImportText(new Uint8Array(await file.arrayBuffer())));
+}
+
+export function ImportChoices({ flow }: { flow: ImportFlow }) {
+  return (
+    <div
+      class="card drop"
+      onDragOver={(e) => e.preventDefault()}
+      onDrop={(e) => {
+        e.preventDefault();
+        void readChosen(flow, e.dataTransfer?.files[0]);
+      }}
+    >
+      <h3>QIF, OFX, QFX or CSV file</h3>
+      <p class="muted">
+        From Quicken for Windows: File → Export → QIF File, choose “All accounts” and include transactions, account list, category list and security
+        lists. From Microsoft Money (Sunset): File → Export. Bank downloads: OFX, QFX or CSV.
+      </p>
+      <div class="row-flex">
+        <input
+          type="file"
+          aria-label="Import file"
+          accept=".qif,.ofx,.qfx,.csv,.txt"
+          onChange={(e) => void readChosen(flow, e.currentTarget.files?.[0])}
+        />
+        <label>
+          Dates in QIF/CSV{" "}
+          <select value={flow.dateOrder} onChange={(e) => flow.setDateOrder(e.currentTarget.value as DateOrder)}>
+            {dateOrders.map(([order, text]) => (
+              <option key={order} value={order}>
+                {text}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
+      <p class="muted small">
+        Duplicates are detected by bank transaction id (OFX), or date + amount + payee; near matches (±3 days) are flagged for review. Nothing is
+        written until you confirm.
+      </p>
+      {isNative && (
+        <p>
+          <button onClick={() => void flow.openLarge()}>Large QIF file (100k+ transactions)…</button>{" "}
+          <span class="muted small">Checked and imported natively; the preview pages through it.</span>
+        </p>
+      )}
+    </div>
+  );
+}

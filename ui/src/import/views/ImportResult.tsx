@@ -1,0 +1,49 @@
+// After a commit: what was written, and for each imported account whose file carried share
+// balances or a statement balance, the holdings check and the balance check.
+
+import { listAccounts } from "../../core/accounts";
+import { rescaleMinor } from "../../core/money";
+import { useApp } from "../../app/appContext";
+import { useAsync } from "../../app/useAsync";
+import type { ImportCounts } from "../commitImport";
+import type { ImportPreview } from "../importPreview";
+import { BalanceCheck } from "./BalanceCheck";
+import { HoldingsCheck } from "./HoldingsCheck";
+
+interface ImportResultProps {
+  counts: ImportCounts;
+  preview: ImportPreview;
+  onAnother: () => void;
+}
+
+export function ImportResult({ counts, preview, onAnother }: ImportResultProps) {
+  const { db } = useApp()!;
+  // Read here, not from the frame, whose lists may not hold the accounts the import just made.
+  const currencies = useAsync(async () => new Map((await listAccounts(db)).map((a) => [a.id, a.currency])), [db, counts]);
+  return (
+    <>
+      <div class="card">
+        <p>
+          <b>{counts.transactions}</b> transactions and <b>{counts.investments}</b> investment transactions imported; <b>{counts.skipped}</b> skipped;{" "}
+          <b>{counts.accountsCreated}</b> accounts created.
+        </p>
+        <button class="primary" onClick={onAnother}>
+          Import another file
+        </button>
+      </div>
+      {currencies &&
+        preview.accounts.map(({ source, name }, i) => {
+          const accountId = counts.accountIds[i];
+          // The statement balance is in the file's digits; the account's may differ.
+          const currency = currencies.get(accountId) ?? "USD";
+          const balance = source.balance && { ...source.balance, amount: rescaleMinor(source.balance.amount, source.currency ?? "USD", currency) };
+          return (
+            <div key={i}>
+              {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
+              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} />}
+            </div>
+          );
+        })}
+    </>
+  );
+}

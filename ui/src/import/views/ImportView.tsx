@@ -1,0 +1,71 @@
+// The import view: one page of three. A large QIF file on its own screen; the counts and checks of
+// a finished import; otherwise the choices, the CSV step and the preview of a chosen file.
+
+import type { ComponentChildren } from "preact";
+import { ImportChoices } from "./ImportChoices";
+import { CsvStep } from "./CsvStep";
+import { ImportResult } from "./ImportResult";
+import { LargeQifImport } from "./LargeQifImport";
+import { PreviewPanel } from "./PreviewPanel";
+import { QuickenCard } from "./QuickenCard";
+import { useImportFlow } from "./useImportFlow";
+
+const formats = "Quicken for Mac data file, QIF (Quicken for Windows / Microsoft Money), OFX / QFX, CSV";
+
+export function ImportView() {
+  const flow = useImportFlow();
+  if (flow.largePath !== null) {
+    return (
+      <div class="page import">
+        <Head sub="Large QIF file" />
+        <div class="scroll">
+          <LargeQifImport path={flow.largePath} dateOrder={flow.dateOrder} onClose={flow.startOver} />
+        </div>
+      </div>
+    );
+  }
+  if (flow.counts && flow.preview) {
+    return (
+      <div class="page import">
+        <Head title="Import complete" />
+        <div class="scroll">
+          <ImportResult counts={flow.counts} preview={flow.preview} onAnother={flow.startOver} />
+        </div>
+      </div>
+    );
+  }
+  const { file, error } = flow;
+  return (
+    <div class="page import">
+      <Head sub={formats}>
+        {file && (
+          <>
+            <span class="file-name">{file.name}</span>
+            <button onClick={flow.startOver}>Start over</button>
+          </>
+        )}
+      </Head>
+      <div class="scroll">
+        {!file && (
+          <>
+            <QuickenCard flow={flow} />
+            <ImportChoices flow={flow} />
+          </>
+        )}
+        {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
+        {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
+        {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
+      </div>
+    </div>
+  );
+}
+
+function Head({ title = "Import", sub, children }: { title?: string; sub?: string; children?: ComponentChildren }) {
+  return (
+    <div class="page-head">
+      <h1 class="title">{title}</h1>
+      {sub && <div class="sub">{sub}</div>}
+      {children && <div class="tools">{children}</div>}
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+// The large QIF screen: the host stages the file; the screen shows what it found, pages through the
+// staged rows by status, includes or skips rows, and imports or cancels.
+
+import type { DateOrder } from "../../core/dates";
+import { groupDigits } from "../../app/countText";
+import { baseName } from "../../app/dataFiles";
+import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
+import type { CommitResult, StageSummary } from "../staging";
+import { StagedRowsTable } from "./StagedRowsTable";
+import { useStagedImport } from "./useStagedImport";
+import { WarningsCard } from "./WarningsCard";
+
+interface LargeQifImportProps {
+  path: string;
+  dateOrder: DateOrder;
+  onClose: () => void;
+}
+
+export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps) {
+  const stage = useStagedImport(path, dateOrder);
+  const { summary, filter, offset, busy, error, result } = stage;
+  if (result) {
+    return (
+      <div class="large-import">
+        <StagedResult result={result} onDone={onClose} />
+      </div>
+    );
+  }
+  const count = summary ? filterCount(summary, filter) : 0;
+  const duplicates = summary ? summary.duplicate + summary.possible : 0;
+  return (
+    <div class="large-import">
+      {error && <div class="card error">{error}</div>}
+      {busy && <div class="card busy">{busy}</div>}
+      {summary && (
+        <>
+          <WarningsCard warnings={summary.warnings} />
+          <FileCard name={baseName(path)} summary={summary} />
+          <div class="seg filter-tabs">
+            {stageFilters.map((f) => (
+              <button key={f ?? "all"} class={f === filter ? "on" : undefined} disabled={f !== null && filterCount(summary, f) === 0} onClick={() => stage.chooseFilter(f)}>
+                {filterLabel(f)} ({groupDigits(filterCount(summary, f))})
+              </button>
+            ))}
+          </div>
+          {bulkFilters.includes(filter) && count > 0 && (
+            <div class="row-flex bulk">
+              <button onClick={() => void stage.include([], filter, true)}>{bulkLabel("Include", filter)}</button>
+              <button onClick={() => void stage.include([], filter, false)}>{bulkLabel("Skip", filter)}</button>
+            </div>
+          )}
+          <StagedRowsTable rows={stage.rows} onInclude={(seq, on) => void stage.include([seq], null, on)} />
+          <div class="row-flex pager">
+            <button disabled={offset === 0} onClick={() => stage.setOffset(Math.max(0, offset - stagePageSize))}>
+              ‹ Previous
+            </button>
+            <span>
+              Page {groupDigits(offset / stagePageSize + 1)} of {groupDigits(pageCount(count))}
+            </span>
+            <button disabled={!hasNextPage(offset, count)} onClick={() => stage.setOffset(offset + stagePageSize)}>
+              Next ›
+            </button>
+          </div>
+        </>
+      )}
+      <div class="sticky-foot row-flex preview-foot">
+        {summary && (
+          <span>
+            {groupDigits(stage.included)} will be imported · {groupDigits(duplicates)} likely duplicates
+          </span>
+        )}
+        <button
+          disabled={!!busy}
+          onClick={async () => {
+            await stage.cancel();
+            onClose();
+          }}
+        >
+          Cancel
+        </button>
+        <button class="primary" disabled={!!busy || stage.included === 0} onClick={() => void stage.commit()}>
+          Import
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function FileCard({ name, summary }: { name: string; summary: StageSummary }) {
+  const checkedMs = Math.round((summary.parse_ms ?? 0) + (summary.stage_ms ?? 0));
+  return (
+    <div class="card">
+      <h3>{name}</h3>
+      <p class="muted">
+        {groupDigits(summary.total)} transactions · checked in {groupDigits(checkedMs)} ms
+      </p>
+      {summary.accounts.map((a) => (
+        <div key={a.idx}>
+          {a.name}: {groupDigits(a.rows)} rows → {a.existing_id !== null ? "existing account" : `new ${a.ty} account`}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function StagedResult({ result, onDone }: { result: CommitResult; onDone: () => void }) {
+  return (
+    <div class="card">
+      <h3>Import complete</h3>
+      <p>
+        <b>{groupDigits(result.transactions)}</b> transactions imported (plus <b>{groupDigits(result.counterparts)}</b> transfer counterparts);{" "}
+        <b>{groupDigits(result.skipped)}</b> skipped; <b>{groupDigits(result.accounts_created)}</b> accounts created. Undo (Ctrl+Z) removes the whole
+        import.
+      </p>
+      <button class="primary" onClick={onDone}>
+        Done
+      </button>
+    </div>
+  );
+}

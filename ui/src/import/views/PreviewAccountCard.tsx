@@ -1,0 +1,71 @@
+// One account of the file in the preview: what it holds, where it goes (an account of the books or
+// a new one with its name and type), and its entries.
+
+import { type AccountType, accountTypes } from "../../core/accounts";
+import { useApp } from "../../app/appContext";
+import { accountTypeLabel } from "../../app/accountTypeLabel";
+import { groupDigits } from "../../app/countText";
+import type { PreviewAccount } from "../importPreview";
+import { type EntryKind, selectedCount } from "../previewEdits";
+import { PreviewTable } from "./PreviewTable";
+
+interface PreviewAccountCardProps {
+  account: PreviewAccount;
+  onTarget: (id: number | null) => void;
+  onNewAccount: (fields: { name?: string; type?: AccountType }) => void;
+  onInclude: (kind: EntryKind, index: number, include: boolean) => void;
+}
+
+export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude }: PreviewAccountCardProps) {
+  const { accounts } = useApp()!;
+  const { source } = account;
+  const heading = source.name ?? "Account in file";
+  const isNew = account.targetId === undefined;
+  return (
+    <div class="card preview-account">
+      <div class="card-head">
+        <div>
+          <h3>{heading}</h3>
+          <span class="muted small">
+            {groupDigits(account.txns.length)} transactions
+            {account.inv.length > 0 && `, ${groupDigits(account.inv.length)} investment`} · {groupDigits(selectedCount(account))} selected
+          </span>
+        </div>
+        <div class="row-flex target">
+          <label>
+            →{" "}
+            <select
+              aria-label={`Target of ${heading}`}
+              value={account.targetId ?? ""}
+              onChange={(e) => onTarget(e.currentTarget.value ? Number(e.currentTarget.value) : null)}
+            >
+              <option value="">Create new account</option>
+              {accounts.map((a) => (
+                <option key={a.id} value={a.id}>
+                  {a.name}
+                </option>
+              ))}
+            </select>
+          </label>
+          {isNew && (
+            <>
+              <input aria-label={`New account name for ${heading}`} value={account.name} onInput={(e) => onNewAccount({ name: e.currentTarget.value })} />
+              <select
+                aria-label={`New account type for ${heading}`}
+                value={account.type}
+                onChange={(e) => onNewAccount({ type: e.currentTarget.value as AccountType })}
+              >
+                {accountTypes.map((type) => (
+                  <option key={type} value={type}>
+                    {accountTypeLabel(type)}
+                  </option>
+                ))}
+              </select>
+            </>
+          )}
+        </div>
+      </div>
+      <PreviewTable account={account} onInclude={onInclude} />
+    </div>
+  );
+}

@@ -1,0 +1,37 @@
+// The preview of a read file: its warnings, one card per account of the file with its target and
+// entries, and the footer that counts what will be imported and imports it.
+
+import { groupDigits } from "../../app/countText";
+import { useSingleFlight } from "../../app/singleFlight";
+import type { ImportPreview } from "../importPreview";
+import { previewTotals, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
+import { PreviewAccountCard } from "./PreviewAccountCard";
+import type { ImportFlow } from "./useImportFlow";
+import { WarningsCard } from "./WarningsCard";
+
+export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: ImportPreview }) {
+  const { selected, duplicates } = previewTotals(preview);
+  const commit = useSingleFlight(flow.commit);
+  return (
+    <>
+      <WarningsCard warnings={preview.parsed.warnings} />
+      {preview.accounts.map((account, i) => (
+        <PreviewAccountCard
+          key={i}
+          account={account}
+          onTarget={(id) => void flow.retarget(preview.parsed, retargeted(preview, i, id))}
+          onNewAccount={(fields) => flow.setPreview(setNewAccount(preview, i, fields))}
+          onInclude={(kind, index, include) => flow.setPreview(setEntryIncluded(preview, i, kind, index, include))}
+        />
+      ))}
+      <div class="sticky-foot row-flex preview-foot">
+        <span>
+          {groupDigits(selected)} items will be imported · {groupDigits(duplicates)} likely duplicates skipped
+        </span>
+        <button class="primary" onClick={() => void commit()}>
+          Import
+        </button>
+      </div>
+    </>
+  );
+}

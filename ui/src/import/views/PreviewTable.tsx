@@ -1,0 +1,94 @@
+// One account's entries in the preview: bank entries, then investment entries, each with its tick,
+// status, date, payee or security, category or action, and amount. Amounts are shown in the digits
+// of the currency the file was read in, never converted. A file of ten thousand entries draws only
+// the rows in view of the scrolling box.
+
+import { formatAmount } from "../../core/money";
+import { rowHeight } from "../../app/register/visibleRange";
+import { useVisibleRows } from "../../app/useVisibleRows";
+import { invActionLabels } from "../../investments/invTxns";
+import type { PreviewAccount, PreviewItem } from "../importPreview";
+import { importCategoryText } from "../importCategoryText";
+import { importStatusLabels } from "../importStatusLabels";
+import type { ParsedInv, ParsedTxn } from "../parsedImport";
+import type { EntryKind } from "../previewEdits";
+
+interface Line {
+  kind: EntryKind;
+  index: number;
+  entry: PreviewItem<ParsedTxn> | PreviewItem<ParsedInv>;
+}
+
+function bankCells(txn: ParsedTxn): [string, string] {
+  return [txn.payee ?? "", importCategoryText(txn.splits?.length ?? 0, txn.transfer, txn.category)];
+}
+
+function investmentCells(inv: ParsedInv): [string, string] {
+  const trade = inv.qty !== undefined ? ` ${inv.qty} @ ${inv.price ?? ""}` : "";
+  return [inv.symbol ?? inv.security, `${invActionLabels[inv.action]}${trade}`];
+}
+
+interface PreviewTableProps {
+  account: PreviewAccount;
+  onInclude: (kind: EntryKind, index: number, include: boolean) => void;
+}
+
+export function PreviewTable({ account, onInclude }: PreviewTableProps) {
+  const lines: Line[] = [
+    ...account.txns.map((entry, index) => ({ kind: "txns" as const, index, entry })),
+    ...account.inv.map((entry, index) => ({ kind: "inv" as const, index, entry })),
+  ];
+  const { box, measure, first, end } = useVisibleRows(lines.length);
+  const currency = account.source.currency ?? "USD";
+  return (
+    <div class="preview-wrap" ref={box} onScroll={measure}>
+      <table class="table compact import-preview">
+        <thead>
+          <tr>
+            <th class="tick" />
+            <th class="status">Status</th>
+            <th class="date">Date</th>
+            <th>Payee / security</th>
+            <th>Category / action</th>
+            <th class="r amount">Amount</th>
+          </tr>
+        </thead>
+        <tbody>
+          {first > 0 && <tr style={{ height: `${first * rowHeight}px` }} />}
+          {lines.slice(first, end).map((line) => (
+            <PreviewLine key={`${line.kind}${line.index}`} line={line} currency={currency} onInclude={onInclude} />
+          ))}
+          {end < lines.length && <tr style={{ height: `${(lines.length - end) * rowHeight}px` }} />}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function PreviewLine({ line, currency, onInclude }: { line: Line; currency: string; onInclude: PreviewTableProps["onInclude"] }) {
+  const { kind, index, entry } = line;
+  const bank = kind === "txns";
+  const [who, what] = bank ? bankCells(entry.item as ParsedTxn) : investmentCells(entry.item as ParsedInv);
+  const amount = entry.item.amount;
+  return (
+    <tr class={entry.include ? undefined : "skip"}>
+      <td class="tick">
+        <input
+          type="checkbox"
+          aria-label={`Include ${entry.item.date} ${who}`}
+          checked={entry.include}
+          onChange={(e) => onInclude(kind, index, e.currentTarget.checked)}
+        />
+      </td>
+      <td>
+        <span class={`badge ${entry.status}`} title={bank ? entry.note : undefined}>
+          {importStatusLabels[entry.status]}
+        </span>
+      </td>
+      <td>{entry.item.date}</td>
+      <td>{who}</td>
+      <td>{what}</td>
+      <td class={amount < 0 ? "r num neg" : "r num"}>{bank || amount !== 0 ? formatAmount(amount, currency) : ""}</td>
+    </tr>
+  );
+}

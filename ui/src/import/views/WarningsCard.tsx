@@ -1,0 +1,19 @@
+// What a reader could not use: the number of warnings and the first ten of them.
+
+import { groupDigits } from "../../app/countText";
+
+const shownWarnings = 10;
+
+export function WarningsCard({ warnings }: { warnings: readonly string[] }) {
+  if (warnings.length === 0) return null;
+  return (
+    <div class="card warn">
+      <b>{groupDigits(warnings.length)} warnings</b>
+      <ul class="warnings">
+        {warnings.slice(0, shownWarnings).map((w, i) => (
+          <li key={i}>{w}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}

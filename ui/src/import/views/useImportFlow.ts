@@ -1,0 +1,143 @@
+// The import view's state and what changes it: the chosen file, the CSV step, the preview and its
+// edits, the commit and its counts, the error, and the large QIF file handed to its own screen.
+// A preview that arrives after a newer one was asked for, or after "Start over", is dropped.
+
+import { useRef, useState } from "preact/hooks";
+import type { DateOrder } from "../../core/dates";
+import { useApp } from "../../app/appContext";
+import { pickPath, preImportBackup } from "../../app/bridge";
+import { errorMessage } from "../../app/errorMessage";
+import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
+import { type CsvMapping, guessCsvMapping } from "../csvReader";
+import { csvParsedImport, csvTarget } from "../csvStep";
+import { detectFormat, parseImportText } from "../importFormat";
+import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
+import { parseCsv } from "../parseCsv";
+import type { ParsedImport } from "../parsedImport";
+
+export interface ChosenFile {
+  name: string;
+  /** Empty for files read by a reader of their own. */
+  text: string;
+}
+
+export interface CsvStepState {
+  rows: string[][];
+  mapping: CsvMapping;
+  targetId: number | null;
+}
+
+interface FlowState {
+  file: ChosenFile | null;
+  csv: CsvStepState | null;
+  preview: ImportPreview | null;
+  counts: ImportCounts | null;
+  error: string;
+  largePath: string | null;
+}
+
+const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", largePath: null };
+
+export function useImportFlow() {
+  const { db, accounts, notify, refresh } = useApp()!;
+  const [state, setState] = useState<FlowState>(cleared);
+  const [dateOrder, setDateOrder] = useState<DateOrder>("MDY");
+  // Counts the runs that may set a preview; a run whose number is no longer the latest is dropped.
+  const runs = useRef(0);
+  const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
+  const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
+
+  const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[]) => {
+    const run = ++runs.current;
+    const preview = await previewImport(db, parsed, targets ?? (await matchImportAccounts(db, parsed)));
+    if (run === runs.current) patch({ preview });
+  };
+
+  const readFile = async (name: string, text: string) => {
+    patch({ ...cleared, file: { name, text } });
+    try {
+      const format = detectFormat(name, text);
+      if (format === "csv") {
+        const rows = parseCsv(text);
+        patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
+      } else {
+        await showPreview(parseImportText(format, text, dateOrder));
+      }
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  /** A file read by a reader of its own; a failure leaves no file chosen. */
+  const readWith = async (name: string, read: () => Promise<ParsedImport>) => {
+    patch({ ...cleared });
+    try {
+      const parsed = await read();
+      patch({ file: { name, text: "" } });
+      await showPreview(parsed);
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  const previewCsv = async () => {
+    const { csv, file } = state;
+    if (!csv || !file) return;
+    try {
+      await showPreview(csvParsedImport(csv.rows, csv.mapping, file.name), [csv.targetId]);
+    } catch (failure) {
+      notify(errorMessage(failure));
+    }
+  };
+
+  const retarget = async (parsed: ParsedImport, targets: (number | null)[]) => {
+    try {
+      await showPreview(parsed, targets);
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  const commit = async () => {
+    const { preview } = state;
+    if (!preview) return;
+    patch({ error: "" });
+    try {
+      await checkNewAccounts(db, preview.accounts);
+      if (!(await preImportBackup())) return;
+      const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
+      const counts = await db.tx((t) => commitImportPreview(t, preview), label);
+      patch({ counts });
+      refresh();
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  const openLarge = async () => {
+    const path = await pickPath("open", "QIF file", ["qif", "QIF"]);
+    if (path !== null) patch({ ...cleared, largePath: path });
+  };
+
+  const startOver = () => {
+    runs.current++;
+    setState(cleared);
+  };
+
+  return {
+    ...state,
+    dateOrder,
+    setDateOrder,
+    readFile,
+    readWith,
+    setCsv: (csv: CsvStepState) => patch({ csv }),
+    previewCsv,
+    setPreview: (preview: ImportPreview) => patch({ preview }),
+    retarget,
+    commit,
+    openLarge,
+    startOver,
+  };
+}
+
+export type ImportFlow = ReturnType<typeof useImportFlow>;

@@ -1,0 +1,146 @@
+// The large QIF screen's data: the host stages the file, the screen reads the included count and
+// pages of 200 staged rows, changes inclusion, and commits or discards.
+//
+// The staged rows take the host's memory until a commit or a discard, so a stage this screen made
+// is discarded when the screen goes away, and a stage that finishes after the screen went away (or
+// was restarted) is discarded when its answer arrives. Stagings run one after another, each after
+// the previous one's late discard, so that a late discard never empties a newer stage.
+
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import type { DateOrder } from "../../core/dates";
+import { perfMark } from "../../bench/perfMarks";
+import { useApp } from "../../app/appContext";
+import { preImportBackup } from "../../app/bridge";
+import { groupDigits } from "../../app/countText";
+import { errorMessage } from "../../app/errorMessage";
+import { type StageFilter, stagePageSize } from "../stagePages";
+import { type CommitResult, type PreviewRow, type StageSummary, staging } from "../staging";
+
+const reading = "Reading and checking the file…";
+
+let stagings: Promise<unknown> = Promise.resolve();
+
+function afterEarlierStagings<T>(work: () => Promise<T>): Promise<T> {
+  const run = stagings.then(work);
+  stagings = run.catch(() => undefined);
+  return run;
+}
+
+const discard = () => staging.discard().catch(() => null);
+
+export function useStagedImport(path: string, dateOrder: DateOrder) {
+  const { refresh, notify } = useApp()!;
+  const [summary, setSummary] = useState<StageSummary | null>(null);
+  const [included, setIncluded] = useState(0);
+  const [filter, setFilter] = useState<StageFilter>(null);
+  const [offset, setOffset] = useState(0);
+  const [rows, setRows] = useState<PreviewRow[]>([]);
+  const [reloads, setReloads] = useState(0);
+  const [busy, setBusy] = useState(reading);
+  const [error, setError] = useState("");
+  const [result, setResult] = useState<CommitResult | null>(null);
+  // True while the host's stage slot holds a stage this screen made and no commit has taken it.
+  const held = useRef(false);
+  const shown = useRef(true);
+
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    let current = true;
+    setSummary(null);
+    setResult(null);
+    setError("");
+    setBusy(reading);
+    setFilter(null);
+    setOffset(0);
+    perfMark("large_import_stage_start");
+    void afterEarlierStagings(async () => {
+      try {
+        const staged = await staging.stage(path, dateOrder);
+        if (!current) return void (await discard());
+        held.current = true;
+        const count = await staging.setInclude([], null, true);
+        if (!current) return;
+        setSummary(staged);
+        setIncluded(count);
+        setBusy("");
+        perfMark("large_import_stage_end");
+      } catch (failure) {
+        if (!current) return;
+        setError(errorMessage(failure));
+        setBusy("");
+      }
+    });
+    return () => {
+      current = false;
+      if (held.current) void discard();
+      held.current = false;
+    };
+  }, [path, dateOrder]);
+
+  // Asked for as soon as the page is chosen, not after the next frame.
+  useLayoutEffect(() => {
+    if (!summary) return;
+    let current = true;
+    perfMark("large_import_page_start");
+    staging.page(offset, stagePageSize, filter).then(
+      (page) => {
+        perfMark("large_import_page_end");
+        if (current) setRows(page);
+      },
+      (failure) => current && setError(errorMessage(failure)),
+    );
+    return () => {
+      current = false;
+    };
+  }, [summary, filter, offset, reloads]);
+
+  const include = async (seqs: readonly number[], status: StageFilter, on: boolean) => {
+    try {
+      setIncluded(await staging.setInclude(seqs, status, on));
+      setReloads((n) => n + 1);
+    } catch (failure) {
+      setError(errorMessage(failure));
+    }
+  };
+
+  const commit = async () => {
+    setBusy("Importing…");
+    setError("");
+    try {
+      if (!(await preImportBackup())) return;
+      // The commit takes the stage out of the slot: leaving now must not discard it.
+      held.current = false;
+      perfMark("large_import_commit_start");
+      const done = await staging.commit();
+      perfMark("large_import_commit_end");
+      setResult(done);
+      refresh();
+      notify(`Imported ${groupDigits(done.transactions)} transactions`);
+    } catch (failure) {
+      // A failed commit puts the stage back in the slot.
+      if (shown.current) held.current = true;
+      else void discard();
+      setError(errorMessage(failure));
+    } finally {
+      setBusy("");
+    }
+  };
+
+  const cancel = async () => {
+    held.current = false;
+    await discard();
+  };
+
+  const chooseFilter = (next: StageFilter) => {
+    setFilter(next);
+    setOffset(0);
+  };
+
+  return { summary, included, filter, offset, rows, busy, error, result, include, commit, cancel, chooseFilter, setOffset };
+}

@@ -1,0 +1,123 @@
+// The "Bills & reminders" page: every schedule with its due state and its Enter, Skip and delete
+// buttons, the count and net of what falls due within 30 days, and the suggestions from history.
+
+import { useState } from "preact/hooks";
+import { daysBetween, localToday } from "../../../core/dates";
+import { everyLabel } from "../../dueDates";
+import { enterRecurring, skipRecurring } from "../../enterRecurring";
+import { deleteRecurring, saveRecurring } from "../../recurring";
+import { useApp } from "../../../app/appContext";
+import { Money } from "../../../app/Money";
+import { dueNote, dueSoon, dueState, dueSoonDays, scheduleCategoryLabel } from "./billRows";
+import { ScheduleDialog } from "./ScheduleDialog";
+import type { ScheduleStart } from "./scheduleForm";
+import { splitCellText } from "../../../app/register/categoryText";
+import { useBillsData } from "./useBillsData";
+
+export function BillsView() {
+  const { act, accounts, acctName, catPath, fx } = useApp()!;
+  const data = useBillsData();
+  const [dialog, setDialog] = useState<ScheduleStart | null>(null);
+  if (!data) return null;
+
+  const today = localToday();
+  const currencyOf = (accountId: number) => accounts.find((a) => a.id === accountId)?.currency ?? fx.base;
+  const soon = dueSoon(data.list, today, currencyOf, fx);
+  const label = (rec: Parameters<typeof scheduleCategoryLabel>[0]) => scheduleCategoryLabel(rec, acctName, catPath);
+
+  return (
+    <div class="page bills">
+      <div class="page-head">
+        <h1 class="title">Bills &amp; reminders</h1>
+        <div class="sub">
+          {soon.count} due in the next {dueSoonDays} days · net <Money v={soon.net} />
+        </div>
+        <div class="tools">
+          <button class="primary" onClick={() => setDialog({ freq: "monthly", next_date: today })}>
+            + Schedule
+          </button>
+        </div>
+      </div>
+      <div class="scroll">
+        <table class="table bills-table">
+          <thead>
+            <tr>
+              <th>Due</th>
+              <th>Payee</th>
+              <th>Account</th>
+              <th>Category</th>
+              <th>Frequency</th>
+              <th class="r">Amount</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {data.list.length === 0 && (
+              <tr>
+                <td colSpan={7} class="muted">
+                  No scheduled transactions yet.
+                </td>
+              </tr>
+            )}
+            {data.list.map((rec) => {
+              const d = daysBetween(today, rec.next_date);
+              return (
+                <tr key={rec.id} class={dueState(d, rec.remind_days)}>
+                  <td class="nowrap">
+                    {rec.next_date} <span class="muted small">{dueNote(d)}</span>
+                  </td>
+                  <td>{rec.payee}</td>
+                  <td>{acctName.get(rec.account_id)}</td>
+                  <td class="muted">{rec.splits ? splitCellText : label(rec)}</td>
+                  <td>{everyLabel(rec.freq, rec.every)}</td>
+                  <td class="r">
+                    <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
+                  </td>
+                  <td class="r nowrap actions">
+                    <button class="primary small" onClick={() => void act((t) => enterRecurring(t, rec.id))}>
+                      Enter
+                    </button>
+                    <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id))}>
+                      Skip
+                    </button>
+                    <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => void act((t) => deleteRecurring(t, rec.id))}>
+                      ✕
+                    </button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+        {data.suggest.length > 0 && (
+          <section class="suggestions">
+            <h3>Suggested from your history</h3>
+            <p class="muted small">QIF exports don’t carry Quicken’s scheduled transactions; these repeat regularly in your data.</p>
+            <table class="table compact">
+              <tbody>
+                {data.suggest.map((s) => (
+                  <tr key={`${s.account_id}:${s.payee}`}>
+                    <td>{s.payee}</td>
+                    <td>{acctName.get(s.account_id)}</td>
+                    <td class="muted">{label(s)}</td>
+                    <td>{s.freq}</td>
+                    <td class="nowrap">next {s.next_date}</td>
+                    <td class="r">
+                      <Money v={s.amount} cur={currencyOf(s.account_id)} />
+                    </td>
+                    <td class="r">
+                      <button class="small" onClick={() => void act((t) => saveRecurring(t, s))}>
+                        Add
+                      </button>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </section>
+        )}
+      </div>
+      {dialog && <ScheduleDialog initial={dialog} onClose={() => setDialog(null)} />}
+    </div>
+  );
+}

@@ -1,0 +1,95 @@
+// "Schedule a bill or deposit": a new schedule in any account, with a category or [Account] for a
+// transfer. A refused save keeps what was typed.
+
+import { useState } from "preact/hooks";
+import { localToday } from "../../../core/dates";
+import { billFrequencies, type BillFreq } from "../../dueDates";
+import { useApp } from "../../../app/appContext";
+import { focusOnMount } from "../../../app/focusOnMount";
+import { Modal } from "../../../app/Modal";
+import { useSingleFlight } from "../../../app/singleFlight";
+import { saveScheduleForm, scheduleFormStart, type ScheduleForm, type ScheduleStart } from "./scheduleForm";
+
+interface ScheduleDialogProps {
+  initial: ScheduleStart;
+  onClose: () => void;
+}
+
+export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
+  const { accounts, cats, act } = useApp()!;
+  const [form, setForm] = useState<ScheduleForm>(() => scheduleFormStart(accounts, initial, localToday()));
+  const patch = (changes: Partial<ScheduleForm>) => setForm((f) => ({ ...f, ...changes }));
+  const text = (key: keyof ScheduleForm) => ({
+    value: form[key],
+    onInput: (e: Event) => patch({ [key]: (e.currentTarget as HTMLInputElement).value }),
+  });
+
+  const save = useSingleFlight(async () => {
+    if (await act((t) => saveScheduleForm(t, form, accounts))) onClose();
+  });
+
+  return (
+    <Modal title="Schedule a bill or deposit" onClose={onClose}>
+      <div class="form cols">
+        <label>
+          Account
+          <select aria-label="Account" value={form.account} onChange={(e) => patch({ account: e.currentTarget.value })}>
+            {accounts.map((a) => (
+              <option key={a.id} value={String(a.id)}>
+                {a.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Payee
+          <input ref={focusOnMount} {...text("payee")} />
+        </label>
+        <label>
+          Category or [Account]
+          <input list="schedule-targets" {...text("category")} />
+          <datalist id="schedule-targets">
+            {cats.map((c) => (
+              <option key={`c${c.id}`} value={c.path} />
+            ))}
+            {accounts.map((a) => (
+              <option key={`a${a.id}`} value={`[${a.name}]`} />
+            ))}
+          </datalist>
+        </label>
+        <label>
+          Amount (negative = payment)
+          <input placeholder="-79.99" {...text("amount")} />
+        </label>
+        <label>
+          Frequency
+          <select aria-label="Frequency" value={form.freq} onChange={(e) => patch({ freq: e.currentTarget.value as BillFreq })}>
+            {billFrequencies.map((f) => (
+              <option key={f} value={f}>
+                {f}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Repeat every (periods)
+          <input aria-label="Repeat every" placeholder="1" {...text("every")} />
+        </label>
+        <label>
+          Next due
+          <input {...text("next")} />
+        </label>
+        <label>
+          Remind days before
+          <input {...text("remind")} />
+        </label>
+      </div>
+      <footer>
+        <button onClick={onClose}>Cancel</button>
+        <button class="primary" onClick={() => void save()}>
+          Save
+        </button>
+      </footer>
+    </Modal>
+  );
+}

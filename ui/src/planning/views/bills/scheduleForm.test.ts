@@ -1,0 +1,79 @@
+import { describe, expect, it } from "vitest";
+import { listAccounts } from "../../../core/accounts";
+import { driverFactories } from "../../../core/testSupport";
+import { listRecurring } from "../../recurring";
+import { addAccount, openBooks } from "../../testBooks";
+import { saveScheduleForm, scheduleFormStart, type ScheduleForm } from "./scheduleForm";
+
+async function books() {
+  const db = await openBooks(driverFactories[0].open);
+  await addAccount(db, "Brokerage", "investment");
+  await addAccount(db, "Checking", "checking");
+  await addAccount(db, "Savings", "savings");
+  await addAccount(db, "Tokyo", "checking", 0, "2026-01-01", "JPY");
+  const accounts = await listAccounts(db);
+  const form = (more: Partial<ScheduleForm>): ScheduleForm => ({
+    ...scheduleFormStart(accounts, {}, "2026-03-10"),
+    payee: "Power Co",
+    amount: "-80",
+    ...more,
+  });
+  const save = (more: Partial<ScheduleForm>) => db.tx((t) => saveScheduleForm(t, form(more), accounts));
+  const saved = async () => (await listRecurring(db))[0];
+  return { db, accounts, save, saved };
+}
+
+describe("the schedule dialog's form", () => {
+  it("starts on the first account that is not an investment account, monthly, due today", async () => {
+    const { accounts } = await books();
+    expect(scheduleFormStart(accounts, { freq: "weekly" }, "2026-03-10")).toMatchObject({
+      account: String(accounts.find((a) => a.name === "Checking")?.id),
+      freq: "weekly",
+      every: "1",
+      next: "2026-03-10",
+      remind: "7",
+    });
+  });
+
+  it.each([
+    ["0", "", 1, 7],
+    ["abc", "0", 1, 7],
+    ["2.5", "3", 3, 3],
+    ["12", "-2", 12, -2],
+  ])("reads every %j as %d and remind %j as %d", async (every, remind, savedEvery, savedRemind) => {
+    const { save, saved } = await books();
+    await save({ every, remind });
+    expect(await saved()).toMatchObject({ every: savedEvery, remind_days: savedRemind });
+  });
+
+  it.each([
+    [{ every: "13" }, "Repeat every 1 to 12 periods"],
+    [{ every: "-1" }, "Repeat every 1 to 12 periods"],
+    [{ payee: "" }, "Account, payee, amount and date are required"],
+    [{ amount: "lots" }, "Account, payee, amount and date are required"],
+    [{ next: "2026-02-30" }, "Account, payee, amount and date are required"],
+    [{ account: "" }, "Account, payee, amount and date are required"],
+    [{ category: "[Nowhere]" }, 'No account named "Nowhere"'],
+    [{ category: "New:Level", every: "0.4" }, "Repeat every 1 to 12 periods"],
+  ])("refuses %j with %j and writes nothing", async (more, message) => {
+    const { db, save } = await books();
+    await expect(save(more)).rejects.toThrow(message);
+    expect(await listRecurring(db)).toEqual([]);
+    expect(await db.query("SELECT name FROM categories WHERE name IN ('New', 'Level')")).toEqual([]);
+  });
+
+  it("makes a transfer of a bracketed account name in any case, and a category of a path", async () => {
+    const { accounts, save, saved, db } = await books();
+    await save({ category: " [savings] " });
+    expect(await saved()).toMatchObject({ transfer_account_id: accounts.find((a) => a.name === "Savings")?.id, category_id: null });
+    await db.run("DELETE FROM recurring");
+    await save({ category: "Bills:Power" });
+    expect((await saved()).category_id).toBe((await db.get<{ id: number }>("SELECT id FROM categories WHERE name = 'Power'"))?.id);
+  });
+
+  it("reads the amount in the account's currency, the date month first, and keeps a blank payee as typed", async () => {
+    const { accounts, save, saved } = await books();
+    await save({ account: String(accounts.find((a) => a.name === "Tokyo")?.id), amount: "(1,500)", next: "3/5/2026", payee: "  " });
+    expect(await saved()).toMatchObject({ amount: -1500, next_date: "2026-03-05", payee: "  ", day: 5 });
+  });
+});

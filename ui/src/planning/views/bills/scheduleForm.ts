@@ -1,0 +1,81 @@
+// The schedule dialog's form: text fields as typed, read into a schedule on save. The amount is read
+// in the chosen account's currency; a category text in square brackets names a transfer account.
+
+import type { AccountRow } from "../../../core/accounts";
+import { ensureCategoryPath } from "../../../core/categories";
+import { parseTypedDate } from "../../../core/dates";
+import type { Db } from "../../../core/db";
+import { parseMoney, parseNumber, roundHalfUp } from "../../../core/money";
+import type { BillFreq } from "../../dueDates";
+import { saveRecurring } from "../../recurring";
+
+export interface ScheduleForm {
+  /** The account's id as text; empty when there is none to choose. */
+  account: string;
+  payee: string;
+  category: string;
+  amount: string;
+  freq: BillFreq;
+  every: string;
+  next: string;
+  remind: string;
+}
+
+export interface ScheduleStart {
+  freq?: BillFreq;
+  next_date?: string;
+}
+
+export function scheduleFormStart(accounts: readonly AccountRow[], start: ScheduleStart, today: string): ScheduleForm {
+  const first = accounts.find((a) => a.type !== "investment");
+  return {
+    account: first ? String(first.id) : "",
+    payee: "",
+    category: "",
+    amount: "",
+    freq: start.freq ?? "monthly",
+    every: "1",
+    next: start.next_date ?? today,
+    remind: "7",
+  };
+}
+
+/** A typed count rounded to a whole number, halves up; the fallback when it reads as 0 or not at all. */
+function wholeOr(text: string, fallback: number): number {
+  const n = parseNumber(text);
+  return n === null || n === 0 ? fallback : roundHalfUp(n);
+}
+
+const bracketed = /^\[(.*)\]$/;
+
+/** Saves the schedule the form describes and answers its id; runs inside the caller's transaction. */
+export async function saveScheduleForm(db: Db, form: ScheduleForm, accounts: readonly AccountRow[]): Promise<number> {
+  const account = accounts.find((a) => String(a.id) === form.account);
+  const amount = parseMoney(form.amount, account?.currency ?? "USD");
+  const date = parseTypedDate(form.next);
+  if (form.payee === "" || amount === null || date === null || !account) throw new Error("Account, payee, amount and date are required");
+  const category = form.category.trim();
+  let transferAccountId: number | null = null;
+  let categoryId: number | null = null;
+  const named = bracketed.exec(category);
+  if (named) {
+    const name = named[1].toLowerCase();
+    const target = accounts.find((a) => a.name.toLowerCase() === name);
+    if (!target) throw new Error(`No account named "${named[1]}"`);
+    transferAccountId = target.id;
+  } else if (category !== "") {
+    categoryId = await ensureCategoryPath(db, category);
+  }
+  return saveRecurring(db, {
+    account_id: account.id,
+    payee: form.payee,
+    category_id: categoryId,
+    transfer_account_id: transferAccountId,
+    amount,
+    memo: null,
+    freq: form.freq,
+    every: wholeOr(form.every, 1),
+    next_date: date,
+    remind_days: wholeOr(form.remind, 7),
+  });
+}

@@ -1,0 +1,36 @@
+// What the budget page reads from its fields: a row's amount (blank removes the budget), a new
+// budget's category and amount, and the amount "Budget this" proposes. Amounts are typed in the
+// base currency.
+
+import type { CategoryRow } from "../../../core/categories";
+import { formatAmount, parseMoney } from "../../../core/money";
+
+export type Reading<T> = T | { error: string };
+
+/** A blank text removes the budget (null); otherwise a non-negative amount in minor units. */
+export function readRowAmount(text: string, base: string): Reading<{ amount: number | null }> {
+  if (text.trim() === "") return { amount: null };
+  const amount = parseMoney(text, base);
+  if (amount === null || amount < 0) return { error: "Enter a positive amount, or clear it to remove the budget" };
+  return { amount };
+}
+
+/** The category whose path is the text (trimmed, in any letter case) and the amount to budget. */
+export function readNewBudget(cats: readonly CategoryRow[], categoryText: string, amountText: string, base: string): Reading<{ categoryId: number; amount: number }> {
+  const wanted = categoryText.trim().toLowerCase();
+  const category = cats.find((c) => c.path.toLowerCase() === wanted);
+  if (!category) return { error: wanted === "" ? "Pick a category" : `No category named "${categoryText}"` };
+  const amount = parseMoney(amountText, base);
+  if (amount === null || amount < 0) return { error: "Enter the budget amount" };
+  return { categoryId: category.id, amount };
+}
+
+/** An amount as a field shows it: the currency's digits, no thousands separators. */
+export function amountFieldText(minor: number, base: string): string {
+  return formatAmount(minor, base).replaceAll(",", "");
+}
+
+/** A monthly budget for spending outside every budget: its monthly average rounded up to a whole unit. */
+export function budgetThisAmount(spent: number, months: number, unit: number): number {
+  return Math.ceil(spent / months / unit) * unit;
+}

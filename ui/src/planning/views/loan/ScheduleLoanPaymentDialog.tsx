@@ -1,0 +1,74 @@
+// "Schedule {loan} payment": the loan's next payment as a split bill of a paying account in the
+// loan's currency, re-divided into principal and interest every time it is entered.
+
+import { useState } from "preact/hooks";
+import { useApp } from "../../../app/appContext";
+import { Modal } from "../../../app/Modal";
+import { useSingleFlight } from "../../../app/singleFlight";
+import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
+
+interface ScheduleLoanPaymentDialogProps {
+  loanId: number;
+  onClose: () => void;
+}
+
+export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPaymentDialogProps) {
+  const { accounts, cats, act, nav } = useApp()!;
+  const loan = accounts.find((a) => a.id === loanId)!;
+  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
+  const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
+  const expensePaths = cats.filter((c) => !c.is_income).map((c) => c.path);
+
+  const schedule = useSingleFlight(async () => {
+    if (await act((t) => scheduleLoanPayment(t, loan, form), "Schedule loan payment")) {
+      onClose();
+      nav({ name: "bills" });
+    }
+  });
+
+  return (
+    <Modal title={`Schedule ${loan.name} payment`} onClose={onClose}>
+      <div class="form">
+        <label>
+          Pay from
+          <select aria-label="Pay from" value={form.from} onChange={(e) => patch({ from: e.currentTarget.value })}>
+            {payingAccounts(accounts, loan.currency).map((a) => (
+              <option key={a.id} value={String(a.id)}>
+                {a.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Interest category
+          <input list="loan-expense-paths" value={form.interest} onInput={(e) => patch({ interest: e.currentTarget.value })} />
+        </label>
+        <label>
+          Escrow / other amount (optional)
+          <input placeholder="0.00" value={form.escrow} onInput={(e) => patch({ escrow: e.currentTarget.value })} />
+        </label>
+        {form.escrow !== "" && (
+          <label>
+            Escrow category
+            <input list="loan-expense-paths" value={form.escrowCategory} onInput={(e) => patch({ escrowCategory: e.currentTarget.value })} />
+          </label>
+        )}
+        <datalist id="loan-expense-paths">
+          {expensePaths.map((path) => (
+            <option key={path} value={path} />
+          ))}
+        </datalist>
+        <p class="muted small">
+          Adds a bill with the principal as a transfer to {loan.name} and the interest as an expense. Each time you enter it, the split is recalculated
+          from the loan's balance, so interest falls and principal grows like your lender's statement.
+        </p>
+      </div>
+      <footer>
+        <button onClick={onClose}>Cancel</button>
+        <button class="primary" onClick={() => void schedule()}>
+          Schedule
+        </button>
+      </footer>
+    </Modal>
+  );
+}

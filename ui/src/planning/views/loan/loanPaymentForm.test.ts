@@ -1,0 +1,73 @@
+import { describe, expect, it } from "vitest";
+import { listAccounts } from "../../../core/accounts";
+import { listCategories } from "../../../core/categories";
+import { driverFactories } from "../../../core/testSupport";
+import { saveLoanTerms } from "../../loanTerms";
+import { listRecurring, recurringSplits } from "../../recurring";
+import { addAccount, openBooks } from "../../testBooks";
+import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
+
+async function books(loanName = "Home Mortgage", perYear = 12) {
+  const db = await openBooks(driverFactories[0].open);
+  await addAccount(db, "Card", "credit");
+  await addAccount(db, "Checking", "checking", 1_000_000);
+  await addAccount(db, "Euro Checking", "checking", 0, "2026-01-01", "EUR");
+  const closed = await addAccount(db, "Old Savings", "savings");
+  await db.run("UPDATE accounts SET closed = 1 WHERE id = ?", [closed]);
+  const loanId = await addAccount(db, loanName, "loan", -10_000_000);
+  await saveLoanTerms(db, loanId, { principal: 10_000_000, rate: 6, periods: 360, perYear, firstPayment: "2026-01-31" });
+  const accounts = await listAccounts(db);
+  const loan = accounts.find((a) => a.id === loanId)!;
+  const start = loanPaymentFormStart(loan, accounts, await listCategories(db));
+  const schedule = (more: Partial<LoanPaymentForm> = {}) => db.tx((t) => scheduleLoanPayment(t, loan, { ...start, ...more }));
+  return { db, accounts, loan, start, schedule };
+}
+
+describe("the loan-payment dialog's form", () => {
+  it("offers the open checking, savings and cash accounts in the loan's currency, and mortgage categories for a home loan", async () => {
+    const { accounts, loan, start } = await books();
+    expect(payingAccounts(accounts, loan.currency).map((a) => a.name)).toEqual(["Checking"]);
+    expect(start).toEqual({
+      from: String(accounts.find((a) => a.name === "Checking")?.id),
+      interest: "Housing:Mortgage Interest",
+      escrow: "",
+      escrowCategory: "Housing:Escrow",
+    });
+    const car = { ...loan, name: "Car loan" };
+    expect(loanPaymentFormStart(car, accounts, [])).toMatchObject({ interest: "Interest Exp", escrowCategory: "Fees" });
+    const cats = [{ id: 1, name: "Mortgage interest", parent_id: null, is_income: 0, path: "Loans:Mortgage interest" }];
+    expect(loanPaymentFormStart(car, accounts, cats).interest).toBe("Loans:Mortgage interest");
+  });
+
+  it("schedules the payment with a positive escrow amount as a negative split", async () => {
+    const { db, schedule } = await books();
+    await schedule({ escrow: "250" });
+    const [bill] = await listRecurring(db);
+    expect(bill).toMatchObject({ payee: "Home Mortgage", freq: "monthly", amount: -59955 - 25000 });
+    expect(recurringSplits(bill)?.map((s) => [s.memo, s.amount])).toEqual([
+      ["Principal", -9955],
+      ["Interest", -50000],
+      ["Escrow", -25000],
+    ]);
+  });
+
+  it.each([
+    [{ from: "" }, "Pick the account the payment comes from"],
+    [{ interest: "Housing:Mortgage" }, 'The interest category name must contain "interest" so later payments can be re-split'],
+  ])("refuses %j before creating any category", async (more, message) => {
+    const { db, schedule } = await books();
+    await expect(schedule(more)).rejects.toThrow(message);
+    expect(await listRecurring(db)).toEqual([]);
+    expect(await listCategories(db)).toEqual([]);
+  });
+
+  it("refuses a twice-yearly loan and an account in another currency, and keeps none of the categories it made", async () => {
+    const twice = await books("Boat loan", 2);
+    await expect(twice.schedule()).rejects.toThrow("Twice-yearly loan payments cannot be scheduled as a bill");
+    expect(await listCategories(twice.db)).toEqual([]);
+    const euro = await books();
+    const from = String(euro.accounts.find((a) => a.name === "Euro Checking")?.id);
+    await expect(euro.schedule({ from })).rejects.toThrow("Pay the loan from an account in USD, the loan's currency");
+    expect(await listRecurring(euro.db)).toEqual([]);
+  });
+});

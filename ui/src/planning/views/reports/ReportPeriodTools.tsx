@@ -1,0 +1,53 @@
+// The reports page's period: a preset, or either end typed in a field (any date the page reads; a
+// text that is no date is kept as typed, and the page says what is wrong with the period).
+
+import { useEffect, useState } from "preact/hooks";
+import { localToday } from "../../../core/dates";
+import { presetOf, readPeriodEnd, reportPeriods } from "./reportPeriods";
+
+interface ReportPeriodToolsProps {
+  from: string;
+  to: string;
+  onPeriod: (from: string, to: string) => void;
+}
+
+export function ReportPeriodTools({ from, to, onPeriod }: ReportPeriodToolsProps) {
+  const presets = reportPeriods(localToday());
+  return (
+    <>
+      <select
+        aria-label="Report period"
+        value={presetOf(presets, from, to)}
+        onChange={(e) => {
+          const preset = presets.find((p) => p.label === e.currentTarget.value);
+          if (preset) onPeriod(preset.from, preset.to);
+        }}
+      >
+        <option value="">Custom</option>
+        {presets.map((p) => (
+          <option key={p.label} value={p.label}>
+            {p.label}
+          </option>
+        ))}
+      </select>
+      <PeriodEndField label="From" value={from} onValue={(day) => onPeriod(day, to)} />
+      <PeriodEndField label="To" value={to} onValue={(day) => onPeriod(from, day)} />
+    </>
+  );
+}
+
+/** A period end, read when the field is left or Enter is pressed. */
+function PeriodEndField({ label, value, onValue }: { label: string; value: string; onValue: (day: string) => void }) {
+  const [text, setText] = useState(value);
+  useEffect(() => setText(value), [value]);
+  return (
+    <input
+      class="period-end"
+      aria-label={label}
+      value={text}
+      onInput={(e) => setText(e.currentTarget.value)}
+      onChange={(e) => onValue(readPeriodEnd(e.currentTarget.value))}
+      onKeyDown={(e) => e.key === "Escape" && setText(value)}
+    />
+  );
+}

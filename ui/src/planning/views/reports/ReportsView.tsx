@@ -1,0 +1,85 @@
+// The "Reports" page: spending by category, income versus expense, net worth and capital gains over
+// one period, each with its chart or tables, exported as CSV and printed (the print stylesheet leaves
+// the sidebar and the tools out). Every amount is in the base currency.
+
+import { useState } from "preact/hooks";
+import { useApp } from "../../../app/appContext";
+import { exportFile } from "../../../app/bridge";
+import { errorMessage } from "../../../app/errorMessage";
+import { localToday } from "../../../core/dates";
+import type { GainsGroup } from "../../capitalGains";
+import { checkReportPeriod } from "../../reportPeriod";
+import { ReportBody } from "./ReportBody";
+import { reportExport, type ReportTab, reportTabs } from "./reportExport";
+import { ReportPeriodTools } from "./ReportPeriodTools";
+import { reportPeriods } from "./reportPeriods";
+import { useReportData } from "./useReportData";
+
+/** The model's message when the period cannot be reported on, else null. */
+function periodProblem(from: string, to: string): string | null {
+  try {
+    checkReportPeriod(from, to);
+    return null;
+  } catch (failure) {
+    return errorMessage(failure);
+  }
+}
+
+export function ReportsView() {
+  const { fx, notify } = useApp()!;
+  const [tab, setTab] = useState<ReportTab>("spending");
+  const [[from, to], setPeriod] = useState(() => {
+    const thisYear = reportPeriods(localToday())[0];
+    return [thisYear.from, thisYear.to];
+  });
+  const [group, setGroup] = useState<GainsGroup>("lot");
+  const [acct, setAcct] = useState(0);
+  const problem = periodProblem(from, to);
+  const loaded = useReportData({ from, to, valid: problem === null, taxShown: tab === "tax", group, acct });
+
+  const exportTab = async () => {
+    const file = reportExport(tab, loaded, fx.base);
+    if (!file) return;
+    try {
+      if (await exportFile(file.fileName, file.text)) notify("Report exported");
+    } catch (failure) {
+      notify(errorMessage(failure));
+    }
+  };
+
+  return (
+    <div class="page reports">
+      <div class="page-head">
+        <h1 class="title">Reports</h1>
+        <div class="sub">
+          {from} → {to}
+        </div>
+        <div class="tools">
+          <ReportPeriodTools from={from} to={to} onPeriod={(f, t) => setPeriod([f, t])} />
+          <button disabled={!loaded.figures || problem !== null} onClick={() => void exportTab()}>
+            Export CSV
+          </button>
+          <button title="Print, or choose “Save as PDF” in the print dialog" onClick={() => window.print()}>
+            Print / PDF
+          </button>
+        </div>
+        <div class="seg report-tabs">
+          {reportTabs.map((t) => (
+            <button key={t.tab} class={t.tab === tab ? "on" : undefined} onClick={() => setTab(t.tab)}>
+              {t.label}
+            </button>
+          ))}
+        </div>
+      </div>
+      <div class="scroll">
+        {problem !== null ? (
+          <div class="card error narrow">{problem}</div>
+        ) : (
+          loaded.figures && (
+            <ReportBody tab={tab} loaded={{ ...loaded, figures: loaded.figures }} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} />
+          )
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,29 @@
+// The figures of one period that the reports page loads first: spending by category and income
+// versus expense (the empty-card rule of both first tabs reads both), then net worth, whose first
+// load may build a file's month-end balances and so comes after the page has something to show.
+
+import type { Db } from "../../../core/db";
+import { type CategoryTotal, incomeVsExpense, type MonthTotals, netWorthByMonth, type NetWorthPoint, spendingByCategory } from "../../reportFigures";
+
+export interface ReportFigures {
+  from: string;
+  to: string;
+  spending: CategoryTotal[];
+  ie: MonthTotals[];
+}
+
+export interface NetWorthFigures {
+  from: string;
+  to: string;
+  points: NetWorthPoint[];
+}
+
+export async function loadReportFigures(db: Db, from: string, to: string): Promise<ReportFigures> {
+  const spending = await spendingByCategory(db, from, to);
+  const ie = await incomeVsExpense(db, from, to);
+  return { from, to, spending, ie };
+}
+
+export async function loadNetWorth(db: Db, from: string, to: string): Promise<NetWorthFigures> {
+  return { from, to, points: await netWorthByMonth(db, from, to) };
+}
