@@ -9,7 +9,7 @@ import { commitImportPreview } from "../import/commitImport";
 import { matchImportAccounts, previewImport } from "../import/importPreview";
 import type { ParsedImport } from "../import/parsedImport";
 import initSqlJs from "sql.js";
-import { fetchBankSync, lastBankSync, setLastBankSync } from "./bankSync";
+import { fetchBankSync, lastBankSync, recordBankSync, setLastBankSync } from "./bankSync";
 import { BankSyncError } from "./bankSyncError";
 import { KeychainRefusal, type SecretPlace, type SecretStore } from "./secretStore";
 import type { HttpResponse, ServiceHttp } from "./serviceHttp";
@@ -259,7 +259,7 @@ async function commitDownload(db: Db, parsed: ParsedImport) {
   const preview = await previewImport(db, parsed, await matchImportAccounts(db, parsed));
   return db.tx(async (t) => {
     const counts = await commitImportPreview(t, preview);
-    await setLastBankSync(t, parsed.downloadedAt!);
+    await recordBankSync(t, parsed);
     return counts;
   }, "Bank sync");
 }

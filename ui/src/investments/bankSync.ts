@@ -28,6 +28,13 @@ export async function setLastBankSync(db: Db, seconds: number): Promise<void> {
   await setMeta(db, lastSyncKey, String(seconds));
 }
 
+/** Inside the commit of a bank download: the download's own time becomes the last sync. Other imports leave it alone. */
+export async function recordBankSync(db: Db, parsed: ParsedImport): Promise<void> {
+  if (parsed.format !== "bank-sync") return;
+  if (parsed.downloadedAt === undefined) throw new Error("A bank download without its download time cannot be committed.");
+  await setLastBankSync(db, parsed.downloadedAt);
+}
+
 /** The accounts and transactions since the last sync, stamped with the time they were asked for. */
 export async function fetchBankSync(db: Db, http: ServiceHttp, store: SecretStore, now = unixNow()): Promise<ParsedImport> {
   const last = await lastBankSync(db);
