@@ -21,8 +21,8 @@ import { openDb } from "../src/core/openDb";
 import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { ensureSecurity } from "../src/investments/securities";
-import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { launchChromium, servePage } from "./pageServer";
+import { answerQuestion, openServicePage } from "./serviceJourney";
 import { until } from "./portfolioSteps";
 import { startServiceStandin } from "./serviceStandin";
 
@@ -102,15 +102,7 @@ async function saveKey(page: Page, card: Locator): Promise<void> {
   }
 
   // No keychain: the page asks; a no stores nothing, a yes keeps the key in the file and says so.
-  const answered = (yes: boolean) =>
-    new Promise<void>((done) =>
-      page.once("dialog", async (dialog) => {
-        questions.push(dialog.message());
-        await (yes ? dialog.accept() : dialog.dismiss());
-        done();
-      }),
-    );
-  let dialog = answered(false);
+  let dialog = answerQuestion(page, questions, false);
   await page.keyboard.press("Enter");
   await dialog;
   assert.match(questions[0], /^Your system keychain could not keep the API key \(Couldn't access platform secure storage: .*\)\. Store it in this data file instead\?/);
@@ -118,7 +110,7 @@ async function saveKey(page: Page, card: Locator): Promise<void> {
   assert.deepEqual(await secretRows(), []);
   assert.equal(await host.call("secret_get", { key: keychainKey }), null);
 
-  dialog = answered(true);
+  dialog = answerQuestion(page, questions, true);
   await card.getByRole("button", { name: "Save key" }).click();
   await dialog;
   await card.getByText("No system keychain was available, so the API key is stored in your data file (not encrypted).").waitFor();
@@ -131,12 +123,7 @@ async function saveKey(page: Page, card: Locator): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
-  const problems = watchProblems(page);
-  const consoleLines: string[] = [];
-  page.on("console", (message) => consoleLines.push(message.text()));
-  await answerCommands(page, answer);
-  await page.goto(url);
+  const { page, problems, consoleLines } = await openServicePage(browser, url, answer);
   await page.locator(".sidebar nav.accounts button", { hasText: "Brokerage" }).click();
   await page.getByRole("button", { name: "Update prices" }).click();
   const dialog = page.getByRole("dialog", { name: "Update prices" });

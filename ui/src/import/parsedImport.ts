@@ -105,6 +105,8 @@ export interface ParsedImport {
   securities: ParsedSecurity[];
   prices: ParsedPrice[];
   warnings: string[];
+  /** A bank download: when it was asked for (unix seconds), which its commit records as the last sync. */
+  downloadedAt?: number;
 }
 
 export function newParsedImport(format: ImportFormat): ParsedImport {

@@ -5,6 +5,7 @@
 
 import { isDateText } from "../core/dates";
 import { cleanServiceText } from "./cleanServiceText";
+import { isJsonObject, jsonObjectOf } from "./jsonObject";
 import type { PriceQuote } from "./priceCsv";
 
 /** An answer that ends a run; its message is written for the user. */
@@ -17,8 +18,6 @@ export class QuoteError extends Error {
 
 type Answer = Record<string, unknown>;
 
-const isObject = (value: unknown): value is Answer => typeof value === "object" && value !== null && !Array.isArray(value);
-
 function refusal(notice: string): QuoteError {
   if (/api ?key/i.test(notice) && /invalid|claim|missing/i.test(notice)) return new QuoteError(`Alpha Vantage rejected the API key: ${notice}`);
   if (/rate limit|requests per day|per minute|frequency/i.test(notice)) return new QuoteError(`Alpha Vantage limit reached: ${notice}`);
@@ -28,13 +27,8 @@ function refusal(notice: string): QuoteError {
 /** The answer's object, or a QuoteError for an error status, unreadable JSON or a notice. */
 export function readQuoteAnswer(body: string, status: number): Answer {
   if (status !== 200) throw new QuoteError(`Alpha Vantage answered HTTP ${status}. Try again later.`);
-  let answer: unknown;
-  try {
-    answer = JSON.parse(body);
-  } catch {
-    answer = undefined;
-  }
-  if (!isObject(answer)) throw new QuoteError("Alpha Vantage returned an unreadable response.");
+  const answer = jsonObjectOf(body);
+  if (!answer) throw new QuoteError("Alpha Vantage returned an unreadable response.");
   const notice = cleanServiceText("Information" in answer ? answer.Information : answer.Note);
   if (notice) throw refusal(notice);
   return answer;
@@ -54,7 +48,7 @@ export function parseGlobalQuote(symbol: string, body: string, status = 200): Pr
   const answer = readQuoteAnswer(body, status);
   if ("Error Message" in answer) return { reason: cleanServiceText(answer["Error Message"]) || "error" };
   const quote = answer["Global Quote"];
-  if (!isObject(quote)) return { reason: "no quote for this symbol" };
+  if (!isJsonObject(quote)) return { reason: "no quote for this symbol" };
   const price = positivePrice(quote["05. price"]);
   const date = quote["07. latest trading day"];
   if (price === null || !isDateText(date)) return { reason: "no quote for this symbol" };
@@ -65,10 +59,10 @@ export function parseGlobalQuote(symbol: string, body: string, status = 200): Pr
 export function parseDailySeries(symbol: string, body: string, status = 200): PriceQuote[] {
   const answer = readQuoteAnswer(body, status);
   const series = answer["Time Series (Daily)"];
-  if ("Error Message" in answer || !isObject(series)) throw new QuoteError(`Alpha Vantage has no daily history for ${symbol}.`);
+  if ("Error Message" in answer || !isJsonObject(series)) throw new QuoteError(`Alpha Vantage has no daily history for ${symbol}.`);
   const quotes: PriceQuote[] = [];
   for (const [date, day] of Object.entries(series)) {
-    const price = isDateText(date) && isObject(day) ? positivePrice(day["4. close"]) : null;
+    const price = isDateText(date) && isJsonObject(day) ? positivePrice(day["4. close"]) : null;
     if (price !== null) quotes.push({ symbol, date, price });
   }
   return quotes.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));

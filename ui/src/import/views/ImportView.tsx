@@ -1,7 +1,9 @@
 // The import view: one page of three. A large QIF file on its own screen; the counts and checks of
-// a finished import; otherwise the choices, the CSV step and the preview of a chosen file.
+// a finished import; otherwise the choices (a file, a Quicken file, a bank download), the CSV step
+// and the preview of what was read.
 
 import type { ComponentChildren } from "preact";
+import { BankSyncCard } from "../../investments/views/BankSyncCard";
 import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
 import { ImportResult } from "./ImportResult";
@@ -10,6 +12,7 @@ import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
 
+const bankSyncSource = "SimpleFIN Bridge";
 const formats = "Quicken for Mac data file, QIF (Quicken for Windows / Microsoft Money), OFX / QFX, CSV";
 
 export function ImportView() {
@@ -50,6 +53,7 @@ export function ImportView() {
           <>
             <QuickenCard flow={flow} />
             <ImportChoices flow={flow} />
+            <BankSyncCard onParsed={(parsed) => void flow.readWith(bankSyncSource, async () => parsed)} onError={flow.setError} />
           </>
         )}
         {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}

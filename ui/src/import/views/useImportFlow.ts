@@ -7,6 +7,7 @@ import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../app/appContext";
 import { pickPath, preImportBackup } from "../../app/bridge";
 import { errorMessage } from "../../app/errorMessage";
+import { recordBankSync } from "../../investments/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
@@ -106,7 +107,11 @@ export function useImportFlow() {
       await checkNewAccounts(db, preview.accounts);
       if (!(await preImportBackup())) return;
       const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
-      const counts = await db.tx((t) => commitImportPreview(t, preview), label);
+      const counts = await db.tx(async (t) => {
+        const written = await commitImportPreview(t, preview);
+        await recordBankSync(t, preview.parsed);
+        return written;
+      }, label);
       patch({ counts });
       refresh();
     } catch (failure) {
@@ -137,6 +142,7 @@ export function useImportFlow() {
     commit,
     openLarge,
     startOver,
+    setError: (error: string) => patch({ error }),
   };
 }
 

@@ -1,6 +1,5 @@
 // The texts of the online-quotes card and the history download: a run's result lines, the
-// download button, the daily-limit warning, where the key is kept, and the question asked before
-// a key goes into the data file.
+// download button, the daily-limit warning, and where the key is kept.
 
 import { countText } from "../../app/countText";
 import { quoteRequestLimit } from "../alphaVantage";
@@ -33,14 +32,6 @@ export function keyPlaceLine(where: SecretPlace, native: boolean): { text: strin
   if (where === "keychain") return { text: "🔒 The API key is kept in your system keychain, not in the data file.", warn: false };
   if (native) return { text: "No system keychain was available, so the API key is stored in your data file (not encrypted).", warn: true };
   return { text: "Browser mode: the key is stored in the in-memory data file.", warn: false };
-}
-
-/** Asked when the keychain refused the key: the file keeps it only on this explicit yes. */
-export function fileChoiceQuestion(reason: string): string {
-  return (
-    `Your system keychain could not keep the API key (${reason}). ` +
-    "Store it in this data file instead? There it is not encrypted, and every backup and copy of the file carries it."
-  );
 }
 
 /** The toast after "Download 100 days". */

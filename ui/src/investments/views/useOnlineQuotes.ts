@@ -2,42 +2,30 @@
 // clears the result lines, shows a failure as a toast, and reloads the card's data when it ends.
 // A key the keychain refused goes into the data file only when the user says so.
 
-import { useRef, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { useApp } from "../../app/appContext";
 import { ask, httpClient } from "../../app/bridge";
-import { errorMessage } from "../../app/errorMessage";
 import { useAsync } from "../../app/useAsync";
+import { useBusyAction } from "../../app/useBusyAction";
 import { alphaVantageProvider } from "../alphaVantage";
 import { quoteSymbols, updateQuotes } from "../quoteRun";
 import { KeychainRefusal } from "../secretStore";
-import { fileChoiceQuestion, runLines } from "./quoteCardText";
+import { keepInFileQuestion } from "./keepInFileQuestion";
+import { runLines } from "./quoteCardText";
 import { useQuoteKey } from "./useQuoteKey";
 
 export function useOnlineQuotes() {
   const { db, version, notify, refresh } = useApp()!;
   const [typed, setTyped] = useState("");
-  const [busy, setBusy] = useState("");
   const [lines, setLines] = useState<string[]>([]);
   const [reload, setReload] = useState(0);
   const key = useQuoteKey(reload);
   const symbols = useAsync(() => quoteSymbols(db), [db, version, reload]);
-  const running = useRef(false);
-
-  const perform = async (busyText: string, work: () => Promise<void>) => {
-    if (running.current || !key) return;
-    running.current = true;
-    setBusy(busyText);
-    setLines([]);
-    try {
-      await work();
-    } catch (failure) {
-      notify(errorMessage(failure));
-    } finally {
-      running.current = false;
-      setBusy("");
-      setReload((n) => n + 1);
-    }
-  };
+  const { busy, setBusy, perform } = useBusyAction("", {
+    started: () => setLines([]),
+    failed: notify,
+    settled: () => setReload((n) => n + 1),
+  });
 
   const save = () =>
     perform("Saving…", async () => {
@@ -47,7 +35,7 @@ export function useOnlineQuotes() {
         await key!.store.set(apiKey);
       } catch (failure) {
         if (!(failure instanceof KeychainRefusal)) throw failure;
-        if (!(await ask(fileChoiceQuestion(failure.reason)))) return;
+        if (!(await ask(keepInFileQuestion("API key", failure.reason)))) return;
         await key!.store.keepInFile(apiKey);
       }
       setTyped("");

@@ -4,24 +4,18 @@
 
 import { useApp } from "../../app/appContext";
 import { quoteKeyStore } from "../../app/bridge";
-import { errorMessage } from "../../app/errorMessage";
 import { useAsync } from "../../app/useAsync";
-import type { SecretPlace, SecretStore } from "../secretStore";
+import type { SecretStore } from "../secretStore";
+import { readSecretPlace, type SecretPlaceState } from "./secretPlace";
 
-export interface QuoteKeyState {
+export interface QuoteKeyState extends SecretPlaceState {
   store: SecretStore;
-  where: SecretPlace | null;
-  unreadable: string | null;
 }
 
 export function useQuoteKey(reload = 0): QuoteKeyState | undefined {
   const { db, version } = useApp()!;
   return useAsync(async () => {
     const store = await quoteKeyStore(db);
-    try {
-      return { store, where: await store.where(), unreadable: null };
-    } catch (failure) {
-      return { store, where: null, unreadable: errorMessage(failure) };
-    }
+    return { store, ...(await readSecretPlace(store)) };
   }, [db, version, reload]);
 }
