@@ -43,9 +43,9 @@ export function BillsView() {
           <thead>
             <tr>
               <th>Due</th>
-              <th>Payee</th>
-              <th>Account</th>
-              <th>Category</th>
+              <th class="payee">Payee</th>
+              <th class="account">Account</th>
+              <th class="category">Category</th>
               <th>Frequency</th>
               <th class="r">Amount</th>
               <th />
@@ -61,14 +61,21 @@ export function BillsView() {
             )}
             {data.list.map((rec) => {
               const d = daysBetween(today, rec.next_date);
+              const category = rec.splits ? splitCellText : label(rec);
               return (
                 <tr key={rec.id} class={dueState(d, rec.remind_days)}>
                   <td class="nowrap">
                     {rec.next_date} <span class="muted small">{dueNote(d)}</span>
                   </td>
-                  <td>{rec.payee}</td>
-                  <td>{acctName.get(rec.account_id)}</td>
-                  <td class="muted">{rec.splits ? splitCellText : label(rec)}</td>
+                  <td class="payee cut" title={rec.payee}>
+                    {rec.payee}
+                  </td>
+                  <td class="account cut" title={acctName.get(rec.account_id)}>
+                    {acctName.get(rec.account_id)}
+                  </td>
+                  <td class="category muted cut" title={category}>
+                    {category}
+                  </td>
                   <td>{everyLabel(rec.freq, rec.every)}</td>
                   <td class="r">
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
@@ -97,9 +104,15 @@ export function BillsView() {
               <tbody>
                 {data.suggest.map((s) => (
                   <tr key={`${s.account_id}:${s.payee}`}>
-                    <td>{s.payee}</td>
-                    <td>{acctName.get(s.account_id)}</td>
-                    <td class="muted">{label(s)}</td>
+                    <td class="payee cut" title={s.payee}>
+                      {s.payee}
+                    </td>
+                    <td class="account cut" title={acctName.get(s.account_id)}>
+                      {acctName.get(s.account_id)}
+                    </td>
+                    <td class="category muted cut" title={label(s)}>
+                      {label(s)}
+                    </td>
                     <td>{s.freq}</td>
                     <td class="nowrap">next {s.next_date}</td>
                     <td class="r">
