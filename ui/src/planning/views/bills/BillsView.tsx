@@ -61,21 +61,12 @@ export function BillsView() {
             )}
             {data.list.map((rec) => {
               const d = daysBetween(today, rec.next_date);
-              const category = rec.splits ? splitCellText : label(rec);
               return (
                 <tr key={rec.id} class={dueState(d, rec.remind_days)}>
                   <td class="nowrap">
                     {rec.next_date} <span class="muted small">{dueNote(d)}</span>
                   </td>
-                  <td class="payee cut" title={rec.payee}>
-                    {rec.payee}
-                  </td>
-                  <td class="account cut" title={acctName.get(rec.account_id)}>
-                    {acctName.get(rec.account_id)}
-                  </td>
-                  <td class="category muted cut" title={category}>
-                    {category}
-                  </td>
+                  <ScheduleTexts payee={rec.payee} account={acctName.get(rec.account_id)} category={rec.splits ? splitCellText : label(rec)} />
                   <td>{everyLabel(rec.freq, rec.every)}</td>
                   <td class="r">
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
@@ -104,15 +95,7 @@ export function BillsView() {
               <tbody>
                 {data.suggest.map((s) => (
                   <tr key={`${s.account_id}:${s.payee}`}>
-                    <td class="payee cut" title={s.payee}>
-                      {s.payee}
-                    </td>
-                    <td class="account cut" title={acctName.get(s.account_id)}>
-                      {acctName.get(s.account_id)}
-                    </td>
-                    <td class="category muted cut" title={label(s)}>
-                      {label(s)}
-                    </td>
+                    <ScheduleTexts payee={s.payee} account={acctName.get(s.account_id)} category={label(s)} />
                     <td>{s.freq}</td>
                     <td class="nowrap">next {s.next_date}</td>
                     <td class="r">
@@ -132,5 +115,22 @@ export function BillsView() {
       </div>
       {dialog && <ScheduleDialog initial={dialog} onClose={() => setDialog(null)} />}
     </div>
+  );
+}
+
+/** A schedule's payee, account and category, each cut to its column with its whole text as its title. */
+function ScheduleTexts({ payee, account, category }: { payee: string; account?: string; category: string }) {
+  return (
+    <>
+      <td class="payee cut" title={payee}>
+        {payee}
+      </td>
+      <td class="account cut" title={account}>
+        {account}
+      </td>
+      <td class="category muted cut" title={category}>
+        {category}
+      </td>
+    </>
   );
 }
