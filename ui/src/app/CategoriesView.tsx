@@ -33,6 +33,7 @@ export function CategoriesView() {
         <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
         <div class="tools">
           <input
+            class="new-category"
             placeholder="New category, e.g. Auto:Parking"
             value={newPath}
             onInput={(e) => setNewPath(e.currentTarget.value)}

@@ -77,6 +77,7 @@ export function ImportRulesCard() {
             </td>
             <td>
               <select
+                class="category"
                 aria-label="Rule category"
                 value={rule.category_id ?? ""}
                 onChange={(e) => edit({ category_id: e.currentTarget.value ? Number(e.currentTarget.value) : null })}

@@ -36,7 +36,7 @@ export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAcc
         {groups.map((group) => (
           <section key={group.heading}>
             <h3>
-              <span>{group.heading}</span>
+              <span title={group.heading}>{group.heading}</span>
               <Money v={group.total} cur={fx.base} />
             </h3>
             {group.accounts.map(({ account, value }) => (

@@ -43,9 +43,9 @@ export function BillsView() {
           <thead>
             <tr>
               <th>Due</th>
-              <th>Payee</th>
-              <th>Account</th>
-              <th>Category</th>
+              <th class="payee">Payee</th>
+              <th class="account">Account</th>
+              <th class="category">Category</th>
               <th>Frequency</th>
               <th class="r">Amount</th>
               <th />
@@ -66,9 +66,7 @@ export function BillsView() {
                   <td class="nowrap">
                     {rec.next_date} <span class="muted small">{dueNote(d)}</span>
                   </td>
-                  <td>{rec.payee}</td>
-                  <td>{acctName.get(rec.account_id)}</td>
-                  <td class="muted">{rec.splits ? splitCellText : label(rec)}</td>
+                  <ScheduleTexts payee={rec.payee} account={acctName.get(rec.account_id)} category={rec.splits ? splitCellText : label(rec)} />
                   <td>{everyLabel(rec.freq, rec.every)}</td>
                   <td class="r">
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
@@ -97,9 +95,7 @@ export function BillsView() {
               <tbody>
                 {data.suggest.map((s) => (
                   <tr key={`${s.account_id}:${s.payee}`}>
-                    <td>{s.payee}</td>
-                    <td>{acctName.get(s.account_id)}</td>
-                    <td class="muted">{label(s)}</td>
+                    <ScheduleTexts payee={s.payee} account={acctName.get(s.account_id)} category={label(s)} />
                     <td>{s.freq}</td>
                     <td class="nowrap">next {s.next_date}</td>
                     <td class="r">
@@ -119,5 +115,22 @@ export function BillsView() {
       </div>
       {dialog && <ScheduleDialog initial={dialog} onClose={() => setDialog(null)} />}
     </div>
+  );
+}
+
+/** A schedule's payee, account and category, each cut to its column with its whole text as its title. */
+function ScheduleTexts({ payee, account, category }: { payee: string; account?: string; category: string }) {
+  return (
+    <>
+      <td class="payee cut" title={payee}>
+        {payee}
+      </td>
+      <td class="account cut" title={account}>
+        {account}
+      </td>
+      <td class="category muted cut" title={category}>
+        {category}
+      </td>
+    </>
   );
 }
