@@ -7,6 +7,7 @@ import type { BudgetMonth } from "../../budgetYear";
 import { plotTop, slotLeft, slotWidth } from "../../chartFrame";
 import { niceScale } from "../../niceScale";
 import { ChartFrame } from "../ChartFrame";
+import { ChartLegend } from "../ChartLegend";
 import { monthNames } from "./shownPeriod";
 
 export function BudgetHistoryChart({ months }: { months: readonly BudgetMonth[] }) {
@@ -21,14 +22,7 @@ export function BudgetHistoryChart({ months }: { months: readonly BudgetMonth[] 
     <div class="card budget-history">
       <div class="card-head">
         <h3>Budget vs actual by month </h3>
-        <div class="legend">
-          <span>
-            <i class="exp" /> Spent
-          </span>
-          <span>
-            <i class="budget-mark" /> Budget
-          </span>
-        </div>
+        <ChartLegend series={[["exp", "Spent"], ["budget-mark", "Budget"]]} />
       </div>
       <ChartFrame scale={scale} cur={fx.base} label="Budget versus actual spending by month" kind="bh-bars" times={times}>
         {months.map((m, i) => {

@@ -4,6 +4,7 @@
 import { formatMoney } from "../../../core/money";
 import { plotLeft, plotRight } from "../../chartFrame";
 import { ChartFrame } from "../ChartFrame";
+import { ChartLegend } from "../ChartLegend";
 import { forecastChartShape } from "./forecastChartShape";
 
 interface ForecastChartProps {
@@ -19,11 +20,7 @@ export function ForecastChart({ points, low, cur }: ForecastChartProps) {
     <div class="card">
       <div class="card-head">
         <h3>Projected balance </h3>
-        <div class="legend">
-          <span>
-            <i class="net" /> Total
-          </span>
-        </div>
+        <ChartLegend series={[["net", "Total"]]} />
       </div>
       <ChartFrame scale={shape.scale} cur={cur} label="Projected balance chart" kind="forecast-chart" times={shape.labels}>
         <line class="zero" x1={plotLeft} x2={plotRight} y1={shape.zeroY} y2={shape.zeroY} />

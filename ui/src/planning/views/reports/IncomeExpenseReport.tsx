@@ -6,6 +6,7 @@ import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { MonthTotals } from "../../reportFigures";
 import { ChartFrame } from "../ChartFrame";
+import { ChartLegend } from "../ChartLegend";
 import { incomeExpenseShape } from "./reportChartShapes";
 import { monthLabel } from "./reportPeriods";
 import { savingsRate } from "./reportTexts";
@@ -20,14 +21,7 @@ export function IncomeExpenseReport({ rows }: { rows: readonly MonthTotals[] }) 
       <div class="card">
         <div class="card-head">
           <h3>Income vs expense </h3>
-          <div class="legend">
-            <span>
-              <i class="income" /> Income
-            </span>
-            <span>
-              <i class="expense" /> Expense
-            </span>
-          </div>
+          <ChartLegend series={[["income", "Income"], ["expense", "Expense"]]} />
         </div>
         <ChartFrame scale={shape.scale} cur={fx.base} label="Income and expense by month" kind="ie-chart" times={shape.labels}>
           {rows.map((r, i) => {

@@ -6,6 +6,7 @@ import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { NetWorthPoint } from "../../reportFigures";
 import { ChartFrame } from "../ChartFrame";
+import { ChartLegend } from "../ChartLegend";
 import { netWorthShape } from "./reportChartShapes";
 
 export function NetWorthReport({ rows }: { rows: readonly NetWorthPoint[] }) {
@@ -26,17 +27,7 @@ export function NetWorthReport({ rows }: { rows: readonly NetWorthPoint[] }) {
               </span>
             )}
           </h3>
-          <div class="legend">
-            <span>
-              <i class="assets" /> Assets
-            </span>
-            <span>
-              <i class="liabilities" /> Liabilities
-            </span>
-            <span>
-              <i class="net" /> Net worth
-            </span>
-          </div>
+          <ChartLegend series={[["assets", "Assets"], ["liabilities", "Liabilities"], ["net", "Net worth"]]} />
         </div>
         <ChartFrame scale={shape.scale} cur={fx.base} label="Net worth at month ends" kind="nw-chart" times={shape.labels}>
           <path class="nw-area" d={shape.area} />
