@@ -107,12 +107,7 @@ export class Db {
   }
 
   private queued<T>(fn: TxFn<T>, label: string | null, loggedBy: ((result: T) => string[] | null) | null): Promise<T> {
-    const step = this.queue.tail.then(() => this.transaction(fn, label, loggedBy));
-    this.queue.tail = step.then(
-      () => undefined,
-      () => undefined,
-    );
-    return step;
+    return this.betweenTransactions(() => this.transaction(fn, label, loggedBy));
   }
 
   /**
