@@ -4,7 +4,7 @@
 
 import { createAccount } from "../../core/accounts";
 import { ensureCategoryPath } from "../../core/categories";
-import { addDays, addMonths, localToday } from "../../core/dates";
+import { addDays, addMonths, isDateText, localToday } from "../../core/dates";
 import type { Db } from "../../core/db";
 import { setFxRate } from "../../core/fx";
 import { roundHalfUp } from "../../core/money";
@@ -13,7 +13,6 @@ import { type DemoAccountName, type DemoCategory, demoAccounts, demoCategories }
 import { writeDemoInvesting, writeDemoPrices } from "./demoInvesting";
 import { type DemoLedger, writeDemoMonth } from "./demoMonth";
 import { writeDemoPlans } from "./demoPlans";
-import { isDemoDate } from "./demoToday";
 import { seededRandom } from "./seededRandom";
 
 const demoSeed = 42;
@@ -24,7 +23,7 @@ const demoSeed = 42;
  */
 export function loadDemoData(db: Db, today: string = localToday()): Promise<void> {
   // A text that is no date would never be reached by the month loops.
-  if (!isDemoDate(today)) return Promise.reject(new Error(`Not a date (YYYY-MM-DD): ${today}`));
+  if (!isDateText(today)) return Promise.reject(new Error(`Not a date (YYYY-MM-DD): ${today}`));
   return db.tx(async (t) => {
     const accounts = new Map<DemoAccountName, number>();
     const categories = new Map<DemoCategory, number>();
