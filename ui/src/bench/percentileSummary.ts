@@ -8,7 +8,8 @@ export interface PercentileSummary {
   max: number;
 }
 
-const oneDecimal = (ms: number) => Math.round(ms * 10) / 10;
+/** Milliseconds to one decimal, as every figure is reported. */
+export const oneDecimal = (ms: number) => Math.round(ms * 10) / 10;
 
 /** The sample at rank r is the one at index min(n − 1, ⌈r × n⌉ − 1) of the sorted samples. Fails on no samples. */
 export function percentileSummary(samples: readonly number[]): PercentileSummary {

@@ -5,15 +5,15 @@
 // screens measured are the register and every view the sidebar offers, so a view registered later
 // is measured without a change here.
 
+import { errorMessage } from "../app/errorMessage";
 import { offeredViewButtons } from "../app/frameViews";
+import { overscanRows, rowHeight } from "../app/register/visibleRange";
 import { perfMark } from "./perfMarks";
 import { sendBenchReport } from "./benchReport";
-import { percentileSummary, type PercentileSummary } from "./percentileSummary";
+import { oneDecimal, percentileSummary, type PercentileSummary } from "./percentileSummary";
 
 const defaultTimeoutMs = 30_000;
 const longTimeoutMs = 60_000;
-const rowHeight = 26;
-const overscanRows = 10;
 const scrollsPerCount = 20;
 const editsPerCount = 2;
 const filterWords = ["Safeway", "Shell", "Amazon", "Netflix", "Costco"];
@@ -226,8 +226,6 @@ async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummar
   return { edit_open_ms: percentileSummary(open), edit_save_ms: percentileSummary(save) };
 }
 
-const oneDecimal = (ms: number) => Math.round(ms * 10) / 10;
-
 /** Runs the benchmark and sends its report, which ends the program; never rejects. */
 export async function runUiBench(count = 10, filter = ""): Promise<void> {
   const report: Record<string, unknown> = {};
@@ -247,7 +245,7 @@ export async function runUiBench(count = 10, filter = ""): Promise<void> {
     Object.assign(report, await editRows(count));
     perfMark("ui_bench_end");
   } catch (failure) {
-    report.error = failure instanceof Error ? failure.message : String(failure);
+    report.error = errorMessage(failure);
     report.partial = { ...report };
   }
   // The program ends with the report; a report that cannot be sent has nowhere else to go.

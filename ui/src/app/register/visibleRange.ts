@@ -2,7 +2,7 @@
 // number drawn stays small whatever the number of rows.
 
 export const rowHeight = 26;
-const overscanRows = 10;
+export const overscanRows = 10;
 
 /**
  * The drawn rows [first, end). An offset past the end of a list that has since shrunk counts as
