@@ -2,7 +2,7 @@
 // pickers offer.
 
 import type { Db } from "./db";
-import { setMeta } from "./meta";
+import { getMeta, setMeta } from "./meta";
 
 export const commonCurrencies: readonly string[] = [
   "USD", "EUR", "GBP", "CAD", "AUD", "NZD", "JPY", "CHF", "SGD", "HKD", "INR",
@@ -10,8 +10,7 @@ export const commonCurrencies: readonly string[] = [
 ];
 
 export async function baseCurrency(db: Db): Promise<string> {
-  const row = await db.get<{ value: string | null }>("SELECT value FROM meta WHERE key = 'base_currency'");
-  return row?.value || "USD";
+  return (await getMeta(db, "base_currency")) || "USD";
 }
 
 export function setBaseCurrency(db: Db, code: string): Promise<void> {

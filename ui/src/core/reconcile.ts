@@ -2,7 +2,7 @@
 // reconciled and the statement is recorded) and the balance check of a bank download.
 
 import type { Db } from "./db";
-import { setMeta } from "./meta";
+import { getMeta, setMeta } from "./meta";
 import { saveTransaction, setTxnStatus } from "./transactions";
 
 export interface LastReconcile {
@@ -37,8 +37,8 @@ export function finishReconcile(db: Db, accountId: number, txnIds: readonly numb
 }
 
 export async function lastReconcile(db: Db, accountId: number): Promise<LastReconcile | null> {
-  const row = await db.get<{ value: string }>("SELECT value FROM meta WHERE key = ?", [reconcileKey(accountId)]);
-  return row ? (JSON.parse(row.value) as LastReconcile) : null;
+  const value = await getMeta(db, reconcileKey(accountId));
+  return value === null ? null : (JSON.parse(value) as LastReconcile);
 }
 
 /** The bank's balance minus the books' balance on that date (every status counts). */
