@@ -14,6 +14,9 @@ import { setTxnTags } from "./tags";
 
 export type TxnStatus = "" | "c" | "R";
 
+/** The status a click on the cleared mark gives an unreconciled entry. */
+export const toggledCleared = (status: TxnStatus): TxnStatus => (status === "" ? "c" : "");
+
 export interface SplitInput {
   categoryId?: number | null;
   transferAccountId?: number | null;

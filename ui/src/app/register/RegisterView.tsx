@@ -2,7 +2,7 @@
 // the new-transaction row below it, and the reconciliation and delete dialogs.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { setTxnStatus, type TxnStatus } from "../../core/transactions";
+import { setTxnStatus, toggledCleared } from "../../core/transactions";
 import type { RegisterRow } from "../../core/register";
 import { useApp } from "../appContext";
 import { hasView, type ViewProps } from "../frameViews";
@@ -12,8 +12,6 @@ import { RegisterHead } from "./RegisterHead";
 import { RegisterRows, type ScrollRequest } from "./RegisterRows";
 import { TransactionEditor } from "./TransactionEditor";
 import { useRegisterData } from "./useRegisterData";
-
-const nextStatus = (status: TxnStatus): TxnStatus => (status === "" ? "c" : "");
 
 export function RegisterView({ accountId = 0 }: ViewProps) {
   const { accounts, act } = useApp()!;
@@ -54,7 +52,7 @@ export function RegisterView({ accountId = 0 }: ViewProps) {
 
   const toggleStatus = (row: RegisterRow) => {
     if (row.status === "R") return;
-    void act((t) => setTxnStatus(t, [row.id], nextStatus(row.status)), "Cleared status");
+    void act((t) => setTxnStatus(t, [row.id], toggledCleared(row.status)), "Cleared status");
   };
 
   const focusList = () => listRef.current?.focus();

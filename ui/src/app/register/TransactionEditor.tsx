@@ -4,6 +4,7 @@
 import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { listPayeeNames } from "../../core/payees";
 import type { RegisterRow } from "../../core/register";
+import { toggledCleared } from "../../core/transactions";
 import { useApp } from "../appContext";
 import { ask } from "../bridge";
 import { useSingleFlight } from "../singleFlight";
@@ -154,7 +155,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
         <span
           class={`clr st-${form.status}`}
           title={form.status === "R" ? "Reconciled" : "Click to toggle cleared"}
-          onClick={() => form.status !== "R" && patch({ status: form.status === "" ? "c" : "" })}
+          onClick={() => form.status !== "R" && patch({ status: toggledCleared(form.status) })}
         >
           {form.status || "·"}
         </span>
