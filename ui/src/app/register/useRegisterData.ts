@@ -66,7 +66,7 @@ function newestNow(db: Db, accountId: number, kept: Newest | null): Promise<Newe
 function figuresNow(db: Db, accountId: number): Promise<{ version: number; figures: RegisterFigures }> {
   return db.betweenTransactions(async () => ({
     version: db.changes.version,
-    figures: { cleared: await clearedBalance(db, accountId), count: await countTransactions(db, accountId) },
+    figures: await Promise.all([clearedBalance(db, accountId), countTransactions(db, accountId)]).then(([cleared, count]) => ({ cleared, count })),
   }));
 }
 
