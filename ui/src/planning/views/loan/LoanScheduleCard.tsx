@@ -2,11 +2,12 @@
 // every-payment list draws only the rows in view of its own scrolling box, between two spacers, as
 // the register does, in grid lines of fixed height.
 
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import type { LoanSchedule, ScheduleRow } from "../../amortize";
 import { Money } from "../../../app/Money";
-import { rowHeight, visibleRange } from "../../../app/register/visibleRange";
+import { rowHeight } from "../../../app/register/visibleRange";
+import { useVisibleRows } from "../../../app/useVisibleRows";
 import { scheduleByYear } from "./loanSchedule";
 
 interface LoanScheduleCardProps {
@@ -35,15 +36,9 @@ export function LoanScheduleCard({ schedule, currency }: LoanScheduleCardProps) 
 }
 
 function PaymentTable({ schedule, currency }: LoanScheduleCardProps) {
-  const box = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 480 });
-  const measure = () => {
-    if (box.current) setView({ top: box.current.scrollTop, height: box.current.clientHeight });
-  };
-  useLayoutEffect(measure, []);
   const { rows } = schedule;
   // The sticky heading row sits above the first payment row inside the scrolling box.
-  const { first, end } = visibleRange(Math.max(0, view.top - rowHeight), view.height, rows.length);
+  const { box, measure, first, end } = useVisibleRows(rows.length);
   const today = localToday();
   return (
     <div class="schedule-rows payments" ref={box} role="table" onScroll={measure}>
