@@ -1,7 +1,7 @@
 // The register's inline editor: the new-transaction row below the list, or one row being edited.
 // Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
 
-import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { listPayeeNames } from "../../core/payees";
 import type { RegisterRow } from "../../core/register";
 import { toggledCleared } from "../../core/transactions";
@@ -82,7 +82,27 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
   const target = splitMode ? undefined : transferTarget(form.category, accounts);
   const crossCurrency = target !== undefined && target.currency !== currency;
   const shownAmounts = splitMode ? amountFields(total, currency) : form;
-  const categoryOptions = [...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)];
+  // The lists can hold thousands of names: built again only when they change, not on every key.
+  const payeeList = useMemo(
+    () => (
+      <datalist id={`${listId}-payees`}>
+        {(payees ?? []).map((name) => (
+          <option key={name} value={name} />
+        ))}
+      </datalist>
+    ),
+    [payees, listId],
+  );
+  const categoryList = useMemo(
+    () => (
+      <datalist id={`${listId}-cats`}>
+        {[...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)].map((text) => (
+          <option key={text} value={text} />
+        ))}
+      </datalist>
+    ),
+    [cats, accounts, accountId, listId],
+  );
 
   const onKeyDown = (e: KeyboardEvent) => {
     // Enter on a button presses that button (the browser's own action), not the save.
@@ -190,16 +210,8 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
           onRemoveSplit={() => removeSplit(total)}
         />
       )}
-      <datalist id={`${listId}-payees`}>
-        {(payees ?? []).map((name) => (
-          <option key={name} value={name} />
-        ))}
-      </datalist>
-      <datalist id={`${listId}-cats`}>
-        {categoryOptions.map((text) => (
-          <option key={text} value={text} />
-        ))}
-      </datalist>
+      {payeeList}
+      {categoryList}
     </div>
   );
 }
