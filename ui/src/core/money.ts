@@ -117,6 +117,11 @@ export function formatAmount(minor: number, currency: string | null = "USD"): st
   return formatter(currency, false).format(fromMinor(minor, currency));
 }
 
+/** An amount as an entry field shows it: the currency's digits, a point, no grouping and no sign of the currency. */
+export function plainAmount(minor: number, currency: string): string {
+  return formatAmount(minor, currency).replaceAll(",", "");
+}
+
 export function sum(values: readonly number[]): number {
   let total = 0;
   for (const v of values) total += v;

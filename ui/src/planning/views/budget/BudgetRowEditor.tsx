@@ -4,10 +4,10 @@
 import { useEffect, useState } from "preact/hooks";
 import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
+import { plainAmount } from "../../../core/money";
 import type { BudgetRow } from "../../budgetReport";
 import type { BudgetPeriod } from "../../budgets";
 import { BudgetBar } from "./BudgetBar";
-import { amountFieldText } from "./budgetEntry";
 
 interface BudgetRowEditorProps {
   r: BudgetRow;
@@ -21,7 +21,7 @@ interface BudgetRowEditorProps {
 
 export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: BudgetRowEditorProps) {
   const { fx } = useApp()!;
-  const stored = amountFieldText(r.amount, fx.base);
+  const stored = plainAmount(r.amount, fx.base);
   const [text, setText] = useState(stored);
   useEffect(() => setText(stored), [stored]);
 

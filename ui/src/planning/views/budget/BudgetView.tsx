@@ -7,14 +7,14 @@ import { useApp } from "../../../app/appContext";
 import { exportFile } from "../../../app/bridge";
 import { errorMessage } from "../../../app/errorMessage";
 import { localToday } from "../../../core/dates";
-import { currencyDigits } from "../../../core/money";
+import { currencyDigits, plainAmount } from "../../../core/money";
 import { monthBounds, prorateToDay } from "../../budgetPeriods";
 import type { BudgetRow } from "../../budgetReport";
 import { type BudgetPeriod, setBudget, setRollover } from "../../budgets";
 import { addSuggestedBudgets, suggestionsAddedText } from "./addSuggestedBudgets";
 import { BudgetAddForm, emptyNewBudget, type NewBudget } from "./BudgetAddForm";
 import { budgetCsv, budgetFileName } from "./budgetCsv";
-import { amountFieldText, budgetThisAmount, readNewBudget, readRowAmount } from "./budgetEntry";
+import { budgetThisAmount, readNewBudget, readRowAmount } from "./budgetEntry";
 import { BudgetHead } from "./BudgetHead";
 import { BudgetHistoryChart } from "./BudgetHistoryChart";
 import { BudgetSummary } from "./BudgetSummary";
@@ -92,7 +92,7 @@ export function BudgetView() {
             <UnbudgetedTable
               rows={report.unbudgeted}
               onBudget={(row) =>
-                setForm({ category: row.path, amount: amountFieldText(budgetThisAmount(row.spent, report.months, unit), fx.base), period: "monthly" })
+                setForm({ category: row.path, amount: plainAmount(budgetThisAmount(row.spent, report.months, unit), fx.base), period: "monthly" })
               }
             />
           )}

@@ -3,7 +3,7 @@
 // base currency.
 
 import type { CategoryRow } from "../../../core/categories";
-import { formatAmount, parseMoney } from "../../../core/money";
+import { parseMoney } from "../../../core/money";
 
 export type Reading<T> = T | { error: string };
 
@@ -23,11 +23,6 @@ export function readNewBudget(cats: readonly CategoryRow[], categoryText: string
   const amount = parseMoney(amountText, base);
   if (amount === null || amount < 0) return { error: "Enter the budget amount" };
   return { categoryId: category.id, amount };
-}
-
-/** An amount as a field shows it: the currency's digits, no thousands separators. */
-export function amountFieldText(minor: number, base: string): string {
-  return formatAmount(minor, base).replaceAll(",", "");
 }
 
 /** A monthly budget for spending outside every budget: its monthly average rounded up to a whole unit. */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { amortize } from "../../amortize";
-import { loanFormDefaults, loanFormFromTerms, plainAmount, readLoanForm, yearsText, type LoanForm } from "./loanForm";
+import { plainAmount } from "../../../core/money";
+import { loanFormDefaults, loanFormFromTerms, readLoanForm, yearsText, type LoanForm } from "./loanForm";
 import { amortizationCsv, scheduleByYear, scheduleStanding } from "./loanSchedule";
 
 const form = (more: Partial<LoanForm> = {}): LoanForm => ({

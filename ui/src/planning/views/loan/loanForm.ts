@@ -2,7 +2,7 @@
 // read at every change into terms and a schedule, or the one error text of the first failing step.
 
 import { addMonths, parseTypedDate } from "../../../core/dates";
-import { formatAmount, parseMoney, parseNumber, roundHalfUp } from "../../../core/money";
+import { parseMoney, parseNumber, plainAmount, roundHalfUp } from "../../../core/money";
 import { amortize, type LoanSchedule, type LoanTerms } from "../../amortize";
 
 export type TermMode = "years" | "payments" | "payment";
@@ -22,11 +22,6 @@ export interface LoanForm {
 
 /** The terms as they would be saved, the what-if extra amount apart, and the schedule with it. */
 export type LoanReading = { terms: LoanTerms; extra: number; schedule: LoanSchedule; error?: undefined } | { error: string };
-
-/** An amount as a plain number: the currency's decimals, a point, no grouping and no sign of the currency. */
-export function plainAmount(v: number, currency: string): string {
-  return formatAmount(v, currency).replace(/,/g, "");
-}
 
 /** Payments as years, at most two decimals, no trailing zeros: 360 monthly is 30, 100 monthly 8.33. */
 export function yearsText(periods: number, perYear: number): string {

@@ -3,8 +3,7 @@
 
 import { formatMoney } from "../../../core/money";
 import type { ScheduleRow } from "../../amortize";
-import { toCsv } from "../../csv";
-import { plainAmount } from "./loanForm";
+import { csvAmount, toCsv } from "../../csv";
 
 export interface YearRow {
   year: string;
@@ -36,7 +35,7 @@ export function scheduleByYear(rows: readonly ScheduleRow[]): YearRow[] {
 export function amortizationCsv(rows: readonly ScheduleRow[], currency: string): string {
   return toCsv(
     ["Payment", "Date", "Payment amount", "Interest", "Principal", "Balance"],
-    rows.map((r) => [r.n, r.date, ...[r.payment, r.interest, r.principal, r.balance].map((v) => plainAmount(v, currency))]),
+    rows.map((r) => [r.n, r.date, ...[r.payment, r.interest, r.principal, r.balance].map((v) => csvAmount(v, currency))]),
   );
 }
 
