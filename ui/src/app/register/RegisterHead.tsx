@@ -5,8 +5,7 @@ import type { AccountRow } from "../../core/accounts";
 import type { RegisterRow } from "../../core/register";
 import { registerCsv } from "../../planning/registerCsv";
 import { useApp } from "../appContext";
-import { exportFile } from "../bridge";
-import { errorMessage } from "../errorMessage";
+import { exportAndTell } from "../exportAndTell";
 import { hasView } from "../frameViews";
 import { Money } from "../Money";
 import { categoryCellText, useCategoryText } from "./categoryText";
@@ -37,12 +36,9 @@ export function RegisterHead({ account, currency, data, onReconcile }: RegisterH
   const cleared = figures?.cleared ?? sumCleared(result.rows);
 
   const exportShown = async () => {
-    try {
-      const written = await exportFile(`${account?.name ?? "register"}.csv`, registerCsv(shown, (r) => categoryCellText(r, textOf), currency));
-      if (written) notify("Register exported");
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    await exportAndTell(notify, "Register exported", `${account?.name ?? "register"}.csv`, () =>
+      registerCsv(shown, (r) => categoryCellText(r, textOf), currency),
+    );
   };
 
   return (

@@ -3,8 +3,7 @@
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../app/appContext";
-import { exportFile } from "../../app/bridge";
-import { errorMessage } from "../../app/errorMessage";
+import { exportAndTell } from "../../app/exportAndTell";
 import { useAsync } from "../../app/useAsync";
 import { deletePrice, priceHistory, pricesCsv } from "../priceStore";
 import type { SecurityRow } from "../securities";
@@ -22,11 +21,7 @@ export function PriceHistoryPanel({ secs }: { secs: readonly SecurityRow[] }) {
   const download = useDailyHistoryDownload(security, key?.store);
 
   const exportAll = async () => {
-    try {
-      if (await exportFile("prices.csv", await pricesCsv(db))) notify("Prices exported");
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    await exportAndTell(notify, "Prices exported", "prices.csv", () => pricesCsv(db));
   };
 
   return (

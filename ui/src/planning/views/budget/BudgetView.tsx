@@ -4,8 +4,7 @@
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../../app/appContext";
-import { exportFile } from "../../../app/bridge";
-import { errorMessage } from "../../../app/errorMessage";
+import { exportAndTell } from "../../../app/exportAndTell";
 import { localToday } from "../../../core/dates";
 import { currencyDigits, plainAmount } from "../../../core/money";
 import { monthBounds, prorateToDay } from "../../budgetPeriods";
@@ -58,11 +57,7 @@ export function BudgetView() {
   };
   const exportRows = async () => {
     if (!report) return;
-    try {
-      if (await exportFile(budgetFileName(report), budgetCsv(report, fx.base))) notify("Budget exported");
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    await exportAndTell(notify, "Budget exported", budgetFileName(report), () => budgetCsv(report, fx.base));
   };
 
   return (

@@ -5,8 +5,7 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { loanAccountTypes } from "../../loanTerms";
 import { useApp } from "../../../app/appContext";
-import { exportFile } from "../../../app/bridge";
-import { errorMessage } from "../../../app/errorMessage";
+import { exportAndTell } from "../../../app/exportAndTell";
 import type { ViewProps } from "../../../app/frameViews";
 import { LoanFigures } from "./LoanFigures";
 import { loanFormDefaults, loanFormFromTerms, readLoanForm, type LoanForm } from "./loanForm";
@@ -36,11 +35,8 @@ export function LoanView({ accountId }: ViewProps) {
 
   const exportSchedule = async () => {
     if (reading.error !== undefined) return;
-    try {
-      if (await exportFile(amortizationFileName(account?.name), amortizationCsv(reading.schedule.rows, currency))) notify("Schedule exported");
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    const { rows } = reading.schedule;
+    await exportAndTell(notify, "Schedule exported", amortizationFileName(account?.name), () => amortizationCsv(rows, currency));
   };
 
   return (

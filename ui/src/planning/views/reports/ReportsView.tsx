@@ -4,7 +4,7 @@
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../../app/appContext";
-import { exportFile } from "../../../app/bridge";
+import { exportAndTell } from "../../../app/exportAndTell";
 import { errorMessage } from "../../../app/errorMessage";
 import { localToday } from "../../../core/dates";
 import type { GainsGroup } from "../../capitalGains";
@@ -40,11 +40,7 @@ export function ReportsView() {
   const exportTab = async () => {
     const file = reportExport(tab, loaded, fx.base);
     if (!file) return;
-    try {
-      if (await exportFile(file.fileName, file.text)) notify("Report exported");
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    await exportAndTell(notify, "Report exported", file.fileName, () => file.text);
   };
 
   return (
