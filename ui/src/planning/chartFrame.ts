@@ -47,6 +47,14 @@ export function pointX(i: number, n: number): number {
 }
 
 /** The width of each of n equal slots side by side over the plot's width (a month's bars). */
+/** A coordinate as the charts write it: one decimal. */
+export const coordText = (v: number) => v.toFixed(1);
+
+/** The points of a polyline through the values, one per point slot, for SVG's `points`. */
+export function polylinePoints(values: readonly number[], scale: ChartScale): string {
+  return values.map((v, i) => `${coordText(pointX(i, values.length))},${coordText(scale.y(v))}`).join(" ");
+}
+
 export function slotWidth(n: number): number {
   return (plotRight - plotLeft) / Math.max(1, n);
 }

@@ -2,7 +2,7 @@
 // totals (never above 0 at the bottom, never below 1 at the top), the line of the daily totals, the
 // lowest point, and a date label on every k-th day so that about eight fit.
 
-import { pointX, type TimeMark } from "../../chartFrame";
+import { pointX, polylinePoints, type TimeMark } from "../../chartFrame";
 import { niceScale, type ChartScale } from "../../niceScale";
 
 export interface ForecastChartShape {
@@ -15,7 +15,6 @@ export interface ForecastChartShape {
 }
 
 const timeLabelCount = 8;
-const oneDecimal = (v: number) => v.toFixed(1);
 
 /** Null with fewer than two points: there is no line to draw. */
 export function forecastChartShape(points: readonly { date: string; total: number }[], low: { date: string; v: number }): ForecastChartShape | null {
@@ -28,7 +27,7 @@ export function forecastChartShape(points: readonly { date: string; total: numbe
   return {
     scale,
     zeroY: scale.y(0),
-    line: points.map((p, i) => `${oneDecimal(pointX(i, n))},${oneDecimal(scale.y(p.total))}`).join(" "),
+    line: polylinePoints(totals, scale),
     low: { x: pointX(lowIndex, n), y: scale.y(low.v) },
     labels: points.flatMap((p, i) => (i % k === 0 ? [{ x: pointX(i, n), text: p.date.slice(5) }] : [])),
   };

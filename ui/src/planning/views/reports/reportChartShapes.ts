@@ -5,7 +5,7 @@
 // second month (bars) or third point (lines); over a span of years that would still crowd the axis,
 // so the stride then grows by whole multiples until at most 14 labels show.
 
-import { pointX, slotLeft, slotWidth, type TimeMark } from "../../chartFrame";
+import { coordText, pointX, polylinePoints, slotLeft, slotWidth, type TimeMark } from "../../chartFrame";
 import { niceScale, type ChartScale } from "../../niceScale";
 import type { MonthTotals, NetWorthPoint } from "../../reportFigures";
 import { monthLabel } from "./reportPeriods";
@@ -18,7 +18,6 @@ export interface Bar {
 }
 
 const allLabelled = 14;
-const oneDecimal = (v: number) => v.toFixed(1);
 
 function timeMarks(dates: readonly string[], x: (i: number) => number, every: number): TimeMark[] {
   const step = dates.length <= allLabelled ? 1 : every * Math.ceil(dates.length / (every * allLabelled));
@@ -68,10 +67,10 @@ export function netWorthShape(rows: readonly NetWorthPoint[]): NetWorthShape {
   const n = rows.length;
   const values = rows.flatMap((p) => [p.net, p.assets, -p.liabilities]);
   const scale = niceScale(Math.max(1, ...values), Math.min(0, ...values));
-  const line = (v: (p: NetWorthPoint) => number) => rows.map((p, i) => `${oneDecimal(pointX(i, n))},${oneDecimal(scale.y(v(p)))}`).join(" ");
+  const line = (v: (p: NetWorthPoint) => number) => polylinePoints(rows.map(v), scale);
   const net = line((p) => p.net);
-  const zero = oneDecimal(scale.y(0));
-  const area = n === 0 ? "" : `M${net.replaceAll(" ", " L")} L${oneDecimal(pointX(n - 1, n))},${zero} L${oneDecimal(pointX(0, n))},${zero} Z`;
+  const zero = coordText(scale.y(0));
+  const area = n === 0 ? "" : `M${net.replaceAll(" ", " L")} L${coordText(pointX(n - 1, n))},${zero} L${coordText(pointX(0, n))},${zero} Z`;
   return {
     scale,
     assets: line((p) => p.assets),
