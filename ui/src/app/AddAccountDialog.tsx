@@ -1,9 +1,9 @@
 // The "Add account" dialog.
 
 import { useState } from "preact/hooks";
-import { accountTypes, createAccount, type AccountType } from "../core/accounts";
+import { accountTypes, createAccount, owedTypes, type AccountType } from "../core/accounts";
 import { localToday } from "../core/dates";
-import { owedTypes, readAccountForm, type AccountForm } from "./accountForm";
+import { readAccountForm, type AccountForm } from "./accountForm";
 import { accountTypeLabel } from "./accountTypeLabel";
 import { useApp } from "./appContext";
 import { CurrencySelect } from "./CurrencySelect";

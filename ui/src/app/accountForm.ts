@@ -1,11 +1,9 @@
 // Reading the add-account form. An amount owed is stored negative whatever sign was typed; a balance
 // or an "As of" date that cannot be read is refused rather than saved as 0 or as today.
 
-import type { AccountType, NewAccount } from "../core/accounts";
+import { type AccountType, type NewAccount, owedTypes } from "../core/accounts";
 import { parseTypedDate } from "../core/dates";
 import { readAmount } from "./readAmount";
-
-export const owedTypes: readonly AccountType[] = ["credit", "loan", "liability"];
 
 export interface AccountForm {
   name: string;

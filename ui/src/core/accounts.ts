@@ -9,6 +9,9 @@ export const accountTypes = ["checking", "savings", "credit", "cash", "loan", "i
 
 export type AccountType = (typeof accountTypes)[number];
 
+/** The types whose balance is an amount owed. */
+export const owedTypes: readonly AccountType[] = ["credit", "loan", "liability"];
+
 export interface AccountRow {
   id: number;
   name: string;

@@ -5,6 +5,7 @@
 // Transfers between the user's own accounts count nowhere, and neither does the uncategorised cash
 // side of an investment entry. Closed accounts count like open ones.
 
+import { type AccountType, owedTypes } from "../core/accounts";
 import { monthEnd } from "../core/dates";
 import type { Db } from "../core/db";
 import { type FxConverter, loadFx } from "../core/fx";
@@ -237,8 +238,6 @@ export async function incomeVsExpense(db: Db, from: string, to: string): Promise
   return [...months.values()];
 }
 
-const liabilityTypes = new Set(["credit", "loan", "liability"]);
-
 /**
  * One point per month end of the period (the last at `to`): every account's balance plus the market
  * value of its holdings, converted at the point's rate. A negative credit, loan or liability account
@@ -251,7 +250,7 @@ export async function netWorthByMonth(db: Db, from: string, to: string): Promise
     return end < to ? end : to;
   });
   const fx = await loadFx(db);
-  const accounts = await db.query<{ id: number; type: string; currency: string }>("SELECT id, type, currency FROM accounts");
+  const accounts = await db.query<{ id: number; type: AccountType; currency: string }>("SELECT id, type, currency FROM accounts");
   await ensureBalanceSnapshots(db, to);
   await ensureSnapshotsAt(db, points);
   const holdings = await holdingValuesAt(db, points);
@@ -261,7 +260,7 @@ export async function netWorthByMonth(db: Db, from: string, to: string): Promise
     let liabilities = 0;
     for (const a of accounts) {
       const value = fx.toBase((balances[i].get(a.id) ?? 0) + (holdings.get(a.id)?.[i] ?? 0), a.currency, date);
-      if (value < 0 && liabilityTypes.has(a.type)) liabilities -= value;
+      if (value < 0 && owedTypes.includes(a.type)) liabilities -= value;
       else assets += value;
     }
     return { date, assets, liabilities, net: assets - liabilities };
