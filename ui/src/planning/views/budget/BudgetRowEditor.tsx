@@ -26,7 +26,6 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
   useEffect(() => setText(stored), [stored]);
 
   const available = r.budget + r.carry;
-  const ratio = available > 0 ? r.spent / available : r.spent > 0 ? 2 : 0;
   const classes = [r.nested && "nested", r.kind === "expense" && r.remaining < 0 && "over"].filter(Boolean).join(" ");
   const canRoll = r.kind === "expense" && r.period === "monthly";
   return (
@@ -69,7 +68,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
         <Money v={r.remaining} />
       </td>
       <td class="bar-col">
-        <BudgetBar ratio={ratio} pace={pace !== undefined && available > 0 ? pace / available : undefined} />
+        <BudgetBar ratio={Number.isFinite(r.ratio) ? r.ratio : 2} pace={pace !== undefined && available > 0 ? pace / available : undefined} />
       </td>
       <td class="r nowrap actions">
         {canRoll && (
