@@ -5,11 +5,11 @@
 import { parseDate } from "../core/dates";
 import type { Db } from "../core/db";
 import { toMinor } from "../core/money";
-import { loadHoldings } from "./holdings";
+import { type Holding, loadHoldings } from "./holdings";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { roundShares } from "./lots";
 import { priceLookup } from "./priceLookup";
-import { ensureSecurity, findSecurity, type SecurityRow } from "./securities";
+import { ensureSecurity, listSecurities, matchSecurity, type SecurityRow } from "./securities";
 
 export interface StatementPosition {
   /** The security's name. */
@@ -30,17 +30,25 @@ export interface HoldingDiff {
 /** Shares that differ by less than this match. */
 const matchTolerance = 0.000001;
 
-export async function compareHoldings(
-  db: Db,
-  accountId: number,
-  positions: readonly StatementPosition[],
-  asOf = "9999-12-31",
-): Promise<HoldingDiff[]> {
-  const have = new Map((await loadHoldings(db, accountId, asOf)).map((h) => [h.securityId, h.qty]));
+/** What the comparison reads: the account's holdings and every security. */
+export interface HeldBook {
+  holdings: Holding[];
+  securities: SecurityRow[];
+}
+
+export async function readHeldBook(db: Db, accountId: number, asOf = "9999-12-31"): Promise<HeldBook> {
+  const [holdings, securities] = await Promise.all([loadHoldings(db, accountId, asOf), listSecurities(db)]);
+  return { holdings, securities };
+}
+
+/** The differences between the holdings read and the statement's positions, by security name. */
+export function diffHoldings({ holdings, securities }: HeldBook, positions: readonly StatementPosition[]): HoldingDiff[] {
+  const have = new Map(holdings.map((h) => [h.securityId, h.qty]));
+  const byId = new Map(securities.map((s) => [s.id, s]));
   const want = new Map<number, number>();
   const diffs: HoldingDiff[] = [];
   for (const position of positions) {
-    const id = await findSecurity(db, { name: position.security, symbol: position.symbol });
+    const id = matchSecurity(securities, { name: position.security, symbol: position.symbol });
     if (id === null) {
       if (Math.abs(position.qty) > matchTolerance) {
         const { security: name, qty } = position;
@@ -54,10 +62,19 @@ export async function compareHoldings(
     const h = have.get(id) ?? 0;
     const w = want.get(id) ?? 0;
     if (Math.abs(h - w) < matchTolerance) continue;
-    const security = (await db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [id]))!;
+    const security = byId.get(id)!;
     diffs.push({ securityId: id, name: security.name, symbol: security.symbol, have: h, want: w, diff: roundShares(w - h) });
   }
   return diffs.sort((a, b) => a.name.localeCompare(b.name));
+}
+
+export async function compareHoldings(
+  db: Db,
+  accountId: number,
+  positions: readonly StatementPosition[],
+  asOf = "9999-12-31",
+): Promise<HoldingDiff[]> {
+  return diffHoldings(await readHeldBook(db, accountId, asOf), positions);
 }
 
 /** One change "Match holdings"; refuses a date that is not a real "YYYY-MM-DD" (an emptied date field). */
