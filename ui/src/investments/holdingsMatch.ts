@@ -4,11 +4,10 @@
 
 import { parseDate } from "../core/dates";
 import type { Db } from "../core/db";
-import { toMinor } from "../core/money";
 import { type Holding, loadHoldings } from "./holdings";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { roundShares } from "./lots";
-import { priceLookup } from "./priceLookup";
+import { pricesOn } from "./priceLookup";
 import { ensureSecurity, listSecurities, matchSecurity, type SecurityRow } from "./securities";
 
 export interface StatementPosition {
@@ -81,13 +80,12 @@ export async function compareHoldings(
 export async function applyHoldingAdjustments(db: Db, accountId: number, diffs: readonly HoldingDiff[], date: string): Promise<void> {
   if (parseDate(date) !== date) throw new Error("Invalid date");
   return db.tx(async (t) => {
-    const lookup = await priceLookup(t);
-    const cur = (await t.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency ?? "USD";
+    const prices = await pricesOn(t, date);
     for (const d of diffs) {
       if (Math.abs(d.diff) < 1e-9) continue;
       const securityId = d.securityId ?? (await ensureSecurity(t, { name: d.name, symbol: d.symbol }));
       const shares = Math.abs(d.diff);
-      const price = lookup(securityId, date);
+      const price = prices.get(securityId) ?? 0;
       const adding = d.diff > 0;
       await saveInvestmentTxn(t, {
         accountId,
@@ -96,7 +94,8 @@ export async function applyHoldingAdjustments(db: Db, accountId: number, diffs: 
         securityId,
         qty: shares,
         price,
-        amount: adding ? toMinor(shares * price, cur) : 0,
+        // Shares in take shares × price as their basis when saved.
+        amount: adding ? null : 0,
         memo: "Adjustment to match holdings",
       });
     }
