@@ -116,3 +116,20 @@ export function isLongTerm(acquired: string, sold: string): boolean {
   const anniversary = m === 2 && d === 29 ? `${y + 1}-03-01` : ymd(y + 1, m, d);
   return sold > anniversary;
 }
+
+/** In items sorted by date, the last index dated on or before the date, or -1 when none is. */
+export function lastIndexOnOrBefore<T>(items: readonly T[], date: string, dateOf: (item: T) => string): number {
+  let low = 0;
+  let high = items.length - 1;
+  let found = -1;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    if (dateOf(items[middle]) <= date) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return found;
+}

@@ -3,6 +3,7 @@
 // currency without any rate counts one to one and is reported in `missing`.
 
 import { baseCurrency } from "./currencies";
+import { lastIndexOnOrBefore } from "./dates";
 import type { Db } from "./db";
 import { currencyDigits, roundHalfUp } from "./money";
 
@@ -38,19 +39,8 @@ export function listFxRates(db: Db): Promise<FxRateRow[]> {
 
 /** The rate of the newest entry dated on or before the date; the oldest entry's before all of them. */
 function rateOn(rates: readonly FxRateRow[], date: string | undefined): number {
-  let low = 0;
-  let high = rates.length - 1;
-  let found = 0;
-  while (low <= high) {
-    const middle = Math.floor((low + high) / 2);
-    if (date !== undefined && rates[middle].date <= date) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return rates[found].rate;
+  const at = date === undefined ? -1 : lastIndexOnOrBefore(rates, date, (r) => r.date);
+  return rates[Math.max(at, 0)].rate;
 }
 
 /** A converter over a copy of every rate; it does not see rates written after it was built. */

@@ -13,7 +13,7 @@ import { investBooks, writeEntries } from "./investTestBooks";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { computeLots, loadLotInputs } from "./lots";
 import { priceLookup, pricesOn, setPrice } from "./priceLookup";
-import { ensureSecurity, findSecurity, listSecurities } from "./securities";
+import { ensureSecurity, findSecurity, listSecurities, matchSecurity } from "./securities";
 
 describe.each(driverFactories)("securities, prices and holdings on the $name road", ({ open }) => {
   it("finds securities by symbol in any case, adopts a symbol for a name, and duplicates under a new symbol", async () => {
@@ -32,6 +32,29 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
       ["Total Market", "VTI"],
       ["Acme Fund", "acme"],
     ]);
+  });
+
+  it("matches securities in memory as the lookup in the file does", async () => {
+    const { db } = await investBooks(open);
+    for (const [name, symbol] of [["Zeta", "ÉTF"], ["alpha", null], ["Beta", "ALPHA"], ["ALPHA", "AL"], ["Étoile", null], ["Gamma", "beta"]]) {
+      await db.run("INSERT INTO securities (name, symbol) VALUES (?,?)", [name, symbol]);
+    }
+    // Listed out of id order, so that the lowest id must be chosen, not the first listed.
+    const securities = (await listSecurities(db)).reverse();
+    const keys = [
+      { symbol: "alpha" },
+      { symbol: " Al ", name: "Beta" },
+      { name: " Alpha " },
+      { name: "beta" },
+      { name: "étf" },
+      { name: "ÉTF" },
+      { name: "étoile" },
+      { symbol: "none", name: "gamma" },
+      { symbol: "vti" },
+      { name: "Nothing" },
+      {},
+    ];
+    for (const key of keys) expect([key, matchSecurity(securities, key)]).toEqual([key, await findSecurity(db, key)]);
   });
 
   it("looks prices up on or before a date; a stored price beats a trade price of the same day; a zero trade price never counts", async () => {

@@ -104,27 +104,27 @@ export async function holdingsAndGains(db: Db, from: string, to: string, account
  * account, read at each date in ascending order; the shares are not rounded before valuing.
  */
 export async function holdingValuesAt(db: Db, dates: readonly string[]): Promise<Map<number, number[]>> {
-  const lookup = await priceLookup(db);
-  const curOf = await currencies(db);
+  const [lookup, curOf, ids] = await Promise.all([priceLookup(db), currencies(db), investmentAccountIds(db)]);
   const ascending = dates.map((_, i) => i).sort((a, b) => (dates[a] < dates[b] ? -1 : dates[a] > dates[b] ? 1 : 0));
-  const values = new Map<number, number[]>();
-  for (const id of await investmentAccountIds(db)) {
-    const currency = curOf.get(id) ?? "USD";
-    const { txns, picks, method } = await loadLotInputs(db, id);
-    const entries = replayOrder(txns);
-    const replay = new LotReplay(picks, method);
-    const row: number[] = new Array(dates.length);
-    let next = 0;
-    for (const i of ascending) {
-      const date = dates[i];
-      while (next < entries.length && entries[next].date <= date) replay.apply(entries[next++]);
-      let value = 0;
-      replay.forEachOpenQty((securityId, qty) => {
-        value += toMinor(qty * lookup(securityId, date), currency);
-      });
-      row[i] = value;
-    }
-    values.set(id, row);
-  }
-  return values;
+  const rows = await Promise.all(
+    ids.map(async (id) => {
+      const currency = curOf.get(id) ?? "USD";
+      const { txns, picks, method } = await loadLotInputs(db, id);
+      const entries = replayOrder(txns);
+      const replay = new LotReplay(picks, method);
+      const row: number[] = new Array(dates.length);
+      let next = 0;
+      for (const i of ascending) {
+        const date = dates[i];
+        while (next < entries.length && entries[next].date <= date) replay.apply(entries[next++]);
+        let value = 0;
+        replay.forEachOpenQty((securityId, qty) => {
+          value += toMinor(qty * lookup(securityId, date), currency);
+        });
+        row[i] = value;
+      }
+      return [id, row] as const;
+    }),
+  );
+  return new Map(rows);
 }

@@ -4,12 +4,11 @@
 
 import { parseDate } from "../core/dates";
 import type { Db } from "../core/db";
-import { toMinor } from "../core/money";
-import { loadHoldings } from "./holdings";
+import { type Holding, loadHoldings } from "./holdings";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { roundShares } from "./lots";
-import { priceLookup } from "./priceLookup";
-import { ensureSecurity, findSecurity, type SecurityRow } from "./securities";
+import { pricesOn } from "./priceLookup";
+import { ensureSecurity, listSecurities, matchSecurity, type SecurityRow } from "./securities";
 
 export interface StatementPosition {
   /** The security's name. */
@@ -30,17 +29,25 @@ export interface HoldingDiff {
 /** Shares that differ by less than this match. */
 const matchTolerance = 0.000001;
 
-export async function compareHoldings(
-  db: Db,
-  accountId: number,
-  positions: readonly StatementPosition[],
-  asOf = "9999-12-31",
-): Promise<HoldingDiff[]> {
-  const have = new Map((await loadHoldings(db, accountId, asOf)).map((h) => [h.securityId, h.qty]));
+/** What the comparison reads: the account's holdings and every security. */
+export interface HeldBook {
+  holdings: Holding[];
+  securities: SecurityRow[];
+}
+
+export async function readHeldBook(db: Db, accountId: number, asOf = "9999-12-31"): Promise<HeldBook> {
+  const [holdings, securities] = await Promise.all([loadHoldings(db, accountId, asOf), listSecurities(db)]);
+  return { holdings, securities };
+}
+
+/** The differences between the holdings read and the statement's positions, by security name. */
+export function diffHoldings({ holdings, securities }: HeldBook, positions: readonly StatementPosition[]): HoldingDiff[] {
+  const have = new Map(holdings.map((h) => [h.securityId, h.qty]));
+  const byId = new Map(securities.map((s) => [s.id, s]));
   const want = new Map<number, number>();
   const diffs: HoldingDiff[] = [];
   for (const position of positions) {
-    const id = await findSecurity(db, { name: position.security, symbol: position.symbol });
+    const id = matchSecurity(securities, { name: position.security, symbol: position.symbol });
     if (id === null) {
       if (Math.abs(position.qty) > matchTolerance) {
         const { security: name, qty } = position;
@@ -54,23 +61,31 @@ export async function compareHoldings(
     const h = have.get(id) ?? 0;
     const w = want.get(id) ?? 0;
     if (Math.abs(h - w) < matchTolerance) continue;
-    const security = (await db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [id]))!;
+    const security = byId.get(id)!;
     diffs.push({ securityId: id, name: security.name, symbol: security.symbol, have: h, want: w, diff: roundShares(w - h) });
   }
   return diffs.sort((a, b) => a.name.localeCompare(b.name));
+}
+
+export async function compareHoldings(
+  db: Db,
+  accountId: number,
+  positions: readonly StatementPosition[],
+  asOf = "9999-12-31",
+): Promise<HoldingDiff[]> {
+  return diffHoldings(await readHeldBook(db, accountId, asOf), positions);
 }
 
 /** One change "Match holdings"; refuses a date that is not a real "YYYY-MM-DD" (an emptied date field). */
 export async function applyHoldingAdjustments(db: Db, accountId: number, diffs: readonly HoldingDiff[], date: string): Promise<void> {
   if (parseDate(date) !== date) throw new Error("Invalid date");
   return db.tx(async (t) => {
-    const lookup = await priceLookup(t);
-    const cur = (await t.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency ?? "USD";
+    const prices = await pricesOn(t, date);
     for (const d of diffs) {
       if (Math.abs(d.diff) < 1e-9) continue;
       const securityId = d.securityId ?? (await ensureSecurity(t, { name: d.name, symbol: d.symbol }));
       const shares = Math.abs(d.diff);
-      const price = lookup(securityId, date);
+      const price = prices.get(securityId) ?? 0;
       const adding = d.diff > 0;
       await saveInvestmentTxn(t, {
         accountId,
@@ -79,7 +94,8 @@ export async function applyHoldingAdjustments(db: Db, accountId: number, diffs: 
         securityId,
         qty: shares,
         price,
-        amount: adding ? toMinor(shares * price, cur) : 0,
+        // Shares in take shares × price as their basis when saved.
+        amount: adding ? null : 0,
         memo: "Adjustment to match holdings",
       });
     }

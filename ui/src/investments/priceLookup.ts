@@ -3,6 +3,7 @@
 // those above zero). On one date a stored price wins over trade prices, and of several trades the
 // latest entered wins.
 
+import { lastIndexOnOrBefore } from "../core/dates";
 import type { Db } from "../core/db";
 
 export type PriceLookup = (securityId: number, date: string) => number;
@@ -35,23 +36,6 @@ interface PriceSeries {
   prices: number[];
 }
 
-/** The last index whose date is on or before the date, or -1. */
-function lastOnOrBefore(dates: readonly string[], date: string): number {
-  let low = 0;
-  let high = dates.length - 1;
-  let found = -1;
-  while (low <= high) {
-    const middle = (low + high) >> 1;
-    if (dates[middle] <= date) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return found;
-}
-
 /** Reads every price once; the lookup answers from that copy (0 when nothing is known by the date). */
 export async function priceLookup(db: Db): Promise<PriceLookup> {
   const series = new Map<number, PriceSeries>();
@@ -67,7 +51,7 @@ export async function priceLookup(db: Db): Promise<PriceLookup> {
   return (securityId, date) => {
     const s = series.get(securityId);
     if (!s) return 0;
-    const at = lastOnOrBefore(s.dates, date);
+    const at = lastIndexOnOrBefore(s.dates, date, (d) => d);
     return at < 0 ? 0 : s.prices[at];
   };
 }

@@ -36,10 +36,29 @@ async function securitiesBySymbol(db: Db): Promise<Map<string, SecurityRow>> {
   return bySymbol;
 }
 
+/** Bound parameters per statement, well below SQLite's limit. */
+const idsPerQuery = 500;
+
+/** "security id|date" of every stored price of the securities. */
+async function storedDays(db: Db, ids: readonly number[]): Promise<Set<string>> {
+  const blocks = [];
+  for (let at = 0; at < ids.length; at += idsPerQuery) {
+    const block = ids.slice(at, at + idsPerQuery);
+    const marks = block.map(() => "?").join(",");
+    blocks.push(db.query<{ k: string }>(`SELECT security_id || '|' || date AS k FROM prices WHERE security_id IN (${marks})`, block));
+  }
+  return new Set((await Promise.all(blocks)).flat().map((r) => r.k));
+}
+
 /** One row per distinct symbol, sorted by symbol (the empty symbol first). */
 export async function previewPrices(db: Db, quotes: readonly PriceQuote[]): Promise<PricePreview[]> {
   const bySymbol = await securitiesBySymbol(db);
-  const stored = new Set((await db.query<{ k: string }>("SELECT security_id || '|' || date AS k FROM prices")).map((r) => r.k));
+  const matched = new Set<number>();
+  for (const q of quotes) {
+    const id = bySymbol.get(q.symbol.toUpperCase())?.id;
+    if (id !== undefined) matched.add(id);
+  }
+  const stored = await storedDays(db, [...matched]);
   const rows = new Map<string, PricePreview>();
   for (const q of quotes) {
     let row = rows.get(q.symbol);

@@ -50,6 +50,27 @@ export async function findSecurity(db: Db, key: SecurityKey): Promise<number | n
   return found?.id ?? null;
 }
 
+/** SQLite's NOCASE: only the ASCII letters fold. */
+const nocase = (text: string) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+
+const sameNocase = (column: string | null, value: string) => column !== null && nocase(column) === nocase(value);
+
+/**
+ * What `findSecurity` answers, from every security already read (in any order): `symbol` has NOCASE
+ * as its column's collation, and the name query scans the table, so the lowest id that matches wins.
+ */
+export function matchSecurity(securities: readonly SecurityRow[], key: SecurityKey): number | null {
+  const symbol = symbolOf(key);
+  const name = key.name?.trim() || symbol || "";
+  const bySymbol = symbol === null ? undefined : securities.find((s) => sameNocase(s.symbol, symbol));
+  if (bySymbol) return bySymbol.id;
+  let found: number | null = null;
+  for (const s of securities) {
+    if ((sameNocase(s.name, name) || sameNocase(s.symbol, name)) && (found === null || s.id < found)) found = s.id;
+  }
+  return found;
+}
+
 export function listSecurities(db: Db): Promise<SecurityRow[]> {
   return db.query<SecurityRow>("SELECT * FROM securities ORDER BY COALESCE(symbol, name)");
 }

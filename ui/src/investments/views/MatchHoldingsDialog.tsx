@@ -5,7 +5,6 @@
 import { useState } from "preact/hooks";
 import { localToday, parseDate } from "../../core/dates";
 import { useApp } from "../../app/appContext";
-import { errorMessage } from "../../app/errorMessage";
 import { focusOnMount } from "../../app/focusOnMount";
 import { Modal } from "../../app/Modal";
 import { useSingleFlight } from "../../app/singleFlight";
@@ -25,22 +24,19 @@ const explanation =
   "Differences become “shares in / shares out” adjustments (added shares are given the latest price as their cost basis; cash is not changed).";
 
 export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHoldingsDialogProps) {
-  const { db, notify, refresh } = useApp()!;
+  const { act, notify } = useApp()!;
   const { held, typed, setTyped, diffs } = useHoldingsMatch(accountId, target);
   const [date, setDate] = useState(localToday);
   const differ = diffs !== undefined && diffs.length > 0;
 
   const add = useSingleFlight(async () => {
     if (!diffs) return;
-    try {
+    const adjusted = await act(async (t) => {
       const on = parseDate(date);
       if (on === null) throw new Error("Invalid date");
-      await applyHoldingAdjustments(db, accountId, diffs, on);
-    } catch (failure) {
-      notify(errorMessage(failure));
-      return;
-    }
-    refresh();
+      await applyHoldingAdjustments(t, accountId, diffs, on);
+    }, "Match holdings");
+    if (!adjusted) return;
     notify(adjustmentNotice(diffs.length));
     onClose();
   });

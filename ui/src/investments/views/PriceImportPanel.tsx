@@ -2,10 +2,9 @@
 // prices go to (or "Skip"), and stored as one change "Import prices".
 
 import { useApp } from "../../app/appContext";
-import { errorMessage } from "../../app/errorMessage";
 import { useSingleFlight } from "../../app/singleFlight";
 import type { DateOrder } from "../../core/dates";
-import { importPrices } from "../priceStore";
+import { importPrices, type PriceImportResult } from "../priceStore";
 import type { SecurityRow } from "../securities";
 import { formatPrice } from "./portfolioText";
 import {
@@ -42,7 +41,7 @@ const securityOptions = (secs: readonly SecurityRow[]) =>
   ));
 
 export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
-  const { db, notify, refresh } = useApp()!;
+  const { act, notify } = useApp()!;
   const data = usePriceImport();
   const { result, preview, choices, fileSecurity } = data;
   const count = preview ? importCount(preview, choices, fileSecurity) : 0;
@@ -50,14 +49,11 @@ export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
 
   const run = useSingleFlight(async () => {
     if (!result || !preview) return;
-    try {
-      const saved = await importPrices(db, result.quotes, importMapping(preview, choices, fileSecurity));
-      refresh();
-      notify(importToast(saved, result.warnings.length));
-      onDone();
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
+    let saved: PriceImportResult | undefined;
+    const mapping = importMapping(preview, choices, fileSecurity);
+    if (!(await act(async (t) => (saved = await importPrices(t, result.quotes, mapping)), "Import prices"))) return;
+    notify(importToast(saved!, result.warnings.length));
+    onDone();
   });
 
   return (

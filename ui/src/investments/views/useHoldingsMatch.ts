@@ -1,12 +1,11 @@
 // The holdings-matching dialog's data: the account's held positions, the statement typed against
-// them (or the one given), and the differences, worked out again whenever either changes.
+// them (or the one given), and the differences, worked out again from the holdings read whenever
+// the statement changes.
 
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { useApp } from "../../app/appContext";
 import { useAsync } from "../../app/useAsync";
-import { loadHoldings } from "../holdings";
-import { compareHoldings, type HoldingDiff, type StatementPosition } from "../holdingsMatch";
-import { listSecurities } from "../securities";
+import { diffHoldings, type HoldingDiff, readHeldBook, type StatementPosition } from "../holdingsMatch";
 import { blankStatement, heldPositions, statementPositions, type TypedStatement } from "./holdingsStatement";
 
 export interface HoldingsMatch {
@@ -21,15 +20,9 @@ export interface HoldingsMatch {
 export function useHoldingsMatch(accountId: number, target: readonly StatementPosition[] | undefined): HoldingsMatch {
   const { db, version } = useApp()!;
   const [typed, setTyped] = useState<TypedStatement>(blankStatement);
-  const held = useAsync(async () => {
-    const holdings = await loadHoldings(db, accountId);
-    const secs = new Map((await listSecurities(db)).map((s) => [s.id, s]));
-    return heldPositions(holdings, secs);
-  }, [db, accountId, version]);
+  const book = useAsync(() => readHeldBook(db, accountId), [db, accountId, version]);
+  const held = useMemo(() => book && heldPositions(book.holdings, new Map(book.securities.map((s) => [s.id, s]))), [book]);
   const positions = target ?? (held && statementPositions(held, typed));
-  const diffs = useAsync(
-    async () => (positions ? compareHoldings(db, accountId, positions) : undefined),
-    [db, accountId, version, JSON.stringify(positions)],
-  );
+  const diffs = book && positions && diffHoldings(book, positions);
   return { held, typed, setTyped, diffs };
 }
