@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
 import type { Db, TxFn } from "../core/db";
 import { AppContext, type AppContextValue, type NavTarget } from "./appContext";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { historyStep } from "./historyStep";
 import { AddAccountDialog } from "./AddAccountDialog";
 import { isNative } from "./bridge";

@@ -3,7 +3,7 @@
 
 import { Component, type ComponentChildren, type ErrorInfo } from "preact";
 import { logCrash } from "./crashLog";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 interface State {
   failure: { error: unknown } | null;

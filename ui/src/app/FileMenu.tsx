@@ -7,7 +7,7 @@ import { redoLabel, undoLabel } from "../core/undoLog";
 import { useApp } from "./appContext";
 import { dbSwitch, isNative, pickPath, recentFiles } from "./bridge";
 import { baseName, copyName, dataFileExts } from "./dataFiles";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 type FileMode = "new" | "open" | "saveas";
 

@@ -4,7 +4,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { flushPerfMarks, perfMark } from "../bench/perfMarks";
 import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from "./bridge";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "./formatByteSize";
 
 interface Found {

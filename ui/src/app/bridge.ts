@@ -5,7 +5,7 @@ import type { Db } from "../core/db";
 import { bankSyncSecretKeys, commandSecret, fileSecretStore, keychainSecretStore, quoteSecretKeys, type SecretKeys, type SecretStore } from "../investments/secretStore";
 import type { HttpResponse, ServiceHttp } from "../investments/serviceHttp";
 import { describeUrl, withoutUrl } from "./describeUrl";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { safeFileName } from "./safeFileName";
 
 /** True inside the desktop program, whose shell defines its internals global on our pages. */

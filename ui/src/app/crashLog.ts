@@ -1,7 +1,7 @@
 // The crash log: display errors caught by the error boundaries, kept in local storage for support.
 // The program only writes it; a storage failure loses the entry rather than disturbing the page.
 
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 export const crashLogKey = "sorvik.crashLog";
 const crashLogLimit = 20;

@@ -2,7 +2,7 @@
 // text; a cancelled save says nothing. The text is made inside, so a failure to make it shows too.
 
 import { exportFile } from "./bridge";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 export async function exportAndTell(notify: (text: string) => void, done: string, fileName: string, text: () => string | Promise<string>): Promise<void> {
   try {

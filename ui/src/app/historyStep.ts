@@ -3,7 +3,7 @@
 
 import type { Db } from "../core/db";
 import { redoLast, undoLast } from "../core/undo";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import type { UndoKey } from "./undoKeys";
 
 export async function historyStep(db: Db, step: UndoKey): Promise<{ toast: string; done: boolean }> {

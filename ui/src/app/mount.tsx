@@ -9,7 +9,7 @@ import { App } from "./App";
 import { isNative } from "./bridge";
 import type { BootFailure, BootResult } from "./boot";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { RecoveryScreen } from "./RecoveryScreen";
 
 export async function mount(outcome: Promise<BootResult>): Promise<void> {

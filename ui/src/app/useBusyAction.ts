@@ -3,7 +3,7 @@
 // action ends either way (a card reads its state again there).
 
 import { useRef, useState } from "preact/hooks";
-import { errorMessage } from "./errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 export interface BusyActionHooks {
   started?: () => void;

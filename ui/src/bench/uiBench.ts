@@ -5,7 +5,7 @@
 // screens measured are the register and every view the sidebar offers, so a view registered later
 // is measured without a change here.
 
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { offeredViewButtons } from "../app/frameViews";
 import { overscanRows, rowHeight } from "../app/register/visibleRange";
 import { perfMark } from "./perfMarks";

@@ -3,7 +3,7 @@
 // report that ends the program. Without a soak it leaves one line in the performance log.
 
 import { callNative } from "../app/bridge";
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { listAccounts } from "../core/accounts";
 import type { Db } from "../core/db";
 import { sendBenchReport } from "./benchReport";

@@ -11,7 +11,7 @@
 // runs between the page's transactions and refuses to run inside one.
 
 import { browserDriver } from "../app/browserDriver";
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { loadBrowserSqlite } from "../app/loadBrowserSqlite";
 import type { Db } from "../core/db";
 import { newParsedImport, type ParsedImport } from "./parsedImport";

@@ -2,7 +2,7 @@
 // of one symbol, with the user's own key. A run asks at most 25 symbols (the free daily allowance)
 // and waits 1200 ms after each answer before the next request, one request at a time.
 
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { cleanServiceText } from "./cleanServiceText";
 import type { PriceQuote } from "./priceCsv";
 import { parseDailySeries, parseGlobalQuote, QuoteError } from "./quoteAnswers";

@@ -4,7 +4,7 @@
 
 import { isDateText } from "../core/dates";
 import type { Db } from "../core/db";
-import { toCsv } from "../planning/csv";
+import { toCsv } from "../core/csv";
 import type { PriceQuote } from "./priceCsv";
 import { setPriceSql } from "./priceLookup";
 import { listSecurities, type SecurityRow } from "./securities";

@@ -11,7 +11,7 @@
 import type { CommandCall } from "../core/commandDriver";
 import type { Db } from "../core/db";
 import { deleteMeta, getMeta, setMeta } from "../core/meta";
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 
 export type SecretPlace = "keychain" | "file";
 

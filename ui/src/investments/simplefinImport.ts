@@ -7,7 +7,7 @@
 
 import { toMinor } from "../core/money";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../import/parsedImport";
-import { errorMessage } from "../app/errorMessage";
+import { errorMessage } from "../core/errorMessage";
 import { cleanServiceText } from "./cleanServiceText";
 import { isJsonObject } from "./jsonObject";
 import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "./simplefinAccounts";

@@ -4,7 +4,7 @@
 
 import type { GainsReport, GainsRow, GainsTotals } from "./capitalGains";
 import { sharesText } from "./capitalGains";
-import { csvAmount, toCsv } from "./csv";
+import { csvAmount, toCsv } from "../core/csv";
 
 const usDate = (text: string) => (/^\d{4}-\d{2}-\d{2}$/.test(text) ? `${text.slice(5, 7)}/${text.slice(8, 10)}/${text.slice(0, 4)}` : text);
 

@@ -1,7 +1,7 @@
 // The register's export: the rows shown, oldest first, with the register's own category text.
 
 import type { RegisterRow } from "../core/register";
-import { csvAmount, toCsv } from "./csv";
+import { csvAmount, toCsv } from "../core/csv";
 
 const header = ["Date", "Num", "Payee", "Category", "Memo", "Tags", "Amount", "Cleared", "Balance"];
 

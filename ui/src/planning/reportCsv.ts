@@ -1,7 +1,7 @@
 // The reports' exports: spending by category, income versus expense by month and net worth at month
 // ends, each in the currency the report was computed in, named in the amount headers.
 
-import { csvAmount, toCsv } from "./csv";
+import { csvAmount, toCsv } from "../core/csv";
 import type { CategoryTotal, MonthTotals, NetWorthPoint } from "./reportFigures";
 
 export function categoryCsv(rows: readonly CategoryTotal[], cur: string): string {

@@ -6,7 +6,7 @@ import { useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../app/appContext";
 import { pickPath, preImportBackup } from "../../app/bridge";
-import { errorMessage } from "../../app/errorMessage";
+import { errorMessage } from "../../core/errorMessage";
 import { recordBankSync } from "../../investments/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";

@@ -12,7 +12,7 @@ import { perfMark } from "../../bench/perfMarks";
 import { useApp } from "../../app/appContext";
 import { preImportBackup } from "../../app/bridge";
 import { groupDigits } from "../../app/countText";
-import { errorMessage } from "../../app/errorMessage";
+import { errorMessage } from "../../core/errorMessage";
 import { type StageFilter, stagePageSize } from "../stagePages";
 import { type CommitResult, type PreviewRow, type StageSummary, staging } from "../staging";
 

@@ -1,7 +1,7 @@
 // Where a card's secret is kept, as the card shows it: a keychain that cannot be read leaves no
 // secret, with the keychain's text to show instead.
 
-import { errorMessage } from "../../app/errorMessage";
+import { errorMessage } from "../../core/errorMessage";
 import type { SecretPlace, SecretStore } from "../secretStore";
 
 export interface SecretPlaceState {

@@ -3,7 +3,7 @@
 
 import { useApp } from "../../app/appContext";
 import { httpClient } from "../../app/bridge";
-import { errorMessage } from "../../app/errorMessage";
+import { errorMessage } from "../../core/errorMessage";
 import { useSingleFlight } from "../../app/singleFlight";
 import { dailyHistory } from "../alphaVantage";
 import type { PriceQuote } from "../priceCsv";

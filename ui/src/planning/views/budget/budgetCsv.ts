@@ -1,7 +1,7 @@
 // The budget page's export: every row of the shown report, amounts in the base currency.
 
 import type { BudgetReport } from "../../budgetReport";
-import { csvAmount, toCsv } from "../../csv";
+import { csvAmount, toCsv } from "../../../core/csv";
 
 export function budgetCsv(report: BudgetReport, base: string): string {
   const money = (minor: number) => csvAmount(minor, base);

@@ -3,7 +3,7 @@
 
 import { formatMoney } from "../../../core/money";
 import type { ScheduleRow } from "../../amortize";
-import { csvAmount, toCsv } from "../../csv";
+import { csvAmount, toCsv } from "../../../core/csv";
 
 export interface YearRow {
   year: string;

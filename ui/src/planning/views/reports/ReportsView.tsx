@@ -5,7 +5,7 @@
 import { useState } from "preact/hooks";
 import { useApp } from "../../../app/appContext";
 import { exportAndTell } from "../../../app/exportAndTell";
-import { errorMessage } from "../../../app/errorMessage";
+import { errorMessage } from "../../../core/errorMessage";
 import { localToday } from "../../../core/dates";
 import type { GainsGroup } from "../../capitalGains";
 import { checkReportPeriod } from "../../reportPeriod";

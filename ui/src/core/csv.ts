@@ -5,7 +5,7 @@
 // open as a formula gets a leading apostrophe; numbers, and texts that are plain decimal numbers
 // (the amount cells), are written as they are.
 
-import { currencyDigits, fromMinor, roundHalfUp } from "../core/money";
+import { currencyDigits, fromMinor, roundHalfUp } from "./money";
 
 const needsQuotes = /[",\r\n]/;
 const formulaStart = /^[=+\-@\t\r]/;
