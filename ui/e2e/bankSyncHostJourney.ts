@@ -19,8 +19,9 @@ import type { Locator, Page } from "playwright-core";
 import { commandDriver } from "../src/core/commandDriver";
 import { startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
-import { footer, importPreview, openImport, previewCard, toast } from "./importSteps";
+import { footer, importPreview, openImport, previewCard } from "./importSteps";
 import { launchChromium, servePage } from "./pageServer";
+import { toast } from "./pageSteps";
 import { answerQuestion, openServicePage } from "./serviceJourney";
 import { startServiceStandin } from "./serviceStandin";
 

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { until } from "./portfolioSteps";
+import { toast, until } from "./pageSteps";
 
 const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
@@ -45,11 +45,6 @@ export async function importAnother(page: Page): Promise<void> {
 /** What the sidebar says of the books: each account with its balance, and the net worth. */
 export async function books(page: Page): Promise<string> {
   return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
-}
-
-export async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
 }
 
 /** Ctrl+Z undoes the import; the books read as they did before it. */

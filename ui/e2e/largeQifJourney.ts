@@ -21,9 +21,9 @@ import { matchImportAccounts, previewImport } from "../src/import/importPreview"
 import { decodeImportText } from "../src/import/importText";
 import { qifToParsedImport } from "../src/import/qifReader";
 import { answerCommands } from "./hostRoad";
-import { openImport, toast } from "./importSteps";
+import { openImport } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { until } from "./portfolioSteps";
+import { toast, until } from "./pageSteps";
 
 const [dist, tool, writeQif] = process.argv.slice(2);
 if (!dist || !tool || !writeQif) throw new Error("usage: largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>");

@@ -9,7 +9,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { startHostJourney, toast } from "./hostJourney";
+import { startHostJourney } from "./hostJourney";
+import { toast } from "./pageSteps";
 import { seedPlanningBooks } from "./planningBooks";
 
 const [dist, tool] = process.argv.slice(2);

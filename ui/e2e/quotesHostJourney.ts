@@ -22,8 +22,8 @@ import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { ensureSecurity } from "../src/investments/securities";
 import { launchChromium, servePage } from "./pageServer";
+import { until } from "./pageSteps";
 import { answerQuestion, openServicePage } from "./serviceJourney";
-import { until } from "./portfolioSteps";
 import { startServiceStandin } from "./serviceStandin";
 
 const [dist, tool, script, mode] = process.argv.slice(2);

@@ -11,7 +11,8 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { startHostJourney, toast } from "./hostJourney";
+import { startHostJourney } from "./hostJourney";
+import { toast } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
 
 const [dist, tool] = process.argv.slice(2);
