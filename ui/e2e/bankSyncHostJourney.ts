@@ -21,7 +21,7 @@ import { startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { footer, importPreview, openImport, previewCard } from "./importSteps";
 import { launchChromium, servePage } from "./pageServer";
-import { toast } from "./pageSteps";
+import { eventually, toast } from "./pageSteps";
 import { answerQuestion, openServicePage } from "./serviceJourney";
 import { startServiceStandin } from "./serviceStandin";
 
@@ -41,15 +41,6 @@ const lastSync = async () => (await books.get<{ value: string }>("SELECT value F
 const bookedEntries = () =>
   books.query("SELECT a.name, a.currency, a.external_id, t.amount FROM transactions t JOIN accounts a ON a.id = t.account_id ORDER BY t.id");
 const unixNow = () => Math.floor(Date.now() / 1000);
-
-/** Waits up to 5 s for what read answers to equal want. */
-async function eventually<T>(read: () => Promise<T>, want: T): Promise<void> {
-  for (let i = 0; i < 100; i++) {
-    if (JSON.stringify(await read()) === JSON.stringify(want)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.deepEqual(await read(), want);
-}
 
 /** A setup token of the stand-in: the base64 of a claim address that is used up once claimed. */
 const newToken = () => Buffer.from(`${standin.origin}/simplefin/claim/${randomUUID()}`).toString("base64");

@@ -1,9 +1,8 @@
 // The steps of the import view that the browser journeys share: choosing a file, retargeting an
 // account of the preview, ticking rows, importing, and reading what the view and the sidebar show.
 
-import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { toast, until } from "./pageSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
@@ -52,6 +51,5 @@ export async function undoImport(page: Page, before: string): Promise<void> {
   await page.locator(".import").click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Import");
-  for (let i = 0; i < 100 && (await books(page)) !== before; i++) await new Promise((r) => setTimeout(r, 50));
-  assert.equal(await books(page), before);
+  await eventually(() => books(page), before);
 }
