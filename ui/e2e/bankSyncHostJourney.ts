@@ -12,28 +12,18 @@
 
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
-import { commandDriver } from "../src/core/commandDriver";
-import { startHostPipe } from "../src/core/hostPipe";
-import { openDb } from "../src/core/openDb";
-import { footer, importPreview, openImport, previewCard, toast } from "./importSteps";
-import { launchChromium, servePage } from "./pageServer";
-import { answerQuestion, openServicePage } from "./serviceJourney";
-import { startServiceStandin } from "./serviceStandin";
+import { footer, importPreview, openImport, previewCard } from "./importSteps";
+import { eventually, toast } from "./pageSteps";
+import { answerQuestion, type HttpsRequest, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
 if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
   throw new Error("usage: bankSyncHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>");
 }
 
-const standin = await startServiceStandin(script);
-const folder = mkdtempSync(join(tmpdir(), "bramloft-bank-sync-journey-"));
-const hostOutput: string[] = [];
-const host = startHostPipe(tool, join(folder, "books.sqlite3"), { testCa: standin.ca, onStderr: (text) => hostOutput.push(text) });
-const books = await openDb(commandDriver(host.call));
+const journey = await startServiceJourney(dist, tool, script);
+const { standin, host, books, questions } = journey;
 const keychainKey = `simplefin:${await host.call<string>("db_path")}`;
 const secretRows = () => books.query("SELECT key, value FROM meta WHERE key LIKE 'secret:%' ORDER BY key");
 const lastSync = async () => (await books.get<{ value: string }>("SELECT value FROM meta WHERE key = 'simplefin:last_sync'"))?.value ?? null;
@@ -41,39 +31,17 @@ const bookedEntries = () =>
   books.query("SELECT a.name, a.currency, a.external_id, t.amount FROM transactions t JOIN accounts a ON a.id = t.account_id ORDER BY t.id");
 const unixNow = () => Math.floor(Date.now() / 1000);
 
-/** Waits up to 5 s for what read answers to equal want. */
-async function eventually<T>(read: () => Promise<T>, want: T): Promise<void> {
-  for (let i = 0; i < 100; i++) {
-    if (JSON.stringify(await read()) === JSON.stringify(want)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.deepEqual(await read(), want);
-}
-
 /** A setup token of the stand-in: the base64 of a claim address that is used up once claimed. */
 const newToken = () => Buffer.from(`${standin.origin}/simplefin/claim/${randomUUID()}`).toString("base64");
 
-// What the page sent to the network, what the host refused, and the questions the page asked.
-const sent: { method: string; url: string; headers: Record<string, string> }[] = [];
-const refusals: string[] = [];
-const questions: string[] = [];
+// What the page sent to the network, and the secrets it was given or answered.
+const sent: HttpsRequest[] = [];
 const secrets: string[] = [];
 
-async function answer(cmd: string, args: object): Promise<unknown> {
-  if (cmd === "https_request") sent.push(args as (typeof sent)[number]);
-  return host.call(cmd, args).catch((text: string) => {
-    refusals.push(text);
-    return Promise.reject(text);
-  });
-}
-
-async function secretsNowhere(page: Page, consoleLines: readonly string[]): Promise<void> {
-  const crashLog = await page.evaluate(() => localStorage.getItem("sorvik.crashLog") ?? "");
-  const html = await page.evaluate(() => document.documentElement.outerHTML);
-  const places = { page: await page.locator("body").innerText(), html, console: consoleLines, crashLog, refusals, questions, hostOutput };
-  for (const secret of secrets) {
-    for (const [place, text] of Object.entries(places)) assert.ok(!JSON.stringify(text).includes(secret), `a secret shows in the ${place}`);
-  }
+/** No secret shows in the page's markup either. */
+async function secretsNowhere(opened: ServicePage): Promise<void> {
+  const html = await opened.page.evaluate(() => document.documentElement.outerHTML);
+  shownNowhere(secrets, { ...(await journey.places(opened)), html }, "a secret");
 }
 
 async function paste(page: Page, card: Locator, token: string): Promise<void> {
@@ -116,10 +84,12 @@ async function connect(page: Page, card: Locator): Promise<string> {
   return rows[0].value as string;
 }
 
-const { server, url } = await servePage(dist);
-const browser = await launchChromium();
 try {
-  const { page, problems, consoleLines } = await openServicePage(browser, url, answer);
+  const opened = await journey.openPage((args) => {
+    sent.push(args);
+    return args;
+  });
+  const { page, problems } = opened;
   await openImport(page);
   const card = page.locator(".bank-sync-card");
   await card.getByText("The access key will be kept in your system keychain when one is available.").waitFor();
@@ -131,7 +101,7 @@ try {
   assert.match(accessUrl, /^https:\/\/user[0-9a-f]+:[0-9a-f]+@127\.0\.0\.1:\d+\/simplefin\/bridge$/);
   for (const claim of sent) assert.deepEqual([claim.method, claim.headers], ["POST", {}]);
   assert.equal(await card.getByRole("button", { name: "Connect", exact: true }).count(), 0);
-  await secretsNowhere(page, consoleLines);
+  await secretsNowhere(opened);
 
   // The first download: 90 days back, version 2, the credentials only in the Basic header.
   const asked = unixNow();
@@ -212,13 +182,9 @@ try {
   await paste(page, card, secrets[0]);
   await card.getByRole("button", { name: "Connect", exact: true }).click();
   await page.locator(".import .card.error", { hasText: "This SimpleFIN token was already used or doesn’t exist." }).waitFor();
-  await secretsNowhere(page, consoleLines);
+  await secretsNowhere(opened);
   assert.deepEqual(problems, []);
   console.log(`bank sync journey on the host (${mode} keyring): claimed, downloaded, committed, downloaded again, undone; no secret shown`);
 } finally {
-  await browser.close();
-  server.close();
-  await host.close();
-  await standin.stop();
-  rmSync(folder, { recursive: true, force: true });
+  await journey.close();
 }

@@ -9,7 +9,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { startHostJourney, toast } from "./hostJourney";
+import { startHostJourney } from "./hostJourney";
+import { eventually, toast } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
 
 const [dist, tool] = process.argv.slice(2);
@@ -23,13 +24,7 @@ const stat = (page: Page, label: string) => page.locator(".budget-stats > div").
 const used = (page: Page) => page.locator(".budget-stats .grow label").textContent();
 
 /** Waits until the row shows these figures (a new period's report arrives after its head). */
-async function rowShows(page: Page, path: string, expected: string[]): Promise<void> {
-  for (let tries = 0; ; tries++) {
-    const shown = await figures(page, path);
-    if (tries === 50 || JSON.stringify(shown) === JSON.stringify(expected)) return assert.deepEqual(shown, expected);
-    await page.waitForTimeout(100);
-  }
-}
+const rowShows = (page: Page, path: string, expected: string[]) => eventually(() => figures(page, path), expected);
 
 async function setField(page: Page, path: string, text: string): Promise<void> {
   await field(page, path).fill(text);

@@ -14,6 +14,7 @@ import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { toast } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory> <host_pipe tool>");
@@ -119,8 +120,7 @@ try {
   await openMenu(page);
   nextPick(books);
   await item(page, "New file…").click();
-  await page.locator(".toast", { hasText: "A file with that name already exists. Choose a new name." }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
+  await toast(page, "A file with that name already exists. Choose a new name.");
 
   // The original is a recent file now that it is not the current one; opening it needs no dialog.
   await openMenu(page);

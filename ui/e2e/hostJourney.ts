@@ -64,9 +64,3 @@ export async function startHostJourney(dist: string, tool: string, seed: (db: Db
     throw failure;
   }
 }
-
-/** Waits for a toast with the text and closes it. */
-export async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
-}

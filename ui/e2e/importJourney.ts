@@ -13,8 +13,8 @@ import { benchOfx } from "../scripts/importBenchFiles";
 import { quickenEncryptedMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { until } from "./portfolioSteps";
-import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, toast, undoImport } from "./importSteps";
+import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, undoImport } from "./importSteps";
+import { toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
 if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");

@@ -1,9 +1,8 @@
 // The steps of the import view that the browser journeys share: choosing a file, retargeting an
 // account of the preview, ticking rows, importing, and reading what the view and the sidebar show.
 
-import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { until } from "./portfolioSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
@@ -47,16 +46,10 @@ export async function books(page: Page): Promise<string> {
   return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
 }
 
-export async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
-}
-
 /** Ctrl+Z undoes the import; the books read as they did before it. */
 export async function undoImport(page: Page, before: string): Promise<void> {
   await page.locator(".import").click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Import");
-  for (let i = 0; i < 100 && (await books(page)) !== before; i++) await new Promise((r) => setTimeout(r, 50));
-  assert.equal(await books(page), before);
+  await eventually(() => books(page), before);
 }

@@ -21,9 +21,9 @@ import { matchImportAccounts, previewImport } from "../src/import/importPreview"
 import { decodeImportText } from "../src/import/importText";
 import { qifToParsedImport } from "../src/import/qifReader";
 import { answerCommands } from "./hostRoad";
-import { openImport, toast } from "./importSteps";
+import { openImport } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { until } from "./portfolioSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const [dist, tool, writeQif] = process.argv.slice(2);
 if (!dist || !tool || !writeQif) throw new Error("usage: largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>");
@@ -121,8 +121,7 @@ try {
   assert.equal(await stageEmpty(), false);
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   await until(() => page.locator("h1"), "Settings");
-  for (let i = 0; i < 100 && !(await stageEmpty()); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(await stageEmpty(), "the stage was freed on leaving");
+  await eventually(stageEmpty, true, "the stage was freed on leaving");
 
   // Leaving while the file is still being staged: the late answer is discarded when it comes.
   await openLarge(page);

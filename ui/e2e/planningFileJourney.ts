@@ -6,58 +6,24 @@
 // Usage: tsx e2e/planningFileJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { commandDriver } from "../src/core/commandDriver";
-import { startHostPipe } from "../src/core/hostPipe";
-import { openDb } from "../src/core/openDb";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { startHostJourney } from "./hostJourney";
+import { toast } from "./pageSteps";
 import { seedPlanningBooks } from "./planningBooks";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: planningFileJourney.ts <built page directory> <host_pipe tool>");
 
 const today = "2026-03-10";
-const folder = mkdtempSync(join(tmpdir(), "bramloft-planning-journey-"));
-const host = startHostPipe(tool, join(folder, "books.sqlite3"));
-await seedPlanningBooks(await openDb(commandDriver(host.call)), today);
-
-const picks: (string | null)[] = [];
-const asked: unknown[] = [];
-async function answerPage(body: string): Promise<string> {
-  const { cmd, args } = JSON.parse(body) as { cmd: string; args: object };
-  if (cmd !== "pick_path") return JSON.stringify(await host.call(cmd, args).catch((text: string) => Promise.reject(new Error(text))));
-  asked.push(args);
-  assert.ok(picks.length > 0, "an unexpected file dialog");
-  // The host's own dialog answers, so that the host grants the export its path.
-  await host.answerNextPick(picks.shift()!);
-  return JSON.stringify(await host.call(cmd, args));
-}
 
 const view = (page: Page, label: string) => page.locator(".sidebar .views button", { hasText: label });
 const card = (page: Page, label: string) => page.locator(".callouts .card").filter({ has: page.locator("label").getByText(label, { exact: true }) });
 
-async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
-}
-
-const { server, url } = await servePage(dist);
-const browser = await launchChromium();
+const journey = await startHostJourney(dist, tool, (db) => seedPlanningBooks(db, today), today);
+const { page, folder, picks, asked, problems } = journey;
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
-  const problems = watchProblems(page);
-  await page.exposeFunction("bramloftHost", answerPage);
-  await page.addInitScript(`
-    window.__BRAMLOFT_INTERNALS__ = { listen: () => () => undefined };
-    window.webkit = { messageHandlers: { bramloft: { postMessage: (body) => window.bramloftHost(body) } } };
-  `);
-  await page.clock.setFixedTime(new Date(`${today}T12:00:00`));
-  await page.goto(url);
-  await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
-
   // Thirty days from 2026-03-10, all spending accounts, in dollars at ¥1 = $0.0067. Today: checking
   // 1,000.00 (its 100.00 dentist bill is dated the 12th), savings 5,000.00, the card -200.00 and
   // ¥100,000 (670.00): 6,470.00. Then the overdue ¥5,000 phone bill today (-33.50), the dentist
@@ -126,8 +92,5 @@ try {
   assert.deepEqual(problems, []);
   console.log("planning file journey: forecast lows, currencies, a suggestion, the weekly loan and its export");
 } finally {
-  await browser.close();
-  server.close();
-  await host.close();
-  rmSync(folder, { recursive: true, force: true });
+  await journey.close();
 }

@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: planningJourney.ts <built page directory>");
@@ -22,11 +23,6 @@ async function addAccount(page: Page, name: string, type: string, balance: strin
   await dialog.getByLabel("As of").fill("1/1/2026");
   await dialog.getByRole("button", { name: "Add", exact: true }).click();
   await dialog.waitFor({ state: "detached" });
-}
-
-async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
 }
 
 const view = (page: Page, label: string) => page.locator(".sidebar .views button", { hasText: label });

@@ -10,7 +10,8 @@ import type { Page } from "playwright-core";
 import { addDays, localToday } from "../src/core/dates";
 import { parsePriceCsv } from "../src/investments/priceCsv";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { portfolioJourney, toast, until } from "./portfolioSteps";
+import { toast, until } from "./pageSteps";
+import { portfolioJourney } from "./portfolioSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: portfolioJourney.ts <built page directory>");

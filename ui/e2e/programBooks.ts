@@ -5,6 +5,7 @@
 // accounts, over thirty more categories.
 // tsx e2e/programBooks.ts <host_pipe tool> <data file> [further transactions]
 
+import { seededRandom } from "../scripts/seededRandom";
 import { ensureCategoryPath, listCategories } from "../src/core/categories";
 import { commandDriver } from "../src/core/commandDriver";
 import { addDays, localToday } from "../src/core/dates";
@@ -24,11 +25,8 @@ async function addTransactions(db: Db, count: number, today: string): Promise<vo
   for (let group = 0; group < 10; group++) {
     for (let item = 0; item < 3; item++) categories.push(await ensureCategoryPath(db, `Group ${group}:Item ${item}`));
   }
-  let seed = 20;
-  const random = (n: number) => {
-    seed = (seed * 1664525 + 1013904223) >>> 0;
-    return Math.floor((seed / 2 ** 32) * n);
-  };
+  const next = seededRandom(20);
+  const random = (n: number) => Math.floor(next() * n);
   await db.tx(async (t) => {
     const batch = new StatementBatch(t);
     const payees = new NameIdCache(batch);

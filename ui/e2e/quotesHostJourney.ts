@@ -9,22 +9,14 @@
 // Usage: tsx e2e/quotesHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
 
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { createAccount } from "../src/core/accounts";
-import { commandDriver } from "../src/core/commandDriver";
-import { startHostPipe } from "../src/core/hostPipe";
-import { openDb } from "../src/core/openDb";
 import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { ensureSecurity } from "../src/investments/securities";
-import { launchChromium, servePage } from "./pageServer";
-import { answerQuestion, openServicePage } from "./serviceJourney";
-import { until } from "./portfolioSteps";
-import { startServiceStandin } from "./serviceStandin";
+import { until } from "./pageSteps";
+import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
 if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
@@ -43,13 +35,10 @@ async function closedPort(): Promise<number> {
   return port;
 }
 
-const standin = await startServiceStandin(script);
+const journey = await startServiceJourney(dist, tool, script);
+const { standin, host, books, refusals, questions } = journey;
 const refused = `https://127.0.0.1:${await closedPort()}`;
-const folder = mkdtempSync(join(tmpdir(), "bramloft-quotes-journey-"));
-const hostOutput: string[] = [];
-const host = startHostPipe(tool, join(folder, "books.sqlite3"), { testCa: standin.ca, onStderr: (text) => hostOutput.push(text) });
 
-const books = await openDb(commandDriver(host.call));
 const brokerage = await createAccount(books, { name: "Brokerage", type: "investment" });
 for (const [symbol, name] of [["AAPL", "Apple"], ["MSFT", "Microsoft"], ["brk.b", "Berkshire Hathaway"], ["ZZZZ", "Unlisted Fund"], [null, "Private Fund"]]) {
   await ensureSecurity(books, { symbol, name });
@@ -61,31 +50,11 @@ const secretRows = () => books.query("SELECT key, value FROM meta WHERE key LIKE
 const storedQuotes = () =>
   books.query("SELECT s.symbol, p.date, p.price FROM prices p JOIN securities s ON s.id = p.security_id WHERE p.date = '2024-06-28' ORDER BY s.symbol");
 
-// Where the page's requests went, what the host refused, and the questions the page asked.
+// Where the page's requests went; the symbol whose request goes to the closed port.
 const asked: string[] = [];
-const refusals: string[] = [];
-const questions: string[] = [];
 let brokenSymbol = "";
 
-async function answer(cmd: string, args: object): Promise<unknown> {
-  let sent = args;
-  if (cmd === "https_request") {
-    const { url } = args as { url: string };
-    asked.push(url);
-    const to = new URL(url).searchParams.get("symbol") === brokenSymbol ? refused : standin.origin;
-    sent = { ...args, url: url.replace(serviceOrigin, to) };
-  }
-  return host.call(cmd, sent).catch((text: string) => {
-    refusals.push(text);
-    return Promise.reject(text);
-  });
-}
-
-async function keyNowhere(page: Page, consoleLines: readonly string[]): Promise<void> {
-  const crashLog = await page.evaluate(() => localStorage.getItem("sorvik.crashLog") ?? "");
-  const places = { page: await page.locator("body").innerText(), console: consoleLines, crashLog, refusals, questions, hostOutput };
-  for (const [place, text] of Object.entries(places)) assert.ok(!JSON.stringify(text).includes(apiKey), `the key shows in the ${place}`);
-}
+const keyNowhere = async (opened: ServicePage) => shownNowhere([apiKey], await journey.places(opened), "the key");
 
 async function saveKey(page: Page, card: Locator): Promise<void> {
   const field = card.getByLabel("Alpha Vantage API key");
@@ -120,17 +89,21 @@ async function saveKey(page: Page, card: Locator): Promise<void> {
   ]);
 }
 
-const { server, url } = await servePage(dist);
-const browser = await launchChromium();
 try {
-  const { page, problems, consoleLines } = await openServicePage(browser, url, answer);
+  // The page asks the service's real address; the stand-in answers it.
+  const opened = await journey.openPage((args) => {
+    asked.push(args.url);
+    const to = new URL(args.url).searchParams.get("symbol") === brokenSymbol ? refused : standin.origin;
+    return { ...args, url: args.url.replace(serviceOrigin, to) };
+  });
+  const { page, problems } = opened;
   await page.locator(".sidebar nav.accounts button", { hasText: "Brokerage" }).click();
   await page.getByRole("button", { name: "Update prices" }).click();
   const dialog = page.getByRole("dialog", { name: "Update prices" });
   const card = dialog.locator(".quotes-card");
 
   await saveKey(page, card);
-  await keyNowhere(page, consoleLines);
+  await keyNowhere(opened);
 
   // A run: the real address asked, the prices stored, the unlisted symbol named.
   await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
@@ -151,7 +124,7 @@ try {
   assert.equal(lines[0], "Saved 2 of 4 quotes (Ctrl+Z undoes them).");
   assert.ok(lines[1].startsWith(`MSFT: network error: ${refused}`), lines[1]);
   assert.equal(refusals.filter((text) => text.startsWith("network error")).length, 1);
-  await keyNowhere(page, consoleLines);
+  await keyNowhere(opened);
 
   // A hundred daily closes for the selected security; none offered for a security without a symbol.
   await dialog.getByRole("button", { name: "Price history" }).click();
@@ -162,7 +135,7 @@ try {
   assert.equal(await dialog.locator(".history-wrap tbody tr").count(), 100);
   await dialog.getByLabel("Security").selectOption({ label: "Private Fund" });
   assert.equal(await dialog.getByRole("button", { name: "Download 100 days" }).count(), 0);
-  await keyNowhere(page, consoleLines);
+  await keyNowhere(opened);
 
   // Removing the key clears the keychain and the file, and the card asks for a key again.
   await dialog.getByRole("button", { name: "Enter prices" }).click();
@@ -171,13 +144,9 @@ try {
   assert.equal(await host.call("secret_get", { key: keychainKey }), null);
   assert.deepEqual(await secretRows(), []);
   assert.equal(standin.requests().filter((line) => line === "GET /query").length, 8);
-  await keyNowhere(page, consoleLines);
+  await keyNowhere(opened);
   assert.deepEqual(problems, []);
   console.log(`quotes journey on the host (${mode} keyring): key saved, quotes and daily closes stored, key never shown`);
 } finally {
-  await browser.close();
-  server.close();
-  await host.close();
-  await standin.stop();
-  rmSync(folder, { recursive: true, force: true });
+  await journey.close();
 }

@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: registerJourney.ts <built page directory>");
@@ -17,11 +18,6 @@ const newRow = (page: Page) => page.locator(".editing.new");
 
 async function cells(page: Page, text: string): Promise<string[]> {
   return rowOf(page, text).locator("> span").allInnerTexts();
-}
-
-async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
 }
 
 async function addAccount(page: Page, name: string, type: string, balance: string): Promise<void> {

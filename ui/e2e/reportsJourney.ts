@@ -11,7 +11,8 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { startHostJourney, toast } from "./hostJourney";
+import { startHostJourney } from "./hostJourney";
+import { eventually, toast } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
 
 const [dist, tool] = process.argv.slice(2);
@@ -23,15 +24,6 @@ const tableRows = (page: Page, table: string) => page.locator(`${table} tr`).all
 async function setEnd(page: Page, label: "From" | "To", text: string): Promise<void> {
   await page.getByLabel(label, { exact: true }).fill(text);
   await page.getByLabel(label, { exact: true }).press("Enter");
-}
-
-/** Waits until the texts read as expected: figures of a new period arrive after its head. */
-async function shows(read: () => Promise<unknown>, expected: unknown): Promise<void> {
-  for (let tries = 0; ; tries++) {
-    const now = await read();
-    if (tries === 50 || JSON.stringify(now) === JSON.stringify(expected)) return assert.deepEqual(now, expected);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
 }
 
 const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10");
@@ -65,7 +57,7 @@ try {
   await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2025-12-31" }).waitFor();
   assert.equal(await page.getByLabel("Report period").inputValue(), "");
   assert.equal(await page.getByLabel("From", { exact: true }).inputValue(), "2025-10-01");
-  await shows(() => tableRows(page, ".spending-report tbody"), [
+  await eventually(() => tableRows(page, ".spending-report tbody"), [
     "Rent\t$4,500.00\t70.4%",
     "Food\t$1,450.00\t22.7%",
     "Groceries\t$1,200.00\t18.8%",
@@ -149,7 +141,7 @@ try {
   await tab(page, "Capital gains (tax)");
   await page.locator(".reports .page-head .sub", { hasText: "2025-01-01 → 2025-12-31" }).waitFor();
   const term = (part: string) => page.locator(".gains-term").filter({ has: page.locator("h3", { hasText: `${part} —` }) });
-  await shows(() => term("Part I").locator("tbody tr").allInnerTexts(), [
+  await eventually(() => term("Part I").locator("tbody tr").allInnerTexts(), [
     "2 sh VTI (Total Market)\t2025-02-03\t2025-09-15\t$500.00\t$520.00\tW\t$10.00\t-$10.00\tBrokerage\tPossible wash sale: replacement shares bought within 30 days",
     "8 sh VTI (Total Market)\t2025-02-03\t2025-12-01\t$2,240.00\t$2,080.00\t\t\t$160.00\tBrokerage\t",
     "2 sh VTI (Total Market)\t2025-03-03\t2025-12-01\t$560.00\t$500.00\t\t\t$60.00\tBrokerage\t",
@@ -191,10 +183,10 @@ try {
   // the grouping, and neither choice computes the spending, income or net-worth figures again.
   const queries = sent.length;
   await page.getByRole("button", { name: "By sale" }).click();
-  await shows(() => term("Part I").locator("tbody tr td:first-child").allInnerTexts(), ["2 sh VTI (Total Market)", "10 sh VTI (Total Market)", "5 sh Acme Fund"]);
+  await eventually(() => term("Part I").locator("tbody tr td:first-child").allInnerTexts(), ["2 sh VTI (Total Market)", "10 sh VTI (Total Market)", "5 sh Acme Fund"]);
   assert.match(await term("Part I").locator("tbody tr").nth(1).innerText(), /^10 sh VTI \(Total Market\)\tVARIOUS\t2025-12-01\t\$2,800\.00\t\$2,580\.00\t\t\t\$220\.00/);
   await page.getByLabel("Investment account").selectOption({ label: "Brokerage" });
-  await shows(() => term("Part I").locator("tbody tr").count(), 3);
+  await eventually(() => term("Part I").locator("tbody tr").count(), 3);
   assert.ok(!sent.slice(queries).includes("db_batch"), "a grouping or account choice built snapshots again");
 
   // Periods the figures cannot be computed for are refused with the model's message.
@@ -208,7 +200,7 @@ try {
   // Net worth to the end of 2030: a point per month end, but no snapshot past today.
   await setEnd(page, "To", "12/31/2030");
   await tab(page, "Net worth");
-  await shows(() => page.locator(".reports tbody tr").count(), 72);
+  await eventually(() => page.locator(".reports tbody tr").count(), 72);
   const newest = await host.call<{ d: string }[]>("db_query", { sql: "SELECT MAX(asof) AS d FROM balance_snapshots", params: [] });
   assert.equal(newest[0].d, "2026-03-10");
 

@@ -29,18 +29,11 @@ import { budgetYear } from "../src/planning/budgetYear";
 import { capitalGainsReport } from "../src/planning/capitalGains";
 import { spendingByCategory } from "../src/planning/reportFigures";
 import { onBothRoads } from "./benchRoads";
+import { seededRandom } from "./seededRandom";
 
 const today = "2026-06-15";
 const transactions = 100_000;
 const investmentEntries = 10_000;
-
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
 
 /** A driver that counts the commands it is sent. */
 function counting(driver: DbDriver): { driver: DbDriver; count: () => number } {
@@ -65,7 +58,7 @@ async function fillBooks(db: Db): Promise<number[]> {
     categories.push(await ensureCategoryPath(db, `Group ${top}`, top >= 8));
     for (let child = 0; child < 3; child++) categories.push(await ensureCategoryPath(db, `Group ${top}:Item ${child}`));
   }
-  const rnd = random(106);
+  const rnd = seededRandom(106);
   const first = addDays(today, -3650);
   const accounts = [checking, checking, card, card, euro];
   await db.tx(async (t) => {
@@ -101,7 +94,7 @@ async function fillInvestments(db: Db): Promise<void> {
     const id = await ensureSecurity(db, { symbol: `S${i}`, name: `Security ${i}` });
     securities.push({ id, symbol: `S${i}`, name: `Security ${i}`, type: null });
   }
-  const rnd = random(109);
+  const rnd = seededRandom(109);
   const held = new Map<string, number>();
   await db.tx(async (t) => {
     const bulk = new StatementBatch(t);

@@ -28,15 +28,7 @@ import { plainLots } from "../src/investments/plainLots";
 import { priceLookup, setPrice } from "../src/investments/priceLookup";
 import { importPrices } from "../src/investments/priceStore";
 import { ensureSecurity, type SecurityRow } from "../src/investments/securities";
-
-/** A small deterministic generator, so that every run measures the same load. */
-function random(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
+import { seededRandom } from "./seededRandom";
 
 async function median(runs: number, fn: () => unknown): Promise<number> {
   await fn();
@@ -53,7 +45,7 @@ const report = (what: string, ms: number, load: string) => console.log(`${what}:
 
 /** Buys, sells, dividends, reinvestments and a few splits over many securities, sorted by nothing. */
 function mixedEntries(count: number, securities: number): LotTxn[] {
-  const next = random(15);
+  const next = seededRandom(15);
   const actions: InvAction[] = ["buy", "buy", "buy", "sell", "sell", "div", "reinv"];
   return Array.from({ length: count }, (_, i) => {
     const action = i % 997 === 0 ? "split" : actions[Math.floor(next() * actions.length)];

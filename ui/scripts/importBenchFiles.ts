@@ -1,6 +1,8 @@
 // The import benchmarks' input: one checking account's statement of n entries, the same entries
 // written as OFX (with bank ids) and as QIF. Deterministic, so that every run reads the same file.
 
+import { seededRandom } from "./seededRandom";
+
 interface BenchEntry {
   date: string;
   cents: number;
@@ -9,18 +11,10 @@ interface BenchEntry {
   fitid: string;
 }
 
-function random(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
-
 const payees = Array.from({ length: 200 }, (_, i) => (i % 7 === 0 ? `Café Nº ${i}` : `Payee ${i} & Sons`));
 
 function entries(n: number): BenchEntry[] {
-  const next = random(16);
+  const next = seededRandom(16);
   const start = Date.UTC(2015, 0, 1);
   return Array.from({ length: n }, (_, i) => ({
     // Ten years of dates, however many entries there are.
