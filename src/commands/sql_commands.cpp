@@ -185,9 +185,7 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   for (auto& stmt : *stmts)
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
-  // Inside the page's own transaction the page decides on COMMIT or ROLLBACK.
-  if (!sqlite3_get_autocommit(conn->get())) return answer_outcome(run_batch(*conn, *stmts));
-  return answer_outcome(in_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
+  return answer_outcome(in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
