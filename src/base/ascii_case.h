@@ -19,3 +19,8 @@ inline bool equals_ascii_lower(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() &&
          std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return ascii_lower(a) == b; });
 }
+
+// Whether text holds `lower` with its ASCII letters in any case.
+inline bool contains_ascii_lower(std::string_view text, std::string_view lower) {
+  return !std::ranges::search(text, lower, [](char a, char b) { return ascii_lower(a) == b; }).empty();
+}

@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include <unicode/unistr.h>
+
 bool is_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
@@ -31,4 +33,11 @@ bool is_valid_utf8(std::string_view s) {
     p += extra + 1;
   }
   return true;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string text;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(text);
+  return text;
 }

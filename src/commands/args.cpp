@@ -22,19 +22,19 @@ std::string type_name(const json& v) {
   }
 }
 
-static std::unexpected<std::string> invalid(const json& v, std::string_view expected) {
+std::unexpected<std::string> invalid_type(const json& v, std::string_view expected) {
   return std::unexpected(fmt::format("invalid type: {}, expected {}", type_name(v), expected));
 }
 
 template <>
 std::expected<std::string, std::string> convert<std::string>(const json& v) {
-  if (!v.is_string()) return invalid(v, "a string");
+  if (!v.is_string()) return invalid_type(v, "a string");
   return v.get<std::string>();
 }
 
 template <>
 std::expected<bool, std::string> convert<bool>(const json& v) {
-  if (!v.is_boolean()) return invalid(v, "a boolean");
+  if (!v.is_boolean()) return invalid_type(v, "a boolean");
   return v.get<bool>();
 }
 
@@ -48,7 +48,7 @@ std::expected<std::int64_t, std::string> convert<std::int64_t>(const json& v) {
       return std::unexpected(fmt::format("invalid value: integer `{}`, expected i64", u));
     return static_cast<std::int64_t>(u);
   }
-  return invalid(v, "i64");
+  return invalid_type(v, "i64");
 }
 
 template <>
@@ -59,7 +59,7 @@ std::expected<std::uint64_t, std::string> convert<std::uint64_t>(const json& v) 
     if (i < 0) return std::unexpected(fmt::format("invalid value: integer `{}`, expected u64", i));
     return static_cast<std::uint64_t>(i);
   }
-  return invalid(v, "u64");
+  return invalid_type(v, "u64");
 }
 
 template <>
@@ -71,7 +71,7 @@ namespace {
 
 template <class T>
 std::expected<std::vector<T>, std::string> convert_sequence(const json& v) {
-  if (!v.is_array()) return invalid(v, "a sequence");
+  if (!v.is_array()) return invalid_type(v, "a sequence");
   std::vector<T> out;
   out.reserve(v.size());
   for (const auto& item : v) {
@@ -97,7 +97,7 @@ std::expected<std::vector<std::int64_t>, std::string> convert<std::vector<std::i
 template <>
 std::expected<std::vector<std::pair<std::string, std::string>>, std::string>
 convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
-  if (!v.is_object()) return invalid(v, "a map");
+  if (!v.is_object()) return invalid_type(v, "a map");
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(v.size());
   for (const auto& [name, value] : v.items()) {

@@ -18,6 +18,8 @@
 namespace args_detail {
 
 std::string type_name(const nlohmann::json& v);
+// The reason a value of the wrong type is refused: "invalid type: {type_name}, expected {expected}".
+std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view expected);
 
 template <class T>
 std::expected<T, std::string> convert(const nlohmann::json& v);

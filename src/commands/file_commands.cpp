@@ -2,10 +2,10 @@
 // and the recent list.
 #include <filesystem>
 
+#include "base/utf8.h"
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/current_data_file.h"
-#include "data_files/path_text.h"
 #include "data_files/recent_files.h"
 #include "data_files/switch_data_file.h"
 #include "sql_guard/page_guard.h"
@@ -28,7 +28,7 @@ CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
   if (!default_name) return std::unexpected(default_name.error());
   auto picked = ctx.platform.pick_path(PickPathRequest{*mode, *title, *exts, *default_name});
   std::optional<SaveGrant> grant;
-  if (picked) grant = SaveGrant{display_text(*picked), *picked};
+  if (picked) grant = SaveGrant{lossy_utf8(*picked), *picked};
   if (*mode == "save") *ctx.states.save_grant.lock() = grant;
   return json_answer(grant ? json(grant->text) : json(nullptr));
 }

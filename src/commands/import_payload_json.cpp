@@ -15,10 +15,6 @@ namespace {
 
 using Read = std::expected<void, std::string>;
 
-std::unexpected<std::string> invalid_type(const json& v, std::string_view expected) {
-  return std::unexpected(fmt::format("invalid type: {}, expected {}", args_detail::type_name(v), expected));
-}
-
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
@@ -48,7 +44,7 @@ Read read_value(const json& v, std::string& out) {
 }
 
 Read read_value(const json& v, double& out) {
-  if (!v.is_number()) return invalid_type(v, "f64");
+  if (!v.is_number()) return args_detail::invalid_type(v, "f64");
   out = v.get<double>();
   return {};
 }
@@ -67,7 +63,7 @@ Read read_value(const json& v, std::optional<T>& out) {
 
 template <class R>
 Read read_value(const json& v, std::vector<R>& out) {
-  if (!v.is_array()) return invalid_type(v, "a sequence");
+  if (!v.is_array()) return args_detail::invalid_type(v, "a sequence");
   out.resize(v.size());
   for (std::size_t i = 0; i < v.size(); ++i)
     if (auto read = read_value(v[i], out[i]); !read) return read;
@@ -85,7 +81,7 @@ Read read_record(const json& v, R& out, std::string_view name, const Field<R, T>
     ((read = read_value(v[at++], out.*fields.member)) && ...);
     return read;
   }
-  if (!v.is_object()) return invalid_type(v, name);
+  if (!v.is_object()) return args_detail::invalid_type(v, name);
   // Members in the object's order, as they come; then the first required field that none gave.
   for (auto it = v.begin(); it != v.end() && read; ++it)
     ((it.key() == fields.key && (read = read_value(*it, out.*fields.member), true)) || ...);

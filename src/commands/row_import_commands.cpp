@@ -24,7 +24,7 @@ CommandResult import_rows(HostContext& ctx, const InvokeMessage& msg) {
     written = *count;
     return {};
   };
-  SqlDone done = sqlite3_get_autocommit(conn->get()) ? in_own_transaction(conn->get(), insert) : insert();
+  SqlDone done = in_page_or_own_transaction(conn->get(), insert);
   if (!done) return std::unexpected(done.error());
   return json_answer(written);
 }

@@ -6,7 +6,6 @@
 
 #include "base/statement.h"
 #include "base/utf8.h"
-#include "data_files/path_text.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ void append_json_string(std::string& out, std::string_view bytes) {
   if (is_valid_utf8(bytes))
     append_escaped(out, bytes);
   else
-    append_escaped(out, display_text(bytes));
+    append_escaped(out, lossy_utf8(bytes));
   out += '"';
 }
 

@@ -27,14 +27,10 @@ struct Stmt {
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
 
-std::string invalid_type(const json& value, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", args_detail::type_name(value), expected);
-}
-
 std::expected<json, std::string> params_arg(const InvokeMessage& msg) {
   auto params = required_arg<json>(msg, "params");
   if (params && !params->is_array())
-    return failure(argument_error("params", msg.command, invalid_type(*params, "a sequence")));
+    return failure(argument_error("params", msg.command, args_detail::invalid_type(*params, "a sequence").error()));
   return params;
 }
 
@@ -54,17 +50,18 @@ std::expected<Stmt, std::string> decode_stmt(const json& v) {
     sql = &v[0];
     params = &v[1];
   } else {
-    return failure(invalid_type(v, "a Stmt"));
+    return args_detail::invalid_type(v, "a Stmt");
   }
-  if (!sql->is_string()) return failure(invalid_type(*sql, "a string"));
-  if (!params->is_array()) return failure(invalid_type(*params, "a sequence"));
+  if (!sql->is_string()) return args_detail::invalid_type(*sql, "a string");
+  if (!params->is_array()) return args_detail::invalid_type(*params, "a sequence");
   return Stmt{sql->get<std::string>(), *params};
 }
 
 std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg) {
   auto stmts = required_arg<json>(msg, "stmts");
   if (!stmts) return failure(stmts.error());
-  if (!stmts->is_array()) return failure(argument_error("stmts", msg.command, invalid_type(*stmts, "a sequence")));
+  if (!stmts->is_array())
+    return failure(argument_error("stmts", msg.command, args_detail::invalid_type(*stmts, "a sequence").error()));
   std::vector<Stmt> out;
   out.reserve(stmts->size());
   for (const auto& v : *stmts) {
@@ -188,9 +185,7 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   for (auto& stmt : *stmts)
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
-  // Inside the page's own transaction the page decides on COMMIT or ROLLBACK.
-  if (!sqlite3_get_autocommit(conn->get())) return answer_outcome(run_batch(*conn, *stmts));
-  return answer_outcome(in_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
+  return answer_outcome(in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {

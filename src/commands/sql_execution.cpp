@@ -27,3 +27,7 @@ SqlDone in_own_transaction(sqlite3* db, const std::function<SqlDone()>& work) {
   if (!committed && !sqlite3_get_autocommit(db)) run_script(db, "ROLLBACK");
   return committed;
 }
+
+SqlDone in_page_or_own_transaction(sqlite3* db, const std::function<SqlDone()>& work) {
+  return sqlite3_get_autocommit(db) ? in_own_transaction(db, work) : work();
+}

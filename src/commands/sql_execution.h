@@ -23,3 +23,7 @@ std::expected<std::int64_t, std::string> execute_statement(Connection& conn, std
 // Runs `work` inside "BEGIN IMMEDIATE" … "COMMIT". When the work fails, or COMMIT fails and
 // leaves the transaction open, the transaction is rolled back and the failure answered.
 SqlDone in_own_transaction(sqlite3* db, const std::function<SqlDone()>& work);
+
+// Runs `work` inside the page's open transaction, where the page decides on COMMIT or ROLLBACK;
+// with none open, inside a transaction of its own as above.
+SqlDone in_page_or_own_transaction(sqlite3* db, const std::function<SqlDone()>& work);

@@ -4,7 +4,5 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
-std::string display_text(std::string_view bytes);
 std::string path_text(const std::filesystem::path& path);

@@ -339,14 +339,6 @@ ResolvedLine ResolvedNames::resolve_line(const StagedRows& rows, TextRef categor
   return line;
 }
 
-std::int64_t ResolvedNames::amount(const StagedRows& rows, const StagedRow& row) const {
-  std::int64_t sum = 0;
-  int digits = own_digits_[row.account];
-  if (row.split_count == 0) return hundredths_in_digits(row.amount, digits);
-  for (const StagedSplit& split : rows.splits_of(row)) sum += hundredths_in_digits(split.amount, digits);
-  return sum;
-}
-
 void ResolvedNames::tag_ids(const StagedRows& rows, const StagedRow& row, std::vector<std::int64_t>& out) const {
   out.clear();
   for (TextRef tag : rows.tags_of(row)) {

@@ -48,8 +48,6 @@ class ResolvedNames {
     for (const StagedSplit& split : rows.splits_of(row))
       fn(k++, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_digits));
   }
-  // The sum of the amounts of the row's lines, in minor units of its account.
-  std::int64_t amount(const StagedRows& rows, const StagedRow& row) const;
   // The row's tag ids, each once, in the order of its tags, into `out` (cleared first).
   void tag_ids(const StagedRows& rows, const StagedRow& row, std::vector<std::int64_t>& out) const;
 

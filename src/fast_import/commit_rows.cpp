@@ -359,6 +359,13 @@ std::future<SqlDone> start_worker(Work work) {
   });
 }
 
+// Copies a filled shard's transactions and splits into the main database.
+SqlDone copy_shard_rows(sqlite3* db, std::string_view alias) {
+  return run_script(db, fmt::format("INSERT INTO main.transactions SELECT * FROM {0}.transactions; "
+                                    "INSERT INTO main.splits SELECT * FROM {0}.splits;",
+                                    alias));
+}
+
 // The shards fill on threads of their own, and the extra shard with the tag links and the
 // counterparts beside them; each is copied into the main database as soon as it and the shards
 // before it are done, while the later ones still fill.
@@ -379,11 +386,7 @@ SqlDone insert_through_shards(sqlite3* db, const std::vector<ShardDb>& shards, c
   for (std::size_t i = 0; i < shards.size(); ++i) {
     if (auto done = workers[i].get(); !done) return done;
     if (i + 1 == shards.size()) time_phase(timer, result, "insert_shards_parallel");
-    auto copy = fmt::format(
-        "INSERT INTO main.transactions SELECT * FROM {0}.transactions; INSERT INTO main.splits SELECT * FROM "
-        "{0}.splits;",
-        shards[i].alias);
-    if (auto done = run_script(db, copy); !done) return done;
+    if (auto done = copy_shard_rows(db, shards[i].alias); !done) return done;
     progress("commit", 0.1 + 0.5 * static_cast<double>(i + 1) / static_cast<double>(shards.size()));
   }
   if (!extra) return {};
@@ -421,10 +424,7 @@ std::expected<BalanceAggregate, std::string> insert_rows_parallel(sqlite3* db, c
     if (auto done = writer.insert_tag_links(db); !done) return std::unexpected(done.error());
   time_phase(timer, result, "insert_rows");
   if (with_shards && extra) {
-    auto copy = fmt::format("INSERT INTO main.transactions SELECT * FROM {0}.transactions; INSERT INTO main.splits "
-                            "SELECT * FROM {0}.splits;",
-                            extra->alias);
-    if (auto done = run_script(db, copy); !done) return std::unexpected(done.error());
+    if (auto done = copy_shard_rows(db, extra->alias); !done) return std::unexpected(done.error());
   } else {
     auto counterparts = writer.row_inserts(db);
     if (!counterparts) return std::unexpected(counterparts.error());

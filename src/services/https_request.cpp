@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
-#include "services/body_text.h"
+#include "base/utf8.h"
 #include "services/request_url.h"
 #include "services/trust_roots.h"
 
@@ -173,5 +173,5 @@ std::expected<HttpResponse, std::string> https_request(const HttpRequest& reques
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return HttpResponse{.status = status, .body = body_text(exchange.body)};
+  return HttpResponse{.status = status, .body = lossy_utf8(exchange.body)};
 }

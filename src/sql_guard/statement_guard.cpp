@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/ascii_case.h"
 #include "sql_guard/guard_pragma.h"
 
 namespace {
@@ -161,6 +162,9 @@ std::vector<std::string> split_statements(std::string_view sql) {
 }
 
 bool first_statement_attaches_qm(std::string_view sql) {
+  // A keyword token is a stretch of the text itself, so text without the word cannot attach; this
+  // spares every other statement a second tokenising.
+  if (!contains_ascii_lower(sql, "attach")) return false;
   const auto pieces = split_statements(normalise_sql(sql));
   if (pieces.empty()) return false;
   const auto tokens = significant(pieces.front());
