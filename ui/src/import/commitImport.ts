@@ -23,6 +23,7 @@ import { pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../planning/snapshots";
+import { rowsIn } from "./existingEntries";
 import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import type { ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
@@ -39,8 +40,6 @@ export interface ImportCounts {
 const rebuildSnapshotsAbove = 200;
 /** Queued rows after which the writer hands them to the database. */
 const flushAbove = 8000;
-/** Bank ids per look-up of those already in an account. */
-const block = 500;
 
 const dividends = "Income:Dividends";
 
@@ -59,17 +58,6 @@ export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
   }
-}
-
-/** Values in the account that are taken, of those asked about; looked up in blocks. */
-async function takenIn(db: Db, sql: string, accountId: number, values: readonly string[]): Promise<Set<string>> {
-  const taken = new Set<string>();
-  for (let at = 0; at < values.length; at += block) {
-    const part = values.slice(at, at + block);
-    const rows = await db.query<{ v: string }>(`${sql} IN (${part.map(() => "?").join(",")})`, [accountId, ...part]);
-    for (const row of rows) taken.add(row.v);
-  }
-  return taken;
 }
 
 class Committing {
@@ -229,7 +217,7 @@ class Committing {
     const values = [...new Set(wanted.filter((v): v is string => !!v))];
     const held = taken.get(accountId) ?? new Set<string>();
     taken.set(accountId, held);
-    if (!this.created.has(accountId)) for (const v of await takenIn(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
     return (value: string | undefined): string | null => {
       if (!value || held.has(value)) return null;
       held.add(value);
