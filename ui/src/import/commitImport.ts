@@ -82,7 +82,10 @@ class Committing {
     for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     for (const account of accounts) this.counts.accountIds.push(await this.target(account));
-    for (const a of await listAccounts(this.db)) this.accountsByName.set(a.name.toLowerCase(), a.id);
+    for (const a of await listAccounts(this.db)) {
+      this.accountsByName.set(a.name.toLowerCase(), a.id);
+      this.currencies.set(a.id, a.currency);
+    }
     for (const [i, account] of accounts.entries()) {
       for (const { item } of included(account.txns)) {
         for (const split of entrySplits(item)) {
@@ -96,7 +99,6 @@ class Committing {
       }
     }
     await this.category(dividends, true);
-    for (const row of await this.db.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")) this.currencies.set(row.id, row.currency);
   }
 
   /** Writes the kept entries on the writer; undo logging is off meanwhile. */
@@ -152,6 +154,7 @@ class Committing {
         this.counts.transactions++;
         flushWhenFull();
       }
+      if (account.inv.length === 0) continue;
       const lots = new Map(
         (await this.db.query<{ id: number; fitid: string }>("SELECT id, fitid FROM inv_txns WHERE account_id = ? AND fitid IS NOT NULL", [accountId])).map(
           (r) => [r.fitid, r.id] as const,
