@@ -26,7 +26,7 @@ import { ensureBalanceSnapshots } from "../planning/snapshots";
 import { rowsIn } from "./existingEntries";
 import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
-import type { ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
+import { entrySplits, type ParsedInv } from "./parsedImport";
 
 export interface ImportCounts {
   accountsCreated: number;
@@ -45,8 +45,6 @@ const dividends = "Income:Dividends";
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
 const included = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include);
-const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
-  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];
 
 /** Refuses a new account without a name, or named like an account the books already hold. */
 export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
