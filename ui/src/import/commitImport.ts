@@ -19,7 +19,7 @@ import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
-import { pushInvestmentTxn } from "../investments/investmentTxns";
+import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../planning/snapshots";
@@ -40,8 +40,6 @@ export interface ImportCounts {
 const rebuildSnapshotsAbove = 200;
 /** Queued rows after which the writer hands them to the database. */
 const flushAbove = 8000;
-
-const dividends = "Income:Dividends";
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
 const included = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include);
@@ -93,10 +91,10 @@ class Committing {
       }
       for (const { item } of included(account.inv)) {
         await this.security(item.security, item.symbol);
-        if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividends, true);
+        if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividendCategory, true);
       }
     }
-    await this.category(dividends, true);
+    await this.category(dividendCategory, true);
   }
 
   /** Writes the kept entries on the writer; undo logging is off meanwhile. */
@@ -187,7 +185,7 @@ class Committing {
     const { item } = preview;
     const securityId = await this.security(item.security, item.symbol);
     const security = await this.securityRow(securityId);
-    const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividends, true) : null;
+    const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividendCategory, true) : null;
     const picks = (item.lotPicks ?? []).flatMap((p) => {
       const lotId = lots.get(p.lotFitid);
       return lotId === undefined ? [] : [{ lotId, qty: p.qty }];
