@@ -181,7 +181,7 @@ const value = (v: SqlParam | undefined): Value => (v === undefined ? null : v);
 function filing(normalised: string): Filed {
   const starts = (words: string) => normalised.startsWith(words);
   if (starts("INSERT INTO payees")) return (b, p) => (b.payees.push({ id: num(p[0]), name: str(p[1]) }), true);
-  if (starts("INSERT INTO tags") && !normalised.includes("txn_tags")) return (b, p) => (b.tags.push({ id: num(p[0]), name: str(p[1]) }), true);
+  if (starts("INSERT INTO tags")) return (b, p) => (b.tags.push({ id: num(p[0]), name: str(p[1]) }), true);
   if (starts("INSERT INTO transactions")) {
     return (b, p) => {
       const full = p.length >= 12;
