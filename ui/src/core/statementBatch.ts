@@ -3,21 +3,19 @@
 import type { BulkWriter } from "./bulkWriter";
 import type { Db } from "./db";
 import type { SqlParam, Stmt } from "./dbDriver";
+import { RowIds } from "./rowIds";
 
 export class StatementBatch implements BulkWriter {
   private stmts: Stmt[] = [];
-  private next = new Map<string, Promise<number>>();
+  private readonly ids: RowIds;
 
-  constructor(readonly db: Db) {}
+  constructor(readonly db: Db) {
+    this.ids = new RowIds(db);
+  }
 
   /** MAX(rowid) + 1 at the first call per table since the last flush, then one more each call. */
   id(table: string): Promise<number> {
-    const last =
-      this.next.get(table) ??
-      this.db.get<{ m: number }>(`SELECT COALESCE(MAX(rowid), 0) AS m FROM ${table}`).then((r) => r?.m ?? 0);
-    const id = last.then((n) => n + 1);
-    this.next.set(table, id);
-    return id;
+    return this.ids.id(table);
   }
 
   push(sql: string, params: readonly SqlParam[]): void {
@@ -31,7 +29,7 @@ export class StatementBatch implements BulkWriter {
   flush(): Promise<void> {
     const stmts = this.stmts;
     this.stmts = [];
-    this.next.clear();
+    this.ids.clear();
     return this.db.batch(stmts);
   }
 }

@@ -19,13 +19,14 @@ import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
-import { pushInvestmentTxn } from "../investments/investmentTxns";
+import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../planning/snapshots";
+import { rowsIn } from "./existingEntries";
 import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
-import type { ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
+import { entrySplits, type ParsedInv } from "./parsedImport";
 
 export interface ImportCounts {
   accountsCreated: number;
@@ -39,15 +40,9 @@ export interface ImportCounts {
 const rebuildSnapshotsAbove = 200;
 /** Queued rows after which the writer hands them to the database. */
 const flushAbove = 8000;
-/** Bank ids per look-up of those already in an account. */
-const block = 500;
-
-const dividends = "Income:Dividends";
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
 const included = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include);
-const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
-  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];
 
 /** Refuses a new account without a name, or named like an account the books already hold. */
 export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
@@ -59,17 +54,6 @@ export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
   }
-}
-
-/** Values in the account that are taken, of those asked about; looked up in blocks. */
-async function takenIn(db: Db, sql: string, accountId: number, values: readonly string[]): Promise<Set<string>> {
-  const taken = new Set<string>();
-  for (let at = 0; at < values.length; at += block) {
-    const part = values.slice(at, at + block);
-    const rows = await db.query<{ v: string }>(`${sql} IN (${part.map(() => "?").join(",")})`, [accountId, ...part]);
-    for (const row of rows) taken.add(row.v);
-  }
-  return taken;
 }
 
 class Committing {
@@ -94,7 +78,10 @@ class Committing {
     for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     for (const account of accounts) this.counts.accountIds.push(await this.target(account));
-    for (const a of await listAccounts(this.db)) this.accountsByName.set(a.name.toLowerCase(), a.id);
+    for (const a of await listAccounts(this.db)) {
+      this.accountsByName.set(a.name.toLowerCase(), a.id);
+      this.currencies.set(a.id, a.currency);
+    }
     for (const [i, account] of accounts.entries()) {
       for (const { item } of included(account.txns)) {
         for (const split of entrySplits(item)) {
@@ -104,11 +91,10 @@ class Committing {
       }
       for (const { item } of included(account.inv)) {
         await this.security(item.security, item.symbol);
-        if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividends, true);
+        if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividendCategory, true);
       }
     }
-    await this.category(dividends, true);
-    for (const row of await this.db.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")) this.currencies.set(row.id, row.currency);
+    await this.category(dividendCategory, true);
   }
 
   /** Writes the kept entries on the writer; undo logging is off meanwhile. */
@@ -164,6 +150,7 @@ class Committing {
         this.counts.transactions++;
         flushWhenFull();
       }
+      if (account.inv.length === 0) continue;
       const lots = new Map(
         (await this.db.query<{ id: number; fitid: string }>("SELECT id, fitid FROM inv_txns WHERE account_id = ? AND fitid IS NOT NULL", [accountId])).map(
           (r) => [r.fitid, r.id] as const,
@@ -198,7 +185,7 @@ class Committing {
     const { item } = preview;
     const securityId = await this.security(item.security, item.symbol);
     const security = await this.securityRow(securityId);
-    const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividends, true) : null;
+    const income = item.action === "div" || item.action === "reinv" ? await this.category(item.incomeCategory ?? dividendCategory, true) : null;
     const picks = (item.lotPicks ?? []).flatMap((p) => {
       const lotId = lots.get(p.lotFitid);
       return lotId === undefined ? [] : [{ lotId, qty: p.qty }];
@@ -229,7 +216,7 @@ class Committing {
     const values = [...new Set(wanted.filter((v): v is string => !!v))];
     const held = taken.get(accountId) ?? new Set<string>();
     taken.set(accountId, held);
-    if (!this.created.has(accountId)) for (const v of await takenIn(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
     return (value: string | undefined): string | null => {
       if (!value || held.has(value)) return null;
       held.add(value);

@@ -36,7 +36,7 @@ export interface ExistingInv {
 /** Entries or existing transactions from which an account's preview compares by fingerprint and bank id only. */
 export const largeImport = 20_000;
 
-/** Parameters per look-up in large mode. */
+/** Values per look-up. */
 const block = 500;
 
 export const emptyExisting = (): ExistingTxns => ({ byAmount: new Map(), byFitid: new Map(), byFp: new Map() });
@@ -79,16 +79,23 @@ export async function readFingerprintMatches(db: Db, accountId: number, entries:
   }
 }
 
+/**
+ * The rows of `sql ... IN (values)` in the account, asked a block of values at a time: `sql` takes
+ * the account as its one parameter and ends with the column the values are looked up in.
+ */
+export async function rowsIn<T>(db: Db, sql: string, accountId: number, values: readonly SqlParam[]): Promise<T[]> {
+  const rows: T[] = [];
+  for (let at = 0; at < values.length; at += block) {
+    const part = values.slice(at, at + block);
+    rows.push(...(await db.query<T>(`${sql} IN (${placeholders(part.length)})`, [accountId, ...part])));
+  }
+  return rows;
+}
+
 /** Large mode: the transactions that carry one of the bank ids (their date empty, their amount 0). */
 export async function readBankIdMatches(db: Db, accountId: number, fitids: readonly string[], into: ExistingTxns): Promise<void> {
-  for (let at = 0; at < fitids.length; at += block) {
-    const ids = fitids.slice(at, at + block);
-    const rows = await db.query<{ fitid: string; id: number }>(
-      `SELECT fitid, id FROM transactions WHERE account_id = ? AND fitid IN (${placeholders(ids.length)})`,
-      [accountId, ...ids],
-    );
-    for (const row of rows) into.byFitid.set(row.fitid, { id: row.id, date: "", amount: 0, fitid: row.fitid, import_fp: null, payee: null });
-  }
+  const rows = await rowsIn<{ fitid: string; id: number }>(db, "SELECT fitid, id FROM transactions WHERE account_id = ? AND fitid", accountId, fitids);
+  for (const row of rows) into.byFitid.set(row.fitid, { id: row.id, date: "", amount: 0, fitid: row.fitid, import_fp: null, payee: null });
 }
 
 /** The existing transaction with the entry's fingerprint, date and amount (in the account's digits). */

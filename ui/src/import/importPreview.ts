@@ -28,7 +28,7 @@ import {
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
 import { pushTo } from "./listMap";
-import type { ParsedAccount, ParsedImport, ParsedInv, ParsedTxn } from "./parsedImport";
+import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
 export type PreviewStatus = "new" | "duplicate" | "possible" | "counterpart";
 
@@ -92,10 +92,7 @@ interface Leg {
   amount: number;
 }
 
-function legs(txn: ParsedTxn): Leg[] {
-  if (txn.splits) return txn.splits.flatMap((s) => (s.transfer ? [{ account: s.transfer, amount: s.amount }] : []));
-  return txn.transfer ? [{ account: txn.transfer, amount: txn.amount }] : [];
-}
+const legs = (txn: ParsedTxn): Leg[] => entrySplits(txn).flatMap((s) => (s.transfer ? [{ account: s.transfer, amount: s.amount }] : []));
 
 const transferKey = (a: string, b: string, date: string, amount: number) => `${a}|${b}|${date}|${amount}`;
 

@@ -7,6 +7,7 @@
 import type { BulkWriter } from "../core/bulkWriter";
 import type { Db } from "../core/db";
 import type { SqlParam, Stmt } from "../core/dbDriver";
+import { RowIds } from "../core/rowIds";
 
 type Id = number;
 type Value = SqlParam;
@@ -89,8 +90,7 @@ const tables: readonly Table[] = ["payees", "tags", "transactions", "splits", "t
 const browserSlice = 4000;
 
 export class ImportRowBuffer implements ImportPayload {
-  /** Per table, the last id handed out. */
-  readonly next = new Map<string, Promise<number>>();
+  private readonly ids: RowIds;
   payees: ImportPayee[] = [];
   tags: ImportTag[] = [];
   transactions: ImportTxn[] = [];
@@ -104,14 +104,13 @@ export class ImportRowBuffer implements ImportPayload {
   constructor(
     readonly db: Db,
     readonly batchId: string,
-  ) {}
+  ) {
+    this.ids = new RowIds(db);
+  }
 
   /** The next explicit id of the table: its largest rowid read once, then counted up in memory. */
   id(table: string): Promise<number> {
-    const last = this.next.get(table) ?? this.db.get<{ m: number }>(`SELECT COALESCE(MAX(rowid), 0) AS m FROM ${table}`).then((r) => r?.m ?? 0);
-    const id = last.then((n) => n + 1);
-    this.next.set(table, id);
-    return id;
+    return this.ids.id(table);
   }
 
   size(): number {
@@ -182,7 +181,7 @@ const value = (v: SqlParam | undefined): Value => (v === undefined ? null : v);
 function filing(normalised: string): Filed {
   const starts = (words: string) => normalised.startsWith(words);
   if (starts("INSERT INTO payees")) return (b, p) => (b.payees.push({ id: num(p[0]), name: str(p[1]) }), true);
-  if (starts("INSERT INTO tags") && !normalised.includes("txn_tags")) return (b, p) => (b.tags.push({ id: num(p[0]), name: str(p[1]) }), true);
+  if (starts("INSERT INTO tags")) return (b, p) => (b.tags.push({ id: num(p[0]), name: str(p[1]) }), true);
   if (starts("INSERT INTO transactions")) {
     return (b, p) => {
       const full = p.length >= 12;

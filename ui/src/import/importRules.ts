@@ -71,19 +71,23 @@ export function ruleText(text: string): string {
   return text.toLowerCase().replace(/\s+/g, " ").trim();
 }
 
+/** Whether the payee matches the pattern, both already made rule text. */
+function textMatches(match: RuleRow["match"], pattern: string, payee: string): boolean {
+  if (match === "equals") return payee === pattern;
+  if (match === "starts") return payee.startsWith(pattern);
+  return payee.includes(pattern);
+}
+
 export function ruleMatches(rule: Pick<RuleRow, "match" | "pattern">, payee: string): boolean {
-  const p = ruleText(payee);
-  const r = ruleText(rule.pattern);
-  if (rule.match === "equals") return p === r;
-  if (rule.match === "starts") return p.startsWith(r);
-  return p.includes(r);
+  return textMatches(rule.match, ruleText(rule.pattern), ruleText(payee));
 }
 
 /** The entry as the first matching rule leaves it, or undefined when it has no payee or no rule matches. */
 export function applyRule(rules: readonly LoadedRule[], entry: ParsedTxn): ParsedTxn | undefined {
   const payee = entry.payee;
   if (!payee) return undefined;
-  const rule = rules.find((r) => ruleMatches(r, payee));
+  const text = ruleText(payee);
+  const rule = rules.find((r) => textMatches(r.match, ruleText(r.pattern), text));
   if (!rule) return undefined;
   const changed: ParsedTxn = { ...entry };
   if (rule.rename) changed.payee = rule.rename;

@@ -117,3 +117,7 @@ export function newParsedImport(format: ImportFormat): ParsedImport {
 export function newParsedAccount(fields: Omit<ParsedAccount, "txns" | "inv"> = {}): ParsedAccount {
   return { ...fields, txns: [], inv: [] };
 }
+
+/** The entry's splits: its own, or its category and transfer as the one split of an unsplit entry. */
+export const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
+  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];

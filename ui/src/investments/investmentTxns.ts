@@ -11,7 +11,7 @@ import { completeInvTxn, type InvTxnInput, invCashMemo, invCashSplits } from "./
 import type { CostBasisMethod, InvTxnRow, LotPick } from "./lots";
 import type { SecurityRow } from "./securities";
 
-const dividendCategory = "Income:Dividends";
+export const dividendCategory = "Income:Dividends";
 
 const picksToWrite = (lots: readonly LotPick[] | undefined) => (lots ?? []).filter((p) => p.qty > 0);
 

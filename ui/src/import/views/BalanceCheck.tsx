@@ -1,7 +1,6 @@
 // An imported account's balance on the statement's date against the balance the file's statement
 // gave; a difference can be closed by one balance adjustment.
 
-import { listAccounts } from "../../core/accounts";
 import { formatMoney } from "../../core/money";
 import { addBalanceAdjustment, balanceDifference } from "../../core/reconcile";
 import { useApp } from "../../app/appContext";
@@ -12,16 +11,14 @@ interface BalanceCheckProps {
   /** In the account's minor units. */
   target: { amount: number; date: string };
   name: string;
+  /** The account's currency. */
+  currency: string;
 }
 
-export function BalanceCheck({ accountId, target, name }: BalanceCheckProps) {
+export function BalanceCheck({ accountId, target, name, currency }: BalanceCheckProps) {
   const { db, version, act } = useApp()!;
-  const check = useAsync(async () => {
-    const currency = (await listAccounts(db)).find((a) => a.id === accountId)?.currency ?? "USD";
-    return { currency, difference: await balanceDifference(db, accountId, target) };
-  }, [db, accountId, version]);
-  if (!check) return null;
-  const { currency, difference } = check;
+  const difference = useAsync(() => balanceDifference(db, accountId, target), [db, accountId, version]);
+  if (difference === undefined) return null;
   const money = (v: number) => formatMoney(v, currency);
   return (
     <div class="card check">

@@ -40,7 +40,7 @@ export function ImportResult({ counts, preview, onAnother }: ImportResultProps) 
           return (
             <div key={i}>
               {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
-              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} />}
+              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} />}
             </div>
           );
         })}

@@ -33,12 +33,17 @@ interface PreviewTableProps {
   onInclude: (kind: EntryKind, index: number, include: boolean) => void;
 }
 
+/** The line at position p of the table: the bank entries, then the investment entries. */
+function lineAt(account: PreviewAccount, p: number): Line {
+  const banks = account.txns.length;
+  return p < banks ? { kind: "txns", index: p, entry: account.txns[p] } : { kind: "inv", index: p - banks, entry: account.inv[p - banks] };
+}
+
 export function PreviewTable({ account, onInclude }: PreviewTableProps) {
-  const lines: Line[] = [
-    ...account.txns.map((entry, index) => ({ kind: "txns" as const, index, entry })),
-    ...account.inv.map((entry, index) => ({ kind: "inv" as const, index, entry })),
-  ];
-  const { box, measure, first, end } = useVisibleRows(lines.length);
+  const count = account.txns.length + account.inv.length;
+  const { box, measure, first, end } = useVisibleRows(count);
+  // Only the lines in view are built: the table is redrawn on every scroll event.
+  const lines = Array.from({ length: end - first }, (_, at) => lineAt(account, first + at));
   const currency = account.source.currency ?? "USD";
   return (
     <div class="preview-wrap" ref={box} onScroll={measure}>
@@ -55,10 +60,10 @@ export function PreviewTable({ account, onInclude }: PreviewTableProps) {
         </thead>
         <tbody>
           {first > 0 && <tr style={{ height: `${first * rowHeight}px` }} />}
-          {lines.slice(first, end).map((line) => (
+          {lines.map((line) => (
             <PreviewLine key={`${line.kind}${line.index}`} line={line} currency={currency} onInclude={onInclude} />
           ))}
-          {end < lines.length && <tr style={{ height: `${(lines.length - end) * rowHeight}px` }} />}
+          {end < count && <tr style={{ height: `${(count - end) * rowHeight}px` }} />}
         </tbody>
       </table>
     </div>
