@@ -54,7 +54,7 @@ describe("SimpleFIN amounts and times", () => {
     expect(unixToDate(seconds)).toBe(date);
   });
 
-  it.each([[undefined], ["soon"], ["1.7e9"], [1e20], [Number.NaN]])("refuses %j as a date", (seconds) => {
+  it.each([[undefined], ["soon"], ["1.7e9"], [1e20], [Number.NaN], [1_700_000_000_000], [-1e11]])("refuses %j as a date", (seconds) => {
     expect(() => unixToDate(seconds)).toThrow(/^bad date /);
   });
 });

@@ -5,6 +5,7 @@
 //
 // Amounts are decimal text only ("-4.99", "12345"): "0x1F", "1e3" or " Infinity" are no amounts.
 
+import { isDateText } from "../core/dates";
 import { toMinor } from "../core/money";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../import/parsedImport";
 import { errorMessage } from "../core/errorMessage";
@@ -29,8 +30,10 @@ function shown(value: unknown): string {
 export function unixToDate(seconds: unknown): string {
   const value = typeof seconds === "number" || (typeof seconds === "string" && unixSeconds.test(seconds)) ? Number(seconds) : NaN;
   const date = new Date(value * 1000);
-  if (Number.isNaN(date.getTime())) throw new Error(`bad date ${shown(seconds)}`);
-  return date.toISOString().slice(0, 10);
+  // A time outside the years 0000-9999 (milliseconds sent as seconds, say) writes no date text.
+  const text = Number.isNaN(date.getTime()) ? "" : date.toISOString().slice(0, 10);
+  if (!isDateText(text)) throw new Error(`bad date ${shown(seconds)}`);
+  return text;
 }
 
 /** Minor units of a decimal amount in the currency's digits; an empty text is 0. */
