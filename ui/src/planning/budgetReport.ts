@@ -7,7 +7,7 @@ import { type CategoryRow, listCategories } from "../core/categories";
 import type { Db } from "../core/db";
 import { monthsCovered, prorateBudget } from "./budgetPeriods";
 import { type BudgetPeriod, type BudgetRecord, listBudgets } from "./budgets";
-import { type CategoryKind, type CategoryTotal, categoryFigures, categoryTotalsById } from "./reportFigures";
+import { type CategoryKind, categoryFigures, categoryTotalsById } from "./reportFigures";
 import { rolloverCarry } from "./rolloverCarry";
 
 export interface BudgetRow {
@@ -123,26 +123,28 @@ export function budgetTotals(rows: readonly BudgetRow[]): BudgetTotals {
 
 /**
  * Spending outside every budget, by top-level category (null for uncategorised), largest first:
- * each category's own spending, unless it or an ancestor has a budget.
+ * each category's own spending, unless it or an ancestor has a budget. Read from the own totals,
+ * never the report list: a parent that nets to zero drops out of that list with its subtree, and the
+ * rows plus this must always add up to the period's spending.
  */
-function unbudgetedSpending(cats: readonly CategoryRow[], budgets: readonly BudgetRecord[], spending: readonly CategoryTotal[]): UnbudgetedRow[] {
+function unbudgetedSpending(cats: readonly CategoryRow[], budgets: readonly BudgetRecord[], own: ReadonlyMap<number | null, number>): UnbudgetedRow[] {
   const byId = new Map(cats.map((c) => [c.id, c]));
   const budgeted = new Set(budgets.map((b) => b.category_id));
   const ancestors = ancestorsOf(cats);
   const entries = new Map<number | null, UnbudgetedRow>();
-  for (const row of spending) {
-    if (row.amount === 0) continue;
+  for (const [id, amount] of own) {
+    if (amount === 0) continue;
     let key: number | null = null;
-    if (row.id !== null) {
-      const up = ancestors(row.id);
-      if (budgeted.has(row.id) || up.some((id) => budgeted.has(id))) continue;
-      key = up.length === 0 ? row.id : up[up.length - 1];
+    if (id !== null) {
+      const up = ancestors(id);
+      if (budgeted.has(id) || up.some((at) => budgeted.has(at))) continue;
+      key = up.length === 0 ? id : up[up.length - 1];
     }
     const entry = entries.get(key) ?? { categoryId: key, path: key === null ? "Uncategorized" : (byId.get(key)?.path ?? ""), spent: 0 };
-    entry.spent += row.amount;
+    entry.spent += amount;
     entries.set(key, entry);
   }
-  return [...entries.values()].filter((e) => e.spent !== 0).sort((a, b) => b.spent - a.spent);
+  return [...entries.values()].filter((e) => e.spent !== 0).sort((a, b) => b.spent - a.spent || a.path.localeCompare(b.path));
 }
 
 export async function budgetReport(db: Db, from: string, to: string): Promise<BudgetReport> {
@@ -153,7 +155,7 @@ export async function budgetReport(db: Db, from: string, to: string): Promise<Bu
   const isExpense = new Map(cats.map((c) => [c.id, c.is_income !== 1]));
   const carries = await rolloverCarry(db, budgets.filter((b) => isExpense.get(b.category_id) === true), from);
   const rows = budgetRows({ cats, budgets, spent: spending.totals, received, carries }, from, to);
-  const unbudgeted = unbudgetedSpending(cats, budgets, spending.list);
+  const unbudgeted = unbudgetedSpending(cats, budgets, spending.own);
   return {
     from,
     to,

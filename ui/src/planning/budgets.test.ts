@@ -123,6 +123,24 @@ describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
     expect((await budgetReport(db, "2024-04-01", "2024-04-30")).rows.find((r) => r.categoryId === ids.gear)?.ratio).toBe(0);
   });
 
+  it("keeps spending of a parent that nets to zero: the rows and the unbudgeted spending add up to the period's", async () => {
+    const { db, checking, ids, pay } = await categoryBooks(open);
+    await setBudget(db, ids.dining, 20000);
+    await pay(checking, "2024-05-03", -5000, ids.food);
+    await pay(checking, "2024-05-09", 5000, ids.dining);
+    await pay(checking, "2024-05-11", -700, ids.hotels);
+    await pay(checking, "2024-05-12", 700, ids.flights);
+    await pay(checking, "2024-05-20", -1200);
+
+    const may = await budgetReport(db, "2024-05-01", "2024-05-31");
+    expect(rowFigures(may)).toEqual([["Food:Dining", "expense", 20000, 0, -5000, 25000, false]]);
+    expect(may.unbudgeted).toEqual([
+      { categoryId: ids.food, path: "Food", spent: 5000 },
+      { categoryId: null, path: "Uncategorized", spent: 1200 },
+    ]);
+    expect(may.totalSpent + may.unbudgetedTotal).toBe(5000 - 5000 + 700 - 700 + 1200);
+  });
+
   it("carries leftovers and overspending across the year's end, and the year's overview leaves them out", async () => {
     const { db, checking, ids, pay } = await categoryBooks(open);
     await setBudget(db, ids.food, 10000);

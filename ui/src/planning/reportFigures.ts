@@ -177,12 +177,14 @@ export interface CategoryFigures {
    * an ancestor nets to zero and so drops out of the list.
    */
   totals: Map<number, number>;
+  /** Every category's own total (null for uncategorised), none left out. */
+  own: Map<number | null, number>;
 }
 
 export async function categoryFigures(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryFigures> {
   const { cats, sums } = await categorySums(db, from, to, kind, false);
   const period = sums.get("") as CategorySums;
-  return { list: categoryList(cats, period, kind), totals: period.total };
+  return { list: categoryList(cats, period, kind), totals: period.total, own: period.own };
 }
 
 export async function categoryTotalsById(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<number, number>> {
