@@ -82,6 +82,38 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     }
   });
 
+  it("adjusts a trade price taken for a later date by the splits in between, once for a split entered in two accounts", async () => {
+    const books = await investBooks(open);
+    const other = await createAccount(books.db, { name: "Other", type: "investment" });
+    const entry = (accountId: number, date: string, action: "buy" | "split", qty: number, price?: number) =>
+      saveInvestmentTxn(books.db, { accountId, date, action, securityId: books.security, qty, price, amount: price === undefined ? 0 : qty * price * 100 });
+    await entry(books.account, "2026-01-05", "buy", 100, 10);
+    await entry(books.account, "2026-02-01", "split", 2);
+    await entry(other, "2026-02-01", "split", 2);
+    await entry(books.account, "2026-03-01", "split", 3);
+    await entry(other, "2026-04-01", "buy", 1, 4.5);
+    await entry(books.account, "2026-05-01", "split", 0);
+
+    const lookup = await priceLookup(books.db);
+    const cases: [string, number][] = [
+      ["2026-01-31", 10],
+      ["2026-02-01", 5],
+      ["2026-03-15", 10 / 6],
+      ["2026-04-01", 4.5],
+      ["2026-06-01", 4.5],
+    ];
+    for (const [date, price] of cases) {
+      expect([date, lookup(books.security, date), (await pricesOn(books.db, date)).get(books.security)]).toEqual([date, price, price]);
+    }
+    // 200 shares after the split are worth 1,000.00, not 2,000.00 at the trade's own price.
+    const [held] = await loadHoldings(books.db, books.account, "2026-02-15");
+    expect([held.qty, held.price, held.value, held.gain]).toEqual([200, 5, 100000, 0]);
+    expect((await holdingValuesAt(books.db, ["2026-02-15", "2026-01-15"])).get(books.account)).toEqual([100000, 100000]);
+    // A stored price is the quote of its day and stands as it is.
+    await setPrice(books.db, books.security, "2026-01-20", 12);
+    expect((await loadHoldings(books.db, books.account, "2026-02-15"))[0].value).toBe(240000);
+  });
+
   it("values holdings in each account's currency, in id order, at the newest price", async () => {
     const books = await investBooks(open, "fifo", "JPY");
     const usd = await createAccount(books.db, { name: "A Checking", type: "checking", currency: "EUR" });
