@@ -6,12 +6,14 @@ import { useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
 import { formatAmount } from "../../core/money";
 import { useApp } from "../../app/appContext";
+import { ask } from "../../app/bridge";
 import { focusOnMount } from "../../app/focusOnMount";
 import { Modal } from "../../app/Modal";
 import { useSingleFlight } from "../../app/singleFlight";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
 import { autoAmount, blankInvestmentForm, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
 import { LotPicker } from "./LotPicker";
+import { oversellQuestion } from "./oversellQuestion";
 import { useInvestmentTxnData } from "./useInvestmentTxnData";
 
 type TextField = "date" | "symbol" | "name" | "qty" | "price" | "fee" | "amount" | "memo";
@@ -22,7 +24,7 @@ interface InvestmentTxnDialogProps {
 }
 
 export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogProps) {
-  const { act, accounts } = useApp()!;
+  const { act, accounts, db } = useApp()!;
   const cur = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [form, setForm] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
   const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
@@ -30,6 +32,8 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const shown = shownFields(form.action);
 
   const save = useSingleFlight(async () => {
+    const question = await oversellQuestion(db, accountId, form, secs, cur);
+    if (question !== null && !(await ask(question))) return;
     if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur))) onClose();
   });
 

@@ -3,6 +3,7 @@ import { driverFactories } from "../../core/testSupport";
 import { investBooks, writeEntries } from "../investTestBooks";
 import { loadHoldings, realizedGains } from "../holdings";
 import { listSecurities } from "../securities";
+import { oversellQuestion } from "./oversellQuestion";
 import { autoAmount, blankInvestmentForm, type InvestmentForm, knownSecurity, lotPicks, readInvestmentForm, saveInvestmentForm } from "./investmentForm";
 
 const form = (changes: Partial<InvestmentForm>): InvestmentForm => ({ ...blankInvestmentForm("2025-06-01"), symbol: "VTI", ...changes });
@@ -106,5 +107,29 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
       [first, 6],
       [second, 6],
     ]);
+  });
+
+  it("asks before a sale of more shares than the account holds on the sale's date", async () => {
+    const books = await investBooks(open);
+    await writeEntries(books, [
+      ["2026-01-02", "buy", 200, 200000],
+      ["2026-03-03", "sell", 20, 30000],
+      ["2026-04-01", "buy", 1000, 900000],
+    ]);
+    const secs = await listSecurities(books.db);
+    const sale = (changes: Partial<InvestmentForm>) => form({ action: "sell", date: "2026-03-03", price: "15", ...changes });
+    const cases: [Partial<InvestmentForm>, string | null][] = [
+      [{ qty: "500" }, "You hold 180 shares of VTI on 2026-03-03. Sell 500 anyway?"],
+      [{ qty: "180" }, null],
+      [{ qty: "180.5", symbol: "vti" }, "You hold 180 shares of VTI on 2026-03-03. Sell 180.5 anyway?"],
+      [{ qty: "1", date: "2026-01-01" }, "You hold 0 shares of VTI on 2026-01-01. Sell 1 anyway?"],
+      [{ qty: "1", symbol: "NEW" }, "You hold 0 shares of NEW on 2026-03-03. Sell 1 anyway?"],
+      [{ qty: "500", date: "2026-04-01" }, null],
+      [{ qty: "500", action: "buy" }, null],
+      [{ qty: "500", date: "" }, null],
+    ];
+    for (const [changes, question] of cases) {
+      expect([changes, await oversellQuestion(books.db, books.account, sale(changes), secs, "USD")]).toEqual([changes, question]);
+    }
   });
 });

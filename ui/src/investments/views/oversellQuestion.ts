@@ -1,0 +1,31 @@
+// A sale of more shares than the account holds on its date realizes gains on the shares held only,
+// and the rest of its proceeds land in no figure: before such a sale is saved the user is asked.
+
+import type { Db } from "../../core/db";
+import { openLots } from "../holdings";
+import { roundShares, shareEpsilon } from "../lots";
+import type { SecurityRow } from "../securities";
+import { type InvestmentForm, knownSecurity, type ReadInvestment, readInvestmentForm } from "./investmentForm";
+import { formatShares } from "./portfolioText";
+
+function readOrNull(form: InvestmentForm, cur: string): ReadInvestment | null {
+  try {
+    return readInvestmentForm(form, cur);
+  } catch {
+    return null; // the save itself says what is missing
+  }
+}
+
+/** The question to ask before saving the form, or null when it sells no more than is held (or is no sale). */
+export async function oversellQuestion(db: Db, accountId: number, form: InvestmentForm, secs: readonly SecurityRow[], cur: string): Promise<string | null> {
+  if (form.action !== "sell") return null;
+  const read = readOrNull(form, cur);
+  if (read === null) return null;
+  const { symbol, entry } = read;
+  const security = knownSecurity(secs, form.symbol);
+  const lots = security ? await openLots(db, accountId, security.id, entry.date) : [];
+  const held = roundShares(lots.reduce((sum, lot) => sum + lot.qty, 0));
+  const selling = entry.qty ?? 0;
+  if (selling - held <= shareEpsilon) return null;
+  return `You hold ${formatShares(held)} shares of ${symbol} on ${entry.date}. Sell ${formatShares(selling)} anyway?`;
+}
