@@ -1,11 +1,11 @@
 // Reading a typed amount for a save: an empty field is 0, text that is no amount is refused with a
-// message instead of being saved as 0.
+// message instead of being saved as 0, and so is an amount too large to keep exactly.
 
-import { parseMoney } from "../core/money";
+import { typedMoney } from "../core/money";
 
 export function readAmount(text: string, cur: string): number {
   if (text.trim() === "") return 0;
-  const minor = parseMoney(text, cur);
+  const minor = typedMoney(text, cur);
   if (minor === null) throw new Error(`“${text.trim()}” is not an amount`);
   return minor;
 }

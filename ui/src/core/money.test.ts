@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
+  amountLimitError,
   currencyDigits,
+  largestAmount,
   formatAmount,
   formatMoney,
   parseMoney,
@@ -62,12 +64,39 @@ describe("parseMoney", () => {
     ["1,5", "JPY", 2],
     [12.5, "USD", 1250],
     ["-0", "USD", 0],
+    ["90,000,000,000,000.01", "USD", 9000000000000001],
+    ["90071992547409.91", "USD", 9007199254740991],
+    ["-9007199254740.991", "BHD", -9007199254740991],
+    ["9,007,199,254,740,991", "JPY", 9007199254740991],
   ] as const)("%j in %s gives %i", (text, cur, minor) => {
     expect(Object.is(parseMoney(text, cur), minor)).toBe(true);
   });
 
   it.each(["5 USD", "1e3", "--5", "", "   ", "1.2.3", "abc", null, undefined, "9".repeat(400), "123456789012345678.90"])("%j gives null", (text) => {
     expect(parseMoney(text)).toBeNull();
+  });
+});
+
+describe("the largest amount kept exactly", () => {
+  it.each([
+    ["USD", "90,071,992,547,409.91"],
+    ["JPY", "9,007,199,254,740,991"],
+    ["BHD", "9,007,199,254,740.991"],
+  ])("is %s %s", (cur, text) => {
+    expect(largestAmount(cur)).toBe(text);
+    expect(parseMoney(text, cur)).toBe(Number.MAX_SAFE_INTEGER);
+  });
+
+  it.each([
+    ["90071992547409.92", "USD", "“90071992547409.92” is too large: an amount can be at most 90,071,992,547,409.91"],
+    [" (100,000,000,000,000) ", "USD", "“(100,000,000,000,000)” is too large: an amount can be at most 90,071,992,547,409.91"],
+    ["9".repeat(400), "JPY", `“${"9".repeat(400)}” is too large: an amount can be at most 9,007,199,254,740,991`],
+    ["90071992547409.91", "USD", null],
+    ["abc", "USD", null],
+    ["", "USD", null],
+  ])("%j in %s: %s", (text, cur, message) => {
+    expect(amountLimitError(text, cur)).toBe(message);
+    if (message !== null) expect(parseMoney(text, cur)).toBeNull();
   });
 });
 

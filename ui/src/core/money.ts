@@ -47,8 +47,12 @@ function isEuropean(text: string, maxFraction: number): boolean {
   return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
 }
 
-/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
-export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
+/**
+ * Minor units of an amount's text, not yet held to the exact range; null when it is no amount.
+ * Up to the currency's digits the digits are read as one integer, exact wherever a double holds it;
+ * only further digits are rounded through a double.
+ */
+function readMoney(input: string | number | null | undefined, currency: string | null): number | null {
   if (input === null || input === undefined) return null;
   let text = String(input).trim();
   if (text === "") return null;
@@ -71,10 +75,38 @@ export function parseMoney(input: string | number | null | undefined, currency: 
   const digits = currencyDigits(currency);
   text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
   if (!plainDecimal.test(text)) return null;
-  const minor = roundHalfUp(Number(text) * 10 ** digits);
-  // Beyond 2^53 a figure is no longer exact (and 400 nines are Infinity): not an amount.
-  if (!Number.isSafeInteger(minor)) return null;
+  const [whole, fraction = ""] = text.split(".");
+  const minor = fraction.length <= digits ? Number(`${whole}${fraction.padEnd(digits, "0")}`) : roundHalfUp(Number(text) * 10 ** digits);
   return negative ? roundHalfUp(-minor) : minor;
+}
+
+/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
+export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
+  const minor = readMoney(input, currency);
+  // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
+  return minor !== null && Number.isSafeInteger(minor) ? minor : null;
+}
+
+/** The largest amount kept exactly, as typed in the currency ("90,071,992,547,409.91" in USD). */
+export function largestAmount(currency: string | null = "USD"): string {
+  const digits = currencyDigits(currency);
+  const all = String(Number.MAX_SAFE_INTEGER);
+  const whole = all.slice(0, all.length - digits).replace(/\B(?=(\d{3})+$)/g, ",");
+  return digits === 0 ? whole : `${whole}.${all.slice(all.length - digits)}`;
+}
+
+/** The message for a typed amount too large to keep exactly, or null for any other text. */
+export function amountLimitError(input: string | number | null | undefined, currency: string | null = "USD"): string | null {
+  const minor = readMoney(input, currency);
+  if (minor === null || Number.isSafeInteger(minor)) return null;
+  return `“${String(input).trim()}” is too large: an amount can be at most ${largestAmount(currency)}`;
+}
+
+/** `parseMoney` of a typed amount, failing with `amountLimitError`'s message when the amount is too large. */
+export function typedMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
+  const limit = amountLimitError(input, currency);
+  if (limit !== null) throw new Error(limit);
+  return parseMoney(input, currency);
 }
 
 const leadingNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;

@@ -4,7 +4,7 @@
 
 import type { Db } from "../../core/db";
 import { parseDate } from "../../core/dates";
-import { parseMoney, parseNumber } from "../../core/money";
+import { parseMoney, parseNumber, typedMoney } from "../../core/money";
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
 import type { LotPick } from "../lots";
@@ -50,14 +50,17 @@ export function knownSecurity(secs: readonly SecurityRow[], symbol: string): Sec
   return wanted === "" ? undefined : secs.find((s) => s.symbol?.trim().toLowerCase() === wanted);
 }
 
-/** The entry's numbers as typed: unreadable shares, price and fee count 0, an unreadable amount is absent. */
-function typedNumbers(form: InvestmentForm, cur: string) {
+/**
+ * The entry's numbers as typed: unreadable shares, price and fee count 0, an unreadable amount is
+ * absent. A save reads money with `typedMoney`, which refuses an amount too large to keep exactly.
+ */
+function typedNumbers(form: InvestmentForm, cur: string, readMoney: typeof parseMoney = parseMoney) {
   return {
     action: form.action,
     qty: parseNumber(form.qty) ?? 0,
     price: parseNumber(form.price) ?? 0,
-    fee: parseMoney(form.fee, cur) ?? 0,
-    amount: form.amount.trim() === "" ? undefined : (parseMoney(form.amount, cur) ?? undefined),
+    fee: readMoney(form.fee, cur) ?? 0,
+    amount: form.amount.trim() === "" ? undefined : (readMoney(form.amount, cur) ?? undefined),
   };
 }
 
@@ -88,7 +91,7 @@ export function readInvestmentForm(form: InvestmentForm, cur: string): ReadInves
   const date = parseDate(form.date);
   const symbol = form.symbol.trim().toUpperCase();
   if (date === null || symbol === "") throw new Error("Date and security are required");
-  const numbers = typedNumbers(form, cur);
+  const numbers = typedNumbers(form, cur, typedMoney);
   if (form.action === "split" && !(numbers.qty > 0)) throw new Error("Ratio must be above 0");
   return {
     symbol,

@@ -5,7 +5,7 @@ import type { AccountRow } from "../../../core/accounts";
 import { ensureCategoryPath } from "../../../core/categories";
 import { parseTypedDate } from "../../../core/dates";
 import type { Db } from "../../../core/db";
-import { parseMoney, parseNumber, roundHalfUp } from "../../../core/money";
+import { parseNumber, roundHalfUp, typedMoney } from "../../../core/money";
 import type { BillFreq } from "../../dueDates";
 import { saveRecurring } from "../../recurring";
 
@@ -51,7 +51,7 @@ const bracketed = /^\[(.*)\]$/;
 /** Saves the schedule the form describes and answers its id; runs inside the caller's transaction. */
 export async function saveScheduleForm(db: Db, form: ScheduleForm, accounts: readonly AccountRow[]): Promise<number> {
   const account = accounts.find((a) => String(a.id) === form.account);
-  const amount = parseMoney(form.amount, account?.currency ?? "USD");
+  const amount = typedMoney(form.amount, account?.currency ?? "USD");
   const date = parseTypedDate(form.next);
   if (form.payee === "" || amount === null || date === null || !account) throw new Error("Account, payee, amount and date are required");
   const category = form.category.trim();

@@ -3,7 +3,7 @@
 // base currency.
 
 import type { CategoryRow } from "../../../core/categories";
-import { parseMoney } from "../../../core/money";
+import { amountLimitError, parseMoney } from "../../../core/money";
 
 export type Reading<T> = T | { error: string };
 
@@ -11,7 +11,7 @@ export type Reading<T> = T | { error: string };
 export function readRowAmount(text: string, base: string): Reading<{ amount: number | null }> {
   if (text.trim() === "") return { amount: null };
   const amount = parseMoney(text, base);
-  if (amount === null || amount < 0) return { error: "Enter a positive amount, or clear it to remove the budget" };
+  if (amount === null || amount < 0) return { error: amountLimitError(text, base) ?? "Enter a positive amount, or clear it to remove the budget" };
   return { amount };
 }
 
@@ -21,7 +21,7 @@ export function readNewBudget(cats: readonly CategoryRow[], categoryText: string
   const category = cats.find((c) => c.path.toLowerCase() === wanted);
   if (!category) return { error: wanted === "" ? "Pick a category" : `No category named "${categoryText}"` };
   const amount = parseMoney(amountText, base);
-  if (amount === null || amount < 0) return { error: "Enter the budget amount" };
+  if (amount === null || amount < 0) return { error: amountLimitError(amountText, base) ?? "Enter the budget amount" };
   return { categoryId: category.id, amount };
 }
 

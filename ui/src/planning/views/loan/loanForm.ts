@@ -2,7 +2,7 @@
 // read at every change into terms and a schedule, or the one error text of the first failing step.
 
 import { addMonths, parseTypedDate } from "../../../core/dates";
-import { parseMoney, parseNumber, plainAmount, roundHalfUp } from "../../../core/money";
+import { amountLimitError, parseMoney, parseNumber, plainAmount, roundHalfUp } from "../../../core/money";
 import { amortize, type LoanSchedule, type LoanTerms } from "../../amortize";
 
 export type TermMode = "years" | "payments" | "payment";
@@ -63,6 +63,8 @@ export function loanFormFromTerms(terms: LoanTerms, currency: string): LoanForm 
 const countOf = (text: string) => parseNumber(text) ?? 0;
 
 export function readLoanForm(form: LoanForm, currency: string): LoanReading {
+  const tooLarge = [form.amount, form.extra, form.payment].map((text) => amountLimitError(text, currency)).find((e) => e !== null);
+  if (tooLarge) return { error: tooLarge };
   const principal = parseMoney(form.amount, currency);
   if (principal === null || principal <= 0) return { error: "Enter the loan amount" };
   const rate = parseNumber(form.rate);

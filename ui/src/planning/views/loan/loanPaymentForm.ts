@@ -5,7 +5,7 @@
 import type { AccountRow } from "../../../core/accounts";
 import { ensureCategoryPath, type CategoryRow } from "../../../core/categories";
 import type { Db } from "../../../core/db";
-import { parseMoney } from "../../../core/money";
+import { typedMoney } from "../../../core/money";
 import { billFromLoan } from "../../billFromLoan";
 import { saveRecurring } from "../../recurring";
 
@@ -46,7 +46,7 @@ export async function scheduleLoanPayment(db: Db, loan: AccountRow, form: LoanPa
   if (!/interest/i.test(form.interest)) {
     throw new Error('The interest category name must contain "interest" so later payments can be re-split');
   }
-  const amount = parseMoney(form.escrow, loan.currency);
+  const amount = typedMoney(form.escrow, loan.currency);
   const interestId = await ensureCategoryPath(db, form.interest, false);
   const escrow = amount ? { categoryId: await ensureCategoryPath(db, form.escrowCategory, false), amount } : null;
   return saveRecurring(db, await billFromLoan(db, loan.id, from, interestId, { escrow }));
