@@ -1,6 +1,8 @@
 // Entering or skipping a schedule's next occurrence. Entering writes a real transaction on the
 // schedule's date and moves the schedule one step, all or nothing; a loan payment is re-divided from
-// the loan's balance before it is entered, and again for the next date once it has been.
+// the loan's balance before it is entered, and again for the next date once it has been. Given the
+// due date the user saw, a second press (a double click, a stale page) finds the schedule moved on
+// and is refused, rather than entering or skipping the occurrence after.
 
 import type { Db } from "../core/db";
 import { saveTransaction, type SplitInput } from "../core/transactions";
@@ -8,9 +10,10 @@ import { nextOccurrence } from "./dueDates";
 import { divideLoanPayment, loanPaymentSplit } from "./loanPaymentSplit";
 import { recurringSplits, splitsAmount, type Recurring } from "./recurring";
 
-async function readSchedule(db: Db, id: number): Promise<Recurring> {
+async function readSchedule(db: Db, id: number, due: string | undefined): Promise<Recurring> {
   const rec = await db.get<Recurring>("SELECT * FROM recurring WHERE id = ?", [id]);
   if (!rec) throw new Error("This schedule no longer exists");
+  if (due !== undefined && rec.next_date !== due) throw new Error(`The occurrence due ${due} is already entered or skipped`);
   return rec;
 }
 
@@ -24,10 +27,10 @@ async function withLiveCategories(db: Db, splits: SplitInput[]): Promise<SplitIn
   return splits.map((s) => (s.categoryId != null && !live.has(s.categoryId) ? { ...s, categoryId: null } : s));
 }
 
-/** Enters the next occurrence and answers the new transaction's id. */
-export function enterRecurring(db: Db, id: number): Promise<number> {
+/** Enters the next occurrence (the one due on `due`, when given) and answers the new transaction's id. */
+export function enterRecurring(db: Db, id: number, due?: string): Promise<number> {
   return db.tx(async (t) => {
-    const rec = await readSchedule(t, id);
+    const rec = await readSchedule(t, id, due);
     const stored = recurringSplits(rec);
     let splits: SplitInput[];
     if (stored) {
@@ -57,8 +60,8 @@ export function enterRecurring(db: Db, id: number): Promise<number> {
   });
 }
 
-/** Moves the schedule one step without entering anything; runs inside the caller's transaction. */
-export async function skipRecurring(db: Db, id: number): Promise<void> {
-  const rec = await readSchedule(db, id);
+/** Moves the schedule one step (from `due`, when given) without entering anything; runs inside the caller's transaction. */
+export async function skipRecurring(db: Db, id: number, due?: string): Promise<void> {
+  const rec = await readSchedule(db, id, due);
   await db.run("UPDATE recurring SET next_date = ? WHERE id = ?", [nextOccurrence(rec), id]);
 }

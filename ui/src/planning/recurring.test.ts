@@ -150,6 +150,27 @@ describe.each(driverFactories)("schedules on the $name road", ({ open }) => {
     await expect(db.tx((t) => skipRecurring(t, id))).rejects.toThrow("This schedule no longer exists");
     expect(await entered(db, checking)).toEqual([]);
   });
+
+  it("enters or skips an occurrence once when pressed twice: the second press finds it done", async () => {
+    const db = await openBooks(open);
+    await installUndo(db);
+    const checking = await addAccount(db, "Checking", "checking");
+    const id = await saveRecurring(db, bill(checking, "2026-02-01"));
+    const press = (step: typeof enterRecurring | typeof skipRecurring, due: string) => db.tx((t) => step(t, id, due), "Bill");
+    const cases: [typeof enterRecurring | typeof skipRecurring, string, string][] = [
+      [enterRecurring, "2026-02-01", "2026-03-01"],
+      [skipRecurring, "2026-03-01", "2026-04-01"],
+    ];
+    for (const [step, due, next] of cases) {
+      const [first, second] = await Promise.allSettled([press(step, due), press(step, due)]);
+      expect([first.status, second.status === "rejected" && (second.reason as Error).message]).toEqual([
+        "fulfilled",
+        `The occurrence due ${due} is already entered or skipped`,
+      ]);
+      expect(await schedule(db, id)).toMatchObject({ next_date: next });
+    }
+    expect((await entered(db, checking)).length).toBe(1);
+  });
 });
 
 describe.each(driverFactories)("detecting schedules from history on the $name road", ({ open }) => {

@@ -72,10 +72,10 @@ export function BillsView() {
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
                   </td>
                   <td class="r nowrap actions">
-                    <button class="primary small" onClick={() => void act((t) => enterRecurring(t, rec.id))}>
+                    <button class="primary small" onClick={() => void act((t) => enterRecurring(t, rec.id, rec.next_date))}>
                       Enter
                     </button>
-                    <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id))}>
+                    <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id, rec.next_date))}>
                       Skip
                     </button>
                     <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => void act((t) => deleteRecurring(t, rec.id))}>
