@@ -63,6 +63,20 @@ describe.each(driverFactories)("schedules on the $name road", ({ open }) => {
     expect(await listRecurring(db)).toEqual([]);
   });
 
+  it("refuses a schedule, or a split of one, that transfers into its own account, also on an update", async () => {
+    const db = await openBooks(open);
+    const checking = await addAccount(db, "Checking", "checking");
+    const savings = await addAccount(db, "Savings", "savings");
+    const id = await saveRecurring(db, bill(checking, "2026-03-01", { transfer_account_id: savings }));
+    const refused: RecurringInput[] = [
+      bill(checking, "2026-03-01", { transfer_account_id: checking }),
+      bill(checking, "2026-03-01", { splits: [{ amount: -5000, transferAccountId: savings }, { amount: -3000, transferAccountId: checking }] }),
+      { ...bill(savings, "2026-03-01", { transfer_account_id: savings }), id },
+    ];
+    for (const rec of refused) await expect(saveRecurring(db, rec)).rejects.toThrow("A schedule cannot transfer into its own account");
+    expect((await listRecurring(db)).map((r) => [r.account_id, r.transfer_account_id])).toEqual([[checking, savings]]);
+  });
+
   it("counts a schedule as due from its reminder days on, and overdue until it is entered", async () => {
     const db = await openBooks(open);
     const checking = await addAccount(db, "Checking", "checking");

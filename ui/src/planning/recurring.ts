@@ -62,6 +62,9 @@ export async function saveRecurring(db: Db, rec: RecurringInput): Promise<number
   const amount = splits ? splitsAmount(splits) : rec.amount;
   const every = rec.every ?? 1;
   if (!(Number.isInteger(every) && every >= 1 && every <= 12)) throw new Error("Repeat every 1 to 12 periods");
+  // Entered, such a transfer would move money nowhere and leave a transfer split without a counterpart.
+  const targets = splits ? splits.map((s) => s.transferAccountId) : [rec.transfer_account_id];
+  if (targets.includes(rec.account_id)) throw new Error("A schedule cannot transfer into its own account");
   const values = [
     rec.account_id,
     rec.payee,

@@ -54,6 +54,7 @@ describe("the schedule dialog's form", () => {
     [{ next: "2026-02-30" }, "Account, payee, amount and date are required"],
     [{ account: "" }, "Account, payee, amount and date are required"],
     [{ category: "[Nowhere]" }, 'No account named "Nowhere"'],
+    [{ category: "[checking]" }, "A schedule cannot transfer into its own account"],
     [{ category: "New:Level", every: "0.4" }, "Repeat every 1 to 12 periods"],
   ])("refuses %j with %j and writes nothing", async (more, message) => {
     const { db, save } = await books();
