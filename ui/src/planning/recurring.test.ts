@@ -170,8 +170,9 @@ describe.each(driverFactories)("schedules on the $name road", ({ open }) => {
     await installUndo(db);
     const checking = await addAccount(db, "Checking", "checking");
     const id = await saveRecurring(db, bill(checking, "2026-02-01"));
-    const press = (step: typeof enterRecurring | typeof skipRecurring, due: string) => db.tx((t) => step(t, id, due), "Bill");
-    const cases: [typeof enterRecurring | typeof skipRecurring, string, string][] = [
+    type Step = (t: typeof db, id: number, due: string) => Promise<unknown>;
+    const press = (step: Step, due: string) => db.tx(async (t) => void (await step(t, id, due)), "Bill");
+    const cases: [Step, string, string][] = [
       [enterRecurring, "2026-02-01", "2026-03-01"],
       [skipRecurring, "2026-03-01", "2026-04-01"],
     ];
