@@ -48,5 +48,8 @@ describe("every entry form refuses an amount too large to keep exactly", () => {
     const answers: [string, string][] = [];
     for (const [form, read] of reads) answers.push([form, await refusal(read)]);
     expect(answers).toEqual(reads.map(([form]) => [form, message]));
+    const worked = { ...blankInvestmentForm("2026-03-10"), symbol: "VTI", qty: "1000", price: "90071992547.41" };
+    expect(await refusal(() => readInvestmentForm(worked, "USD"))).toBe("The amount worked out is too large: an amount can be at most 90,071,992,547,409.91");
+    expect(readInvestmentForm({ ...worked, price: "90071992547.40" }, "USD").entry.price).toBe(90071992547.4);
   });
 });

@@ -99,7 +99,15 @@ export function largestAmount(currency: string | null = "USD"): string {
 export function amountLimitError(input: string | number | null | undefined, currency: string | null = "USD"): string | null {
   const minor = readMoney(input, currency);
   if (minor === null || Number.isSafeInteger(minor)) return null;
-  return `“${String(input).trim()}” is too large: an amount can be at most ${largestAmount(currency)}`;
+  return `“${String(input).trim()}” is too large: ${limitText(currency)}`;
+}
+
+const limitText = (currency: string | null) => `an amount can be at most ${largestAmount(currency)}`;
+
+/** Minor units worked out from typed figures (shares × price), failing when they are too large to keep exactly. */
+export function checkedMinor(minor: number, currency: string | null = "USD"): number {
+  if (!Number.isSafeInteger(minor)) throw new Error(`The amount worked out is too large: ${limitText(currency)}`);
+  return minor;
 }
 
 /** `parseMoney` of a typed amount, failing with `amountLimitError`'s message when the amount is too large. */

@@ -4,7 +4,7 @@
 
 import type { Db } from "../../core/db";
 import { parseDate } from "../../core/dates";
-import { parseMoney, parseNumber, typedMoney } from "../../core/money";
+import { checkedMinor, parseMoney, parseNumber, typedMoney } from "../../core/money";
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
 import type { LotPick } from "../lots";
@@ -93,6 +93,7 @@ export function readInvestmentForm(form: InvestmentForm, cur: string): ReadInves
   if (date === null || symbol === "") throw new Error("Date and security are required");
   const numbers = typedNumbers(form, cur, typedMoney);
   if (form.action === "split" && !(numbers.qty > 0)) throw new Error("Ratio must be above 0");
+  checkedMinor(invAmount(numbers, cur), cur);
   return {
     symbol,
     name: form.name.trim() || symbol,
