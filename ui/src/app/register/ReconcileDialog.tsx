@@ -4,7 +4,7 @@
 
 import { useMemo, useState } from "preact/hooks";
 import { localToday, parseTypedDate } from "../../core/dates";
-import { parseMoney } from "../../core/money";
+import { amountLimitError, parseMoney } from "../../core/money";
 import { finishReconcile, lastReconcile, reconciledBalance } from "../../core/reconcile";
 import type { RegisterRow } from "../../core/register";
 import { setTxnStatus } from "../../core/transactions";
@@ -45,6 +45,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   if (!statement) {
     const date = parseTypedDate(dateText);
     const ready = date !== null && parseMoney(balanceText, currency) !== null;
+    const tooLarge = amountLimitError(balanceText, currency);
     return (
       <Modal title="Reconcile" onClose={onClose}>
         <div class="form">
@@ -64,6 +65,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
               onInput={(e) => setBalanceText(e.currentTarget.value)}
             />
           </label>
+          {tooLarge && <p class="muted form-error">{tooLarge}</p>}
         </div>
         <footer>
           <button onClick={onClose}>Cancel</button>
