@@ -126,6 +126,21 @@ export async function portfolioJourney(page: Page): Promise<void> {
   await match.waitFor({ state: "detached" });
   await until(() => holdingFigures(page, "BND"), ["3", "0.00", "$0.00", "$0.00", "$0.00", "—", "0.0%"]);
 
+  // A sale of more shares than are held asks first; declined, nothing is saved and the dialog stays.
+  await page.getByRole("button", { name: "+ Transaction" }).click();
+  await dialog.getByLabel("Action").selectOption({ label: "Sell" });
+  await dialog.getByLabel("Symbol").fill("VTI");
+  await dialog.getByLabel("Shares", { exact: true }).fill("500");
+  await dialog.getByLabel("Price", { exact: true }).fill("20");
+  const asked = page.waitForEvent("dialog").then(async (question) => {
+    await question.dismiss();
+    return question.message();
+  });
+  await dialog.getByRole("button", { name: "Save" }).click();
+  assert.equal(await asked, `You hold 11 shares of VTI on ${today}. Sell 500 anyway?`);
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await until(() => holdingFigures(page, "VTI").first(), "11");
+
   // A split without a ratio is refused, and the dialog keeps what was typed.
   await page.getByRole("button", { name: "+ Transaction" }).click();
   await dialog.getByLabel("Action").selectOption({ label: "Split" });
