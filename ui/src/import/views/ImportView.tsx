@@ -57,6 +57,7 @@ export function ImportView() {
           </>
         )}
         {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
+        {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
       </div>

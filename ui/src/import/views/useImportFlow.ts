@@ -11,6 +11,7 @@ import { recordBankSync } from "../../investments/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
+import { givesNothing, nothingFoundText } from "../emptyImport";
 import { detectFormat, parseImportText } from "../importFormat";
 import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
 import { parseCsv } from "../parseCsv";
@@ -34,10 +35,12 @@ interface FlowState {
   preview: ImportPreview | null;
   counts: ImportCounts | null;
   error: string;
+  /** Why the chosen file gives nothing to import; no preview and no Import then. */
+  nothingFound: string;
   largePath: string | null;
 }
 
-const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", largePath: null };
+const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", nothingFound: "", largePath: null };
 
 export function useImportFlow() {
   const { db, accounts, notify, refresh } = useApp()!;
@@ -60,9 +63,12 @@ export function useImportFlow() {
       const format = detectFormat(name, text);
       if (format === "csv") {
         const rows = parseCsv(text);
+        if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
-        await showPreview(parseImportText(format, text, dateOrder));
+        const parsed = parseImportText(format, text, dateOrder);
+        if (givesNothing(parsed)) return patch({ nothingFound: nothingFoundText(format, text, parsed.warnings) });
+        await showPreview(parsed);
       }
     } catch (failure) {
       fail(failure);
