@@ -280,6 +280,39 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate", "Duplicate"]);
 }
 
+/** Files that give nothing say so and offer no Import; a day-first QIF read month first says so and is read again day first. */
+async function emptyAndDayFirstJourney(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "Start over" }).click();
+  const nothing = page.locator(".import .card.warn", { hasText: "No transactions were found in this file" });
+  for (const [name, contents, why] of [
+    ["empty.qif", "", "it is empty"],
+    ["photo.qif", Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]), "it is not a text file"],
+    ["signon.ofx", "<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>", "it holds no bank, card or investment statement"],
+    ["empty.csv", "\r\n", "it is empty"],
+  ] as const) {
+    await chooseFile(page, name, contents);
+    await until(() => nothing, `No transactions were found in this file (${why}).`);
+    if (name === "empty.qif") await shot(page, "chromium-nothing-found");
+    assert.equal(await page.locator(".preview-foot").count(), 0);
+    await page.getByRole("button", { name: "Start over" }).click();
+  }
+
+  const dayFirst = "!Type:Bank\nD05/04/2025\nT-9.99\nPSTREAMFLIX\n^\nD13/04/2025\nT-600.00\nPLANDLORD LLC\n^\n";
+  await chooseFile(page, "day-first.qif", dayFirst);
+  const hint = page.locator(".import .card.warn", { hasText: "Some dates in this file cannot be read as MM/DD/YY (US), but all of them read as DD/MM/YY" });
+  await hint.waitFor();
+  await until(() => footer(page), "1 items will be imported · 0 likely duplicates skipped");
+  await shot(page, "chromium-date-order");
+  await hint.getByRole("button", { name: "Read dates as DD/MM/YY" }).click();
+  await until(() => footer(page), "2 items will be imported · 0 likely duplicates skipped");
+  assert.equal(await hint.count(), 0);
+  assert.equal(await page.getByLabel("Dates in this file").inputValue(), "DMY");
+  assert.deepEqual(await page.locator(".import-preview tbody tr td:nth-child(3)").allInnerTexts(), ["2025-04-05", "2025-04-13"]);
+  await page.getByLabel("Dates in this file").selectOption("MDY");
+  await hint.waitFor();
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -297,8 +330,9 @@ try {
   await quickenJourney(page);
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
+  await emptyAndDayFirstJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said");
 } finally {
   await browser.close();
   server.close();

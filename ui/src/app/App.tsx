@@ -9,7 +9,7 @@ import { errorMessage } from "../core/errorMessage";
 import { historyStep } from "./historyStep";
 import { AddAccountDialog } from "./AddAccountDialog";
 import { isNative } from "./bridge";
-import { accountTarget, defaultTarget, viewOf } from "./frameViews";
+import { accountTarget, shownTarget, viewOf } from "./frameViews";
 import { Sidebar } from "./Sidebar";
 import { useToast } from "./toast";
 import { undoKey, type UndoKey } from "./undoKeys";
@@ -73,7 +73,7 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   );
 
   if (!value || !data) return <div class="loading">Opening your data…</div>;
-  const shown = chosen ?? defaultTarget(value.accounts);
+  const shown = shownTarget(chosen, value.accounts);
   const View = viewOf(shown.name);
   const openAddAccount = () => setAddingAccount(true);
   return (

@@ -3,8 +3,10 @@
 
 import type { BindParams, Database, Statement } from "sql.js";
 import type { DbDriver, Row, SqlParam, Stmt } from "../core/dbDriver";
+import { wellFormedText } from "../core/wellFormedText";
 
-const bindable = (params: readonly SqlParam[]) => params as BindParams;
+/** The parameters as sql.js binds them, texts well-formed as the host's bridge sends them. */
+const bindable = (params: readonly SqlParam[]) => params.map((p) => (typeof p === "string" ? wellFormedText(p) : p)) as BindParams;
 
 export function browserDriver(database: Database): DbDriver {
   return {

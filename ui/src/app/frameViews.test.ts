@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { accountTarget, defaultTarget, hasView, isAccountActive, isButtonActive, offeredViewButtons, registerViews, viewButtons } from "./frameViews";
+import type { NavTarget } from "./appContext";
+import { accountTarget, defaultTarget, hasView, isAccountActive, isButtonActive, offeredViewButtons, registerViews, shownTarget, viewButtons } from "./frameViews";
 
 const account = (id: number, type: string, closed = 0) => ({ id, type, closed });
 
@@ -11,6 +12,17 @@ describe("the frame's views", () => {
     ["else the first open account", [account(1, "cash", 1), account(2, "investment")], { name: "register", accountId: 2 }],
   ])("open by default on %s", (_, accounts, target) => {
     expect(defaultTarget(accounts)).toEqual(target);
+  });
+
+  it.each([
+    ["the chosen register while its account exists", { name: "register", accountId: 2 }, { name: "register", accountId: 2 }],
+    ["the default once the chosen register's account is gone", { name: "register", accountId: 9 }, { name: "register", accountId: 1 }],
+    ["the default once the chosen portfolio's account is gone", { name: "investments", accountId: 9 }, { name: "register", accountId: 1 }],
+    ["a view of no account", { name: "reports" }, { name: "reports" }],
+    ["the portfolio of all accounts", { name: "investments", accountId: 0 }, { name: "investments", accountId: 0 }],
+    ["the default before any choice", null, { name: "register", accountId: 1 }],
+  ] as [string, NavTarget | null, NavTarget][])("show %s", (_, chosen, shown) => {
+    expect(shownTarget(chosen, [account(1, "checking"), account(2, "savings")])).toEqual(shown);
   });
 
   it("marks the portfolio and loan buttons active only without an account", () => {

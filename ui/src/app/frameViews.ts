@@ -64,6 +64,15 @@ export function isAccountActive(accountId: number, shown: NavTarget): boolean {
   return (shown.name === "register" || shown.name === "investments") && shown.accountId === accountId;
 }
 
+/**
+ * The view to show: the chosen one while its account exists, else the default. An undo, a redo or
+ * a delete may remove the shown account, and its register must not stay open to take entries.
+ */
+export function shownTarget(chosen: NavTarget | null, accounts: readonly { id: number; type: string; closed: number }[]): NavTarget {
+  const gone = chosen?.accountId && !accounts.some((a) => a.id === chosen.accountId);
+  return chosen && !gone ? chosen : defaultTarget(accounts);
+}
+
 /** Before the first navigation: the first open checking account, else the first open non-investment one, else the first open one. */
 export function defaultTarget(accounts: readonly { id: number; type: string; closed: number }[]): NavTarget {
   const open = accounts.filter((a) => !a.closed);

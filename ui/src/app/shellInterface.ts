@@ -2,6 +2,8 @@
 // the host through the window's message handler and answers the command's JSON result, or
 // rejects with the host's plain error text; and subscribes to the host's window events.
 
+import { hostJson } from "./hostJson";
+
 interface Channel {
   postMessage(body: string): Promise<unknown>;
 }
@@ -16,7 +18,7 @@ const host = () => window as unknown as HostWindow;
 export async function invoke(cmd: string, args: object = {}): Promise<unknown> {
   let answer: unknown;
   try {
-    answer = await host().webkit.messageHandlers.bramloft.postMessage(JSON.stringify({ cmd, args }));
+    answer = await host().webkit.messageHandlers.bramloft.postMessage(hostJson({ cmd, args }));
   } catch (e) {
     // The engine wraps the host's text in an Error; callers get the text itself.
     throw e instanceof Error ? e.message : String(e);

@@ -1,7 +1,12 @@
 // The text shown for a failure: an error's message (also of an error-like object), or a thrown
-// value (the host's plain error text) as it is.
+// value (the host's plain error text) as it is. SQLite's own text for a row that names a removed
+// one means nothing to the user and is put in plain words.
+
+const engineTexts: readonly [RegExp, string][] = [
+  [/FOREIGN KEY constraint failed/, "This change names an account, category or entry that no longer exists (an undo may have removed it). Nothing was saved."],
+];
 
 export function errorMessage(failure: unknown): string {
-  if (typeof failure === "object" && failure !== null && "message" in failure) return String(failure.message);
-  return String(failure);
+  const text = typeof failure === "object" && failure !== null && "message" in failure ? String(failure.message) : String(failure);
+  return engineTexts.find(([raw]) => raw.test(text))?.[1] ?? text;
 }

@@ -4,6 +4,7 @@
 
 import { type ChildProcess, spawn } from "node:child_process";
 import { createInterface } from "node:readline";
+import { hostJson } from "../app/hostJson";
 
 interface Answer {
   id: number;
@@ -61,7 +62,7 @@ export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr
       if (ended !== null) return reject(ended);
       const id = nextId++;
       pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
-      child.stdin!.write(`${JSON.stringify({ id, ...line })}\n`);
+      child.stdin!.write(`${hostJson({ id, ...line })}\n`);
     });
 
   return {

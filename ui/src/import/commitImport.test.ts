@@ -43,6 +43,27 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     ]);
   });
 
+  it.each([
+    ["retargeted to another account", "My Savings", "My Savings"],
+    ["made new under another name", null, "Savings 2"],
+  ])("pairs the transfers of a file account %s, and makes no account by its file name", async (_, existing, shown) => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    const target = existing === null ? null : await createAccount(db, { name: existing, type: "savings" });
+    const parsed = parsedOf([
+      named("Checking", [{ date: "2025-04-02", amount: -5000, payee: "Move", transfer: "Savings" }]),
+      named("Savings", [{ date: "2025-04-02", amount: 5000, payee: "Move", transfer: "Checking" }]),
+    ]);
+    const preview = await previewImport(db, parsed, [checking, target]);
+    expect(preview.accounts[1].txns.map((t) => t.status)).toEqual(["counterpart"]);
+    preview.accounts[1].name = shown;
+    await db.tx((t) => commitImportPreview(t, preview), "Import");
+    expect((await listAccounts(db)).map((a) => [a.name, a.balance])).toEqual([
+      ["Checking", -5000],
+      [shown, 5000],
+    ]);
+  });
+
   it("converts a transfer into another currency unless the file gives what arrives", async () => {
     const db = await openDb(await open());
     const eur = await createAccount(db, { name: "Euro", type: "savings", currency: "EUR" });
@@ -103,6 +124,32 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
       { fitid: null, bare: 1 },
       { fitid: "F2", bare: 0 },
     ]);
+  });
+
+  it("takes a bank id repeated in the file on another entry as a new entry without the id, with a warning", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    await saveTransaction(db, { accountId: checking, date: "2025-03-01", fitid: "SG-0001", splits: [{ amount: -100 }] });
+    const file = parsedOf([named("Checking", [
+      { date: "2025-04-01", amount: -60000, payee: "LANDLORD LLC", fitid: "SG-0003" },
+      { date: "2025-04-06", amount: -999, payee: "STREAMFLIX", fitid: "SG-0003" },
+      { date: "2025-04-01", amount: -60000, payee: "LANDLORD LLC", fitid: "SG-0003" },
+      { date: "2025-04-09", amount: -250, payee: "CAFE", fitid: "SG-0001" },
+    ])]);
+    const { preview } = await importInto(db, file, [checking]);
+    expect(preview.accounts[0].txns.map((t) => [t.status, t.note, t.include, t.item.fitid])).toEqual([
+      ["new", undefined, true, "SG-0003"],
+      ["new", undefined, true, undefined],
+      ["duplicate", "Same bank transaction id", false, "SG-0003"],
+      ["duplicate", "Same bank transaction id", false, "SG-0001"],
+    ]);
+    expect(preview.warnings).toEqual(["Bank transaction id SG-0003 repeats on 2025-04-06 STREAMFLIX: imported as a new entry without it"]);
+    expect(await db.query("SELECT amount, fitid, import_fp IS NOT NULL AS fp FROM transactions WHERE id > 1 ORDER BY id")).toEqual([
+      { amount: -60000, fitid: "SG-0003", fp: 1 },
+      { amount: -999, fitid: null, fp: 1 },
+    ]);
+    const again = await previewImport(db, file, [checking]);
+    expect(again.accounts[0].txns.map((t) => t.status)).toEqual(["duplicate", "duplicate", "duplicate", "duplicate"]);
   });
 
   it("refuses a new account without a name or named like an existing one, before writing anything", async () => {

@@ -24,7 +24,7 @@ import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../planning/snapshots";
 import { rowsIn } from "./existingEntries";
-import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
+import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import { entrySplits, type ParsedInv } from "./parsedImport";
 
@@ -82,6 +82,13 @@ class Committing {
       this.accountsByName.set(a.name.toLowerCase(), a.id);
       this.currencies.set(a.id, a.currency);
     }
+    // A transfer to an account of the file goes where that account goes, whatever its name there.
+    const fileAccounts = new Map<string, number>();
+    for (const [i, account] of accounts.entries()) {
+      const fileName = fileAccountKey(account.source);
+      if (fileName !== undefined && !fileAccounts.has(fileName)) fileAccounts.set(fileName, this.counts.accountIds[i]);
+    }
+    for (const [fileName, id] of fileAccounts) this.accountsByName.set(fileName, id);
     for (const [i, account] of accounts.entries()) {
       for (const { item } of included(account.txns)) {
         for (const split of entrySplits(item)) {

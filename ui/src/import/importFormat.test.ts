@@ -11,6 +11,9 @@ describe("detectFormat", () => {
     ["statement.xml", "<?xml?><ofx>", "ofx"],
     ["export.csv", "Date,Amount", "csv"],
     ["noextension", "1,2,3", "csv"],
+    ["qif", "Date,Amount", "csv"],
+    ["OFX", "Date,Amount", "csv"],
+    ["qfx", "!Type:Bank", "qif"],
   ])("takes %s holding %j for %s", (name, text, format) => {
     expect(detectFormat(name, text)).toBe(format);
   });

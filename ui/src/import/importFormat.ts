@@ -10,7 +10,8 @@ export type FileFormat = "qif" | "ofx" | "csv";
 
 export function detectFormat(name: string, text: string): FileFormat {
   const lower = name.toLowerCase();
-  const extension = lower.slice(lower.lastIndexOf(".") + 1);
+  // A name without a point has no extension: "qif" alone names no format.
+  const extension = lower.includes(".") ? lower.slice(lower.lastIndexOf(".") + 1) : "";
   if (extension === "qif" || /^\s*!(?:type|account|option)/i.test(text)) return "qif";
   if (extension === "ofx" || extension === "qfx" || /<OFX>/i.test(text)) return "ofx";
   return "csv";

@@ -5,8 +5,11 @@
 //
 // Entries that go to one target share its fingerprint numbering and its bank ids: a file holding
 // two statements of one account never gives two entries one fingerprint, and a bank id already
-// claimed by an earlier entry makes the later one a duplicate. Amounts are compared in the target
-// account's digits, whatever the file's currency; the fingerprints keep the file's figures.
+// claimed by an earlier entry with the same date and amount makes the later one a duplicate. Banks
+// do repeat an id on another entry: that entry is new, goes without the id, and the preview warns.
+// Amounts are compared in the target account's digits, whatever the file's currency; the
+// fingerprints keep the file's figures. A transfer that names an account of the file goes where
+// that account goes, so a retargeted account still pairs its transfers.
 
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
@@ -54,6 +57,8 @@ export interface PreviewAccount {
 export interface ImportPreview {
   parsed: ParsedImport;
   accounts: PreviewAccount[];
+  /** What the preview itself found amiss, beside the reader's warnings. */
+  warnings: string[];
 }
 
 export const ruleNote = "Categorised by a rule";
@@ -79,7 +84,8 @@ export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise
 interface Target {
   txnScope: FingerprintScope;
   invScope: FingerprintScope;
-  fitids: Set<string>;
+  /** Bank ids claimed by the file's entries, each with the "date|amount" of the entries that carry it. */
+  fitids: Map<string, string[]>;
   invFitids: Set<string>;
   used: Set<number>;
   currency: string;
@@ -96,16 +102,28 @@ const legs = (txn: ParsedTxn): Leg[] => entrySplits(txn).flatMap((s) => (s.trans
 
 const transferKey = (a: string, b: string, date: string, amount: number) => `${a}|${b}|${date}|${amount}`;
 
+/** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
+export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
+
 class Previewing {
   private readonly targets = new Map<string, Target>();
   /** Plain transfers waiting for their other side, by key, oldest first; shared by all accounts. */
   private readonly pending = new Map<string, PreviewItem[]>();
+  readonly warnings: string[] = [];
 
   constructor(
     private readonly db: Db,
     private readonly accounts: readonly AccountRow[],
     private readonly rules: readonly LoadedRule[],
+    /** Display name, lower-cased, of the target of each account of the file, by its file name. */
+    private readonly fileTargets: ReadonlyMap<string, string>,
   ) {}
+
+  /** The key of the account a transfer names: the target of the file's account of that name, if any. */
+  private transferAccount(leg: Leg): string {
+    const named = leg.account.toLowerCase();
+    return this.fileTargets.get(named) ?? named;
+  }
 
   async account(source: ParsedAccount, targetId: number | undefined): Promise<PreviewAccount> {
     const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
@@ -129,13 +147,14 @@ class Previewing {
       await readBankIdMatches(this.db, stored.id, unmatched.map((w) => w.item.fitid!), existing);
     }
     const txns = working.map(({ item, ruled }) => {
-      const preview: PreviewItem = { item, status: "new", include: true };
+      const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
       if (!this.counterpart(preview, key)) {
         this.classify(preview, existing, target, large, rescale(item.amount));
         if (ruled && preview.note === undefined) preview.note = ruleNote;
         this.queueLegs(preview, key, name);
       }
-      if (item.fitid) target.fitids.add(item.fitid);
+      const { fitid } = preview.item;
+      if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
       return preview;
     });
     const inv = await this.investments(source, key, stored, target);
@@ -149,7 +168,7 @@ class Previewing {
       target = {
         txnScope: newFingerprintScope(),
         invScope: newFingerprintScope(),
-        fitids: new Set(),
+        fitids: new Map(),
         invFitids: new Set(),
         used: new Set(),
         currency: stored?.currency ?? currency ?? "USD",
@@ -159,11 +178,20 @@ class Previewing {
     return target;
   }
 
+  /** The entry without its bank id when an earlier entry of the file with another date or amount holds it. */
+  private withFreeBankId(item: ParsedTxn, target: Target, amount: number): ParsedTxn {
+    const claimed = item.fitid ? target.fitids.get(item.fitid) : undefined;
+    if (!claimed || claimed.includes(`${item.date}|${amount}`)) return item;
+    this.warnings.push(`Bank transaction id ${item.fitid} repeats on ${item.date} ${item.payee ?? ""}`.trim() + ": imported as a new entry without it");
+    const { fitid: _taken, ...rest } = item;
+    return rest;
+  }
+
   /** The second side of a plain transfer already in the file; true when it is one. */
   private counterpart(q: PreviewItem, key: string): boolean {
     const [leg, ...more] = legs(q.item);
     if (q.item.splits || !leg || more.length > 0) return false;
-    const other = this.pending.get(transferKey(key, leg.account.toLowerCase(), q.item.date, q.item.amount))?.shift();
+    const other = this.pending.get(transferKey(key, this.transferAccount(leg), q.item.date, q.item.amount))?.shift();
     if (!other) return false;
     other.counterStatus = q.item.status ?? "";
     Object.assign(q, { status: "counterpart", include: false, note: `Other side of transfer from ${leg.account}` });
@@ -194,7 +222,7 @@ class Previewing {
 
   private queueLegs(q: PreviewItem, key: string, name: string): void {
     for (const leg of legs(q.item)) {
-      const other = leg.account.toLowerCase();
+      const other = this.transferAccount(leg);
       if (other === key) continue;
       if (q.item.splits) {
         const list = this.pending.get(transferKey(key, other, q.item.date, leg.amount));
@@ -235,8 +263,15 @@ class Previewing {
 
 /** The preview of the parsed file against the books; `targetIds` holds one optional account id per parsed account. */
 export async function previewImport(db: Db, parsed: ParsedImport, targetIds: readonly (number | null | undefined)[]): Promise<ImportPreview> {
-  const previewing = new Previewing(db, await listAccounts(db), await loadRules(db));
+  const stored = await listAccounts(db);
+  const fileTargets = new Map<string, string>();
+  for (const [i, source] of parsed.accounts.entries()) {
+    const fileName = fileAccountKey(source);
+    const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
+    if (fileName !== undefined && target !== undefined && !fileTargets.has(fileName)) fileTargets.set(fileName, target.toLowerCase());
+  }
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets);
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
-  return { parsed, accounts };
+  return { parsed, accounts, warnings: previewing.warnings };
 }

@@ -123,6 +123,24 @@ describe.each(driverFactories)("an import's rows on the $name road", ({ open }) 
   });
 });
 
+describe.each(driverFactories)("texts cut inside a character on the $name road", ({ open }) => {
+  it("are written with U+FFFD for the lone half, and the rest of the import with them", async () => {
+    const db = await openDb(await open());
+    await createAccount(db, { name: "Checking", type: "checking" });
+    await db.tx(async (t) => {
+      const writer = new ImportRowWriter(new ImportRowBuffer(t, "b"));
+      const payees = new NameIdCache(writer, "payees");
+      await pushTransaction(writer, { accountId: 1, date: "2025-04-06", memo: "\uDE00 memo", splits: [{ amount: -999 }] }, await payees.get("Stream\uD83D"));
+      await pushTransaction(writer, { accountId: 1, date: "2025-04-07", splits: [{ amount: -100 }] }, await payees.get("Caf\u00e9 \u{1F600}"));
+      await writer.flush();
+    });
+    expect(await db.query("SELECT p.name, t.memo FROM transactions t JOIN payees p ON p.id = t.payee_id ORDER BY t.id")).toEqual([
+      { name: "Stream\uFFFD", memo: "\uFFFD memo" },
+      { name: "Caf\u00e9 \u{1F600}", memo: null },
+    ]);
+  });
+});
+
 describe.each(driverFactories)("rows handed over by send on the $name road", ({ open }) => {
   it("reach the file before any later statement; a failure shows at the next flush and rolls the change back", async () => {
     const db = await openDb(await open());

@@ -13,6 +13,7 @@ const preview: ImportPreview = {
     account({ targetId: 7, txns: [item("new"), item("duplicate", true), item("possible"), item("counterpart")], inv: [inv("duplicate"), inv("new")] }),
     account({ txns: [item("new")] }),
   ],
+  warnings: [],
 };
 
 describe("the preview's edits", () => {

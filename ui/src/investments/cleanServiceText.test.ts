@@ -15,7 +15,11 @@ describe("cleanServiceText", () => {
     expect(cleanServiceText(value)).toBe(text);
   });
 
-  it("keeps at most 300 characters", () => {
-    expect(cleanServiceText("x".repeat(400))).toBe("x".repeat(300));
+  it.each([
+    ["plain letters", "x".repeat(400), "x".repeat(300)],
+    ["an emoji across the cut", `${"x".repeat(299)}\u{1F600}tail`, "x".repeat(299)],
+    ["an emoji just inside the cut", `${"x".repeat(298)}\u{1F600}tail`, `${"x".repeat(298)}\u{1F600}`],
+  ])("keeps at most 300 units of %s, never half a character", (_, value, text) => {
+    expect(cleanServiceText(value)).toBe(text);
   });
 });

@@ -4,13 +4,15 @@
 
 const longest = 300;
 
-/** Tags removed, control characters as blanks, white space collapsed and trimmed, at most 300 characters. */
+/** Tags removed, control characters as blanks, white space collapsed and trimmed, at most 300 UTF-16 units cut between characters. */
 export function cleanServiceText(value: unknown): string {
   const text = value === null || value === undefined ? "" : String(value);
-  return text
+  const plain = text
     .replace(/<[^>]*>/g, "")
     .replace(/[\u0000-\u001f\u007f]/g, " ")
     .replace(/\s+/g, " ")
-    .trim()
-    .slice(0, longest);
+    .trim();
+  // Never half of a surrogate pair: the host refuses such a text.
+  const last = plain.charCodeAt(longest - 1);
+  return plain.slice(0, last >= 0xd800 && last <= 0xdbff ? longest - 1 : longest);
 }

@@ -88,11 +88,15 @@ describe.each(driverFactories)("stored prices on the $name road", ({ open }) => 
     await setPrice(db, security, "2024-01-05", 185.25);
     await setPrice(db, security, "2023-12-29", 0.1 + 0.2);
     await setPrice(db, named, "2024-01-05", 1234.5);
+    await setPrice(db, security, "2023-01-03", 0.00000095);
+    await setPrice(db, security, "2023-01-04", 1e21);
     const text = await pricesCsv(db);
     expect(text.split("\r\n")[0]).toBe("Symbol,Date,Price");
     expect(parsePriceCsv(text)).toEqual({
       quotes: [
         { symbol: 'ACME, THE "FUND"', date: "2024-01-05", price: 1234.5 },
+        { symbol: "VTI", date: "2023-01-03", price: 0.00000095 },
+        { symbol: "VTI", date: "2023-01-04", price: 1e21 },
         { symbol: "VTI", date: "2023-12-29", price: 0.30000000000000004 },
         { symbol: "VTI", date: "2024-01-05", price: 185.25 },
       ],

@@ -5,6 +5,7 @@
 import { isDateText } from "../core/dates";
 import type { Db } from "../core/db";
 import { toCsv } from "../core/csv";
+import { plainDecimal } from "../core/plainDecimal";
 import type { PriceQuote } from "./priceCsv";
 import { setPriceSql } from "./priceLookup";
 import { listSecurities, type SecurityRow } from "./securities";
@@ -123,13 +124,13 @@ export function deletePrice(db: Db, securityId: number, date: string): Promise<v
   }, "Delete price");
 }
 
-/** Every stored price as Symbol,Date,Price (a security without a symbol under its name). */
+/** Every stored price as Symbol,Date,Price (a security without a symbol under its name), the price in plain decimals. */
 export async function pricesCsv(db: Db): Promise<string> {
   const rows = await db.query<{ sym: string; date: string; price: number }>(
     "SELECT COALESCE(s.symbol, s.name) AS sym, p.date, p.price FROM prices p JOIN securities s ON s.id = p.security_id ORDER BY sym, p.date",
   );
   return toCsv(
     ["Symbol", "Date", "Price"],
-    rows.map((r) => [r.sym, r.date, r.price]),
+    rows.map((r) => [r.sym, r.date, plainDecimal(r.price)]),
   );
 }

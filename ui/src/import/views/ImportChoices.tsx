@@ -1,16 +1,10 @@
 // The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped, the date order,
 // and in the desktop program the large QIF file.
 
-import type { DateOrder } from "../../core/dates";
 import { isNative } from "../../app/bridge";
 import { decodeImportText } from "../importText";
+import { DateOrderSelect } from "./DateOrderSelect";
 import type { ImportFlow } from "./useImportFlow";
-
-const dateOrders: [DateOrder, string][] = [
-  ["MDY", "MM/DD/YY (US)"],
-  ["DMY", "DD/MM/YY"],
-  ["YMD", "YYYY-MM-DD"],
-];
 
 async function readChosen(flow: ImportFlow, file: File | undefined): Promise<void> {
   if (!file) return;
@@ -39,16 +33,7 @@ export function ImportChoices({ flow }: { flow: ImportFlow }) {
           accept=".qif,.ofx,.qfx,.csv,.txt"
           onChange={(e) => void readChosen(flow, e.currentTarget.files?.[0])}
         />
-        <label>
-          Dates in QIF/CSV{" "}
-          <select value={flow.dateOrder} onChange={(e) => flow.setDateOrder(e.currentTarget.value as DateOrder)}>
-            {dateOrders.map(([order, text]) => (
-              <option key={order} value={order}>
-                {text}
-              </option>
-            ))}
-          </select>
-        </label>
+        <DateOrderSelect order={flow.dateOrder} onOrder={flow.setDateOrder} />
       </div>
       <p class="muted small">
         Duplicates are detected by bank transaction id (OFX), or date + amount + payee; near matches (±3 days) are flagged for review. Nothing is

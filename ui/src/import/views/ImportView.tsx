@@ -6,6 +6,7 @@ import type { ComponentChildren } from "preact";
 import { BankSyncCard } from "../../investments/views/BankSyncCard";
 import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
+import { DateOrderCard } from "./DateOrderSelect";
 import { ImportResult } from "./ImportResult";
 import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
@@ -56,7 +57,9 @@ export function ImportView() {
             <BankSyncCard onParsed={(parsed) => void flow.readWith(bankSyncSource, async () => parsed)} onError={flow.setError} />
           </>
         )}
+        {file?.format === "qif" && file.text && <DateOrderCard order={flow.dateOrder} better={flow.betterOrder} onOrder={flow.setDateOrder} />}
         {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
+        {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
       </div>

@@ -14,7 +14,7 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
   const commit = useSingleFlight(flow.commit);
   return (
     <>
-      <WarningsCard warnings={preview.parsed.warnings} />
+      <WarningsCard warnings={[...preview.parsed.warnings, ...preview.warnings]} />
       {preview.accounts.map((account, i) => (
         <PreviewAccountCard
           key={i}

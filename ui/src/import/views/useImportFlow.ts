@@ -11,15 +11,19 @@ import { recordBankSync } from "../../investments/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
-import { detectFormat, parseImportText } from "../importFormat";
+import { givesNothing, nothingFoundText } from "../emptyImport";
+import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
 import { parseCsv } from "../parseCsv";
+import { betterQifDateOrder } from "../qifDateOrder";
 import type { ParsedImport } from "../parsedImport";
 
 export interface ChosenFile {
   name: string;
   /** Empty for files read by a reader of their own. */
   text: string;
+  /** Absent for files read by a reader of their own. */
+  format?: FileFormat;
 }
 
 export interface CsvStepState {
@@ -34,10 +38,14 @@ interface FlowState {
   preview: ImportPreview | null;
   counts: ImportCounts | null;
   error: string;
+  /** Why the chosen file gives nothing to import; no preview and no Import then. */
+  nothingFound: string;
+  /** For a QIF file: another date order that reads all its dates when the chosen one fails on some. */
+  betterOrder: DateOrder | null;
   largePath: string | null;
 }
 
-const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", largePath: null };
+const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", nothingFound: "", betterOrder: null, largePath: null };
 
 export function useImportFlow() {
   const { db, accounts, notify, refresh } = useApp()!;
@@ -54,15 +62,18 @@ export function useImportFlow() {
     if (run === runs.current) patch({ preview });
   };
 
-  const readFile = async (name: string, text: string) => {
-    patch({ ...cleared, file: { name, text } });
+  const readFile = async (name: string, text: string, order = dateOrder) => {
+    const format = detectFormat(name, text);
+    patch({ ...cleared, file: { name, text, format }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
     try {
-      const format = detectFormat(name, text);
       if (format === "csv") {
         const rows = parseCsv(text);
+        if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
-        await showPreview(parseImportText(format, text, dateOrder));
+        const parsed = parseImportText(format, text, order);
+        if (givesNothing(parsed)) return patch({ nothingFound: nothingFoundText(format, text, parsed.warnings) });
+        await showPreview(parsed);
       }
     } catch (failure) {
       fail(failure);
@@ -119,6 +130,13 @@ export function useImportFlow() {
     }
   };
 
+  /** The order for the next file; a QIF file already chosen is read again in it. */
+  const changeDateOrder = (order: DateOrder) => {
+    setDateOrder(order);
+    const { file } = state;
+    if (file?.format === "qif" && file.text) void readFile(file.name, file.text, order);
+  };
+
   const openLarge = async () => {
     const path = await pickPath("open", "QIF file", ["qif", "QIF"]);
     if (path !== null) patch({ ...cleared, largePath: path });
@@ -132,7 +150,7 @@ export function useImportFlow() {
   return {
     ...state,
     dateOrder,
-    setDateOrder,
+    setDateOrder: changeDateOrder,
     readFile,
     readWith,
     setCsv: (csv: CsvStepState) => patch({ csv }),

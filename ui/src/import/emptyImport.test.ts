@@ -1,0 +1,31 @@
+import { describe, expect, it } from "vitest";
+import { givesNothing, nothingFoundText } from "./emptyImport";
+import { detectFormat, parseImportText } from "./importFormat";
+
+describe("a file that gives nothing to import", () => {
+  it.each([
+    ["empty.qif", "", "No transactions were found in this file (it is empty)."],
+    ["blank.qif", "  \r\n\r\n", "No transactions were found in this file (it is empty)."],
+    ["photo.qif", "\u0089PNG\r\n\u001a\n\u0000\u0000\u0000\rIHDR", "No transactions were found in this file (it is not a text file)."],
+    ["nothing.ofx", "OFXHEADER:100\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</STATUS></SONRS></SIGNONMSGSRSV1></OFX>", "No transactions were found in this file (it holds no bank, card or investment statement)."],
+    ["notes.qif", "hello\nworld\n", "No transactions were found in this file (it holds no QIF records)."],
+    ["dates.qif", "!Type:Bank\nDyesterday\nT-5.00\n^\n", 'No transactions were found in this file (no entry could be read: Skipped record in bank: Bad date "yesterday").'],
+  ])("says why %s gives nothing", (name, text, said) => {
+    const format = detectFormat(name, text);
+    const parsed = parseImportText(format, text);
+    expect(givesNothing(parsed)).toBe(true);
+    expect(nothingFoundText(format, text, parsed.warnings)).toBe(said);
+  });
+
+  it.each([
+    ["a transaction", "!Type:Bank\nD1/2/25\nT-5.00\n^\n"],
+    ["only a category list", "!Type:Cat\nNFood\nE\n^\n"],
+    ["only prices", '!Type:Prices\n"ACME",12.5,"1/15/25"\n^\n'],
+  ])("is not a QIF file with %s", (_, text) => {
+    expect(givesNothing(parseImportText("qif", text))).toBe(false);
+  });
+
+  it("is an empty CSV file, said as such", () => {
+    expect(nothingFoundText("csv", "\r\n")).toBe("No transactions were found in this file (it is empty).");
+  });
+});

@@ -1,0 +1,27 @@
+// A file that gives nothing to import: no entries, names or prices. The import view says so, with
+// the reason where one is plain, in place of a preview whose Import would write nothing.
+
+import type { FileFormat } from "./importFormat";
+import type { ParsedImport } from "./parsedImport";
+
+/** Control characters that no text file of a bank or a finance program holds. */
+const binary = /[\u0000-\u0008\u000e-\u001a\u001c-\u001f]/;
+
+export function givesNothing(parsed: ParsedImport): boolean {
+  const { accounts, categories, securities, prices } = parsed;
+  return categories.length === 0 && securities.length === 0 && prices.length === 0 && accounts.every((a) => a.txns.length === 0 && a.inv.length === 0);
+}
+
+/** What the view shows for a file that gives nothing, with the reason where one is known. */
+export function nothingFoundText(format: FileFormat, text: string, warnings: readonly string[] = []): string {
+  return `No transactions were found in this file (${nothingFoundReason(format, text, warnings)}).`;
+}
+
+function nothingFoundReason(format: FileFormat, text: string, warnings: readonly string[]): string {
+  if (text.trim() === "") return "it is empty";
+  if (binary.test(text)) return "it is not a text file";
+  if (warnings.length > 0) return `no entry could be read: ${warnings[0]}`;
+  if (format === "ofx") return "it holds no bank, card or investment statement";
+  if (format === "qif") return "it holds no QIF records";
+  return "it holds no rows";
+}
