@@ -12,6 +12,7 @@ import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
 import type { ParsedInv, ParsedTxn } from "../parsedImport";
 import type { EntryKind } from "../previewEdits";
+import { NameCell } from "../../app/NameCell";
 
 interface Line {
   kind: EntryKind;
@@ -91,8 +92,8 @@ function PreviewLine({ line, currency, onInclude }: { line: Line; currency: stri
         </span>
       </td>
       <td>{entry.item.date}</td>
-      <td>{who}</td>
-      <td>{what}</td>
+      <NameCell name={who} />
+      <NameCell name={what} />
       <td class={amount < 0 ? "r num neg" : "r num"}>{bank || amount !== 0 ? formatAmount(amount, currency) : ""}</td>
     </tr>
   );

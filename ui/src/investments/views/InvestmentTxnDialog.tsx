@@ -30,7 +30,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const shown = shownFields(form.action);
 
   const save = useSingleFlight(async () => {
-    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur))) onClose();
+    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur), invActionLabels[form.action])) onClose();
   });
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
@@ -54,7 +54,8 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
           </select>
         </label>
         {text("date", "Date")}
-        {text("symbol", "Symbol", { ref: focusOnMount, list: "investment-securities", autoComplete: "off" })}
+        {/* Suggestions wait for the first letter: open on focus they would cover the fields below. */}
+        {text("symbol", "Symbol", { ref: focusOnMount, list: form.symbol === "" ? undefined : "investment-securities", autoComplete: "off" })}
         <datalist id="investment-securities">
           {secs.map((s) => (
             <option key={s.id} value={s.symbol ?? ""}>
