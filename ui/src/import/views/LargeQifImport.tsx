@@ -2,7 +2,7 @@
 // staged rows by status, includes or skips rows, and imports or cancels.
 
 import type { DateOrder } from "../../core/dates";
-import { groupDigits } from "../../app/countText";
+import { countText, groupDigits } from "../../app/countText";
 import { baseName } from "../../app/dataFiles";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
@@ -108,9 +108,10 @@ function StagedResult({ result, onDone }: { result: CommitResult; onDone: () => 
     <div class="card">
       <h3>Import complete</h3>
       <p>
-        <b>{groupDigits(result.transactions)}</b> transactions imported (plus <b>{groupDigits(result.counterparts)}</b> transfer counterparts);{" "}
-        <b>{groupDigits(result.skipped)}</b> skipped; <b>{groupDigits(result.accounts_created)}</b> accounts created. Undo (Ctrl+Z) removes the whole
-        import.
+        <b>{countText(result.transactions, "transaction", "transactions")}</b> imported (plus{" "}
+        <b>{countText(result.counterparts, "transfer counterpart", "transfer counterparts")}</b>);{" "}
+        <b>{countText(result.accounts_created, "account", "accounts")}</b> created. <b>{groupDigits(result.skipped)}</b> of the file's rows left out:
+        duplicates, the second sides of transfers already paired with their first, and rows you unticked. Undo (Ctrl+Z) removes the whole import.
       </p>
       <button class="primary" onClick={onDone}>
         Done

@@ -49,10 +49,12 @@ describe("the schedule dialog's form", () => {
   it.each([
     [{ every: "13" }, "Repeat every 1 to 12 periods"],
     [{ every: "-1" }, "Repeat every 1 to 12 periods"],
-    [{ payee: "" }, "Account, payee, amount and date are required"],
-    [{ amount: "lots" }, "Account, payee, amount and date are required"],
-    [{ next: "2026-02-30" }, "Account, payee, amount and date are required"],
-    [{ account: "" }, "Account, payee, amount and date are required"],
+    [{ payee: "" }, "Enter a payee"],
+    [{ amount: "lots" }, "Amount: “lots” is not an amount"],
+    [{ amount: "1e20" }, "Amount: “1e20” is not an amount"],
+    [{ amount: " " }, "Enter an amount"],
+    [{ next: "2026-02-30" }, "Next due: “2026-02-30” is not a date"],
+    [{ account: "" }, "Choose an account"],
     [{ category: "[Nowhere]" }, 'No account named "Nowhere"'],
     [{ category: "New:Level", every: "0.4" }, "Repeat every 1 to 12 periods"],
   ])("refuses %j with %j and writes nothing", async (more, message) => {
