@@ -68,7 +68,7 @@ try {
   assert.equal(await dialog.getByLabel("Account", { exact: true }).locator("option:checked").innerText(), "Checking");
   await dialog.getByLabel("Amount (negative = payment)").fill("-80");
   await dialog.getByRole("button", { name: "Save" }).click();
-  await toast(page, "Account, payee, amount and date are required");
+  await toast(page, "Enter a payee");
   assert.equal(await dialog.getByLabel("Amount (negative = payment)").inputValue(), "-80");
 
   // Scheduled by keyboard, due in four days: the badge counts it.

@@ -5,6 +5,7 @@ describe("readRate", () => {
   it.each([
     ["abc", "Exchange rate: “abc” is not a number"],
     ["1.2.3", "Exchange rate: “1.2.3” is not a number"],
+    ["1e999", "Exchange rate: “1e999” is not a number"],
     ["", "Exchange rate must be positive"],
     ["-2", "Exchange rate must be positive"],
   ])("refuses %j with %j", (typed, message) => {

@@ -10,7 +10,7 @@ export type RateReading = { rate: number; unlikely: boolean };
 export function readRate(text: string): RateReading {
   const typed = text.trim();
   const rate = typed === "" ? 0 : Number(typed);
-  if (Number.isNaN(rate)) throw new Error(`Exchange rate: “${typed}” is not a number`);
+  if (!Number.isFinite(rate)) throw new Error(`Exchange rate: “${typed}” is not a number`);
   if (!(rate > 0)) throw new Error("Exchange rate must be positive");
   return { rate, unlikely: rate < unlikelyBelow || rate > unlikelyAbove };
 }
