@@ -86,6 +86,13 @@ try {
     await page.locator(".sidebar nav.accounts button").first().click();
     await page.locator(".register h1").waitFor();
     await shot(page, "register");
+    // "+ Line" in the split panel moves the focus into the new line.
+    const newRow = page.locator(".editing.new");
+    await newRow.getByLabel("Payee").fill("Shop");
+    await newRow.getByTitle("Split").click();
+    await page.getByRole("button", { name: "+ Line" }).click();
+    assert.equal(await focusedLabel(page), "Split category");
+    await newRow.getByLabel("Payee").press("Escape");
     await page.getByRole("button", { name: "Reconcile…" }).click();
     await page.getByLabel("Statement ending balance").fill("1");
     await shot(page, "reconcile1");

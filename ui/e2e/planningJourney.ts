@@ -86,6 +86,7 @@ try {
 
   // Entered early: the transaction is dated on the bill's day, the bill moves a month, the badge goes.
   await billRow(page, "Power Co").getByRole("button", { name: "Enter" }).click();
+  await toast(page, "Entered “Power Co” of 2026-03-14 in Checking");
   await billRow(page, "Power Co").filter({ hasText: "2026-04-14 in 35d" }).waitFor();
   assert.equal(await badge(page).count(), 0);
   assert.equal(await billRow(page, "Power Co").getAttribute("class"), null);

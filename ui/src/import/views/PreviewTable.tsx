@@ -7,6 +7,7 @@ import { formatAmount } from "../../core/money";
 import { rowHeight } from "../../app/register/visibleRange";
 import { useVisibleRows } from "../../app/useVisibleRows";
 import { invActionLabels } from "../../investments/invTxns";
+import { formatShares } from "../../investments/views/portfolioText";
 import type { PreviewAccount, PreviewItem } from "../importPreview";
 import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
@@ -25,7 +26,9 @@ function bankCells(txn: ParsedTxn): [string, string] {
 }
 
 function investmentCells(inv: ParsedInv): [string, string] {
-  const trade = inv.qty !== undefined ? ` ${inv.qty} @ ${inv.price ?? ""}` : "";
+  // Grouped as the register's figures; a split's ratio or a transfer of shares has no price.
+  const price = inv.price !== undefined ? ` @ ${formatShares(inv.price)}` : "";
+  const trade = inv.qty !== undefined ? ` ${formatShares(inv.qty)}${price}` : "";
   return [inv.symbol ?? inv.security, `${invActionLabels[inv.action]}${trade}`];
 }
 
