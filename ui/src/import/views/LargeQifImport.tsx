@@ -9,6 +9,7 @@ import type { CommitResult, StageSummary } from "../staging";
 import { StagedRowsTable } from "./StagedRowsTable";
 import { useStagedImport } from "./useStagedImport";
 import { WarningsCard } from "./WarningsCard";
+import { useNewestChangeUndone } from "../../app/useNewestChangeUndone";
 
 interface LargeQifImportProps {
   path: string;
@@ -104,14 +105,15 @@ function FileCard({ name, summary }: { name: string; summary: StageSummary }) {
 }
 
 function StagedResult({ result, onDone }: { result: CommitResult; onDone: () => void }) {
+  const undone = useNewestChangeUndone();
   return (
     <div class="card">
-      <h3>Import complete</h3>
+      <h3>{undone ? "Import undone" : "Import complete"}</h3>
       <p>
         <b>{countText(result.transactions, "transaction", "transactions")}</b> imported (plus{" "}
         <b>{countText(result.counterparts, "transfer counterpart", "transfer counterparts")}</b>);{" "}
-        <b>{countText(result.accounts_created, "account", "accounts")}</b> created. <b>{groupDigits(result.skipped)}</b> of the file's rows left out:
-        duplicates, the second sides of transfers already paired with their first, and rows you unticked. Undo (Ctrl+Z) removes the whole import.
+        <b>{groupDigits(result.skipped)}</b> of the file's rows left out (duplicates, second sides of transfers already paired with their first, and rows
+        you unticked); <b>{countText(result.accounts_created, "account", "accounts")}</b> created. Undo (Ctrl+Z) removes the whole import.
       </p>
       <button class="primary" onClick={onDone}>
         Done
