@@ -60,7 +60,8 @@ CommandResult bench_mode(HostContext& ctx, const InvokeMessage&) {
 
 CommandResult soak_count(HostContext& ctx, const InvokeMessage&) {
   auto value = env_text("SORVIK_UI_SOAK");
-  std::cerr << "soak_count env=" << (value ? "Some(" + json(*value).dump() + ")" : std::string("None")) << std::endl;
+  // Only a soak run has someone reading standard error; an ordinary start stays quiet.
+  if (value) std::cerr << "soak_count env=Some(" << json(*value).dump() << ")" << std::endl;
   if (!benchmark_file_open(ctx)) return null_answer();
   return json_answer(optional_text(value));
 }

@@ -67,14 +67,16 @@ TEST(BenchSwitches, ModeAndSoakCountAreTheRawVariables) {
     ScopedEnv mode("SORVIK_BENCH_MODE", "UI:5");
     ScopedEnv soak("SORVIK_UI_SOAK", "2.5");
     EXPECT_EQ(host.call("bench_mode", json::object()).value(), R"("UI:5")");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(host.call("soak_count", json::object()).value(), R"("2.5")");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "soak_count env=Some(\"2.5\")\n");
   }
   ScopedEnv mode("SORVIK_BENCH_MODE", std::nullopt);
   ScopedEnv soak("SORVIK_UI_SOAK", std::nullopt);
   EXPECT_EQ(host.call("bench_mode", json::object()).value(), "null");
   testing::internal::CaptureStderr();
   EXPECT_EQ(host.call("soak_count", json::object()).value(), "null");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "soak_count env=None\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Benchmarks write into the open file: whatever the switches say, nothing is asked for unless

@@ -187,13 +187,13 @@ async function ofxJourney(page: Page): Promise<void> {
   const ofx = fixture("bank.ofx");
   const before = await books(page);
   await chooseFile(page, "bank.ofx", ofx);
-  assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warnings");
+  assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warning");
   assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
   await retarget(page, "Account …6789", "Everyday");
   await page.getByLabel("Include 2024-02-05 EMPLOYER PAYROLL").uncheck();
-  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 accounts created.");
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
   await undoImport(page, before);
-  assert.equal(await importAgain(page, "bank.ofx", ofx, "Account …6789", "Everyday"), "4 transactions and 0 investment transactions imported; 0 skipped; 1 accounts created.");
+  assert.equal(await importAgain(page, "bank.ofx", ofx, "Account …6789", "Everyday"), "4 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
   await importAnother(page);
   await chooseFile(page, "bank.ofx", ofx);
   await retarget(page, "Account …6789", "Everyday");
@@ -265,7 +265,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await shot(page, "chromium-name-refused");
   await name.fill("Card");
   await page.getByLabel("Include 2024-03-02 SALARY").uncheck();
-  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 accounts created.");
+  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
   await undoImport(page, before);
 
   await importAnother(page);

@@ -1,6 +1,7 @@
 // The steps of the import view that the browser journeys share: choosing a file, retargeting an
 // account of the preview, ticking rows, importing, and reading what the view and the sidebar show.
 
+import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { eventually, toast, until } from "./pageSteps";
 
@@ -46,10 +47,12 @@ export async function books(page: Page): Promise<string> {
   return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
 }
 
-/** Ctrl+Z undoes the import; the books read as they did before it. */
+/** Ctrl+Z undoes the import; the books read as they did before it, and the result page says so. */
 export async function undoImport(page: Page, before: string): Promise<void> {
+  assert.equal(await page.locator(".import .page-head h1").innerText(), "Import complete");
   await page.locator(".import").click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Import");
   await eventually(() => books(page), before);
+  await eventually(() => page.locator(".import .page-head h1").innerText(), "Import undone");
 }

@@ -113,6 +113,7 @@ try {
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Import");
   assert.equal(await transactionCount(), before);
+  await page.locator(".large-import h3", { hasText: "Import undone" }).waitFor();
   await page.getByRole("button", { name: "Done" }).click();
 
   // Leaving the screen discards the stage it made.

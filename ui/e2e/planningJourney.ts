@@ -68,7 +68,7 @@ try {
   assert.equal(await dialog.getByLabel("Account", { exact: true }).locator("option:checked").innerText(), "Checking");
   await dialog.getByLabel("Amount (negative = payment)").fill("-80");
   await dialog.getByRole("button", { name: "Save" }).click();
-  await toast(page, "Account, payee, amount and date are required");
+  await toast(page, "Enter a payee");
   assert.equal(await dialog.getByLabel("Amount (negative = payment)").inputValue(), "-80");
 
   // Scheduled by keyboard, due in four days: the badge counts it.
@@ -86,6 +86,7 @@ try {
 
   // Entered early: the transaction is dated on the bill's day, the bill moves a month, the badge goes.
   await billRow(page, "Power Co").getByRole("button", { name: "Enter" }).click();
+  await toast(page, "Entered “Power Co” of 2026-03-14 in Checking");
   await billRow(page, "Power Co").filter({ hasText: "2026-04-14 in 35d" }).waitFor();
   assert.equal(await badge(page).count(), 0);
   assert.equal(await billRow(page, "Power Co").getAttribute("class"), null);

@@ -92,9 +92,10 @@ export async function portfolioJourney(page: Page): Promise<void> {
 
   // The sale deleted, and brought back by Ctrl+Z.
   await page.locator(".inv-txns tr", { hasText: "Sell" }).getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("dialog", { name: "Delete investment transaction?" }).getByRole("button", { name: "Delete" }).click();
   await until(() => realizedRows(page), ["No sales this year."]);
   await page.keyboard.press("Control+z");
-  await toast(page, "Undid: Change");
+  await toast(page, "Undid: Delete investment transaction");
   await until(() => realizedRows(page).locator("td:nth-child(7)"), ["$10.68"]);
 
   // The sidebar shows the cash plus the market value: 864.05 + 165.00.

@@ -307,7 +307,7 @@ try {
   assert.equal(await page.locator(".warn-text").count(), 0);
   await page.getByLabel("Rate", { exact: true }).fill("1e999");
   await page.getByRole("button", { name: "Add rate" }).click();
-  await toast(page, "Exchange rate must be positive");
+  await toast(page, "Exchange rate: “1e999” is not a number");
   await page.getByLabel("Rate", { exact: true }).fill("1.0850");
   await page.getByRole("button", { name: "Add rate" }).click();
   await page.locator("tr", { hasText: "1.085" }).filter({ hasText: "EUR" }).waitFor();

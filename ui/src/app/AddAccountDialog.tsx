@@ -30,15 +30,7 @@ export function AddAccountDialog({ onClose, onAdded }: AddAccountDialogProps) {
 
   return (
     <Modal title="Add account" onClose={onClose}>
-      <div
-        class="form"
-        onKeyDown={(e) => {
-          if (e.key === "Enter") {
-            e.preventDefault();
-            void add();
-          }
-        }}
-      >
+      <div class="form">
         <label>
           Name
           <input ref={focusOnMount} value={form.name} onInput={(e) => patch({ name: e.currentTarget.value })} />

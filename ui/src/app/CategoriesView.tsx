@@ -3,26 +3,27 @@
 import { useState } from "preact/hooks";
 import { categorySplitCounts, deleteCategory, ensureCategoryPath, renameCategory } from "../core/categories";
 import { useApp } from "./appContext";
+import { DeleteQuestion } from "./DeleteQuestion";
 import { focusOnMount } from "./focusOnMount";
 import { useAsync } from "./useAsync";
-
-const levelIndentPx = 18;
+import { NameCell } from "./NameCell";
 
 export function CategoriesView() {
   const { db, version, cats, act } = useApp()!;
   const [newPath, setNewPath] = useState("");
   const [renaming, setRenaming] = useState<{ id: number; name: string } | null>(null);
+  const [deleting, setDeleting] = useState<{ id: number; path: string } | null>(null);
   const counts = useAsync(() => categorySplitCounts(db), [db, version]);
 
   const add = async () => {
     if (newPath.trim() === "") return;
-    await act((t) => ensureCategoryPath(t, newPath));
+    await act((t) => ensureCategoryPath(t, newPath), "Add category");
     setNewPath("");
   };
 
   const rename = async () => {
     if (!renaming) return;
-    await act((t) => renameCategory(t, renaming.id, renaming.name));
+    await act((t) => renameCategory(t, renaming.id, renaming.name), "Rename category");
     setRenaming(null);
   };
 
@@ -57,7 +58,7 @@ export function CategoriesView() {
           <tbody>
             {cats.map((cat) => (
               <tr key={cat.id}>
-                <td style={{ paddingLeft: `${8 + levelIndentPx * (cat.path.split(":").length - 1)}px` }}>
+                <NameCell name={cat.path} indent={cat.path.split(":").length - 1}>
                   {renaming?.id === cat.id ? (
                     <input
                       ref={focusOnMount}
@@ -72,14 +73,14 @@ export function CategoriesView() {
                   ) : (
                     <span onDblClick={() => setRenaming({ id: cat.id, name: cat.name })}>{cat.name}</span>
                   )}
-                </td>
+                </NameCell>
                 <td>{cat.is_income ? "Income" : "Expense"}</td>
                 <td class="r">{counts?.get(cat.id) ?? 0}</td>
                 <td class="r nowrap">
                   <button class="ghost small" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
                     Rename
                   </button>
-                  <button class="ghost small" title="Transactions become uncategorized" onClick={() => void act((t) => deleteCategory(t, cat.id))}>
+                  <button class="ghost small" title="Transactions become uncategorized" onClick={() => setDeleting({ id: cat.id, path: cat.path })}>
                     Delete
                   </button>
                 </td>
@@ -88,6 +89,15 @@ export function CategoriesView() {
           </tbody>
         </table>
       </div>
+      {deleting && (
+        <DeleteQuestion
+          title="Delete category?"
+          onClose={() => setDeleting(null)}
+          onDelete={() => void act((t) => deleteCategory(t, deleting.id), "Delete category")}
+        >
+          “{deleting.path}” and its subcategories are deleted; their transactions become uncategorized.
+        </DeleteQuestion>
+      )}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { useState } from "preact/hooks";
 import { deleteRule, listRules, type RuleMatch, saveRule } from "../import/importRules";
 import { useApp } from "./appContext";
 import { useAsync } from "./useAsync";
+import { NameCell } from "./NameCell";
 
 const ruleMatchLabels: Readonly<Record<RuleMatch, string>> = {
   contains: "contains",
@@ -46,12 +47,12 @@ export function ImportRulesCard() {
           {rules.map((r) => (
             <tr key={r.id}>
               <td>{ruleMatchLabels[r.match]}</td>
-              <td>
+              <NameCell name={r.pattern}>
                 <code>{r.pattern}</code>
-              </td>
-              <td>{r.rename}</td>
-              <td>{r.category_id !== null ? (catPath.get(r.category_id) ?? "") : ""}</td>
-              <td>{r.tags}</td>
+              </NameCell>
+              <NameCell name={r.rename ?? ""} />
+              <NameCell name={r.category_id !== null ? (catPath.get(r.category_id) ?? "") : ""} />
+              <NameCell name={r.tags ?? ""} />
               <td class="r">
                 <button class="ghost small" onClick={() => void act((t) => deleteRule(t, r.id), "Delete rule")}>
                   Delete

@@ -1,6 +1,9 @@
 // A dialog over a dimmed backdrop; a press on the backdrop itself or Escape inside it closes it.
+// Enter in any of its fields presses its main ("primary") button when that can be pressed; a
+// button or link with the focus presses itself.
 
 import type { ComponentChildren } from "preact";
+import { mainButtonOnEnter } from "./mainButtonOnEnter";
 
 interface ModalProps {
   title: string;
@@ -23,6 +26,7 @@ export function Modal({ title, onClose, children, wide }: ModalProps) {
         aria-label={title}
         onKeyDown={(e) => {
           if (e.key === "Escape") onClose();
+          else mainButtonOnEnter(e);
         }}
       >
         <header>

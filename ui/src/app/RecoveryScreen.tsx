@@ -6,6 +6,7 @@ import { flushPerfMarks, perfMark } from "../bench/perfMarks";
 import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from "./bridge";
 import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "./formatByteSize";
+import { appName } from "./appName";
 
 interface Found {
   path?: string;
@@ -71,8 +72,8 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
         <p class="muted">Looking for backups…</p>
       ) : found.backups.length === 0 ? (
         <p class="muted">
-          No backups found in the adjacent <code>.backups</code> folder. If you have a copy elsewhere, use File → Open
-          after fixing the path, or contact support with the crash log.
+          No backups found in the adjacent <code>.backups</code> folder. If you have a copy elsewhere, put it in place
+          of this file and start {appName} again, or contact support with the crash log.
         </p>
       ) : (
         <table class="recovery-table">

@@ -8,15 +8,17 @@ import { localToday, parseTypedDate } from "../core/dates";
 import { deleteFxRate, listFxRates, setFxRate } from "../core/fx";
 import { accountTypeLabel } from "./accountTypeLabel";
 import { useApp } from "./appContext";
-import { isNative } from "./bridge";
+import { ask, isNative } from "./bridge";
 import { CurrencySelect } from "./CurrencySelect";
+import { errorMessage } from "../core/errorMessage";
 import { ImportRulesCard } from "./ImportRulesCard";
+import { type RateReading, readRate, unlikelyRateQuestion } from "./rateEntry";
 import { useAsync } from "./useAsync";
 
 const ratesShownFirst = 6;
 
 export function SettingsView() {
-  const { db, dbPath, version, accounts, fx, act } = useApp()!;
+  const { db, dbPath, version, accounts, fx, act, notify } = useApp()!;
   const rates = useAsync(() => listFxRates(db), [db, version]) ?? [];
   const [allRates, setAllRates] = useState(false);
   const [newRate, setNewRate] = useState(() => ({
@@ -29,10 +31,18 @@ export function SettingsView() {
   const shownRates = allRates ? rates : rates.slice(0, ratesShownFirst);
 
   const addRate = async () => {
+    let reading: RateReading;
+    try {
+      reading = readRate(newRate.rate);
+    } catch (failure) {
+      notify(errorMessage(failure));
+      return;
+    }
+    if (reading.unlikely && !(await ask(unlikelyRateQuestion(newRate.currency, reading.rate, fx.base)))) return;
     const ok = await act(async (t) => {
       const date = parseTypedDate(newRate.date);
       if (date === null) throw new Error("Enter a valid date");
-      await setFxRate(t, newRate.currency, date, Number(newRate.rate.trim() || 0));
+      await setFxRate(t, newRate.currency, date, reading.rate);
     }, "Exchange rate");
     if (ok) setNewRate((r) => ({ ...r, rate: "" }));
   };

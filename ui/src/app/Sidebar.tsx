@@ -26,6 +26,8 @@ interface SidebarProps {
 
 export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAccount, onUndo, onRedo }: SidebarProps) {
   const { groups, netWorth } = sidebarFigures(accounts, holdings, fx, localToday());
+  // Read after the figures, which are what asks the converter for each currency's rate.
+  const unrated = [...new Set(accounts.map((a) => a.currency))].filter((c) => fx.missing.has(c)).sort();
   return (
     <aside class="sidebar">
       <div class="brand">
@@ -57,6 +59,7 @@ export function Sidebar({ accounts, holdings, fx, dueCount, shown, nav, onAddAcc
         <span>Net worth</span>
         <Money v={netWorth} cur={fx.base} />
       </div>
+      {unrated.length > 0 && <div class="fx-missing">No rate for {unrated.join(", ")}: counted at 1</div>}
       <button class="add" onClick={onAddAccount}>
         + Add account
       </button>

@@ -47,7 +47,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     const ready = date !== null && parseMoney(balanceText, currency) !== null;
     const tooLarge = amountLimitError(balanceText, currency);
     return (
-      <Modal title="Reconcile" onClose={onClose}>
+      <Modal key="statement" title="Reconcile" onClose={onClose}>
         <div class="form">
           <div>
             Opening balance (last reconciled) <Money v={reconciled} cur={currency} />
@@ -87,28 +87,30 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     if (on) changed.add(row.id);
     else changed.delete(row.id);
     setTicked(changed);
-    void act((t) => setTxnStatus(t, [row.id], on ? "c" : ""));
+    void act((t) => setTxnStatus(t, [row.id], on ? "c" : ""), on ? "Mark cleared" : "Unmark cleared");
   };
 
   const markAll = () => {
     setTicked(new Set(candidates.map((r) => r.id)));
-    void act((t) => setTxnStatus(t, candidates.map((r) => r.id), "c"));
+    void act((t) => setTxnStatus(t, candidates.map((r) => r.id), "c"), "Mark all cleared");
   };
 
   const finish = async () => {
     const ids = candidates.filter((r) => ticked.has(r.id)).map((r) => r.id);
-    if (await act((t) => finishReconcile(t, accountId, ids, statement.date, target))) onClose();
+    if (await act((t) => finishReconcile(t, accountId, ids, statement.date, target), "Reconcile")) onClose();
   };
 
   return (
-    <Modal title={`Reconcile to ${statement.date}`} onClose={onClose} wide>
-      <div class="rec-list">
+    // A dialog of its own, so that the focus starts on the first transaction to tick and never on
+    // the button that took the place of "Next".
+    <Modal key="ticks" title={`Reconcile to ${statement.date}`} onClose={onClose} wide>
+      <div class="rec-list" tabIndex={-1} ref={candidates.length === 0 ? focusOnMount : undefined}>
         {candidates.length === 0 ? (
           <p class="muted">No unreconciled transactions up to this date.</p>
         ) : (
-          candidates.map((row) => (
+          candidates.map((row, i) => (
             <label key={row.id} class={ticked.has(row.id) ? "rec-row on" : "rec-row"}>
-              <input type="checkbox" checked={ticked.has(row.id)} onChange={() => toggle(row)} />
+              <input type="checkbox" ref={i === 0 ? focusOnMount : undefined} checked={ticked.has(row.id)} onChange={() => toggle(row)} />
               <span>{row.date}</span>
               <span>{row.num}</span>
               <span>{row.payee}</span>

@@ -1,6 +1,7 @@
 // The editor's split lines: category, memo and amount per line, a line added or removed, the total,
 // and the way back to a single category.
 
+import { useRef } from "preact/hooks";
 import { Money } from "../Money";
 import type { SplitLine } from "./editorForm";
 
@@ -18,6 +19,17 @@ interface SplitPanelProps {
 
 export function SplitPanel({ lines, total, currency, categoryList, onLines, onRemoveSplit }: SplitPanelProps) {
   const setLine = (index: number, changes: Partial<SplitLine>) => onLines(lines.map((line, i) => (i === index ? { ...line, ...changes } : line)));
+  // A line added by "+ Line" takes the focus once it is drawn, so typing goes straight into it.
+  const focusLine = useRef<number | null>(null);
+  const focusIfAdded = (index: number) => (input: HTMLInputElement | null) => {
+    if (!input || focusLine.current !== index) return;
+    focusLine.current = null;
+    input.focus();
+  };
+  const addLine = () => {
+    focusLine.current = lines.length;
+    onLines([...lines, { ...emptyLine }]);
+  };
   return (
     <div class="splits">
       <div class="split-row muted small">
@@ -27,7 +39,7 @@ export function SplitPanel({ lines, total, currency, categoryList, onLines, onRe
       </div>
       {lines.map((line, i) => (
         <div class="split-row" key={i}>
-          <input aria-label="Split category" list={categoryList} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
+          <input aria-label="Split category" ref={focusIfAdded(i)} list={categoryList} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
           <input aria-label="Split memo" value={line.memo} onInput={(e) => setLine(i, { memo: e.currentTarget.value })} />
           <input aria-label="Split amount" class="num" value={line.amount} onInput={(e) => setLine(i, { amount: e.currentTarget.value })} />
           <button class="ghost small" aria-label="Remove line" onClick={() => onLines(lines.filter((_, j) => j !== i))}>
@@ -36,7 +48,7 @@ export function SplitPanel({ lines, total, currency, categoryList, onLines, onRe
         </div>
       ))}
       <div class="row-flex">
-        <button class="small" onClick={() => onLines([...lines, { ...emptyLine }])}>
+        <button class="small" onClick={addLine}>
           + Line
         </button>
         <span>

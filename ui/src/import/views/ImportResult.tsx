@@ -4,6 +4,7 @@
 import { listAccounts } from "../../core/accounts";
 import { rescaleMinor } from "../../core/money";
 import { useApp } from "../../app/appContext";
+import { countText, groupDigits } from "../../app/countText";
 import { useAsync } from "../../app/useAsync";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
@@ -24,8 +25,9 @@ export function ImportResult({ counts, preview, onAnother }: ImportResultProps) 
     <>
       <div class="card">
         <p>
-          <b>{counts.transactions}</b> transactions and <b>{counts.investments}</b> investment transactions imported; <b>{counts.skipped}</b> skipped;{" "}
-          <b>{counts.accountsCreated}</b> accounts created.
+          <b>{countText(counts.transactions, "transaction", "transactions")}</b> and{" "}
+          <b>{countText(counts.investments, "investment transaction", "investment transactions")}</b> imported;{" "}
+          <b>{groupDigits(counts.skipped)}</b> skipped; <b>{countText(counts.accountsCreated, "account", "accounts")}</b> created.
         </p>
         <button class="primary" onClick={onAnother}>
           Import another file

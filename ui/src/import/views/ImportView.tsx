@@ -12,6 +12,7 @@ import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
+import { useNewestChangeUndone } from "../../app/useNewestChangeUndone";
 
 const bankSyncSource = "SimpleFIN Bridge";
 const formats = "Quicken for Mac data file, QIF (Quicken for Windows / Microsoft Money), OFX / QFX, CSV";
@@ -31,7 +32,7 @@ export function ImportView() {
   if (flow.counts && flow.preview) {
     return (
       <div class="page import">
-        <Head title="Import complete" />
+        <ResultHead />
         <div class="scroll">
           <ImportResult counts={flow.counts} preview={flow.preview} onAnother={flow.startOver} />
         </div>
@@ -65,6 +66,10 @@ export function ImportView() {
       </div>
     </div>
   );
+}
+
+function ResultHead() {
+  return <Head title={useNewestChangeUndone() ? "Import undone" : "Import complete"} />;
 }
 
 function Head({ title = "Import", sub, children }: { title?: string; sub?: string; children?: ComponentChildren }) {

@@ -2,13 +2,14 @@
 // staged rows by status, includes or skips rows, and imports or cancels.
 
 import type { DateOrder } from "../../core/dates";
-import { groupDigits } from "../../app/countText";
+import { countText, groupDigits } from "../../app/countText";
 import { baseName } from "../../app/dataFiles";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
 import { StagedRowsTable } from "./StagedRowsTable";
 import { useStagedImport } from "./useStagedImport";
 import { WarningsCard } from "./WarningsCard";
+import { useNewestChangeUndone } from "../../app/useNewestChangeUndone";
 
 interface LargeQifImportProps {
   path: string;
@@ -104,13 +105,15 @@ function FileCard({ name, summary }: { name: string; summary: StageSummary }) {
 }
 
 function StagedResult({ result, onDone }: { result: CommitResult; onDone: () => void }) {
+  const undone = useNewestChangeUndone();
   return (
     <div class="card">
-      <h3>Import complete</h3>
+      <h3>{undone ? "Import undone" : "Import complete"}</h3>
       <p>
-        <b>{groupDigits(result.transactions)}</b> transactions imported (plus <b>{groupDigits(result.counterparts)}</b> transfer counterparts);{" "}
-        <b>{groupDigits(result.skipped)}</b> skipped; <b>{groupDigits(result.accounts_created)}</b> accounts created. Undo (Ctrl+Z) removes the whole
-        import.
+        <b>{countText(result.transactions, "transaction", "transactions")}</b> imported (plus{" "}
+        <b>{countText(result.counterparts, "transfer counterpart", "transfer counterparts")}</b>);{" "}
+        <b>{groupDigits(result.skipped)}</b> of the file's rows left out (duplicates, second sides of transfers already paired with their first, and rows
+        you unticked); <b>{countText(result.accounts_created, "account", "accounts")}</b> created. Undo (Ctrl+Z) removes the whole import.
       </p>
       <button class="primary" onClick={onDone}>
         Done

@@ -7,11 +7,13 @@ import { formatAmount } from "../../core/money";
 import { rowHeight } from "../../app/register/visibleRange";
 import { useVisibleRows } from "../../app/useVisibleRows";
 import { invActionLabels } from "../../investments/invTxns";
+import { formatShares } from "../../investments/views/portfolioText";
 import type { PreviewAccount, PreviewItem } from "../importPreview";
 import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
 import type { ParsedInv, ParsedTxn } from "../parsedImport";
 import type { EntryKind } from "../previewEdits";
+import { NameCell } from "../../app/NameCell";
 
 interface Line {
   kind: EntryKind;
@@ -24,7 +26,9 @@ function bankCells(txn: ParsedTxn): [string, string] {
 }
 
 function investmentCells(inv: ParsedInv): [string, string] {
-  const trade = inv.qty !== undefined ? ` ${inv.qty} @ ${inv.price ?? ""}` : "";
+  // Grouped as the register's figures; a split's ratio or a transfer of shares has no price.
+  const price = inv.price !== undefined ? ` @ ${formatShares(inv.price)}` : "";
+  const trade = inv.qty !== undefined ? ` ${formatShares(inv.qty)}${price}` : "";
   return [inv.symbol ?? inv.security, `${invActionLabels[inv.action]}${trade}`];
 }
 
@@ -91,8 +95,8 @@ function PreviewLine({ line, currency, onInclude }: { line: Line; currency: stri
         </span>
       </td>
       <td>{entry.item.date}</td>
-      <td>{who}</td>
-      <td>{what}</td>
+      <NameCell name={who} />
+      <NameCell name={what} />
       <td class={amount < 0 ? "r num neg" : "r num"}>{bank || amount !== 0 ? formatAmount(amount, currency) : ""}</td>
     </tr>
   );

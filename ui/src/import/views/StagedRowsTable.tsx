@@ -9,6 +9,7 @@ import { useVisibleRows } from "../../app/useVisibleRows";
 import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
 import type { PreviewRow } from "../staging";
+import { NameCell } from "../../app/NameCell";
 
 export function StagedRowsTable({ rows, onInclude }: { rows: readonly PreviewRow[]; onInclude: (seq: number, include: boolean) => void }) {
   const { box, measure, first, end } = useVisibleRows(rows.length);
@@ -49,8 +50,8 @@ export function StagedRowsTable({ rows, onInclude }: { rows: readonly PreviewRow
                 </span>
               </td>
               <td>{row.date}</td>
-              <td>{row.payee ?? ""}</td>
-              <td>{importCategoryText(row.split_count, row.transfer, row.category)}</td>
+              <NameCell name={row.payee ?? ""} />
+              <NameCell name={importCategoryText(row.split_count, row.transfer, row.category)} />
               <td class={row.amount < 0 ? "r num neg" : "r num"}>{formatAmount(row.amount, "USD")}</td>
             </tr>
           ))}

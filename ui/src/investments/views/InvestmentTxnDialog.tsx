@@ -34,7 +34,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const save = useSingleFlight(async () => {
     const question = await oversellQuestion(db, accountId, form, secs, cur);
     if (question !== null && !(await ask(question))) return;
-    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur))) onClose();
+    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur), invActionLabels[form.action])) onClose();
   });
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
@@ -58,7 +58,8 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
           </select>
         </label>
         {text("date", "Date")}
-        {text("symbol", "Symbol", { ref: focusOnMount, list: "investment-securities", autoComplete: "off" })}
+        {/* Suggestions wait for the first letter: open on focus they would cover the fields below. */}
+        {text("symbol", "Symbol", { ref: focusOnMount, list: form.symbol === "" ? undefined : "investment-securities", autoComplete: "off" })}
         <datalist id="investment-securities">
           {secs.map((s) => (
             <option key={s.id} value={s.symbol ?? ""}>

@@ -2,8 +2,10 @@
 // view), each deleted with its cash side by "✕". Entries are not edited here; a new one comes from
 // "+ Transaction".
 
+import { useState } from "preact/hooks";
 import { formatAmount } from "../../core/money";
 import { useApp } from "../../app/appContext";
+import { DeleteQuestion } from "../../app/DeleteQuestion";
 import { deleteInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invActionLabels } from "../invTxns";
 import { formatPrice, formatShares } from "./portfolioText";
@@ -20,6 +22,7 @@ export function InvestmentTxnTable({ txns, currency }: InvestmentTxnTableProps) 
   const { act } = useApp()!;
   const { rows, end } = txns;
   const amount = (minor: number) => formatAmount(minor, currency);
+  const [deleting, setDeleting] = useState<number | null>(null);
   return (
     <>
       <table class="table compact inv-txns">
@@ -52,7 +55,7 @@ export function InvestmentTxnTable({ txns, currency }: InvestmentTxnTableProps) 
                 {t.memo ?? ""}
               </td>
               <td class="r">
-                <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => void act((tx) => deleteInvestmentTxn(tx, t.id))}>
+                <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => setDeleting(t.id)}>
                   ✕
                 </button>
               </td>
@@ -61,6 +64,15 @@ export function InvestmentTxnTable({ txns, currency }: InvestmentTxnTableProps) 
         </tbody>
       </table>
       <div ref={end} class="rows-end" />
+      {deleting !== null && (
+        <DeleteQuestion
+          title="Delete investment transaction?"
+          onClose={() => setDeleting(null)}
+          onDelete={() => void act((tx) => deleteInvestmentTxn(tx, deleting), "Delete investment transaction")}
+        >
+          This also removes its cash side.
+        </DeleteQuestion>
+      )}
     </>
   );
 }

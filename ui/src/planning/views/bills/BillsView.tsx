@@ -15,7 +15,7 @@ import { splitCellText } from "../../../app/register/categoryText";
 import { useBillsData } from "./useBillsData";
 
 export function BillsView() {
-  const { act, accounts, acctName, catPath, fx } = useApp()!;
+  const { act, notify, accounts, acctName, catPath, fx } = useApp()!;
   const data = useBillsData();
   const [dialog, setDialog] = useState<ScheduleStart | null>(null);
   if (!data) return null;
@@ -24,6 +24,9 @@ export function BillsView() {
   const currencyOf = (accountId: number) => accounts.find((a) => a.id === accountId)?.currency ?? fx.base;
   const soon = dueSoon(data.list, today, currencyOf, fx);
   const label = (rec: Parameters<typeof scheduleCategoryLabel>[0]) => scheduleCategoryLabel(rec, acctName, catPath);
+  const enter = async (rec: (typeof data.list)[number]) => {
+    if (await act((t) => enterRecurring(t, rec.id, rec.next_date), "Enter bill")) notify(`Entered “${rec.payee}” of ${rec.next_date} in ${acctName.get(rec.account_id) ?? "its account"}`);
+  };
 
   return (
     <div class="page bills">
@@ -72,10 +75,10 @@ export function BillsView() {
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
                   </td>
                   <td class="r nowrap actions">
-                    <button class="primary small" onClick={() => void act((t) => enterRecurring(t, rec.id, rec.next_date))}>
+                    <button class="primary small" onClick={() => void enter(rec)}>
                       Enter
                     </button>
-                    <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id, rec.next_date))}>
+                    <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id, rec.next_date), "Skip bill")}>
                       Skip
                     </button>
                     <button class="ghost small" title="Delete" aria-label="Delete" onClick={() => void act((t) => deleteRecurring(t, rec.id))}>

@@ -53,7 +53,10 @@ export async function saveScheduleForm(db: Db, form: ScheduleForm, accounts: rea
   const account = accounts.find((a) => String(a.id) === form.account);
   const amount = typedMoney(form.amount, account?.currency ?? "USD");
   const date = parseTypedDate(form.next);
-  if (form.payee === "" || amount === null || date === null || !account) throw new Error("Account, payee, amount and date are required");
+  if (!account) throw new Error("Choose an account");
+  if (form.payee === "") throw new Error("Enter a payee");
+  if (amount === null) throw new Error(form.amount.trim() === "" ? "Enter an amount" : `Amount: “${form.amount.trim()}” is not an amount`);
+  if (date === null) throw new Error(form.next.trim() === "" ? "Enter the next due date" : `Next due: “${form.next.trim()}” is not a date`);
   const category = form.category.trim();
   let transferAccountId: number | null = null;
   let categoryId: number | null = null;

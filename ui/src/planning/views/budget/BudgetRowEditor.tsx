@@ -30,7 +30,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
   const canRoll = r.kind === "expense" && r.period === "monthly";
   return (
     <tr class={classes || undefined}>
-      <td style={{ paddingLeft: `${8 + 16 * r.depth}px` }}>
+      <td class="cut" title={r.path} style={{ paddingLeft: `${8 + 16 * r.depth}px` }}>
         {r.path}
         {r.nested && (
           <span class="tag muted" title="Included in the parent category's budget">

@@ -3,6 +3,7 @@
 
 import { Money } from "../../../app/Money";
 import type { UnbudgetedRow } from "../../budgetReport";
+import { NameCell } from "../../../app/NameCell";
 
 interface UnbudgetedTableProps {
   rows: readonly UnbudgetedRow[];
@@ -17,7 +18,7 @@ export function UnbudgetedTable({ rows, onBudget }: UnbudgetedTableProps) {
         <tbody>
           {rows.map((row) => (
             <tr key={row.categoryId ?? 0}>
-              <td>{row.path}</td>
+              <NameCell name={row.path} />
               <td class="r">
                 <Money v={row.spent} />
               </td>

@@ -4,6 +4,7 @@
 import type { Forecast } from "../../projectCashFlow";
 import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
+import { NameCell } from "../../../app/NameCell";
 
 interface ForecastTableProps {
   forecast: Forecast;
@@ -37,8 +38,8 @@ export function ForecastTable({ forecast, allAccounts }: ForecastTableProps) {
                 {e.date}
                 {e.overdue && <span class="tag">overdue</span>}
               </td>
-              <td>{e.payee}</td>
-              {allAccounts && <td>{account?.name}</td>}
+              <NameCell name={e.payee} />
+              {allAccounts && <NameCell name={account?.name ?? ""} />}
               <td class="muted small">{e.kind}</td>
               <td class="r">
                 <Money v={e.amount} cur={account?.currency} />

@@ -5,6 +5,7 @@ import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { GainsRow, GainsTotals } from "../../capitalGains";
+import { NameCell } from "../../../app/NameCell";
 
 interface GainsTermCardProps {
   title: string;
@@ -45,7 +46,7 @@ export function GainsTermCard({ title, rows, totals }: GainsTermCardProps) {
             )}
             {rows.map((r, i) => (
               <tr key={i}>
-                <td>{r.description}</td>
+                <NameCell name={r.description} />
                 <td class="nowrap">{r.acquired}</td>
                 <td class="nowrap">{r.sold}</td>
                 <td class="r">
@@ -65,7 +66,7 @@ export function GainsTermCard({ title, rows, totals }: GainsTermCardProps) {
                 <td class="r">
                   <Money v={r.reportableBase} />
                 </td>
-                <td class="muted">
+                <td class="muted cut" title={r.account}>
                   {r.account}
                   {r.currency !== fx.base && (
                     <span class="tag" title={`Native: ${formatMoney(r.gain, r.currency)} gain`}>

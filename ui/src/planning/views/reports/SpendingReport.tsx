@@ -6,6 +6,7 @@ import { Money } from "../../../app/Money";
 import { formatMoney } from "../../../core/money";
 import type { CategoryTotal } from "../../reportFigures";
 import { shareOfTotal } from "./reportTexts";
+import { NameCell } from "../../../app/NameCell";
 
 const barsShown = 12;
 
@@ -46,7 +47,9 @@ export function SpendingReport({ rows }: { rows: readonly CategoryTotal[] }) {
           <tbody>
             {rows.map((r) => (
               <tr key={r.id ?? 0} class={r.depth === 0 ? "parent" : undefined}>
-                <td style={{ paddingLeft: `${8 + 18 * r.depth}px` }}>{r.path.slice(r.path.lastIndexOf(":") + 1)}</td>
+                <NameCell name={r.path} indent={r.depth}>
+                  {r.path.slice(r.path.lastIndexOf(":") + 1)}
+                </NameCell>
                 <td class="r">
                   <Money v={r.total} />
                 </td>

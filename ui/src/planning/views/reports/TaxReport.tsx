@@ -6,6 +6,7 @@ import { useApp } from "../../../app/appContext";
 import { Money } from "../../../app/Money";
 import type { GainsGroup, GainsReport } from "../../capitalGains";
 import { GainsTermCard } from "./GainsTermCard";
+import { NameCell } from "../../../app/NameCell";
 
 interface TaxReportProps {
   r: GainsReport;
@@ -75,9 +76,9 @@ export function TaxReport({ r, group, setGroup, acct, setAcct }: TaxReportProps)
             <tbody>
               {r.bySecurity.map((s) => (
                 <tr key={s.securityId}>
-                  <td>
+                  <NameCell name={s.name}>
                     <b>{s.symbol}</b> <span class="muted">{s.name}</span>
-                  </td>
+                  </NameCell>
                   <td class="r">
                     <Money v={s.short} />
                   </td>
