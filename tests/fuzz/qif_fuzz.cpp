@@ -17,7 +17,7 @@
 #include "base/statement.h"
 #include "base/utf8.h"
 #include "data_files/final_schema.h"
-#include "fast_import/qif_file.h"
+#include "fast_import/file_text.h"
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
 

@@ -47,11 +47,27 @@ function isEuropean(text: string, maxFraction: number): boolean {
   return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
 }
 
+/** Commas that group thousands before an optional point ("1,234,567.8"). */
+const thousandsCommas = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
+
+export interface MoneyReading {
+  /** As parseMoney gives it. */
+  minor: number | null;
+  /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
+  looseCommas: boolean;
+}
+
 /** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
 export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
-  if (input === null || input === undefined) return null;
+  return readMoney(input, currency).minor;
+}
+
+/** parseMoney's reading of a text, and whether it is one to doubt. */
+export function readMoney(input: string | number | null | undefined, currency: string | null = "USD"): MoneyReading {
+  const none = { minor: null, looseCommas: false };
+  if (input === null || input === undefined) return none;
   let text = String(input).trim();
-  if (text === "") return null;
+  if (text === "") return none;
   let negative = false;
   if (text.startsWith("(") && text.endsWith(")")) {
     negative = true;
@@ -69,12 +85,18 @@ export function parseMoney(input: string | number | null | undefined, currency: 
     text = text.slice(1);
   }
   const digits = currencyDigits(currency);
-  text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
-  if (!plainDecimal.test(text)) return null;
+  let looseCommas = false;
+  if (isEuropean(text, Math.max(digits, 2))) {
+    text = text.replace(/\./g, "").replace(",", ".");
+  } else {
+    looseCommas = text.includes(",") && !thousandsCommas.test(text);
+    text = text.replace(/,/g, "");
+  }
+  if (!plainDecimal.test(text)) return none;
   const minor = roundHalfUp(Number(text) * 10 ** digits);
   // Beyond 2^53 a figure is no longer exact (and 400 nines are Infinity): not an amount.
-  if (!Number.isSafeInteger(minor)) return null;
-  return negative ? roundHalfUp(-minor) : minor;
+  if (!Number.isSafeInteger(minor)) return none;
+  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas };
 }
 
 const leadingNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
