@@ -165,7 +165,10 @@ QifAmountReading parse_general_amount(std::string_view text) {
   if (!digits_first && !dot_first) return {};
   double value = 0;
   auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  double scaled = std::floor(value * 100.0 + 0.5);
+  // Rounded as the page's Math.round rounds: adding 0.5 would round once more near 2^53.
+  double product = value * 100.0;
+  double scaled = std::floor(product);
+  if (product - scaled >= 0.5) scaled += 1;
   // 400 digits are out of range, 20 are no exact amount: neither is one.
   if (error != std::errc{} || scaled > kLargestExact) return {};
   auto hundredths = static_cast<std::int64_t>(scaled);

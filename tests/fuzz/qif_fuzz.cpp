@@ -58,18 +58,22 @@ sqlite3* books() {
 }
 
 // The reader checks a text of 1 MiB or more for UTF-8 in pieces on several threads; the input
-// repeated to that size must be judged as a whole is, and Latin-1 text must come out whole.
+// repeated to that size must be judged as a whole is, and text of another code page must come
+// out whole, as UTF-8 without NUL characters.
 void check_large_decoding(std::string_view bytes) {
   std::string large;
   while (large.size() < kQifParallelBytes) large += bytes;
   const std::string text = qif_text_from_bytes(large);
+  expect(is_valid_utf8(text) && text.find('\0') == std::string::npos, "the text is UTF-8 without NUL");
+  if (large.starts_with("\xFF\xFE") || large.starts_with("\xFE\xFF")) return;
+  std::string kept = large;
+  std::erase(kept, '\0');
   if (is_valid_utf8(large)) {
-    expect(text == large, "valid UTF-8 is taken unchanged");
+    expect(text == kept, "valid UTF-8 is taken unchanged but for its NULs");
     return;
   }
   const auto high = std::count_if(large.begin(), large.end(), [](char c) { return (c & 0x80) != 0; });
-  expect(is_valid_utf8(text) && text.size() == large.size() + static_cast<std::size_t>(high),
-         "any other text is read as Latin-1");
+  expect(text.size() >= kept.size() + static_cast<std::size_t>(high), "any other text is read whole as Windows-1252");
 }
 
 void check_parsed(const ParsedQif& parsed) {

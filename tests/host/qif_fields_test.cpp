@@ -24,25 +24,15 @@ TEST(QifDate, ReadsFastAndGeneralFormsWithTheYearPivot) {
       {"  3/4/24  ", 1, "2024-04-03"},      {"13/45/2020", 0, std::nullopt},
       {"", 0, std::nullopt},                {"1/5/24x", 0, std::nullopt},
       {"1'5'24", 0, std::nullopt},          {"12345/1/1", 0, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_qif_date(c.text, c.order), c.expected) << c.text << " order " << c.order;
-}
-
-// The page's rule: a year written with three or four digits stands as written, and a date before
-// the year 100 is none.
-TEST(QifDate, YearsBeforeOneHundredAreNoDates) {
-  struct Case {
-    const char* text;
-    QifDateOrder order;
-    std::optional<std::string> expected;
-  };
-  const Case cases[] = {
+      // The page's rule: a year written with three or four digits stands as written, and a date
+      // before the year 100 is none.
       {"0001-01-01", 0, std::nullopt},      {"00010101", 0, std::nullopt},
       {"1/1/0001", 0, std::nullopt},        {"1/1/0001", 1, std::nullopt},
       {"0049/1/5", 0, std::nullopt},        {"0050/1/5", 1, std::nullopt},
       {"049/1/5", 2, std::nullopt},         {"0099-12-31", 0, std::nullopt},
       {"0100-01-01", 0, "0100-01-01"},      {"1/1/01", 0, "2001-01-01"},
       {"49/1/5", 2, "2049-01-05"},          {"1/1/0100", 1, "0100-01-01"},
+  };
   for (const auto& c : cases) EXPECT_EQ(parse_qif_date(c.text, c.order), c.expected) << c.text << " order " << c.order;
 }
 

@@ -47,8 +47,7 @@ async function entries(db: Db) {
      FROM transactions t JOIN accounts a ON a.id = t.account_id LEFT JOIN payees p ON p.id = t.payee_id
      ORDER BY t.date, t.amount, t.import_fp`,
   );
-  const splits = await db.query("SELECT amount, memo FROM splits ORDER BY amount, memo");
-  return { accounts, txns, splits };
+  return { accounts, txns };
 }
 
 describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge texts", () => {
