@@ -18,6 +18,7 @@
 #include "base/utf8.h"
 #include "data_files/final_schema.h"
 #include "fast_import/file_text.h"
+#include "fast_import/import_warnings.h"
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
 
@@ -88,9 +89,12 @@ void check_parsed(const ParsedQif& parsed) {
     expect(is_date_text(date_text(row.date)), "a row's date is a real YYYY-MM-DD date");
     expect(row.cleared == 0 || row.cleared == 'c' || row.cleared == 'R', "a row's cleared status is known");
   }
-  for (const auto& warning : parsed.warnings)
-    expect(warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos,
-           "a warning is the reader's own");
+  expect(parsed.warnings.size() <= kKeptWarnings + 2, "the warnings are kept within their number");
+  for (const auto& warning : parsed.warnings) {
+    bool bad_date = warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos;
+    bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"");
+    expect(bad_date || amount || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+  }
 }
 
 void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
