@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "fast_import/text_space.h"
 
@@ -44,10 +43,11 @@ std::optional<std::optional<PackedDate>> parse_fast_date(std::string_view s) {
   return make_packed_date(*year, *month, *day);
 }
 
-int pivot_year(int year) {
-  if (year < 50) return year + 2000;
-  if (year < 100) return year + 1900;
-  return year;
+// A year written with one or two digits goes through the pivot; one written longer stands as
+// written, so that "0001" is the year 1 (and no date), not 2001.
+int written_year(int year, std::size_t digits) {
+  if (digits > 2) return year;
+  return year < 50 ? year + 2000 : year + 1900;
 }
 
 bool is_decimal_digits(std::string_view s) {
@@ -102,15 +102,29 @@ bool is_removed_amount_char(std::string_view s, std::size_t pos, std::size_t& le
   return false;
 }
 
-std::int64_t to_hundredths(double value) {
-  double scaled = std::floor(value * 100.0 + 0.5);
-  if (scaled >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(scaled);
+// The page keeps amounts in script numbers: beyond 2^53 - 1 they are no longer exact.
+constexpr double kLargestExact = 9007199254740991.0;
+
+// Commas that group thousands before an optional point ("1,234,567.8").
+bool has_thousands_commas(std::string_view s) {
+  std::size_t dot = s.find('.');
+  std::string_view whole = s.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
+  if (!fraction.empty() && !is_decimal_digits(fraction)) return false;
+  std::size_t comma = whole.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma > 3 || !is_decimal_digits(whole.substr(0, comma)))
+    return false;
+  whole.remove_prefix(comma);
+  if (whole.size() % 4 != 0) return false;
+  for (; !whole.empty(); whole.remove_prefix(4))
+    if (whole[0] != ',' || !is_decimal_digits(whole.substr(1, 3))) return false;
+  return true;
 }
 
-std::optional<std::int64_t> parse_general_amount(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+QifAmountReading parse_general_amount(std::string_view text) {
+  if (text.empty()) return {};
   bool negative = false;
+  bool loose_commas = false;
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     text = text.substr(1, text.size() - 2);
     negative = true;
@@ -140,6 +154,7 @@ std::optional<std::int64_t> parse_general_amount(std::string_view text) {
     std::erase(s, '.');
     s[s.rfind(',')] = '.';
   } else {
+    loose_commas = comma != std::string::npos && !has_thousands_commas(s);
     std::erase(s, ',');
   }
   std::size_t dot = s.find('.');
@@ -147,18 +162,26 @@ std::optional<std::int64_t> parse_general_amount(std::string_view text) {
   std::string_view frac = dot == std::string::npos ? std::string_view{} : std::string_view(s).substr(dot + 1);
   bool digits_first = !whole.empty() && is_decimal_digits(whole) && (frac.empty() || is_decimal_digits(frac));
   bool dot_first = whole.empty() && dot != std::string::npos && is_decimal_digits(frac);
-  if (!digits_first && !dot_first) return std::nullopt;
+  if (!digits_first && !dot_first) return {};
   double value = 0;
-  std::from_chars(s.data(), s.data() + s.size(), value);
-  std::int64_t hundredths = to_hundredths(value);
-  return negative ? -hundredths : hundredths;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  // Rounded as the page's Math.round rounds: adding 0.5 would round once more near 2^53.
+  double product = value * 100.0;
+  double scaled = std::floor(product);
+  if (product - scaled >= 0.5) scaled += 1;
+  // 400 digits are out of range, 20 are no exact amount: neither is one.
+  if (error != std::errc{} || scaled > kLargestExact) return {};
+  auto hundredths = static_cast<std::int64_t>(scaled);
+  return {negative ? -hundredths : hundredths, loose_commas};
 }
 
 }  // namespace
 
 std::optional<PackedDate> make_packed_date(int year, int month, int day) {
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || year < 0 || year > 9999) return std::nullopt;
+  // Years before 100 are typing slips, not dates of anyone's books; they would also make the
+  // month-end snapshots of an account run for two thousand years.
+  if (month < 1 || month > 12 || day < 1 || year < 100 || year > 9999) return std::nullopt;
   bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
   int days = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
   if (day > days) return std::nullopt;
@@ -185,22 +208,24 @@ std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOr
   skip_spaces(s, pos);
   if (!read_separator(s, pos, "'-./")) return std::nullopt;
   skip_spaces(s, pos);
+  std::size_t third_start = pos;
   auto third = read_number(s, pos, 1, 4);
   if (!third || pos != s.size()) return std::nullopt;
-  // The pivot applies to a year written with four digits too ("0049" is 2049).
-  if (first_digits == 4) return make_packed_date(pivot_year(*first), *second, *third);
-  switch (order) {
-    case 1: return make_packed_date(pivot_year(*third), *second, *first);
-    case 2: return make_packed_date(pivot_year(*first), *second, *third);
-    default: return make_packed_date(pivot_year(*third), *first, *second);
-  }
+  std::size_t third_digits = pos - third_start;
+  if (first_digits == 4 || order == 2) return make_packed_date(written_year(*first, first_digits), *second, *third);
+  if (order == 1) return make_packed_date(written_year(*third, third_digits), *second, *first);
+  return make_packed_date(written_year(*third, third_digits), *first, *second);
+}
+
+QifAmountReading read_qif_amount(std::optional<std::string_view> text) {
+  if (!text) return {};
+  std::string_view s = trim(*text);
+  if (auto fast = parse_fast_amount(s)) return {fast, false};
+  return parse_general_amount(s);
 }
 
 std::optional<std::int64_t> parse_qif_amount(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  std::string_view s = trim(*text);
-  if (auto fast = parse_fast_amount(s)) return fast;
-  return parse_general_amount(s);
+  return read_qif_amount(text).hundredths;
 }
 
 QifCategoryParts split_qif_category(std::optional<std::string_view> text) {

@@ -15,7 +15,16 @@ using QifDateOrder = int;
 std::optional<PackedDate> make_packed_date(int year, int month, int day);
 std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order);
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order);
+// An amount in hundredths as the page reads one; none when it cannot be read or is beyond the
+// amounts the page holds exactly (2^53 - 1 hundredths).
 std::optional<std::int64_t> parse_qif_amount(std::optional<std::string_view> text);
+
+struct QifAmountReading {
+  std::optional<std::int64_t> hundredths;
+  // Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt.
+  bool loose_commas = false;
+};
+QifAmountReading read_qif_amount(std::optional<std::string_view> text);
 
 // Pieces of the category text itself, trimmed.
 struct QifCategoryParts {

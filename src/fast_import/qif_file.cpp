@@ -1,10 +1,8 @@
 #include "fast_import/qif_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,51 +10,14 @@
 #include <fmt/format.h>
 
 #include "base/regular_file.h"
-#include "base/utf8.h"
+#include "fast_import/file_text.h"
 #include "fast_import/import_text.h"
-#include "fast_import/on_threads.h"
 
 namespace {
 
 std::unexpected<std::string> os_error() { return std::unexpected(std::string(std::strerror(errno))); }
 
-// Every byte becomes the character of the same value.
-std::string latin1_to_utf8(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
-}
-
-// Texts from this size on are checked on several threads.
-constexpr std::size_t kParallelCheckBytes = 1 << 20;
-
-// UTF-8 is self-synchronising: cut before any byte that does not continue a character, each
-// piece is valid exactly when the whole is.
-bool is_valid_utf8_in_pieces(std::string_view bytes) {
-  unsigned pieces = import_threads();
-  if (bytes.size() < kParallelCheckBytes || pieces == 1) return is_valid_utf8(bytes);
-  std::vector<std::size_t> cuts{0};
-  for (unsigned i = 1; i < pieces; ++i) {
-    std::size_t cut = std::max(bytes.size() * i / pieces, cuts.back());
-    while (cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) ++cut;
-    cuts.push_back(cut);
-  }
-  cuts.push_back(bytes.size());
-  std::vector<char> valid(pieces);
-  on_threads(pieces, [&](std::size_t i) { valid[i] = is_valid_utf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i])); });
-  return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
-}
-
-// The limit of an import's text (Latin-1 text grows as UTF-8).
+// The limit of an import's text (a file that is not UTF-8 grows as UTF-8).
 std::string too_large(const std::string& path) {
   return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
                      ImportText::kMaxFileBytes >> 20);
@@ -111,9 +72,4 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   std::string text = qif_text_from_bytes(std::move(bytes));
   if (text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
   return text;
-}
-
-std::string qif_text_from_bytes(std::string bytes) {
-  if (is_valid_utf8_in_pieces(bytes)) return bytes;
-  return latin1_to_utf8(bytes);
 }

@@ -1,4 +1,4 @@
-// Reading a QIF file into text: UTF-8 when the whole file is valid UTF-8, otherwise Latin-1.
+// Reading a QIF file into text (file_text.h says how its bytes are read).
 #pragma once
 
 #include <expected>
@@ -11,6 +11,3 @@ std::expected<void, std::string> check_regular_file(const std::string& path);
 // The whole file as UTF-8 text (qif_text_from_bytes), or the operating system's error text, or
 // the refusal of a text larger than an import takes.
 std::expected<std::string, std::string> read_qif_text(const std::string& path);
-// A file's bytes as text: unchanged when they are valid UTF-8, otherwise each byte taken as the
-// Latin-1 character of the same value.
-std::string qif_text_from_bytes(std::string bytes);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
+#include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-// What a piece saw besides its rows, in order; the merge replays these events. Each event's
+// What a piece saw besides its rows and warnings, in order; the merge replays these events. Each event's
 // `index` points into the piece's list of its kind; a row event stands for `count` rows in a row.
 struct QifEvent {
-  enum class Kind : std::uint8_t { type_header, account, rows, category, warning, unsupported };
+  enum class Kind : std::uint8_t { type_header, account, rows, category, unsupported };
   Kind kind;
   std::uint32_t index = 0;
   std::uint32_t count = 1;
@@ -39,7 +40,7 @@ struct QifChunkResult {
   std::vector<std::string> type_headers;  // section texts
   std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
   std::vector<QifCategoryEntry> categories;
-  std::vector<std::string> warnings;
+  ImportWarnings warnings;
 };
 
 std::string_view trim_line_end(std::string_view line) {
@@ -202,9 +203,10 @@ class RecordParser {
     auto date_field = field('D');
     auto date = date_field ? parse_qif_packed_date(*date_field, order_) : std::nullopt;
     if (!date) {
-      out_.warnings.push_back(fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
-                                          date_field ? *date_field : std::string_view("undefined")));
-      add_event(QifEvent::Kind::warning, out_.warnings.size() - 1);
+      out_.warnings.add(WarningKind::bad_date, [&] {
+        return fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
+                           date_field ? *date_field : std::string_view("undefined"));
+      });
       return;
     }
     add_event(QifEvent::Kind::rows, 0);
@@ -212,6 +214,9 @@ class RecordParser {
     ++out_.made;
     row.include = true;
     row.date = *date;
+    auto payee = present_text(field('P'));
+    // The amount's warning before the split lines', in the order the page reads them.
+    row.amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
     QifCategoryParts whole = split_qif_category(field('L'));
     row.category = ref(whole.category);
     row.transfer = ref(whole.transfer);
@@ -223,13 +228,11 @@ class RecordParser {
       QifCategoryParts parts = split_qif_category(pending.category);
       add_tag(first_tag, parts.tag);
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
-                                        parse_qif_amount(pending.amount).value_or(0)});
+                                        import_amount(pending.amount, *date, payee, out_.warnings)});
     }
     row.first_tag = static_cast<std::uint32_t>(first_tag);
     row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
-    auto amount_field = field('T') ? field('T') : field('U');
-    row.amount = parse_qif_amount(amount_field).value_or(0);
-    row.payee = ref(present_text(field('P')));
+    row.payee = ref(payee);
     row.memo = ref(present_text(field('M')));
     row.num = ref(present_text(field('N')));
     row.cleared = cleared_status(field('C'));
@@ -313,8 +316,8 @@ struct RowRun {
   std::size_t account;
 };
 
-// The merge of the pieces' events: accounts, categories, warnings and counts, and which account
-// each piece's rows belong to.
+// The merge of the pieces' events and warnings: accounts, categories, warnings and counts, and
+// which account each piece's rows belong to.
 struct MergedEvents {
   ParsedQif parsed;  // without rows
   std::vector<std::vector<RowRun>> runs;
@@ -326,6 +329,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   ParsedQif& out = merged.parsed;
   std::unordered_map<std::string, std::size_t> by_name;
   std::optional<std::size_t> current;
+  ImportWarnings warnings;
   auto current_account = [&] {
     if (!current) {
       out.accounts.emplace_back();
@@ -360,15 +364,14 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         case QifEvent::Kind::category:
           out.categories.push_back(std::move(chunk.categories[event.index]));
           break;
-        case QifEvent::Kind::warning:
-          out.warnings.push_back(std::move(chunk.warnings[event.index]));
-          break;
         case QifEvent::Kind::unsupported:
           out.unsupported += event.count;
           break;
       }
     }
+    warnings.append(std::move(chunk.warnings));
   }
+  out.warnings = std::move(warnings).texts();
   merged.renumber.resize(out.accounts.size());
   std::vector<QifAccountEntry> kept;
   for (std::size_t i = 0; i < out.accounts.size(); ++i) {

@@ -3,8 +3,8 @@
 namespace {
 
 bool is_space_code_point(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // Decodes the (valid UTF-8) character of the given byte length at pos.
@@ -20,9 +20,10 @@ std::size_t space_length_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return 0;
   auto lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x80) return is_space_code_point(lead) ? 1 : 0;
-  // Every non-ASCII space is two (U+0085, U+00A0) or three bytes long.
+  // Every non-ASCII space is two (U+00A0) or three bytes long.
   std::size_t length = lead >= 0xE0 ? 3 : 2;
-  if ((lead != 0xC2 && lead != 0xE1 && lead != 0xE2 && lead != 0xE3) || pos + length > text.size()) return 0;
+  if ((lead != 0xC2 && lead != 0xE1 && lead != 0xE2 && lead != 0xE3 && lead != 0xEF) || pos + length > text.size())
+    return 0;
   return is_space_code_point(decode_at(text, pos, length)) ? length : 0;
 }
 

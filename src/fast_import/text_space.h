@@ -1,5 +1,7 @@
-// White space as the import code understands it: the Unicode White_Space characters, found
-// in UTF-8 text, so that trimming and splitting agree for ASCII and non-ASCII spaces alike.
+// White space as the import code understands it, found in UTF-8 text: the page's white space
+// (its script engine's trim and \s), so that both import roads trim and split a text alike. That
+// is Unicode White_Space without U+0085, and with U+FEFF, the byte-order mark that joined files
+// leave inside a text.
 #pragma once
 
 #include <cstddef>

@@ -17,7 +17,8 @@
 #include "base/statement.h"
 #include "base/utf8.h"
 #include "data_files/final_schema.h"
-#include "fast_import/qif_file.h"
+#include "fast_import/file_text.h"
+#include "fast_import/import_warnings.h"
 #include "fast_import/qif_parse.h"
 #include "fast_import/stage_import.h"
 
@@ -58,18 +59,22 @@ sqlite3* books() {
 }
 
 // The reader checks a text of 1 MiB or more for UTF-8 in pieces on several threads; the input
-// repeated to that size must be judged as a whole is, and Latin-1 text must come out whole.
+// repeated to that size must be judged as a whole is, and text of another code page must come
+// out whole, as UTF-8 without NUL characters.
 void check_large_decoding(std::string_view bytes) {
   std::string large;
   while (large.size() < kQifParallelBytes) large += bytes;
   const std::string text = qif_text_from_bytes(large);
+  expect(is_valid_utf8(text) && text.find('\0') == std::string::npos, "the text is UTF-8 without NUL");
+  if (large.starts_with("\xFF\xFE") || large.starts_with("\xFE\xFF")) return;
+  std::string kept = large;
+  std::erase(kept, '\0');
   if (is_valid_utf8(large)) {
-    expect(text == large, "valid UTF-8 is taken unchanged");
+    expect(text == kept, "valid UTF-8 is taken unchanged but for its NULs");
     return;
   }
   const auto high = std::count_if(large.begin(), large.end(), [](char c) { return (c & 0x80) != 0; });
-  expect(is_valid_utf8(text) && text.size() == large.size() + static_cast<std::size_t>(high),
-         "any other text is read as Latin-1");
+  expect(text.size() >= kept.size() + static_cast<std::size_t>(high), "any other text is read whole as Windows-1252");
 }
 
 void check_parsed(const ParsedQif& parsed) {
@@ -84,9 +89,12 @@ void check_parsed(const ParsedQif& parsed) {
     expect(is_date_text(date_text(row.date)), "a row's date is a real YYYY-MM-DD date");
     expect(row.cleared == 0 || row.cleared == 'c' || row.cleared == 'R', "a row's cleared status is known");
   }
-  for (const auto& warning : parsed.warnings)
-    expect(warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos,
-           "a warning is the reader's own");
+  expect(parsed.warnings.size() <= kKeptWarnings + 2, "the warnings are kept within their number");
+  for (const auto& warning : parsed.warnings) {
+    bool bad_date = warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos;
+    bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"");
+    expect(bad_date || amount || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+  }
 }
 
 void check_staged(const ParsedQif& parsed, const StagedImport& staged) {

@@ -24,7 +24,14 @@ TEST(QifDate, ReadsFastAndGeneralFormsWithTheYearPivot) {
       {"  3/4/24  ", 1, "2024-04-03"},      {"13/45/2020", 0, std::nullopt},
       {"", 0, std::nullopt},                {"1/5/24x", 0, std::nullopt},
       {"1'5'24", 0, std::nullopt},          {"12345/1/1", 0, std::nullopt},
-      {"0049/1/5", 0, "2049-01-05"},        {"0050/1/5", 1, "1950-01-05"},
+      // The page's rule: a year written with three or four digits stands as written, and a date
+      // before the year 100 is none.
+      {"0001-01-01", 0, std::nullopt},      {"00010101", 0, std::nullopt},
+      {"1/1/0001", 0, std::nullopt},        {"1/1/0001", 1, std::nullopt},
+      {"0049/1/5", 0, std::nullopt},        {"0050/1/5", 1, std::nullopt},
+      {"049/1/5", 2, std::nullopt},         {"0099-12-31", 0, std::nullopt},
+      {"0100-01-01", 0, "0100-01-01"},      {"1/1/01", 0, "2001-01-01"},
+      {"49/1/5", 2, "2049-01-05"},          {"1/1/0100", 1, "0100-01-01"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_qif_date(c.text, c.order), c.expected) << c.text << " order " << c.order;
 }
@@ -45,6 +52,30 @@ TEST(QifAmount, ReadsHundredthsInEveryForm) {
       {"(-5)", 500},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_qif_amount(c.text), c.expected) << c.text.value_or("<absent>");
+}
+
+// The page's rule: an amount beyond what a script number holds exactly is unreadable, never
+// saturated or rounded; commas that group no thousands are dropped, and the reading is doubted.
+TEST(QifAmount, ReadsAsThePageReads) {
+  struct Case {
+    std::string text;
+    std::optional<std::int64_t> expected;
+    bool loose_commas;
+  };
+  const Case cases[] = {
+      {"99999999999999999999", std::nullopt, false}, {"12345678901234567", std::nullopt, false},
+      {std::string(400, '9'), std::nullopt, false},  {"90071992547409.91", 9007199254740991, false},
+      {"-90071992547409.91", -9007199254740991, false}, {"90071992547409.92", std::nullopt, false},
+      {"1,2,3", 12300, true},                          {"12,34,567.8", 123456780, true},
+      {",5", 500, true},                               {"1234,567", 123456700, true},
+      {"$ 1,234,567.", 123456700, false},              {"(1,234)", -123400, false},
+      {"1,5", 150, false},                             {"1.234,56", 123456, false},
+  };
+  for (const auto& c : cases) {
+    QifAmountReading reading = read_qif_amount(c.text);
+    EXPECT_EQ(reading.hundredths, c.expected) << c.text;
+    EXPECT_EQ(reading.loose_commas, c.loose_commas) << c.text;
+  }
 }
 
 TEST(QifCategory, SplitsCategoryTransferAndClass) {

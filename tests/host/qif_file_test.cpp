@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fast_import/file_text.h"
 #include "fast_import/qif_parse.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,25 @@ TEST(QifFile, Utf8IsKeptAndOtherBytesAreLatin1) {
   auto parsed = parse_qif(*latin1, 0);
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows.view(parsed.rows[0].payee), "Caf\u00e9");
+}
+
+// The page decodes the same bytes to the same texts (importText.test.ts).
+TEST(QifFile, DecodesWindowsTextUtf16AndDropsNuls) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Joe\x92s \x80" "5\x85", "Joe\u2019s \u20AC5\u2026"},
+      {"\x81\x8D\x8F\x90\x9D\x9F\xFF", "\u0081\u008D\u008F\u0090\u009D\u0178\u00FF"},
+      {std::string("\xFF\xFE" "A\0\xAC\x20\x3D\xD8\x00\xDE", 10), "A\u20AC\U0001F600"},
+      {std::string("\xFE\xFF\0A\x20\xAC", 6), "A\u20AC"},
+      {std::string("\xFF\xFE\0\xD8" "A\0B", 7), "\uFFFDA\uFFFD"},
+      {std::string("A\0c\0\0me", 7), "Acme"},
+      {std::string("\0Caf\xE9\0", 6), "Caf\u00E9"},
+      {std::string("\xFF\xFE" "A\0\0\0B\0", 8), "AB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qif_text_from_bytes(c.bytes), c.text) << c.text;
 }
 
 TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {

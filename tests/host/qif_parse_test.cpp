@@ -72,6 +72,58 @@ TEST(QifParse, SkipsBadDatesWithWarningsAndReadsOn) {
   EXPECT_EQ(parsed.rows[0].amount, 300);
 }
 
+// The page's readers give these files the same warnings (qifReader.test.ts).
+TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
+  auto parsed = parse("!Type:Bank\nD1/1/24\nT" + std::string(400, '9') +
+                      "\nPAcme\n^\n"
+                      "D1/2/24\nT123456789012345678.90\nS\n$1,2,3\nS\n$1,234.5\n^\n"
+                      "D1/3/24\nT-1,23,4\n^\nD1/4/24\nT \n^\n");
+  ASSERT_EQ(parsed.rows.size(), 4u);
+  EXPECT_EQ(parsed.rows[0].amount, 0);
+  EXPECT_EQ(parsed.rows[1].amount, 0);
+  EXPECT_EQ(row(parsed, 1).splits[0].amount, 12300);
+  EXPECT_EQ(row(parsed, 1).splits[1].amount, 123450);
+  EXPECT_EQ(parsed.rows[2].amount, -123400);
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
+                                 "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme): imported as 0",
+                                 "Unreadable amount \"123456789012345678.90\" on 2024-01-02: imported as 0",
+                                 "Amount \"1,2,3\" on 2024-01-02 read as 123.00",
+                                 "Amount \"-1,23,4\" on 2024-01-03 read as -1234.00",
+                             }));
+}
+
+// A file of millions of empty records once kept a warning each: gigabytes for a file of megabytes.
+TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
+  std::string loose;
+  for (int i = 0; i < 150; ++i) loose += fmt::format("D1/1/24\nT1,2,3\nP{}\n^\n", i);
+  std::string text = "!Type:Bank\n" + loose;
+  for (int i = 0; i < 99'999; ++i) text += "^\n";
+  text += loose;
+  ParsedQif single = parse_qif_in_pieces(text, 0, 1);
+  ASSERT_EQ(single.warnings.size(), 202u);
+  EXPECT_EQ(single.warnings[149], "Amount \"1,2,3\" on 2024-01-01 (149) read as 123.00");
+  EXPECT_EQ(single.warnings[150], "Skipped record in bank: Bad date \"undefined\"");
+  EXPECT_EQ(single.warnings[200], "\u2026 and 99,949 more records without a date");
+  EXPECT_EQ(single.warnings[201], "\u2026 and 150 more doubtful amounts");
+  EXPECT_EQ(single.rows.size(), 300u);
+  for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
+
+// The page's rule: no date before the year 100; white space is the script engine's, U+FEFF in and
+// U+0085 out.
+TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
+  auto parsed = parse(
+      "!Type:Bank\nD0001-01-01\nT1\n^\nD1/1/0001\nT2\n^\nD0099/12/31\nT3\n^\n"
+      "D\uFEFF1/1/0100\nT4\nPEnds in next line\u0085\nM\u00A0spaced\u3000\uFEFF\n^\n");
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"0001-01-01\"",
+                                                       "Skipped record in bank: Bad date \"1/1/0001\"",
+                                                       "Skipped record in bank: Bad date \"0099/12/31\""}));
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(row(parsed, 0).date, "0100-01-01");
+  EXPECT_EQ(row(parsed, 0).payee, "Ends in next line\u0085");
+  EXPECT_EQ(row(parsed, 0).memo, "spaced");
+}
+
 TEST(QifParse, TextFormsGiveTheSameResult) {
   const std::string plain = "!Type:Bank\nD1/5/24\nT-5\nPCaf\xC3\xA9\n^\nD1/6/24\nT7\n^\n";
   std::string crlf;

@@ -7,6 +7,7 @@ import {
   formatMoney,
   parseMoney,
   parseNumber,
+  readMoney,
   rescaleMinor,
   toMinor,
 } from "./money";
@@ -74,6 +75,20 @@ describe("parseMoney", () => {
 
   it.each(["5 USD", "1e3", "--5", "", "   ", "1.2.3", "abc", null, undefined, "9".repeat(400), "123456789012345678.90"])("%j gives null", (text) => {
     expect(parseMoney(text)).toBeNull();
+  });
+
+  it.each([
+    ["1,2,3", 12300, true],
+    ["12,34,567.8", 1234567_80, true],
+    [",5", 500, true],
+    ["1234,567", 1234567_00, true],
+    ["$ 1,234,567.", 1234567_00, false],
+    ["(1,234)", -123400, false],
+    ["1,5", 150, false],
+    ["1.234,56", 123456, false],
+    ["12", 1200, false],
+  ] as const)("readMoney(%j) reads %i, commas that group no thousands %j", (text, minor, looseCommas) => {
+    expect(readMoney(text)).toEqual({ minor, looseCommas });
   });
 });
 

@@ -47,15 +47,27 @@ function isEuropean(text: string, maxFraction: number): boolean {
   return new RegExp(`^\\d{1,3}(?:\\.\\d{3})+${fraction}`).test(text) || new RegExp(`^\\d+${fraction}`).test(text);
 }
 
+/** Commas that group thousands before an optional point ("1,234,567.8"). */
+const thousandsCommas = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
+
+export interface MoneyReading {
+  /** As parseMoney gives it. */
+  minor: number | null;
+  /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
+  looseCommas: boolean;
+}
+
+const noMoney: MoneyReading = { minor: null, looseCommas: false };
+
 /**
- * Minor units of an amount's text, not yet held to the exact range; null when it is no amount.
- * Up to the currency's digits the digits are read as one integer, exact wherever a double holds it;
- * only further digits are rounded through a double.
+ * Minor units of an amount's text, not yet held to the exact range (null when it is no amount), and
+ * whether its commas are doubtful. Up to the currency's digits the digits are read as one integer,
+ * exact wherever a double holds it; only further digits are rounded through a double.
  */
-function readMoney(input: string | number | null | undefined, currency: string | null): number | null {
-  if (input === null || input === undefined) return null;
+function readMinor(input: string | number | null | undefined, currency: string | null): MoneyReading {
+  if (input === null || input === undefined) return noMoney;
   let text = String(input).trim();
-  if (text === "") return null;
+  if (text === "") return noMoney;
   let negative = false;
   if (text.startsWith("(") && text.endsWith(")")) {
     negative = true;
@@ -73,18 +85,29 @@ function readMoney(input: string | number | null | undefined, currency: string |
     text = text.slice(1);
   }
   const digits = currencyDigits(currency);
-  text = isEuropean(text, Math.max(digits, 2)) ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
-  if (!plainDecimal.test(text)) return null;
+  let looseCommas = false;
+  if (isEuropean(text, Math.max(digits, 2))) {
+    text = text.replace(/\./g, "").replace(",", ".");
+  } else {
+    looseCommas = text.includes(",") && !thousandsCommas.test(text);
+    text = text.replace(/,/g, "");
+  }
+  if (!plainDecimal.test(text)) return noMoney;
   const [whole, fraction = ""] = text.split(".");
   const minor = fraction.length <= digits ? Number(`${whole}${fraction.padEnd(digits, "0")}`) : roundHalfUp(Number(text) * 10 ** digits);
-  return negative ? roundHalfUp(-minor) : minor;
+  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas };
+}
+
+/** parseMoney's reading of a text, and whether it is one to doubt. */
+export function readMoney(input: string | number | null | undefined, currency: string | null = "USD"): MoneyReading {
+  const reading = readMinor(input, currency);
+  // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
+  return reading.minor !== null && Number.isSafeInteger(reading.minor) ? reading : noMoney;
 }
 
 /** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
 export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
-  const minor = readMoney(input, currency);
-  // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
-  return minor !== null && Number.isSafeInteger(minor) ? minor : null;
+  return readMoney(input, currency).minor;
 }
 
 /** The largest amount kept exactly, as typed in the currency ("90,071,992,547,409.91" in USD). */
@@ -97,7 +120,7 @@ export function largestAmount(currency: string | null = "USD"): string {
 
 /** The message for a typed amount too large to keep exactly, or null for any other text. */
 export function amountLimitError(input: string | number | null | undefined, currency: string | null = "USD"): string | null {
-  const minor = readMoney(input, currency);
+  const { minor } = readMinor(input, currency);
   if (minor === null || Number.isSafeInteger(minor)) return null;
   return `“${String(input).trim()}” is too large: ${limitText(currency)}`;
 }

@@ -1,15 +1,31 @@
 import { describe, expect, it } from "vitest";
 import { decodeImportText } from "./importText";
 
+const codePoints = (text: string) => [...text].map((c) => c.codePointAt(0));
+
 describe("decodeImportText", () => {
   it("reads valid UTF-8 as UTF-8", () => {
     expect(decodeImportText(new TextEncoder().encode("Café 😀"))).toBe("Café 😀");
   });
 
-  it("reads anything else byte by byte as Latin-1, 0x80-0x9F included", () => {
-    const bytes = Uint8Array.from([0x43, 0x61, 0x66, 0xe9, 0x20, 0x80, 0x9f, 0xff]);
-    expect([...decodeImportText(bytes)].map((c) => c.codePointAt(0))).toEqual([...bytes]);
+  it("reads anything else as Windows-1252, its unassigned bytes as their own code points", () => {
+    const bytes = Uint8Array.from([0x43, 0x61, 0x66, 0xe9, 0x20, 0x80, 0x85, 0x92, 0x9f, 0x81, 0x8d, 0x8f, 0x90, 0x9d, 0xff]);
+    expect(codePoints(decodeImportText(bytes))).toEqual([
+      0x43, 0x61, 0x66, 0xe9, 0x20, 0x20ac, 0x2026, 0x2019, 0x178, 0x81, 0x8d, 0x8f, 0x90, 0x9d, 0xff,
+    ]);
     const long = new Uint8Array(20_000).fill(0xe9);
     expect(decodeImportText(long)).toBe("é".repeat(20_000));
+  });
+
+  it.each([
+    ["Windows text", [0x4a, 0x6f, 0x65, 0x92, 0x73, 0x20, 0x80, 0x35], "Joe\u2019s \u20ac5"],
+    ["UTF-16 LE after its mark", [0xff, 0xfe, 0x41, 0x00, 0xac, 0x20, 0x3d, 0xd8, 0x00, 0xde], "A\u20ac\u{1f600}"],
+    ["UTF-16 BE after its mark", [0xfe, 0xff, 0x00, 0x41, 0x20, 0xac], "A\u20ac"],
+    ["UTF-16 with a lone surrogate and an odd last byte", [0xff, 0xfe, 0x00, 0xd8, 0x41, 0x00, 0x42], "\ufffdA\ufffd"],
+    ["NUL bytes of UTF-8", [0x41, 0x00, 0x63, 0x00, 0x00, 0x6d, 0x65], "Acme"],
+    ["NUL bytes of Windows text", [0x00, 0x43, 0x61, 0x66, 0xe9, 0x00], "Café"],
+    ["NUL code units of UTF-16", [0xff, 0xfe, 0x41, 0x00, 0x00, 0x00, 0x42, 0x00], "AB"],
+  ])("decodes %s", (_, bytes, text) => {
+    expect(decodeImportText(Uint8Array.from(bytes))).toBe(text);
   });
 });

@@ -99,7 +99,12 @@ describe("ofxToParsedImport", () => {
     const entry = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1234</STMTTRN><STMTTRN><DTPOSTED>20240106<TRNAMT>-12,34</STMTTRN>";
     expect(ofxToParsedImport(statement(entry)).accounts[0].txns.map((t) => t.amount)).toEqual([-123400, -1234]);
     expect(ofxToParsedImport(statement(entry, "<CURDEF>jpy")).accounts[0]).toMatchObject({ currency: "JPY", txns: [{ amount: -1234 }, { amount: -12 }] });
-    expect(ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>${"9".repeat(400)}</STMTTRN>`)).accounts[0].txns[0].amount).toBe(0);
+    const unreadable = ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>${"9".repeat(400)}<NAME>Acme</STMTTRN><STMTTRN><DTPOSTED>20240106<TRNAMT>1,2,3</STMTTRN>`));
+    expect(unreadable.accounts[0].txns.map((t) => t.amount)).toEqual([0, 12300]);
+    expect(unreadable.warnings).toEqual([
+      `Unreadable amount "${"9".repeat(40)}\u2026" on 2024-01-05 (Acme): imported as 0`,
+      'Amount "1,2,3" on 2024-01-06 read as 123.00',
+    ]);
   });
 
   it("keeps the fields of an entry left unclosed apart from the entry after it", () => {

@@ -7,6 +7,8 @@ import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
 import { parseMoney, parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
+import { entryName, importAmount } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
 import {
   newParsedAccount,
@@ -44,8 +46,10 @@ function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, num
   return newParsedAccount({ ...fields, ...(currency && { currency }), ...(number && { externalId: number }) });
 }
 
-function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean): ParsedTxn {
-  const txn: ParsedTxn = { date: date(node, "DTPOSTED"), amount: parseMoney(ofxText(node, "TRNAMT"), currency ?? "USD") ?? 0 };
+function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean, warnings: ImportWarnings): ParsedTxn {
+  const posted = date(node, "DTPOSTED");
+  const entry = () => entryName(posted, ofxText(node, "NAME"));
+  const txn: ParsedTxn = { date: posted, amount: importAmount(ofxText(node, "TRNAMT"), entry, warnings, currency ?? "USD") };
   const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
   if (withNum) fields.push(["num", "CHECKNUM"]);
   for (const [field, tag] of fields) {
@@ -58,6 +62,7 @@ function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean
 class OfxReading {
   readonly out = newParsedImport("ofx");
   private readonly securities = new Map<string, ParsedSecurity>();
+  private readonly warnings = new ImportWarnings(this.out.warnings);
 
   constructor(private readonly root: OfxNode) {}
 
@@ -67,6 +72,7 @@ class OfxReading {
     for (const node of ofxAll(this.root, "SECINFO")) this.security(node);
     const investments = ofxAll(this.root, "INVSTMTRS").map((s) => this.investmentStatement(s));
     this.out.accounts = [...banks, ...cards, ...investments];
+    this.warnings.finish();
     return this.out;
   }
 
@@ -77,9 +83,9 @@ class OfxReading {
     const result = account({ name: accountName(card ? "Card" : "Account", number), type }, number, statement);
     for (const node of ofxAll(statement, "STMTTRN")) {
       try {
-        result.txns.push(bankEntry(node, result.currency, true));
+        result.txns.push(bankEntry(node, result.currency, true, this.warnings));
       } catch (failure) {
-        this.out.warnings.push(`Skipped transaction: ${(failure as Error).message}`);
+        this.warnings.add("date", () => `Skipped transaction: ${(failure as Error).message}`);
       }
     }
     const booked = ofxFirst(statement, "LEDGERBAL");
@@ -109,12 +115,12 @@ class OfxReading {
       try {
         if (child.tag === "INVBANKTRAN") {
           const entry = ofxFirst(child, "STMTTRN");
-          if (entry) result.txns.push(bankEntry(entry, result.currency, false));
+          if (entry) result.txns.push(bankEntry(entry, result.currency, false, this.warnings));
         } else {
           this.investmentEntry(child, currency, result);
         }
       } catch (failure) {
-        this.out.warnings.push(`Skipped ${child.tag}: ${(failure as Error).message}`);
+        this.warnings.add("date", () => `Skipped ${child.tag}: ${(failure as Error).message}`);
       }
     }
     const positions = ofxFirst(statement, "INVPOSLIST");
@@ -139,11 +145,13 @@ class OfxReading {
     const key = ofxText(node, "UNIQUEID") ?? "";
     const security = this.securities.get(key) ?? { name: key };
     const money = (tag: string) => parseMoney(ofxText(node, tag), currency);
+    const traded = date(node, "DTTRADE");
+    const named = () => entryName(traded, security.name);
     const entry: Omit<ParsedInv, "action"> = {
-      date: date(node, "DTTRADE"),
+      date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(money("TOTAL") ?? 0),
+      amount: Math.abs(importAmount(ofxText(node, "TOTAL"), named, this.warnings, currency)),
     };
     const shares = { qty: Math.abs(parseNumber(ofxText(node, "UNITS")) ?? 0) };
     const fitid = ofxText(node, "FITID");
@@ -166,7 +174,7 @@ class OfxReading {
       const part = (name: string) => parseNumber(ofxText(node, name)) ?? 1;
       push("split", { qty: usableSplitRatio(part("NUMERATOR") / part("DENOMINATOR"), entry.security, entry.date, this.out.warnings), amount: 0 });
     } else if (tag === "TRANSFER") push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
-    else this.out.warnings.push(`Unsupported investment transaction ${tag}`);
+    else this.warnings.add("other", () => `Unsupported investment transaction ${tag}`);
   }
 }
 

@@ -68,9 +68,43 @@ describe("qifToParsedImport: bank entries", () => {
     expect(parsed.accounts[0].txns).toEqual([{ date: "2024-02-01", amount: 350, status: "" }]);
   });
 
-  it("reads an amount that is no safe integer as unreadable", () => {
-    const [a, b] = qif("!Type:Bank", "D1/1/24", `T${"9".repeat(400)}`, "^", "D1/1/24", "T123456789012345678.90", "^").accounts[0].txns;
-    expect([a.amount, b.amount]).toEqual([0, 0]);
+  it("reads an amount that is no safe integer as unreadable, and warns of it and of commas that group no thousands", () => {
+    const parsed = qif(
+      "!Type:Bank", "D1/1/24", `T${"9".repeat(400)}`, "PAcme", "^",
+      "D1/2/24", "T123456789012345678.90", "S", "$1,2,3", "S", "$1,234.5", "^",
+      "D1/3/24", "T-1,23,4", "^", "D1/4/24", "T ", "^",
+    );
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.splits?.map((s) => s.amount)])).toEqual([
+      [0, undefined], [0, [12300, 123450]], [-123400, undefined], [0, undefined],
+    ]);
+    expect(parsed.warnings).toEqual([
+      `Unreadable amount "${"9".repeat(40)}…" on 2024-01-01 (Acme): imported as 0`,
+      'Unreadable amount "123456789012345678.90" on 2024-01-02: imported as 0',
+      'Amount "1,2,3" on 2024-01-02 read as 123.00',
+      'Amount "-1,23,4" on 2024-01-03 read as -1234.00',
+    ]);
+  });
+
+  it("keeps the first 200 warnings and counts the rest by kind", () => {
+    const loose = Array.from({ length: 150 }, (_, i) => `D1/1/24\nT1,2,3\nP${i}\n^`);
+    const parsed = qifToParsedImport(["!Type:Bank", ...loose, "^\n".repeat(99_999), ...loose].join("\n"));
+    expect(parsed.warnings).toHaveLength(202);
+    expect(parsed.warnings.slice(149, 151)).toEqual(['Amount "1,2,3" on 2024-01-01 (149) read as 123.00', 'Skipped record in bank: Bad date "undefined"']);
+    expect(parsed.warnings.slice(200)).toEqual(["… and 99,949 more records without a date", "… and 150 more doubtful amounts"]);
+    expect(parsed.accounts[0].txns).toHaveLength(300);
+  });
+
+  it("reads no date before the year 100 and trims the script's white space", () => {
+    const parsed = qif(
+      "!Type:Bank", "D0001-01-01", "T1", "^", "D1/1/0001", "T2", "^", "D0099/12/31", "T3", "^",
+      "D\uFEFF1/1/0100", "T4", "PEnds in next line\u0085", "M\u00A0spaced\u3000\uFEFF", "^",
+    );
+    expect(parsed.warnings).toEqual([
+      'Skipped record in bank: Bad date "0001-01-01"',
+      'Skipped record in bank: Bad date "1/1/0001"',
+      'Skipped record in bank: Bad date "0099/12/31"',
+    ]);
+    expect(parsed.accounts[0].txns).toEqual([{ date: "0100-01-01", amount: 400, payee: "Ends in next line\u0085", memo: "spaced", status: "" }]);
   });
 
   it.each([

@@ -8,6 +8,8 @@ import { type DateOrder, parseDate } from "../core/dates";
 import { parseMoney, parseNumber } from "../core/money";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
+import { entryName, importAmount } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { usableSplitRatio } from "./splitRatio";
 
@@ -103,6 +105,7 @@ function priceParts(line: string): { security: string; price: string; date: stri
 
 class QifReading {
   readonly out = newParsedImport("qif");
+  private readonly warnings = new ImportWarnings(this.out.warnings);
   private section = "";
   private current: ParsedAccount | undefined;
   private record = newRecord();
@@ -133,6 +136,7 @@ class QifReading {
 
   finish(): ParsedImport {
     if (this.record.fields.size > 0) this.endRecord();
+    this.warnings.finish();
     this.out.accounts = this.out.accounts.filter((a) => a.txns.length > 0 || a.inv.length > 0 || a.name !== undefined);
     return this.out;
   }
@@ -172,11 +176,7 @@ class QifReading {
   private endRecord(): void {
     const record = this.record;
     this.record = newRecord();
-    try {
-      this.output(record);
-    } catch (failure) {
-      this.out.warnings.push(`Skipped record in ${this.section}: ${(failure as Error).message}`);
-    }
+    this.output(record);
   }
 
   private output({ fields, splits }: QifRecord): void {
@@ -193,9 +193,11 @@ class QifReading {
       const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
       if (type) this.current.type = type;
     } else if (qifBankTypes.includes(this.section)) {
-      this.account().txns.push(this.bankEntry(fields, splits));
+      const date = this.date(fields);
+      if (date !== null) this.account().txns.push(this.bankEntry(date, fields, splits));
     } else if (this.section === "invst") {
-      this.investment(fields);
+      const date = this.date(fields);
+      if (date !== null) this.investment(date, fields);
     } else if (this.section === "cat") {
       if (name) this.out.categories.push({ path: name, income: fields.has("I") });
     } else if (this.section === "security") {
@@ -203,17 +205,18 @@ class QifReading {
     }
   }
 
-  private date(fields: Map<string, string>): string {
+  /** The record's date, or null and the warning that skips the record. */
+  private date(fields: Map<string, string>): string | null {
     const text = fields.get("D");
     const date = text === undefined ? null : parseDate(text, this.dateOrder);
-    if (date === null) throw new Error(`Bad date "${text ?? "undefined"}"`);
+    if (date === null) this.warnings.add("date", () => `Skipped record in ${this.section}: Bad date "${text ?? "undefined"}"`);
     return date;
   }
 
-  private bankEntry(fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
-    const date = this.date(fields);
-    const txn: ParsedTxn = { date, amount: parseMoney(fields.get("T") ?? fields.get("U")) ?? 0 };
+  private bankEntry(date: string, fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
     const payee = present(fields.get("P"));
+    const entry = () => entryName(date, payee);
+    const txn: ParsedTxn = { date, amount: importAmount(fields.get("T") ?? fields.get("U"), entry, this.warnings) };
     const memo = present(fields.get("M"));
     const num = present(fields.get("N"));
     if (payee) txn.payee = payee;
@@ -230,7 +233,7 @@ class QifReading {
         if (parts.tag && !tags.includes(parts.tag)) tags.push(parts.tag);
         const memo = present(s.get("E"));
         return {
-          amount: parseMoney(s.get("$")) ?? 0,
+          amount: importAmount(s.get("$"), entry, this.warnings),
           ...(memo && { memo }),
           ...(parts.category && { category: parts.category }),
           ...(parts.transfer && { transfer: parts.transfer }),
@@ -241,15 +244,15 @@ class QifReading {
     return txn;
   }
 
-  private investment(fields: Map<string, string>): void {
+  private investment(date: string, fields: Map<string, string>): void {
     const read = (fields.get("N") ?? "").trim().toLowerCase();
     const xForm = read.endsWith("x") && read !== "xin" && read !== "xout";
     const action = xForm ? read.slice(0, -1) : read;
-    const date = this.date(fields);
     const security = fields.get("Y")?.trim() ?? "";
     const amountText = fields.get("T") ?? fields.get("U");
-    const amount = Math.abs(parseMoney(amountText) ?? 0);
-    const fee = Math.abs(parseMoney(fields.get("O")) ?? 0);
+    const entry = () => entryName(date, present(fields.get("P")) ?? (security || undefined));
+    const amount = Math.abs(importAmount(amountText, entry, this.warnings));
+    const fee = Math.abs(importAmount(fields.get("O"), entry, this.warnings));
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
     const moved = parseMoney(fields.get("$"));
@@ -309,7 +312,7 @@ class QifReading {
     } else if (action === "margint" || action === "miscexp") {
       cash(-amount, { category: l.category ?? "Investment Expense" });
     } else {
-      this.out.warnings.push(`Unsupported investment action "${read}" on ${date}${security ? ` (${security})` : ""}`);
+      this.warnings.add("other", () => `Unsupported investment action "${read}" on ${date}${security ? ` (${security})` : ""}`);
     }
   }
 }

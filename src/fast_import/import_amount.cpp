@@ -1,0 +1,50 @@
+#include "fast_import/import_amount.h"
+
+#include <fmt/format.h>
+
+#include "fast_import/qif_fields.h"
+#include "fast_import/text_space.h"
+
+namespace {
+
+// Longest part of a file's text that a warning quotes, in characters.
+constexpr std::size_t kQuotedCharacters = 40;
+
+// "-0.50": hundredths as the page writes an amount in an entry field.
+std::string plain_amount(std::int64_t hundredths) {
+  std::uint64_t size = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : hundredths;
+  return fmt::format("{}{}.{:02}", hundredths < 0 ? "-" : "", size / 100, size % 100);
+}
+
+}  // namespace
+
+std::string quoted_text(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (characters++ == kQuotedCharacters) return fmt::format("{}\u2026", text.substr(0, at));
+  }
+  return std::string(text);
+}
+
+std::string entry_name(PackedDate date, std::optional<std::string_view> payee) {
+  if (!payee) return date_text(date);
+  return fmt::format("{} ({})", date_text(date), quoted_text(*payee));
+}
+
+std::int64_t import_amount(std::optional<std::string_view> text, PackedDate date, std::optional<std::string_view> payee,
+                           ImportWarnings& warnings) {
+  if (!text || trim(*text).empty()) return 0;
+  QifAmountReading reading = read_qif_amount(text);
+  if (!reading.hundredths) {
+    warnings.add(WarningKind::doubtful_amount, [&] {
+      return fmt::format("Unreadable amount \"{}\" on {}: imported as 0", quoted_text(trim(*text)), entry_name(date, payee));
+    });
+  } else if (reading.loose_commas) {
+    warnings.add(WarningKind::doubtful_amount, [&] {
+      return fmt::format("Amount \"{}\" on {} read as {}", quoted_text(trim(*text)), entry_name(date, payee),
+                         plain_amount(*reading.hundredths));
+    });
+  }
+  return reading.hundredths.value_or(0);
+}
