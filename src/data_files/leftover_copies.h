@@ -1,6 +1,7 @@
 // Clearing what a killed copy left behind (copy_into_place.h): its hidden temporary file and the
-// journal SQLite kept beside it. Only names of that pattern are touched, and only files that no copy
-// holds any more, so a copy that another window is writing goes on.
+// journal SQLite kept beside it, and the backups that earlier versions left half-written. Only names
+// of those patterns are touched, and only files that no copy holds any more, so a copy that another
+// window is writing goes on.
 #pragma once
 
 #include <filesystem>

@@ -159,11 +159,15 @@ TEST(LeftoverCopies, OnlyUnheldFilesOfTheCopiesOwnPatternGo) {
   write_text(left_path.native() + "-journal", "journal");
   const std::string lone_journal = ".Gone.sorvik.0123456789ab.bramloft-part-journal";
   write_text(dir / lone_journal, "journal");
+  for (const char* earlier : {".sorvik-2025-03-01.sqlite3.Ab3xYz", ".sorvik-2025-03-01.sqlite3.Ab3xYz-journal",
+                              ".sorvik-2025-03-01-142530-before-import.sqlite3.q1W2e3"})
+    write_text(folder / earlier, "half a backup");
+  write_text(folder / ".notes.sqlite3.Ab3xYz", "not a backup's name");
   for (const char* foreign : {".Books.sorvik.AbC123", "notes.bramloft-part", ".rsync.0123456789ab.part"})
     write_text(dir / foreign, "not ours");
   write_data_file(dir / "Books.sorvik", 0);
   ASSERT_TRUE(open_data_file(dir / "Books.sorvik", install_page_guard));
-  EXPECT_EQ(temporary_names_in(folder), Names{});
+  EXPECT_EQ(names_in(folder), Names{".notes.sqlite3.Ab3xYz"});
   EXPECT_EQ(temporary_names_in(dir.path()), Names{held->path.filename().string()});
   for (const char* foreign : {".Books.sorvik.AbC123", "notes.bramloft-part", ".rsync.0123456789ab.part"})
     EXPECT_TRUE(fs::exists(dir / foreign)) << foreign;
