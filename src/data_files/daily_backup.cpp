@@ -1,5 +1,9 @@
 #include "data_files/daily_backup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -45,6 +49,16 @@ std::expected<void, std::string> copy_through_own_connection(const fs::path& dat
   return make_daily_backup(conn, backups_folder(data_file), today);
 }
 
+// Readied at once, so that a copy that cannot even begin (a folder that cannot be written) is
+// answered to the caller, not only printed.
+std::expected<void, std::string> ready_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(ec.message());
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  return {};
+}
+
 }  // namespace
 
 bool is_daily_backup_name(std::string_view name) {
@@ -59,6 +73,7 @@ std::expected<void, std::string> make_daily_backup(const Connection& conn, const
 }
 
 std::expected<void, std::string> back_up_today(const Connection& conn, const fs::path& data_file) {
+  if (auto ready = ready_folder(backups_folder(data_file)); !ready) return ready;
   if (!in_wal_mode(conn)) return make_daily_backup(conn, backups_folder(data_file), today_utc());
   std::lock_guard lock(background().threads_lock);
   background().threads.emplace_back([data_file, today = today_utc()] {

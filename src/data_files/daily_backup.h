@@ -20,7 +20,8 @@ std::expected<void, std::string> make_daily_backup(const Connection& conn, const
 // The day's backup of the open data file `data_file` (connection `conn`, whose lock the caller
 // holds), made without holding up the start-up or the page. In WAL mode the copy is made on a
 // thread of its own through a connection of its own, which reads the last saved state while the
-// page goes on working; its failure is printed as "backup failed: {}" on standard error. In any
+// page goes on working; its failure is printed as "backup failed: {}" on standard error, while a
+// backups folder that cannot be made or written is answered at once. In any
 // other journal mode a reader would block the page's writes, so the copy is made at once on
 // `conn` and its failure answered.
 std::expected<void, std::string> back_up_today(const Connection& conn, const std::filesystem::path& data_file);

@@ -15,6 +15,8 @@
 #include "base/sql_quote.h"
 #include "base/statement.h"
 #include "data_files/daily_backup.h"
+#include "data_files/data_file_paths.h"
+#include "data_files/leftover_copies.h"
 #include "data_files/quick_check.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,20 @@ std::expected<void, std::string> check_integrity(Connection& conn) {
       **first));
 }
 
+// SQLite opens a file it may not write for reading only, without a word; the page's first edit
+// would then fail with SQLite's own text.
+std::expected<void, std::string> check_writable(const Connection& conn, const fs::path& path) {
+  if (sqlite3_db_readonly(conn.get(), "main") != 1) return {};
+  const int err = ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+  const char* reason = err == EROFS    ? "it is on a disk or share that is read-only"
+                       : err == EACCES ? "you do not have permission to change it"
+                                       : "it can only be read";
+  return std::unexpected(fmt::format(
+      "This data file cannot be changed: {}. Copy it to a folder where you can change files and open the copy, "
+      "or restore a backup to a new file.",
+      reason));
+}
+
 void make_todays_backup(const Connection& conn, const fs::path& path) {
   auto version = query_user_version(conn);
   if (!version || *version < 1) return;
@@ -90,11 +106,15 @@ std::expected<OpenedDb, std::string> open_data_file(const fs::path& path, Connec
 // the lock is released.
 std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path, LockFile lock,
                                                            ConnectionGuard install_guard) {
+  // What killed copies left beside the file and among its backups goes at every open.
+  remove_leftover_copies(path.parent_path());
+  remove_leftover_copies(backups_folder(path));
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
   if (auto set = run_script(conn.get(), kSettings); !set) return std::unexpected(set.error());
   if (auto dropped = drop_stale_undo_triggers(conn); !dropped) return std::unexpected(dropped.error());

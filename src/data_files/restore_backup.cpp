@@ -1,9 +1,7 @@
 #include "data_files/restore_backup.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -13,6 +11,7 @@
 
 #include "base/regular_file.h"
 #include "data_files/change_in_progress.h"
+#include "data_files/copy_into_place.h"
 #include "data_files/open_data_file.h"
 #include "data_files/readonly_check.h"
 #include "data_files/switch_data_file.h"
@@ -22,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr mode_t kRestoredMode = 0644;
 
 std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
 
@@ -41,22 +41,17 @@ int copy_contents(int from, int to) {
   }
 }
 
-// Copies `from` to a file created at `to` with O_EXCL; on failure the half-written copy,
-// which is ours alone, is removed.
+// Copies `from` to `to` through copy_into_place: a kill never leaves a half-copied file at `to`.
 std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs::path& to) {
   auto source = open_regular_file(from);
   if (!source) return system_error(source.error() == kNotRegularFile ? EINVAL : source.error());
-  FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (target.get() < 0) {
-    if (errno == EEXIST) return std::unexpected(std::string(kNameTakenMessage));
-    return system_error(errno);
-  }
-  int err = copy_contents(source->get(), target.get());
-  if (err == 0 && ::fsync(target.get()) != 0) err = errno;
-  if (err == 0 && target.close() != 0) err = errno;
-  if (err == 0) return {};
-  ::unlink(to.c_str());
-  return system_error(err);
+  auto copied = copy_into_place(to, kRestoredMode, [&](const TemporaryFile& copy) -> std::expected<void, std::string> {
+    if (int err = copy_contents(source->get(), copy.fd.get()); err != 0) return system_error(err);
+    return {};
+  });
+  if (!copied) return std::unexpected(copied.error());
+  if (*copied == CopyOutcome::already_there) return std::unexpected(std::string(kNameTakenMessage));
+  return {};
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "base/connection.h"
-
-enum class CopyOutcome { written, already_there };
+#include "data_files/copy_into_place.h"
 
 // Copies the database of `conn` to `target`; the caller holds the connection lock. The copy is
-// written under a temporary name beside the target and moved into place only when complete,
-// never over an existing file (already_there then). No partial file is ever left behind. While
+// made through copy_into_place, never over an existing file (already_there then). While
 // the page has a change in progress the copy is refused (change_in_progress.h).
 std::expected<CopyOutcome, std::string> vacuum_into(const Connection& conn, const std::filesystem::path& target);

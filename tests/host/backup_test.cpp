@@ -20,12 +20,6 @@ using Names = std::set<std::string>;
 
 namespace {
 
-Names names_in(const fs::path& folder) {
-  Names names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // The current UTC date or time in a strftime format, read apart from the code under test.
 std::string utc_now(const char* format) {
   const std::time_t now = std::time(nullptr);

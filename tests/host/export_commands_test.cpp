@@ -152,3 +152,16 @@ TEST(WriteTextFile, AMissingFolderIsTheSystemsError) {
             "invalid args `contents` for command `write_text_file`: missing field `contents`");
   EXPECT_FALSE(fs::exists(dir / "x.csv"));
 }
+
+TEST(WriteTextFile, WritesNamesUpToTheLongestTheSystemAllows) {
+  TempFolder dir;
+  for (std::size_t length : {236u, 237u, 246u, 255u}) {
+    SCOPED_TRACE(length);
+    const auto path = dir / (std::string(length - 4, 'r') + ".csv");
+    TestHost host;
+    pick(host, path);
+    EXPECT_EQ(write(host, path, "Date,Amount\n").value(), "null");
+    EXPECT_EQ(read_file(path), "Date,Amount\n");
+  }
+  EXPECT_EQ(entries_in(dir.path()), 4u);
+}

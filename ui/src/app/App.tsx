@@ -18,7 +18,7 @@ import "./views";
 
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
-export function App({ db, dbPath }: { db: Db; dbPath: string }) {
+export function App({ db, dbPath, notice }: { db: Db; dbPath: string; notice?: string }) {
   const changes = db.changes;
   const [version, setVersion] = useState(changes.version);
   const [chosen, setChosen] = useState<NavTarget | null>(null);
@@ -53,8 +53,9 @@ export function App({ db, dbPath }: { db: Db; dbPath: string }) {
   );
 
   useEffect(() => {
-    if (!isNative) notify(browserModeNote);
-  }, [notify]);
+    const startNote = isNative ? notice : browserModeNote;
+    if (startNote) notify(startNote);
+  }, [notify, notice]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

@@ -1,10 +1,12 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
-// "?empty"). Either way the schema is brought up to date and undo is installed. In the desktop
+// "?empty"). Either way the schema is brought up to date and undo is installed. A daily backup
+// that fails does not stop the start, but the user is told. In the desktop
 // program the page benchmark and the interface soak get their turn before the frame is drawn;
 // each asks the host first and does nothing unless asked.
 
 import type { Db } from "../core/db";
+import { errorMessage } from "../core/errorMessage";
 import { openDb } from "../core/openDb";
 import { installUndo } from "../core/undoLog";
 import { enablePerfMarks, flushPerfMarks, perfMark } from "../bench/perfMarks";
@@ -16,6 +18,8 @@ import { loadBrowserSqlite } from "./loadBrowserSqlite";
 export interface BootResult {
   db: Db;
   path: string;
+  /** What the user is told once the frame is drawn: a daily backup that could not be made. */
+  notice?: string;
 }
 
 /** A start-up failure; `dbPathHint` names the file when the host's open of it failed. */
@@ -40,7 +44,10 @@ async function bootNative(): Promise<BootResult> {
   const { nativeDriver, dbPath } = await import("./nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
-  await callNative("ensure_daily_backup").catch(() => undefined);
+  const notice = await callNative("ensure_daily_backup").then(
+    () => undefined,
+    (failure) => `Couldn't make today's backup of this file (${errorMessage(failure)}). Your books open as usual.`,
+  );
   const { runBenchIfRequested } = await benchChunk;
   await installUndo(db);
   perfMark("undo_ready");
@@ -49,7 +56,7 @@ async function bootNative(): Promise<BootResult> {
   await flushPerfMarks("boot");
   const { runUiSoakIfRequested } = await soakChunk;
   await runUiSoakIfRequested(db);
-  return { db, path: await dbPath() };
+  return { db, path: await dbPath(), notice };
 }
 
 async function bootBrowser(): Promise<BootResult> {

@@ -15,10 +15,10 @@ import { RecoveryScreen } from "./RecoveryScreen";
 export async function mount(outcome: Promise<BootResult>): Promise<void> {
   const root = document.getElementById("root") as HTMLElement;
   try {
-    const { db, path } = await outcome;
+    const { db, path, notice } = await outcome;
     render(
       <ErrorBoundary>
-        <App db={db} dbPath={path} />
+        <App db={db} dbPath={path} notice={notice} />
       </ErrorBoundary>,
       root,
     );

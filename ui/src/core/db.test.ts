@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Db } from "./db";
 import type { DbDriver } from "./dbDriver";
+import { diskFullMessage } from "./diskFull";
 import { checkIntegrity } from "./integrity";
 import { NameIdCache } from "./nameIdCache";
 import { openDb } from "./openDb";
 import { StatementBatch } from "./statementBatch";
+import { browserDriver } from "../app/browserDriver";
 import { driverFactories, hostRulesDriver } from "./testSupport";
 import { installUndo } from "./undoLog";
 import initSqlJs from "sql.js";
@@ -182,5 +184,23 @@ describe("StatementBatch and NameIdCache", () => {
     expect(driver.commands).toEqual(["db_batch"]);
     expect(await payees(db)).toEqual(["Coffee", "Rent", "Bakery", "Zoo"]);
     expect(await bulk.id("payees")).toBe(12);
+  });
+});
+
+describe("a change that finds the disk full", () => {
+  it("fails with the full disk in words every time, saves nothing, and lets the next change run once there is room", async () => {
+    const database = new (await initSqlJs()).Database();
+    const db = await openDb(browserDriver(database));
+    const pages = database.exec("PRAGMA page_count")[0].values[0][0] as number;
+    database.exec(`PRAGMA max_page_count = ${pages + 1}`);
+    const large = "x".repeat(64 * 1024);
+    for (const label of ["Add payee", "Add payee again"]) {
+      const adding = db.tx((t) => t.run("INSERT INTO payees (name) VALUES (?)", [large]), label);
+      await expect(adding).rejects.toThrow(diskFullMessage);
+    }
+    expect(await payees(db)).toEqual([]);
+    database.exec("PRAGMA max_page_count = 1000000");
+    await db.tx((t) => t.run("INSERT INTO payees (name) VALUES ('with room')"));
+    expect(await payees(db)).toEqual(["with room"]);
   });
 });

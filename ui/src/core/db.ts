@@ -12,6 +12,7 @@
 
 import { ChangeLog, changeSetOf } from "./changeSet";
 import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
+import { rolledBackFailure } from "./diskFull";
 import { trimUndoLogSql } from "./undoLog";
 
 class TxQueue {
@@ -150,8 +151,10 @@ export class Db {
         if (logged !== undefined) this.queue.changes.record(logged ? changeSetOf(logged) : "all");
         return result;
       } catch (failure) {
-        await this.driver.exec("ROLLBACK");
-        throw failure;
+        // SQLite has rolled some failures back itself (a full disk among them): the ROLLBACK then
+        // fails too, and its text must not hide the first one.
+        await this.driver.exec("ROLLBACK").catch(() => undefined);
+        throw rolledBackFailure(failure);
       }
     } finally {
       scope.open = false;

@@ -1,0 +1,66 @@
+#include "data_files/leftover_copies.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "base/regular_file.h"
+#include "base/temporary_file.h"
+#include "data_files/current_file_backup.h"
+#include "data_files/daily_backup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_journal(const fs::path& path) { return path.native().ends_with(kJournalSuffix); }
+
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Earlier versions wrote a backup as ".{backup's name}.XXXXXX" (mkstemp's six characters). Backup
+// names appear only in backups folders, which this program alone writes.
+bool is_earlier_backup_leftover(std::string_view name) {
+  constexpr std::size_t kMkstempChars = 6;
+  if (name.ends_with(kJournalSuffix)) name.remove_suffix(kJournalSuffix.size());
+  if (!name.starts_with('.') || name.size() < kMkstempChars + 2 || name[name.size() - kMkstempChars - 1] != '.')
+    return false;
+  const std::string_view random = name.substr(name.size() - kMkstempChars);
+  const std::string_view backup = name.substr(1, name.size() - kMkstempChars - 2);
+  return std::all_of(random.begin(), random.end(), is_ascii_alnum) &&
+         (is_daily_backup_name(backup) || is_pre_import_backup_name(backup));
+}
+
+bool is_leftover_name(std::string_view name) { return is_temporary_name(name) || is_earlier_backup_leftover(name); }
+
+// A copy being written holds its file under flock. Opening and closing the file here would drop
+// SQLite's own locks on it were this process writing it, but nothing else ever reads that file.
+void remove_unless_held(const fs::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  ::unlink(path.c_str());
+  ::unlink((path.native() + std::string(kJournalSuffix)).c_str());
+}
+
+}  // namespace
+
+void remove_leftover_copies(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_leftover_name(it->path().filename().native())) found.push_back(it->path());
+  for (const auto& path : found)
+    if (!is_journal(path)) remove_unless_held(path);
+  // A journal whose file has gone is a leftover of its own.
+  for (const auto& path : found) {
+    if (!is_journal(path)) continue;
+    const fs::path file = path.native().substr(0, path.native().size() - kJournalSuffix.size());
+    if (!fs::exists(fs::symlink_status(file, ec))) ::unlink(path.c_str());
+  }
+}
