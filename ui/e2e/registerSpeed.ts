@@ -1,6 +1,8 @@
 // How the register answers on an account of 100,000 transactions in a plain browser: opening it,
-// the first key of a search (and the full search), and saving an edit. Times come from the page's
-// own clock, each up to the frame that shows the result, and are reported under the interface
+// the first key of a search (and the full search, from its last key), and saving an edit. The
+// account is seeded as the native benchmark seeds its file (payees Payee0 to Payee19 in turn, no
+// memos), so the interface benchmark's words find as many rows on both roads. Times come from the
+// page's own clock, each up to the frame that shows the result, and are reported under the interface
 // benchmark's keys (screen_open_ms.register, filter_complete_ms, filter_first_key_ms, edit_save_ms),
 // so that the two roads compare side by side. Run by hand; it asserts nothing.
 // Usage: tsx e2e/registerSpeed.ts <built page directory> [transactions] [rounds]
@@ -9,6 +11,7 @@ import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { percentileSummary } from "../src/bench/percentileSummary";
+import { seededWords } from "../src/bench/searchWords";
 import { launchChromium, servePage } from "./pageServer";
 
 const dist = process.argv[2];
@@ -42,7 +45,7 @@ async function seed(page: Page, chunk: string, accountName: string): Promise<voi
   await page.evaluate(
     ({ n, name }) => {
       const db = (window as unknown as { seedDb: { exec: (sql: string) => void } }).seedDb;
-      const payees = ["Safeway", "Shell", "Amazon", "Netflix", "Costco", ...Array.from({ length: 195 }, (_, i) => `Payee ${i}`)];
+      const payees = Array.from({ length: 20 }, (_, i) => `Payee${i}`);
       db.exec(
         [
           "UPDATE undo_state SET active = 0;",
@@ -53,8 +56,8 @@ async function seed(page: Page, chunk: string, accountName: string): Promise<voi
           "(SELECT MIN(id) FROM payees) AS payee, (SELECT MIN(id) FROM categories) AS cat;",
           `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${n})`,
           "INSERT INTO transactions (account_id, date, payee_id, memo, amount, status)",
-          "SELECT s.account, date('2000-01-01', '+' || (i * 9 / 100) || ' days'), s.payee + (i * 7 % 200),",
-          "CASE WHEN i % 10 = 0 THEN 'memo ' || i END, -((i * 7919) % 20000) - 100, CASE WHEN i < 0.9 * " + n + " THEN 'c' ELSE '' END",
+          "SELECT s.account, date('2000-01-01', '+' || (i * 9 / 100) || ' days'), s.payee + (i % 20),",
+          "NULL, -((i * 7919) % 20000) - 100, CASE WHEN i < 0.9 * " + n + " THEN 'c' ELSE '' END",
           "FROM n, seed_ids s;",
           "INSERT INTO splits (txn_id, category_id, amount) SELECT t.id, s.cat + (t.id % 20), t.amount FROM transactions t, seed_ids s WHERE t.account_id = s.account;",
           "DROP TABLE seed_ids;",
@@ -94,7 +97,7 @@ interface Sample {
   drawn: number;
 }
 
-function measureRound(page: Page, round: number): Promise<Sample> {
+function measureRound(page: Page, round: number, word: string): Promise<Sample> {
   return page.evaluate(async ({ round, word }) => {
     const s = (window as unknown as { speed: any }).speed;
     const buttons = [...document.querySelectorAll<HTMLButtonElement>(".sidebar nav button")];
@@ -110,6 +113,8 @@ function measureRound(page: Page, round: number): Promise<Sample> {
     start = performance.now();
     s.type(search, word[0]);
     const firstKey = await s.until(() => s.rows().every((r: Element) => r.textContent!.toLowerCase().includes(word[0])), start, "first key");
+    for (let p = 2; p < word.length; p++) s.type(search, word.slice(0, p));
+    start = performance.now();
     s.type(search, word);
     const fullSearch = await s.until(() => document.querySelector(".rows")!.getAttribute("data-full") === "1", start, "full search");
     s.type(search, "");
@@ -131,7 +136,7 @@ function measureRound(page: Page, round: number): Promise<Sample> {
     payment.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     const save = await s.until(() => !document.querySelector(".rows .editing") && s.rows().some((r: Element) => r.textContent!.includes(amount)), start, "save");
     return { open, firstKey, fullSearch, save, drawn };
-  }, { round, word: ["safe", "shel", "amaz", "netf", "cost"][round % 5] });
+  }, { round, word });
 }
 
 const { server, url } = await servePage(dist);
@@ -156,7 +161,7 @@ try {
   await page.addScriptTag({ content: pageHelpers });
 
   const samples: Sample[] = [];
-  for (let round = 0; round < rounds; round++) samples.push(await measureRound(page, round));
+  for (let round = 0; round < rounds; round++) samples.push(await measureRound(page, round, seededWords[round % seededWords.length].toLowerCase()));
   const summary = (key: keyof Sample) => percentileSummary(samples.map((s) => s[key]));
   console.log(`rows drawn: ${samples.map((s) => s.drawn).join(", ")}`);
   console.log(

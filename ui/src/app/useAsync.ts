@@ -7,12 +7,13 @@
 // travel while the frame around it is drawn.
 
 import { useEffect, useLayoutEffect, useState } from "preact/hooks";
+import { countedLoad } from "./loadsInFlight";
 
 export function useAsync<T>(loader: () => Promise<T>, deps: readonly unknown[], beforePaint = false): T | undefined {
   const [result, setResult] = useState<T | undefined>(undefined);
   (beforePaint ? useLayoutEffect : useEffect)(() => {
     let current = true;
-    loader().then(
+    countedLoad(loader).then(
       (value) => {
         if (current) setResult(() => value);
       },

@@ -1,22 +1,24 @@
 // The interface benchmark: drives the drawn interface of the desktop program as a user would (clicks,
 // keys, typing), waits frame by frame for each result to be painted, and reports how long screens
-// take to open, the register to scroll, its filter to narrow and clear, and a row to open and save.
+// take to open (up to their figures drawn), the register to scroll, its filter to narrow and clear,
+// a row to open and save, and that save to be undone and redone.
 // A chunk of its own, loaded only when the host asks for it; its report ends the program. The
 // screens measured are the register and every view the sidebar offers, so a view registered later
 // is measured without a change here.
 
 import { errorMessage } from "../core/errorMessage";
 import { offeredViewButtons } from "../app/frameViews";
+import { loadsInFlight } from "../app/loadsInFlight";
 import { overscanRows, rowHeight } from "../app/register/visibleRange";
 import { perfMark } from "./perfMarks";
 import { sendBenchReport } from "./benchReport";
 import { oneDecimal, percentileSummary, type PercentileSummary } from "./percentileSummary";
+import { searchWords } from "./searchWords";
 
 const defaultTimeoutMs = 30_000;
 const longTimeoutMs = 60_000;
 const scrollsPerCount = 20;
 const editsPerCount = 2;
-const filterWords = ["Safeway", "Shell", "Amazon", "Netflix", "Costco"];
 
 /** What is being done, for the time-out message. */
 let phase = "";
@@ -59,21 +61,22 @@ function type(input: HTMLInputElement, text: string): void {
   input.dispatchEvent(new Event("input", { bubbles: true }));
 }
 
-function press(target: Element, key: string): void {
-  target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+function press(target: Element, key: string, ctrlKey = false): void {
+  target.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey, bubbles: true }));
 }
 
 /**
  * Clicks, then gives the time from the click to the frame that shows the condition on the page the
- * click brought: the page shown before it (which may hold a heading too) must have gone. The first
- * check comes after the render the click queued, so a page drawn at once counts from its own frame.
+ * click brought, its data loaded: the page shown before it (which may hold a heading too) must have
+ * gone. The first check comes after the render the click queued, so a page drawn at once counts
+ * from its own frame.
  */
 async function timedClick(button: HTMLElement, shown: () => boolean): Promise<number> {
   const before = document.querySelector("main .page");
   const start = performance.now();
   button.click();
   await Promise.resolve();
-  return (await waitForUi(() => !before?.isConnected && shown())) - start;
+  return (await waitForUi(() => !before?.isConnected && shown() && loadsInFlight() === 0)) - start;
 }
 
 function required<T>(value: T | null | undefined, what: string): T {
@@ -139,15 +142,17 @@ interface FilterFigures {
   filter_clear_ms: PercentileSummary;
 }
 
+/** Types each word key by key; the complete search counts from its last key to all its rows drawn. */
 async function filterRegister(count: number): Promise<FilterFigures> {
   const complete: number[] = [];
   const firstKey: number[] = [];
   const nextKeys: number[] = [];
   const clear: number[] = [];
+  const words = searchWords(required(list(), "row list").textContent ?? "");
   for (let i = 0; i < count; i++) {
-    const word = filterWords[i % filterWords.length].toLowerCase();
+    const word = words[i % words.length].toLowerCase();
     const search = required(document.querySelector<HTMLInputElement>(".register .search"), "search input");
-    let wordStart = 0;
+    let lastKey = 0;
     let prefix = "";
     const narrowed = () => {
       const drawn = rows();
@@ -155,15 +160,14 @@ async function filterRegister(count: number): Promise<FilterFigures> {
       return drawn.every((row) => (row.textContent ?? "").toLowerCase().includes(prefix));
     };
     phase = "filter";
-    for (let p = 1; p <= 4; p++) {
+    for (let p = 1; p <= word.length; p++) {
       prefix = word.slice(0, p);
-      const start = performance.now();
-      if (p === 1) wordStart = start;
+      lastKey = performance.now();
       type(search, prefix);
-      (p === 1 ? firstKey : nextKeys).push((await waitForUi(narrowed)) - start);
+      if (p < word.length) (p === 1 ? firstKey : nextKeys).push((await waitForUi(narrowed)) - lastKey);
     }
     phase = "filter-complete";
-    complete.push((await waitForUi(() => isFull(true) && narrowed(), longTimeoutMs)) - wordStart);
+    complete.push((await waitForUi(() => isFull(true) && narrowed(), longTimeoutMs)) - lastKey);
     phase = "filter-clear";
     const start = performance.now();
     type(search, "");
@@ -190,9 +194,26 @@ function editableRowNear(index: number): number {
   throw new Error("ui-bench: no drawn row to edit (each is reconciled or split)");
 }
 
-async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummary; edit_save_ms: PercentileSummary }> {
+interface EditFigures {
+  edit_open_ms: PercentileSummary;
+  edit_save_ms: PercentileSummary;
+  undo_ms: PercentileSummary;
+  redo_ms: PercentileSummary;
+}
+
+/** Presses the window's undo or redo key outside any field; gives the time to the frame that shows `done`. */
+async function timedHistoryKey(key: "z" | "y", done: () => boolean): Promise<number> {
+  const start = performance.now();
+  press(document.body, key, true);
+  return (await waitForUi(done)) - start;
+}
+
+/** Each edit is saved, undone and redone: the row shows its old text again, then the saved amount. */
+async function editRows(count: number): Promise<EditFigures> {
   const open: number[] = [];
   const save: number[] = [];
+  const undo: number[] = [];
+  const redo: number[] = [];
   for (let y = 0; y < count * editsPerCount; y++) {
     phase = "edit";
     const rowList = required(list(), "row list");
@@ -222,8 +243,17 @@ async function editRows(count: number): Promise<{ edit_open_ms: PercentileSummar
     press(paymentInput, "Enter");
     const saved = () => editingRows().length === 0 && (rows()[g]?.textContent ?? "").includes(amount);
     save.push((await waitForUi(saved)) - saveStart);
+    phase = "undo";
+    undo.push(await timedHistoryKey("z", () => rows()[g]?.textContent === text));
+    phase = "redo";
+    redo.push(await timedHistoryKey("y", saved));
   }
-  return { edit_open_ms: percentileSummary(open), edit_save_ms: percentileSummary(save) };
+  return {
+    edit_open_ms: percentileSummary(open),
+    edit_save_ms: percentileSummary(save),
+    undo_ms: percentileSummary(undo),
+    redo_ms: percentileSummary(redo),
+  };
 }
 
 /** Runs the benchmark and sends its report, which ends the program; never rejects. */

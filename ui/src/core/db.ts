@@ -129,10 +129,14 @@ export class Db {
     const scope: TxScope = { open: true };
     const handle = new Db(this.driver, this.queue, scope);
     try {
-      await this.driver.exec("BEGIN");
+      const marked = this.queue.undo && label !== null;
+      // The marker travels right behind BEGIN, in the same round to the host, which runs them in order.
+      const begun = this.driver.exec("BEGIN");
+      const marking = marked ? this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
+      marking?.catch(() => undefined);
+      await begun;
       try {
-        const marked = this.queue.undo && label !== null;
-        const marker = marked ? await this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
+        const marker = await marking;
         const result = await fn(handle);
         // The log is read on the way to the commit, in the same round to the host; a failed read
         // leaves what changed unknown, not the change undone.

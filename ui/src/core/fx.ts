@@ -45,9 +45,12 @@ function rateOn(rates: readonly FxRateRow[], date: string | undefined): number {
 
 /** A converter over a copy of every rate; it does not see rates written after it was built. */
 export async function loadFx(db: Db): Promise<FxConverter> {
-  const base = await baseCurrency(db);
+  const [base, rateRows] = await Promise.all([
+    baseCurrency(db),
+    db.query<FxRateRow>("SELECT currency, date, rate FROM fx_rates ORDER BY currency, date"),
+  ]);
   const byCurrency = new Map<string, FxRateRow[]>();
-  for (const row of await db.query<FxRateRow>("SELECT currency, date, rate FROM fx_rates ORDER BY currency, date")) {
+  for (const row of rateRows) {
     const rates = byCurrency.get(row.currency) ?? [];
     rates.push(row);
     byCurrency.set(row.currency, rates);

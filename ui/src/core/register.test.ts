@@ -1,3 +1,4 @@
+import initSqlJs from "sql.js";
 import { describe, expect, it } from "vitest";
 import { createAccount } from "./accounts";
 import { ensureCategoryPath } from "./categories";
@@ -10,7 +11,7 @@ import { registerColumns } from "./register";
 import { StatementBatch } from "./statementBatch";
 import { pushTransaction } from "./pushTransaction";
 import { saveTransaction } from "./transactions";
-import { driverFactories } from "./testSupport";
+import { driverFactories, hostRulesDriver, roundCountingDriver } from "./testSupport";
 
 /** `count` transactions, one a day from 2020-01-01, of 1..count cents, odd ones spent at "Grocer". */
 async function history(db: Db, accountId: number, count: number) {
@@ -73,6 +74,7 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
     expect((await searchRegister(db, usd, "0.99", {})).total).toBe(1);
     expect((await searchRegister(db, yen, "1,234,567", {})).total).toBe(1);
     expect((await searchRegister(db, usd, ",", {})).total).toBe(0);
+    expect((await searchRegister(db, yen, "1,234,567", { currency: "JPY" })).total).toBe(1);
   });
 
   it("finds splits, categories, transfer accounts and tags through the options", async () => {
@@ -226,5 +228,17 @@ describe.each(driverFactories)("the register search on the $name road", ({ open 
         q,
       ).toEqual(reference.map(({ total: _total, inl: _inl, inl_cat: _cat, ...row }: Record<string, unknown>) => row));
     }
+  });
+});
+
+describe("the register's search on the host road", () => {
+  it("reads the matches and their splits in two rounds when the account's currency is known", async () => {
+    const driver = roundCountingDriver(hostRulesDriver(new (await initSqlJs()).Database()));
+    const db = await openDb(driver);
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    await history(db, account, 6);
+    const before = driver.rounds;
+    expect((await searchRegister(db, account, "grocer", { currency: "USD" })).total).toBe(3);
+    expect(driver.rounds - before).toBe(2);
   });
 });

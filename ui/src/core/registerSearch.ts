@@ -12,6 +12,8 @@ export interface SearchOptions {
   acctIds?: readonly number[];
   splitWord?: boolean;
   investmentWord?: boolean;
+  /** The account's currency, when the caller knows it: the search then reads it not again. */
+  currency?: string;
 }
 
 export interface SearchResult {
@@ -86,9 +88,10 @@ export async function searchRegister(
   limit = 2500,
 ): Promise<SearchResult> {
   const q = query.trim().toLowerCase();
-  const account = await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]);
+  const currency =
+    options.currency ?? (await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency;
   const found = await db.query<RawRegisterRow & { total: number }>(
-    searchSql(currencyDigits(account?.currency)),
+    searchSql(currencyDigits(currency)),
     searchParams(accountId, q, options, limit),
   );
   const total = found[0]?.total ?? 0;

@@ -92,6 +92,38 @@ export function hostRulesDriver(database: Database): CountingDriver {
   };
 }
 
+export interface RoundCountingDriver extends DbDriver {
+  /** Rounds to the host so far: the commands sent before an answer came back share one. */
+  rounds: number;
+}
+
+/**
+ * The driver's commands run at once and in order, but each answer comes back a timer tick later,
+ * as the host's answers come back in a later turn of the page: a command sent after waiting for an
+ * answer opens a new round.
+ */
+export function roundCountingDriver(inner: DbDriver): RoundCountingDriver {
+  let open = false;
+  const send = <T>(call: () => Promise<T>): Promise<T> => {
+    if (!open) {
+      open = true;
+      driver.rounds++;
+      setTimeout(() => (open = false));
+    }
+    const answer = call();
+    return new Promise((resolve, reject) => setTimeout(() => answer.then(resolve, reject)));
+  };
+  const driver: RoundCountingDriver = {
+    ...inner,
+    rounds: 0,
+    query: (sql, params) => send(() => inner.query(sql, params)),
+    run: (sql, params) => send(() => inner.run(sql, params)),
+    exec: (sql) => send(() => inner.exec(sql)),
+    batch: (stmts) => send(() => (inner.batch as NonNullable<DbDriver["batch"]>)(stmts)),
+  };
+  return driver;
+}
+
 export const driverFactories: DriverFactory[] = [
   { name: "browser", open: async () => browserDriver(new (await sqlJs).Database()) },
   { name: "host rules", open: async () => hostRulesDriver(new (await sqlJs).Database()) },

@@ -6,7 +6,7 @@ import { checkIntegrity } from "./integrity";
 import { deleteMeta, setMeta } from "./meta";
 import { openDb } from "./openDb";
 import { StatementBatch } from "./statementBatch";
-import { driverFactories, fileContent, hostRulesDriver } from "./testSupport";
+import { driverFactories, fileContent, hostRulesDriver, roundCountingDriver } from "./testSupport";
 import { redoLast, undoLast } from "./undo";
 import { installUndo, redoLabel, undoLabel } from "./undoLog";
 
@@ -162,6 +162,25 @@ describe("replay on the host road", () => {
     await undoLast(db);
     return driver.commands;
   }
+
+  it("saves, undoes and redoes a change in few rounds to the host", async () => {
+    const driver = roundCountingDriver(hostRulesDriver(new (await initSqlJs()).Database()));
+    const db = await openDb(driver);
+    await installUndo(db);
+    const rounds = async (step: () => Promise<unknown>) => {
+      const before = driver.rounds;
+      await step();
+      return driver.rounds - before;
+    };
+    const save = await rounds(() => db.tx((t) => t.run("INSERT INTO payees (name) VALUES ('Cafe')"), "Add payee"));
+    const undo = await rounds(() => undoLast(db));
+    const redo = await rounds(() => redoLast(db));
+    // The save: BEGIN with its marker, the change, the log's read with the commit. Undo and redo:
+    // BEGIN, the group with its marker, the replay with its reads, the amounts after it, the log's
+    // bookkeeping, the commit (and the cached balances, for a change that moves amounts).
+    expect({ save, undo, redo }).toEqual({ save: 3, undo: 6, redo: 6 });
+    expect(await db.query("SELECT name FROM payees")).toEqual([{ name: "Cafe" }]);
+  });
 
   it("sends a group's plain statements as one batch however large it is, and meta through meta commands", async () => {
     const small = await commandsToUndo(3);

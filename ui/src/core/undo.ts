@@ -1,6 +1,9 @@
 // Undo and redo of whole labelled changes. Undo replays the newest group newest first and keeps
 // what the replay logged as a redo group; redo replays that and makes it a new undo group. An
 // import group is replayed with logging off and cannot be redone.
+//
+// Statements that wait for no answer are sent behind one another without waiting: the host runs
+// them in order, and a failure of any rolls the whole step back, so each step takes few rounds.
 
 import type { Db } from "./db";
 import { isImportUndo, undoTip } from "./undoLog";
@@ -22,6 +25,9 @@ export interface HistoryStep {
 
 const nothing: HistoryStep = { label: null, logged: [] };
 
+/** The seq of a log's newest group marker, for reading that group in the same round as the marker. */
+const newestMarkerSql = (log: "undolog" | "redolog") => `SELECT MAX(seq) FROM ${log} WHERE sql IS NULL`;
+
 /** Undoes the newest change; gives its label, or null when there is nothing to undo. */
 export async function undoLast(db: Db): Promise<string | null> {
   return (await undoStep(db)).label;
@@ -36,16 +42,18 @@ export async function redoLast(db: Db): Promise<string | null> {
 async function undoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
   return db.historyTx(async (t) => {
-    const marker = await t.get<{ seq: number; label: string }>(
-      "SELECT seq, label FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1",
-    );
+    const [marker, group, tip] = await Promise.all([
+      t.get<{ seq: number; label: string }>("SELECT seq, label FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1"),
+      t.query<LoggedRow>(`SELECT sql FROM undolog WHERE seq > (${newestMarkerSql("undolog")}) ORDER BY seq DESC`),
+      undoTip(t),
+    ]);
     if (!marker) return nothing;
-    const group = await t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq DESC", [marker.seq]);
     const isImport = group.some((r) => isImportUndo(r.sql));
-    const tip = await undoTip(t);
-    await t.exec(`${isImport ? "UPDATE undo_state SET active = 0; " : ""}PRAGMA defer_foreign_keys = ON;`);
     try {
-      await replayStatements(t, group);
+      await Promise.all([
+        t.exec(`${isImport ? "UPDATE undo_state SET active = 0; " : ""}PRAGMA defer_foreign_keys = ON;`),
+        replayStatements(t, group),
+      ]);
     } finally {
       if (isImport) await t.run("UPDATE undo_state SET active = 1");
     }
@@ -54,10 +62,19 @@ async function undoStep(db: Db): Promise<HistoryStep> {
       await t.run("DELETE FROM undolog WHERE seq >= ?", [marker.seq]);
       return { label: marker.label, logged: null };
     }
-    const reversal = await t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [tip]);
-    await t.run("DELETE FROM undolog WHERE seq >= ?", [marker.seq]);
-    await t.run("INSERT INTO redolog(sql, label, tip) VALUES (NULL, ?, ?)", [marker.label, await undoTip(t)]);
-    await t.batch(reversal.map((r) => ({ sql: "INSERT INTO redolog(sql) VALUES (?)", params: [r.sql] })));
+    // The replay's log becomes the redo group, marked with the undo log's tip once the group undone
+    // is gone from it.
+    const [reversal] = await Promise.all([
+      t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [tip]),
+      t.batch([
+        {
+          sql: "INSERT INTO redolog(sql, label, tip) VALUES (NULL, ?, (SELECT COALESCE(MAX(seq), 0) FROM undolog WHERE seq < ?))",
+          params: [marker.label, marker.seq],
+        },
+        { sql: "INSERT INTO redolog(sql) SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", params: [tip] },
+        { sql: "DELETE FROM undolog WHERE seq >= ?", params: [marker.seq] },
+      ]),
+    ]);
     return { label: marker.label, logged: reversal.map((r) => r.sql) };
   });
 }
@@ -66,22 +83,30 @@ async function undoStep(db: Db): Promise<HistoryStep> {
 async function redoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
   return db.historyTx(async (t) => {
-    const marker = await t.get<{ seq: number; label: string; tip: number }>(
-      "SELECT seq, label, tip FROM redolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1",
-    );
+    const [marker, group, tip] = await Promise.all([
+      t.get<{ seq: number; label: string; tip: number }>("SELECT seq, label, tip FROM redolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1"),
+      t.query<LoggedRow>(`SELECT sql FROM redolog WHERE seq > (${newestMarkerSql("redolog")}) ORDER BY seq DESC`),
+      undoTip(t),
+    ]);
     if (!marker) return nothing;
-    if (marker.tip !== (await undoTip(t))) {
+    if (marker.tip !== tip) {
       await t.exec("DELETE FROM redolog");
       return nothing;
     }
-    const group = await t.query<LoggedRow>("SELECT sql FROM redolog WHERE seq > ? ORDER BY seq DESC", [marker.seq]);
-    const opened = await t.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [marker.label]);
-    await t.exec("PRAGMA defer_foreign_keys = ON;");
-    await replayStatements(t, group);
-    const logged = await t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [opened.lastId]);
-    await t.run("DELETE FROM redolog WHERE seq >= ?", [marker.seq]);
-    await t.run("UPDATE redolog SET tip = ? WHERE seq = (SELECT MAX(seq) FROM redolog WHERE sql IS NULL)", [
-      await undoTip(t),
+    const [opened] = await Promise.all([
+      t.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [marker.label]),
+      t.exec("PRAGMA defer_foreign_keys = ON;"),
+      replayStatements(t, group),
+    ]);
+    const [logged] = await Promise.all([
+      t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [opened.lastId]),
+      t.batch([
+        { sql: "DELETE FROM redolog WHERE seq >= ?", params: [marker.seq] },
+        {
+          sql: "UPDATE redolog SET tip = (SELECT COALESCE(MAX(seq), 0) FROM undolog) WHERE seq = (SELECT MAX(seq) FROM redolog WHERE sql IS NULL)",
+          params: [],
+        },
+      ]),
     ]);
     return { label: marker.label, logged: logged.map((r) => r.sql) };
   });

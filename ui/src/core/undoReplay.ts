@@ -32,11 +32,12 @@ export async function replayStatements(db: Db, rows: readonly { sql: string | nu
     return;
   }
   const ids = JSON.stringify([...(change.get("transactions")?.keys() ?? [])]);
+  // The reads go ahead of the statements in the same round; the host runs them in order.
   const [balances, before] = await Promise.all([
     db.query<{ id: number; balance: number }>("SELECT id, balance_cached AS balance FROM accounts"),
     db.query<Amount>(amountsSql, [ids]),
+    runStatements(db, rows),
   ]);
-  await runStatements(db, rows);
   const after = await db.query<Amount>(amountsSql, [ids]);
 
   const moved = new Map<number, number>([...(change.get("accounts")?.keys() ?? [])].map((id) => [id, 0]));

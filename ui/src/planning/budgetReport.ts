@@ -148,10 +148,13 @@ function unbudgetedSpending(cats: readonly CategoryRow[], budgets: readonly Budg
 }
 
 export async function budgetReport(db: Db, from: string, to: string): Promise<BudgetReport> {
-  const cats = await listCategories(db);
-  const budgets = await listBudgets(db);
-  const spending = await categoryFigures(db, from, to, "expense");
-  const received = await categoryTotalsById(db, from, to, "income");
+  // The reads travel together: in the desktop program each round to the host costs frames.
+  const [cats, budgets, spending, received] = await Promise.all([
+    listCategories(db),
+    listBudgets(db),
+    categoryFigures(db, from, to, "expense"),
+    categoryTotalsById(db, from, to, "income"),
+  ]);
   const isExpense = new Map(cats.map((c) => [c.id, c.is_income !== 1]));
   const carries = await rolloverCarry(db, budgets.filter((b) => isExpense.get(b.category_id) === true), from);
   const rows = budgetRows({ cats, budgets, spent: spending.totals, received, carries }, from, to);

@@ -24,10 +24,13 @@ const none: ReadonlyMap<number, number> = new Map();
 export async function budgetYear(db: Db, year: string | number): Promise<BudgetMonth[]> {
   const from = `${year}-01-01`;
   const to = `${year}-12-31`;
-  const cats = await listCategories(db);
-  const budgets = await listBudgets(db);
-  const spent = await categoryTotalsByMonth(db, from, to, "expense");
-  const received = await categoryTotalsByMonth(db, from, to, "income");
+  // The reads travel together: in the desktop program each round to the host costs frames.
+  const [cats, budgets, spent, received] = await Promise.all([
+    listCategories(db),
+    listBudgets(db),
+    categoryTotalsByMonth(db, from, to, "expense"),
+    categoryTotalsByMonth(db, from, to, "income"),
+  ]);
   return periodMonths(from, to).map((month) => {
     const [first, last] = monthBounds(`${month}-01`);
     const rows = budgetRows({ cats, budgets, spent: spent.get(month) ?? none, received: received.get(month) ?? none, carries: none }, first, last);

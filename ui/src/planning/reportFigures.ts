@@ -116,8 +116,7 @@ async function categorySums(
   within?: readonly number[],
 ): Promise<{ cats: CategoryRow[]; sums: Map<string, CategorySums> }> {
   checkReportPeriod(from, to);
-  const cats = await listCategories(db);
-  const fx = await loadFx(db);
+  const [cats, fx] = await Promise.all([listCategories(db), loadFx(db)]);
   const sign = kind === "expense" ? "-" : "";
   const month = byMonth ? "substr(t.date, 1, 7)" : "''";
   const sql = reportSql({

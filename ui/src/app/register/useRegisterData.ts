@@ -97,6 +97,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
       acctIds: [...acctName].filter(([, name]) => `[${name}]`.toLowerCase().includes(query)).map(([id]) => id),
       splitWord: splitWord.includes(query),
       investmentWord: investmentWord.includes(query),
+      currency,
     });
     return { newest, result: { query, ...found } };
   }, [db, accountId, version, query], true);

@@ -7,5 +7,8 @@ import { useAsync } from "../../../app/useAsync";
 
 export function useBillsData() {
   const { db, version } = useApp()!;
-  return useAsync(async () => ({ list: await listRecurring(db), suggest: await detectRecurring(db) }), [db, version]);
+  return useAsync(async () => {
+    const [list, suggest] = await Promise.all([listRecurring(db), detectRecurring(db)]);
+    return { list, suggest };
+  }, [db, version]);
 }

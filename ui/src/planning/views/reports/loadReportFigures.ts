@@ -19,8 +19,7 @@ export interface NetWorthFigures {
 }
 
 export async function loadReportFigures(db: Db, from: string, to: string): Promise<ReportFigures> {
-  const spending = await spendingByCategory(db, from, to);
-  const ie = await incomeVsExpense(db, from, to);
+  const [spending, ie] = await Promise.all([spendingByCategory(db, from, to), incomeVsExpense(db, from, to)]);
   return { from, to, spending, ie };
 }
 
