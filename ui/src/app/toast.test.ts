@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { noticeShower, recentNotices } from "./toast";
+import { noticeShower } from "./toast";
 
 describe("the toast's timer", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -23,6 +23,7 @@ describe("the record of notices", () => {
   afterEach(() => vi.useRealTimers());
 
   it("keeps each notice, numbered in order, after the toast is gone, and only the latest hundred", () => {
+    const recentNotices = () => (globalThis as { bramloftNotices?: { seq: number; text: string }[] }).bramloftNotices ?? [];
     const notify = noticeShower(() => {});
     const first = recentNotices().at(-1)?.seq ?? 0;
     for (let i = 1; i <= 120; i++) notify(`Notice ${i}`);
@@ -31,6 +32,5 @@ describe("the record of notices", () => {
     expect(kept).toHaveLength(100);
     expect(kept[0]).toEqual({ seq: first + 21, text: "Notice 21" });
     expect(kept.at(-1)).toEqual({ seq: first + 120, text: "Notice 120" });
-    expect((globalThis as { bramloftNotices?: unknown }).bramloftNotices).toBe(kept);
   });
 });

@@ -13,7 +13,7 @@ interface Notice {
   text: string;
 }
 
-export interface RecordedNotice {
+interface RecordedNotice {
   seq: number;
   text: string;
 }
@@ -37,11 +37,6 @@ export function noticeShower(setNotice: SetNotice): (text: string) => void {
     setNotice(() => notice);
     setTimeout(() => setNotice((shown) => (shown === notice ? null : shown)), toastMillis);
   };
-}
-
-/** The notices shown lately, the oldest first. */
-export function recentNotices(): readonly RecordedNotice[] {
-  return record;
 }
 
 export function useToast(): { toast: string | null; notify: (text: string) => void; dismiss: () => void } {
