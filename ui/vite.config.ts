@@ -15,7 +15,9 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
-    // Room for the long-history cases on a loaded machine; no test asserts speed.
-    testTimeout: 30_000,
+    // Room for the long-history cases and the host road on a heavily loaded machine (ten times
+    // slower than a quiet one); no test asserts speed, the limits only end a run that hangs.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
   },
 });

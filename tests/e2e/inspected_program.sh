@@ -9,6 +9,7 @@ finish() {
   rm -rf "$tmp"
 }
 trap finish EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 # start_inspected PROGRAM DATA_FILE: starts the program on the data file with the inspector on a
 # free loopback port, in the caller's folder `tmp` as its working folder and with its output in
@@ -20,10 +21,7 @@ start_inspected() {
   port="$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')"
   (cd "$tmp" && WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" SORVIK_DB="$data" exec "$program") >"$tmp/out" 2>"$tmp/err" &
   pid=$!
-  for _ in $(seq 300); do
-    grep -q '^PERF {"label":"boot"' "$tmp/out" && return 0
-    sleep 0.1
-  done
+  wait_for 'grep -q "^PERF {\"label\":\"boot\"" "$tmp/out"' && return 0
   echo "the program did not boot"
   cat "$tmp/out" "$tmp/err"
   return 1

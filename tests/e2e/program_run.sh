@@ -33,14 +33,7 @@ stop() {
   while pgrep -g "${groups[$1]}" >/dev/null; do sleep 0.1; done
 }
 
-# Waits up to 30 s for a shell condition.
-wait_for() {
-  for _ in $(seq 300); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/wait_for.sh"
 
 check() {
   if eval "$2"; then

@@ -14,7 +14,7 @@ import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { toast } from "./pageSteps";
+import { patience, toast } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory> <host_pipe tool>");
@@ -58,7 +58,7 @@ async function openMenu(page: Page): Promise<void> {
 }
 
 async function frameOn(page: Page, name: string): Promise<void> {
-  await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
   await openMenu(page);
   assert.equal(await menu(page).locator(".menu-head").last().textContent(), `Current: ${name}`);
   await page.getByRole("button", { name: "File menu" }).click();
@@ -93,7 +93,7 @@ try {
   });
   await openMenu(page);
   await item(page, /^Undo Add payee/).click();
-  await page.locator(".toast", { hasText: "Undid: Add payee" }).waitFor({ timeout: 5000 });
+  await toast(page, "Undid: Add payee");
   await openMenu(page);
   await item(page, /^Redo Add payee/).waitFor();
   assert.equal(await item(page, /^Redo/).isEnabled(), true);
@@ -134,9 +134,8 @@ try {
   writeFileSync(copy, "no longer a data file");
   await openMenu(page);
   await item(page, "books copy.sqlite3").click();
-  await page.locator(".toast", { hasText: "That is not an Bramloft data file." }).waitFor({ timeout: 5000 });
+  await toast(page, "That is not an Bramloft data file.");
   assert.equal(await menu(page).count(), 0);
-  await page.locator(".toast").click();
   await frameOn(page, "books.sqlite3");
 
   // A file whose last migration fails: one sound backup kept beside it, then opened from the menu.
@@ -150,7 +149,7 @@ try {
   await reloadsAfter(page, () => item(page, "Open…").click());
   assert.deepEqual(openAsked(), { mode: "open", title: "Open data file", exts: ["sorvik", "sqlite3", "sqlite", "db"] });
   const recovery = page.locator(".recovery");
-  await recovery.waitFor({ timeout: 15000 });
+  await recovery.waitFor({ timeout: patience });
   assert.match(await recovery.locator("p.muted").first().textContent() ?? "", /duplicate column name/);
   assert.equal(await recovery.locator("code").first().textContent(), broken);
   const row = recovery.locator(".recovery-table tbody tr", { hasText: "2026-01-01" });
@@ -178,7 +177,7 @@ try {
   // In a plain browser the menu offers undo and redo only.
   const plain = await browser.newPage();
   await plain.goto(url);
-  await plain.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+  await plain.locator(".sidebar .brand").waitFor({ timeout: patience });
   await openMenu(plain);
   assert.equal(await item(plain, /^Undo/).count(), 1);
   assert.equal(await item(plain, /^Redo/).count(), 1);

@@ -14,6 +14,7 @@ import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { patience } from "./pageSteps";
 
 export interface HostJourney {
   page: Page;
@@ -57,7 +58,7 @@ export async function startHostJourney(dist: string, tool: string, seed: (db: Db
     });
     await page.clock.setFixedTime(new Date(`${today}T12:00:00`));
     await page.goto(url);
-    await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+    await page.locator(".sidebar .brand").waitFor({ timeout: patience });
     return journey;
   } catch (failure) {
     await close();

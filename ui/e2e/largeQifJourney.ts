@@ -23,7 +23,7 @@ import { qifToParsedImport } from "../src/import/qifReader";
 import { answerCommands } from "./hostRoad";
 import { openImport } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { eventually, toast, until } from "./pageSteps";
+import { eventually, patience, toast, until } from "./pageSteps";
 
 const [dist, tool, writeQif] = process.argv.slice(2);
 if (!dist || !tool || !writeQif) throw new Error("usage: largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>");
@@ -72,11 +72,11 @@ try {
     return host.call(cmd, args);
   });
   await page.goto(url);
-  await page.locator(".sidebar .brand").waitFor({ timeout: 15000 });
+  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
 
   // Staged: the tabs count every row once; the held entries are duplicates and are not included.
   await openLarge(page);
-  await page.locator(".large-import .filter-tabs").waitFor({ timeout: 60_000 });
+  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
   assert.match(await page.locator(".large-import .card h3").first().innerText(), /^large\.qif$/);
   const [all, fresh, duplicate, possible, counterpart] = (await tabs(page).allInnerTexts()).map((t) => numbers(t).at(-1)!);
   assert.deepEqual((await tabs(page).allInnerTexts()).map((t) => t.replace(/ \([\d,]+\)$/, "")), ["All", "New", "Duplicate", "Possible duplicate", "Transfer (other side)"]);
@@ -102,7 +102,7 @@ try {
 
   // Imported: one transaction per included row, plus the other sides of its transfers.
   await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
-  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: 120_000 });
+  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: patience });
   const [written, counterparts, skipped, created] = numbers(await page.locator(".large-import .card p").innerText());
   assert.deepEqual([written, skipped, created], [fresh, rows - fresh, 4]);
   await toast(page, `Imported ${fresh.toLocaleString("en-US")} transactions`);
@@ -118,7 +118,7 @@ try {
 
   // Leaving the screen discards the stage it made.
   await openLarge(page);
-  await page.locator(".large-import .filter-tabs").waitFor({ timeout: 60_000 });
+  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
   assert.equal(await stageEmpty(), false);
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   await until(() => page.locator("h1"), "Settings");
@@ -133,7 +133,7 @@ try {
   });
   assert.ok(leftWhileStaging, "the screen was left before the staging answered");
   const asked = sent.length;
-  for (let i = 0; i < 600 && !sent.slice(asked).includes("import_discard"); i++) await new Promise((r) => setTimeout(r, 100));
+  await eventually(async () => sent.slice(asked).includes("import_discard"), true, "the late stage was discarded");
   assert.ok(await stageEmpty(), "the late stage was freed");
 
   assert.deepEqual(problems, []);

@@ -1,26 +1,49 @@
 // Steps every browser journey takes on the page: waiting for an answer or a text to show, and
-// reading a toast.
+// reading a toast. Waits end as soon as what they wait for holds; their limit is only there to end
+// a run that went wrong, so it is sized for a heavily loaded machine.
 
 import assert from "node:assert/strict";
 import type { Locator, Page } from "playwright-core";
 
-/** Waits until what `read` answers equals `want` (up to 5 s); fails with the last answer. */
+/** The longest any step waits for the page, in milliseconds. */
+export const patience = 120_000;
+
+/** Waits until what `read` answers equals `want` (up to `patience`); fails with the last answer. */
 export async function eventually<T>(read: () => Promise<T>, want: T, message?: string): Promise<void> {
-  for (let i = 0; ; i++) {
+  const until = Date.now() + patience;
+  for (;;) {
     const seen = await read();
     if (JSON.stringify(seen) === JSON.stringify(want)) return;
-    if (i === 100) return assert.deepEqual(seen, want, message);
+    if (Date.now() > until) return assert.deepEqual(seen, want, message);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
 
-/** Waits until the text of what `read` finds equals `text` (up to 5 s); fails with the last text seen. */
+/** Waits until the text of what `read` finds equals `text` (up to `patience`); fails with the last text seen. */
 export function until(read: () => Locator, text: string | string[]): Promise<void> {
   return eventually<string | string[]>(() => (Array.isArray(text) ? read().allInnerTexts() : read().innerText().catch(() => "")), text);
 }
 
-/** Waits for a toast with the text and closes it. */
+/** The last notice read on each page: its document (by time origin) and number in the record. */
+const lastRead = new WeakMap<Page, { origin: number; seq: number }>();
+
+/**
+ * Waits for a notice holding the text, newer than the last one read on the page, and closes the
+ * toast if it still shows. The notice is read from the page's record of notices, as a short-lived
+ * toast may be gone before a slow run looks at the screen.
+ */
 export async function toast(page: Page, text: string): Promise<void> {
-  await page.locator(".toast", { hasText: text }).waitFor({ timeout: 5000 });
-  await page.locator(".toast").click();
+  const read = lastRead.get(page) ?? { origin: 0, seq: 0 };
+  const found = await page.waitForFunction(
+    ({ read, text }) => {
+      const after = performance.timeOrigin === read.origin ? read.seq : 0;
+      const notices = (globalThis as { bramloftNotices?: { seq: number; text: string }[] }).bramloftNotices ?? [];
+      const notice = notices.find((n) => n.seq > after && n.text.includes(text));
+      return notice && { origin: performance.timeOrigin, seq: notice.seq };
+    },
+    { read, text },
+    { timeout: patience },
+  );
+  lastRead.set(page, (await found.jsonValue())!);
+  await page.locator(".toast").evaluateAll((shown) => shown.forEach((e) => (e as HTMLElement).click()));
 }

@@ -15,6 +15,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { householdStore } from "../src/import/quickenMacFixtures";
+import { patience } from "./pageSteps";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -31,8 +32,9 @@ writeFileSync(join(quickenPackage, "data"), await householdStore().store.bytes()
 const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
 
 // Page-side helpers, sent as text: a press on a control found by its text, the wait for the first
-// frame that shows an element (holding a text), a file given to the import view's file input, and
-// the frame's undo key.
+// frame that shows an element (holding a text), the first notice after a number in the page's
+// record of notices (a toast may be gone before a slow run looks), a file given to the import
+// view's file input, and the frame's undo key.
 const pageHelpers = `
   window.__imp = {
     press(selector, text) {
@@ -42,11 +44,23 @@ const pageHelpers = `
     },
     shown(selector, text = "") {
       return new Promise((resolve, reject) => {
-        const until = performance.now() + 60000;
+        const until = performance.now() + ${patience};
         const look = () => {
           if ([...document.querySelectorAll(selector)].some((e) => e.textContent.includes(text))) return requestAnimationFrame(() => resolve(performance.now()));
           if (performance.now() > until) return reject(new Error("not shown: " + selector + " " + text));
           requestAnimationFrame(look);
+        };
+        look();
+      });
+    },
+    notice(after) {
+      return new Promise((resolve, reject) => {
+        const until = performance.now() + ${patience};
+        const look = () => {
+          const notice = bramloftNotices.find((n) => n.seq > after);
+          if (notice) return resolve(notice.text);
+          if (performance.now() > until) return reject(new Error("no notice after " + after));
+          setTimeout(look, 50);
         };
         look();
       });
@@ -99,11 +113,10 @@ async function shot(name: string): Promise<void> {
 }
 
 async function undo(): Promise<void> {
+  const before = await run<number>(`return bramloftNotices.at(-1)?.seq ?? 0`);
   await run(`__imp.undo()`);
-  await shown(".toast");
-  const said = await run<string>(`return document.querySelector(".toast").textContent`);
-  assert.equal(said, "Undid: Import");
-  await press(".toast", "Undid");
+  assert.equal(await run<string>(`return __imp.notice(args[0])`, before), "Undid: Import");
+  await run(`document.querySelector(".toast")?.click()`);
 }
 
 /** The window-name pattern of exactly this title. */
@@ -112,7 +125,7 @@ const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&
 /** Answers the program's own open dialog with a path, as a user types one. */
 async function answerFileDialog(title: string, path: string, folder = false): Promise<void> {
   let dialog = "";
-  for (let i = 0; i < 100 && !dialog; i++) {
+  for (const until = Date.now() + patience; !dialog && Date.now() < until; ) {
     try {
       dialog = windowId(titled(title));
     } catch {
@@ -129,14 +142,14 @@ async function answerFileDialog(title: string, path: string, folder = false): Pr
     execFileSync("xdotool", ["type", "--delay", "25", path]);
     await pause(300);
     execFileSync("xdotool", ["key", "Delete"]);
-    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+    for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
       await pause(300);
       execFileSync("xdotool", ["key", "alt+o"]);
     }
   } else {
     execFileSync("xdotool", ["type", "--delay", "25", path]);
     // The chooser checks the typed location before Return opens it: press again until it closes.
-    for (let i = 0; i < 20 && dialogOpen(title); i++) {
+    for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
       await pause(300);
       execFileSync("xdotool", ["key", "Return"]);
     }

@@ -11,6 +11,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
+import { patience } from "./pageSteps";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -30,7 +31,7 @@ const pageHelpers = `
     },
     shown(selector) {
       return new Promise((resolve, reject) => {
-        const until = performance.now() + 20000;
+        const until = performance.now() + ${patience};
         const look = () => {
           if (document.querySelector(selector)) return requestAnimationFrame(() => resolve());
           if (performance.now() > until) return reject(new Error("not shown: " + selector));
@@ -93,12 +94,11 @@ function windowId(name = "^Bramloft$"): string {
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Waits for the value to be given, up to 20 s. */
+/** Waits for the value to be given, up to `patience`. */
 async function waitFor<T>(what: string, look: () => T | undefined): Promise<T> {
-  for (let tries = 0; tries < 200; tries++) {
+  for (const until = Date.now() + patience; Date.now() < until; await pause(100)) {
     const found = look();
     if (found !== undefined) return found;
-    await pause(100);
   }
   throw new Error(`no ${what}`);
 }
@@ -125,9 +125,9 @@ async function printToPdf(shot?: string): Promise<number> {
   if (shot) execFileSync("import", ["-window", "root", shot]);
   // Without a window manager the keys go to the dialog itself; a dialog still filling its printer
   // list misses them, so they are sent again until it closes.
-  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { timeout: 10_000 });
-  for (let tries = 0; openDialog() !== undefined; tries++) {
-    assert.ok(tries < 10, "the print dialog did not print");
+  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { timeout: patience });
+  for (const until = Date.now() + patience; openDialog() !== undefined; ) {
+    assert.ok(Date.now() < until, "the print dialog did not print");
     xdotool("windowfocus", dialog);
     xdotool("key", "--window", dialog, "Down");
     await pause(300);

@@ -15,7 +15,7 @@ import { createAccount } from "../src/core/accounts";
 import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { ensureSecurity } from "../src/investments/securities";
-import { until } from "./pageSteps";
+import { patience, until } from "./pageSteps";
 import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
@@ -119,7 +119,7 @@ try {
   // A refused connection fails that symbol only, and its text names the address without the key.
   brokenSymbol = "MSFT";
   await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
-  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: 15000 });
+  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: patience });
   const lines = await card.locator(".quote-lines li").allInnerTexts();
   assert.equal(lines[0], "Saved 2 of 4 quotes (Ctrl+Z undoes them).");
   assert.ok(lines[1].startsWith(`MSFT: network error: ${refused}`), lines[1]);

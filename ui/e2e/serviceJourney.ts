@@ -14,6 +14,7 @@ import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { patience } from "./pageSteps";
 import { type ServiceStandin, startServiceStandin } from "./serviceStandin";
 
 export interface HttpsRequest {
@@ -105,10 +106,10 @@ export function shownNowhere(secrets: readonly string[], places: Record<string, 
   }
 }
 
-/** Answers the next question of the page and adds its text to questions; fails when none comes within 30 s. */
+/** Answers the next question of the page and adds its text to questions; fails when none comes within `patience`. */
 export function answerQuestion(page: Page, questions: string[], yes: boolean): Promise<void> {
   return new Promise<void>((done, fail) => {
-    const late = setTimeout(() => fail(new Error("the page asked no question")), 30_000);
+    const late = setTimeout(() => fail(new Error("the page asked no question")), patience);
     page.once("dialog", async (dialog) => {
       clearTimeout(late);
       questions.push(dialog.message());

@@ -3,6 +3,8 @@
 // program itself is unchanged; only a test sets that variable, on a loopback port.
 // Needs Node's WebSocket (node --experimental-websocket on Node 20).
 
+import { patience } from "./pageSteps";
+
 interface Pending {
   resolve(value: unknown): void;
   reject(error: Error): void;
@@ -58,13 +60,13 @@ export async function inspectPage(port: number): Promise<InspectedPage> {
   };
 }
 
-/** The page once the program serves its inspector: retried for about twenty seconds. */
+/** The page once the program serves its inspector: retried for up to `patience`. */
 export async function inspectPageWhenReady(port: number): Promise<InspectedPage> {
-  for (let tries = 0; ; tries++) {
+  for (const until = Date.now() + patience; ; ) {
     try {
       return await inspectPage(port);
     } catch (failure) {
-      if (tries > 100) throw failure;
+      if (Date.now() > until) throw failure;
       await new Promise((resolve) => setTimeout(resolve, 200));
     }
   }
