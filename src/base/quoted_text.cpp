@@ -10,11 +10,12 @@ bool starts_character(unsigned char c) { return (c & 0xc0) != 0x80; }
 
 }  // namespace
 
-std::string escape_controls(std::string_view text) {
+std::string escape_controls(std::string_view text, bool keep_lines) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
-    if (is_control(static_cast<unsigned char>(c)))
+    const bool kept = keep_lines && (c == '\n' || c == '\t');
+    if (!kept && is_control(static_cast<unsigned char>(c)))
       out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
     else
       out += c;

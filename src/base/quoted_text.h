@@ -11,8 +11,9 @@
 inline constexpr std::size_t kQuotedLimit = 80;
 
 // The text with each control character (U+0000 to U+001F, U+007F) written as \u followed by its
-// four hex digits, as JSON writes it.
-std::string escape_controls(std::string_view text);
+// four hex digits, as JSON writes it; with `keep_lines`, line breaks and tabs stay as they are
+// (for a message the host wrote, which may span lines).
+std::string escape_controls(std::string_view text, bool keep_lines = false);
 
 // The first kQuotedLimit characters of the text (whole UTF-8 sequences), controls escaped.
 std::string quoted_piece(std::string_view text);

@@ -62,11 +62,12 @@ constexpr std::array kCommands = {
     CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup, kSmall},
 };
 
+// Whatever an error quotes, a NUL or another control character never reaches the page raw.
 void answer(Responder& responder, CommandResult result) {
   if (result)
     responder.resolve(std::move(result->text));
   else
-    responder.reject(escape_controls(result.error()));
+    responder.reject(escape_controls(result.error(), true));
 }
 
 }  // namespace
