@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/quoted_text.h"
 #include "base/regular_file.h"
 #include "base/utf8.h"
 #include "fast_import/import_text.h"
@@ -58,14 +59,14 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
 
 // The limit of an import's text (Latin-1 text grows as UTF-8).
 std::string too_large(const std::string& path) {
-  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
+  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", quoted_piece(path),
                      ImportText::kMaxFileBytes >> 20);
 }
 
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
-  return fmt::format("Cannot import {}: it is not a regular file", path);
+  return fmt::format("Cannot import {}: it is not a regular file", quoted_piece(path));
 }
 
 std::expected<void, std::string> check_regular_file(const std::string& path) {

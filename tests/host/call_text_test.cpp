@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "sql_host.h"
 
 namespace {
@@ -80,6 +82,21 @@ TEST(CallText, ADeepParameterIsAnsweredAndTheHostGoesOn) {
   auto next = read_call_text(deep_query(3));
   ASSERT_TRUE(next) << next.error();
   EXPECT_EQ(host.call("db_query", (*next)["args"]).value(), R"([{"?":"[[[]]]"}])");
+}
+
+// An error quotes a short piece of what the page gave, however long that was.
+TEST(CallText, ErrorsQuoteAShortPieceOfAGivenText) {
+  SqlHost host;
+  const std::string path = "/" + std::string(100000, 'p');
+  const std::string mode(100000, 'm');
+  const std::vector<CallOutcome> calls = {
+      host.call("qm_snapshot", {{"path", path}}),
+      host.call("import_stage_file", {{"path", path}}),
+      host.call("db_switch", {{"mode", mode}, {"path", (host.folder / "free.sorvik").string()}}),
+      host.call("import_commit", {{"today", mode}}),
+      host.query(mode),
+  };
+  for (const auto& call : calls) EXPECT_LT(call.error().size(), 300u) << call.error().substr(0, 300);
 }
 
 }  // namespace
