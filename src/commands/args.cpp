@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/date_text.h"
+#include "base/quoted_text.h"
 
 using nlohmann::json;
 
@@ -15,7 +16,7 @@ std::string type_name(const json& v) {
     case json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
     case json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
     case json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
-    case json::value_t::string: return fmt::format("string {}", v.dump());
+    case json::value_t::string: return fmt::format("string {}", quoted_piece(v.dump()));
     case json::value_t::array: return "sequence";
     case json::value_t::object: return "map";
     default: return "value";
@@ -112,7 +113,7 @@ convert<std::vector<std::pair<std::string, std::string>>>(const json& v) {
 
 std::expected<std::string, std::string> date_arg(const InvokeMessage& msg, std::string_view key) {
   auto text = required_arg<std::string>(msg, key);
-  if (text && !is_date_text(*text)) return std::unexpected(fmt::format("Invalid date: {}", *text));
+  if (text && !is_date_text(*text)) return std::unexpected(fmt::format("Invalid date: {}", quoted_piece(*text)));
   return text;
 }
 

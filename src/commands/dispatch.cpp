@@ -1,8 +1,11 @@
 #include "commands/dispatch.h"
 
 #include <array>
+#include <fmt/format.h>
 #include <utility>
 
+#include "base/quoted_text.h"
+#include "commands/call_text.h"
 #include "commands/command_bodies.h"
 
 namespace {
@@ -12,50 +15,59 @@ using namespace command_bodies;
 constexpr std::size_t kShortestName = 6;
 constexpr std::size_t kLongestName = 19;
 
+// Size limits of a call's text, by what the command carries. The page's largest calls: a flush
+// of import_rows (8,000 rows, under 2 MiB), the batch that undoes or redoes a large change and an
+// export written by write_text_file (tens of MiB for 100,000 transactions).
+constexpr std::size_t kSmall = std::size_t{64} << 10;       // names, paths, keys, URLs
+constexpr std::size_t kReport = std::size_t{1} << 20;       // performance lines and benchmark reports
+constexpr std::size_t kStatements = std::size_t{16} << 20;  // one SQL text with its parameters, a list of rows
+constexpr std::size_t kBulk = kCallTextLimit;               // rows, statement batches, exports
+
 // Grouped by name length, in the order of comparison within each length.
 constexpr std::array kCommands = {
-    CommandEntry{"db_run", Runs::window, db_run},
-    CommandEntry{"db_exec", Runs::window, db_exec},
-    CommandEntry{"db_path", Runs::window, db_path},
-    CommandEntry{"db_query", Runs::window, db_query},
-    CommandEntry{"db_batch", Runs::window, db_batch},
-    CommandEntry{"meta_set", Runs::window, meta_set},
-    CommandEntry{"meta_del", Runs::window, meta_del},
-    CommandEntry{"perf_log", Runs::window, perf_log},
-    CommandEntry{"pick_path", Runs::task, pick_path},
-    CommandEntry{"db_switch", Runs::window, db_switch},
-    CommandEntry{"db_migrate", Runs::window, db_migrate},
-    CommandEntry{"soak_count", Runs::window, soak_count},
-    CommandEntry{"bench_mode", Runs::window, bench_mode},
-    CommandEntry{"secret_get", Runs::task, secret_get},
-    CommandEntry{"secret_set", Runs::task, secret_set},
-    CommandEntry{"import_rows", Runs::window, import_rows},
-    CommandEntry{"bench_input", Runs::window, bench_input},
-    CommandEntry{"qm_snapshot", Runs::window, qm_snapshot},
-    CommandEntry{"open_failure", Runs::window, open_failure},
-    CommandEntry{"bench_report", Runs::window, bench_report},
-    CommandEntry{"secret_clear", Runs::task, secret_clear},
-    CommandEntry{"discard_temp", Runs::window, discard_temp},
-    CommandEntry{"recent_files", Runs::window, recent_files},
-    CommandEntry{"list_backups", Runs::window, list_backups},
-    CommandEntry{"import_commit", Runs::task, import_commit},
-    CommandEntry{"https_request", Runs::task, https_request},
-    CommandEntry{"import_discard", Runs::window, import_discard},
-    CommandEntry{"restore_backup", Runs::window, restore_backup},
-    CommandEntry{"import_qif_file", Runs::task, import_qif_file},
-    CommandEntry{"write_text_file", Runs::window, write_text_file},
-    CommandEntry{"import_stage_file", Runs::task, import_stage_file},
-    CommandEntry{"pre_import_backup", Runs::window, pre_import_backup},
-    CommandEntry{"import_set_include", Runs::window, import_set_include},
-    CommandEntry{"import_preview_page", Runs::window, import_preview_page},
-    CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup},
+    CommandEntry{"db_run", Runs::window, db_run, kStatements},
+    CommandEntry{"db_exec", Runs::window, db_exec, kStatements},
+    CommandEntry{"db_path", Runs::window, db_path, kSmall},
+    CommandEntry{"db_query", Runs::window, db_query, kStatements},
+    CommandEntry{"db_batch", Runs::window, db_batch, kBulk},
+    CommandEntry{"meta_set", Runs::window, meta_set, kSmall},
+    CommandEntry{"meta_del", Runs::window, meta_del, kSmall},
+    CommandEntry{"perf_log", Runs::window, perf_log, kReport},
+    CommandEntry{"pick_path", Runs::task, pick_path, kSmall},
+    CommandEntry{"db_switch", Runs::window, db_switch, kSmall},
+    CommandEntry{"db_migrate", Runs::window, db_migrate, kStatements},
+    CommandEntry{"soak_count", Runs::window, soak_count, kSmall},
+    CommandEntry{"bench_mode", Runs::window, bench_mode, kSmall},
+    CommandEntry{"secret_get", Runs::task, secret_get, kSmall},
+    CommandEntry{"secret_set", Runs::task, secret_set, kSmall},
+    CommandEntry{"import_rows", Runs::window, import_rows, kBulk},
+    CommandEntry{"bench_input", Runs::window, bench_input, kSmall},
+    CommandEntry{"qm_snapshot", Runs::window, qm_snapshot, kSmall},
+    CommandEntry{"open_failure", Runs::window, open_failure, kSmall},
+    CommandEntry{"bench_report", Runs::window, bench_report, kReport},
+    CommandEntry{"secret_clear", Runs::task, secret_clear, kSmall},
+    CommandEntry{"discard_temp", Runs::window, discard_temp, kSmall},
+    CommandEntry{"recent_files", Runs::window, recent_files, kSmall},
+    CommandEntry{"list_backups", Runs::window, list_backups, kSmall},
+    CommandEntry{"import_commit", Runs::task, import_commit, kSmall},
+    CommandEntry{"https_request", Runs::task, https_request, kSmall},
+    CommandEntry{"import_discard", Runs::window, import_discard, kSmall},
+    CommandEntry{"restore_backup", Runs::window, restore_backup, kSmall},
+    CommandEntry{"import_qif_file", Runs::task, import_qif_file, kSmall},
+    CommandEntry{"write_text_file", Runs::window, write_text_file, kBulk},
+    CommandEntry{"import_stage_file", Runs::task, import_stage_file, kSmall},
+    CommandEntry{"pre_import_backup", Runs::window, pre_import_backup, kSmall},
+    CommandEntry{"import_set_include", Runs::window, import_set_include, kStatements},
+    CommandEntry{"import_preview_page", Runs::window, import_preview_page, kSmall},
+    CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup, kSmall},
 };
 
+// Whatever an error quotes, a NUL or another control character never reaches the page raw.
 void answer(Responder& responder, CommandResult result) {
   if (result)
     responder.resolve(std::move(result->text));
   else
-    responder.reject(std::move(result.error()));
+    responder.reject(escape_controls(result.error(), true));
 }
 
 }  // namespace
@@ -70,6 +82,11 @@ const CommandEntry* match_command(std::string_view name) {
 bool dispatch_command(HostContext& ctx, InvokeMessage msg) {
   const CommandEntry* entry = match_command(msg.command);
   if (entry == nullptr) return false;
+  if (msg.text_size > entry->text_limit) {
+    msg.responder->reject(fmt::format("command `{}` refused: its call is {} bytes, over the command's limit of {} bytes",
+                                      entry->name, msg.text_size, entry->text_limit));
+    return true;
+  }
   if (entry->runs == Runs::window) {
     answer(*msg.responder, entry->body(ctx, msg));
     return true;

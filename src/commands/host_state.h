@@ -32,10 +32,12 @@ struct OpenFailure {
   Guarded<std::optional<FailedOpen>> record;
 };
 
-// HTTPS requests and keyring calls run as tasks and take this turn, so that they run one at a
-// time, as the page sends them, and hold no other lock of the host.
+// HTTPS requests and keyring calls run as tasks; each kind takes its own turn, so that requests
+// run one at a time, as the page sends them, and keyring calls too, while a keyring call never
+// waits behind a slow server. Neither holds any other lock of the host.
 struct ServiceTurn {
-  std::mutex turn;
+  std::mutex https_turn;
+  std::mutex keyring_turn;
   // The program's settings; only test tools give other trust roots (never the environment).
   HttpsSettings https = https_settings();
 };

@@ -3,6 +3,7 @@
 // the window system; host tests implement them with plain recorders.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ struct InvokeMessage {
   nlohmann::json args = nlohmann::json::object();
   std::shared_ptr<CallingWindow> window;
   std::shared_ptr<Responder> responder;
+  std::size_t text_size = 0;  // bytes of the call's text as it arrived, for the command's size limit
 };
 
 struct PickPathRequest {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/connection.h"
+#include "base/quoted_text.h"
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/path_text.h"
@@ -34,7 +35,7 @@ std::unexpected<std::string> copy_failure(std::string message) {
 std::expected<fs::path, std::string> store_file(const fs::path& path) {
   std::error_code ec;
   const fs::path file = fs::is_directory(path, ec) ? path / "data" : path;
-  if (!fs::is_regular_file(file, ec)) return std::unexpected(fmt::format("No Quicken data file at {}", path_text(file)));
+  if (!fs::is_regular_file(file, ec)) return std::unexpected(fmt::format("No Quicken data file at {}", quoted_piece(path_text(file))));
   auto absolute = fs::absolute(file, ec);
   if (ec) return std::unexpected(ec.message());
   return absolute;

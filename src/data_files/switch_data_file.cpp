@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/quoted_text.h"
 #include "data_files/change_in_progress.h"
 #include "data_files/vacuum_into.h"
 
@@ -28,7 +29,7 @@ std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, 
   std::error_code ec;
   if (fs::exists(fs::symlink_status(path, ec))) return std::unexpected(std::string(kNameTakenMessage));
   if (mode == "new") return {};
-  if (mode != "saveas") return std::unexpected(fmt::format("unknown mode {}", mode));
+  if (mode != "saveas") return std::unexpected(fmt::format("unknown mode {}", quoted_piece(mode)));
   auto copied = vacuum_into(*conn.lock(), path);
   if (!copied) return std::unexpected(copied.error());
   if (*copied == CopyOutcome::already_there) return std::unexpected(std::string(kNameTakenMessage));

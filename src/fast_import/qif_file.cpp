@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/quoted_text.h"
 #include "base/regular_file.h"
 #include "fast_import/file_text.h"
 #include "fast_import/import_text.h"
@@ -19,14 +20,14 @@ std::unexpected<std::string> os_error() { return std::unexpected(std::string(std
 
 // The limit of an import's text (a file that is not UTF-8 grows as UTF-8).
 std::string too_large(const std::string& path) {
-  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", path,
+  return fmt::format("Cannot import {}: a QIF file of more than {} MiB is not supported", quoted_piece(path),
                      ImportText::kMaxFileBytes >> 20);
 }
 
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
-  return fmt::format("Cannot import {}: it is not a regular file", path);
+  return fmt::format("Cannot import {}: it is not a regular file", quoted_piece(path));
 }
 
 std::expected<void, std::string> check_regular_file(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,6 +106,9 @@ HttpsSettings https_settings() {
 std::expected<HttpResponse, std::string> https_request(const HttpRequest& request, const HttpsSettings& settings) {
   if (!starts_with_https(request.url)) return std::unexpected("only https:// URLs are allowed");
   if (request.method != "GET" && request.method != "POST") return std::unexpected("unsupported method");
+  // The client reads the URL up to its first NUL, and a line break would end a request line.
+  if (std::ranges::any_of(request.url, [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    return std::unexpected("URLs with control characters are not allowed");
   // Credentials in the URL would become an Authorization header nobody asked for.
   if (has_user_info(request.url)) return std::unexpected("URLs with user information are not allowed");
   auto lines = request_header_lines(request.headers);

@@ -37,7 +37,7 @@ HttpsSettings https_settings();
 
 // Sends the request: a GET without a body, a POST with an empty one. Any HTTP status is an
 // answer. Errors, each a plain text naming a URL only by scheme, host and port:
-// "only https:// URLs are allowed", "unsupported method", a refused header or URL with user
-// information (nothing is sent), "network error: …" when no answer head arrived, the size-limit
+// "only https:// URLs are allowed", "unsupported method", a refused URL holding a control character
+// or user information, a refused header (nothing is sent in each case), "network error: …" when no answer head arrived, the size-limit
 // text when the body is over the cap, and the read failure's text when the body breaks off.
 std::expected<HttpResponse, std::string> https_request(const HttpRequest& request, const HttpsSettings& settings);

@@ -54,16 +54,33 @@ std::string storage_error(GError* raw) {
          error->message;
 }
 
+// A look-up finds nothing in a locked collection once the unlock prompt cannot be shown: a
+// search that unlocks nothing still sees the item, and that it is locked.
+std::expected<void, std::string> not_locked(const Attributes& names) {
+  GError* error = nullptr;
+  GList* items = secret_service_search_sync(nullptr, credential_schema(), names.get(), SECRET_SEARCH_ALL, nullptr, &error);
+  if (error != nullptr) return std::unexpected(storage_error(error));
+  bool locked = false;
+  for (GList* it = items; it != nullptr; it = it->next) locked = locked || secret_item_get_locked(SECRET_ITEM(it->data));
+  g_list_free_full(items, g_object_unref);
+  if (locked) return std::unexpected(std::string("Couldn't access platform secure storage: the keyring holding the secret is locked"));
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> secret_get(std::string_view key) {
   auto entry = credential_entry(key);
   if (!entry) return std::unexpected(entry.error());
   GError* error = nullptr;
+  const auto names = attributes(*entry);
   std::unique_ptr<SecretValue, ValueDeleter> value(
-      secret_password_lookupv_binary_sync(credential_schema(), attributes(*entry).get(), nullptr, &error));
+      secret_password_lookupv_binary_sync(credential_schema(), names.get(), nullptr, &error));
   if (error != nullptr) return std::unexpected(storage_error(error));
-  if (!value) return std::optional<std::string>();
+  if (!value) {
+    if (auto readable = not_locked(names); !readable) return std::unexpected(readable.error());
+    return std::optional<std::string>();
+  }
   gsize size = 0;
   const gchar* bytes = secret_value_get(value.get(), &size);
   if (!is_valid_utf8({bytes, size})) return std::unexpected("Data is not UTF-8 encoded");

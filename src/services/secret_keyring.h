@@ -11,7 +11,8 @@
 #include <string_view>
 
 // The stored text, or nullopt when the keyring has nothing under the key. A stored value that is
-// not UTF-8 is the error "Data is not UTF-8 encoded".
+// not UTF-8 is the error "Data is not UTF-8 encoded"; an item in a collection that stays locked is
+// the no-access error, never nothing.
 std::expected<std::optional<std::string>, std::string> secret_get(std::string_view key);
 
 // Creates or replaces the item. When the keyring reports a failure, whatever the write may have

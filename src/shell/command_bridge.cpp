@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <expected>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "base/quoted_text.h"
+#include "commands/call_text.h"
 #include "shell/dialogs.h"
 #include "shell/own_page.h"
 #include "shell/page_scripts.h"
@@ -18,16 +21,20 @@ namespace {
 struct Call {
   std::string command;
   nlohmann::json args;
+  std::size_t text_size;
 };
 
-std::optional<Call> parse_call(JSCValue* message) {
-  if (!jsc_value_is_string(message)) return std::nullopt;
+std::expected<Call, std::string> parse_call(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return std::unexpected(std::string("malformed command call"));
   gchar* text = jsc_value_to_string(message);
-  auto body = nlohmann::json::parse(text, nullptr, false);
+  const std::string_view view(text);
+  auto body = read_call_text(view);
+  const std::size_t size = view.size();
   g_free(text);
-  if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) return std::nullopt;
-  auto args = body.contains("args") ? std::move(body["args"]) : nlohmann::json::object();
-  return Call{body["cmd"].get<std::string>(), std::move(args)};
+  if (!body) return std::unexpected(body.error());
+  if (!body->contains("cmd") || !(*body)["cmd"].is_string()) return std::unexpected(std::string("malformed command call"));
+  auto args = body->contains("args") ? std::move((*body)["args"]) : nlohmann::json::object();
+  return Call{(*body)["cmd"].get<std::string>(), std::move(args), size};
 }
 
 std::string message_text(const nlohmann::json& args) {
@@ -37,7 +44,9 @@ std::string message_text(const nlohmann::json& args) {
 
 }  // namespace
 
-std::string unknown_command_text(std::string_view command) { return fmt::format("command `{}` not found", command); }
+std::string unknown_command_text(std::string_view command) {
+  return fmt::format("command `{}` not found", quoted_piece(command));
+}
 
 void CommandBridge::attach(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kCommandChannel, nullptr);
@@ -54,14 +63,14 @@ void CommandBridge::attach(WebKitUserContentManager* manager) {
 void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   auto responder = std::make_shared<ReplyResponder>(reply, jsc_value_get_context(message));
   auto call = parse_call(message);
-  if (!call) return responder->reject("malformed command call");
+  if (!call) return responder->reject(call.error());
 
   // The message names no frame: the window's page address stands for the sender, which holds
   // because no frame of the window can navigate away from our pages.
   const bool own = is_own_page(webkit_web_view_get_uri(window_.view()));
   const Caller caller{window_.label(), window_.label(), own ? PageOrigin::local : PageOrigin::remote};
   if (!is_permitted(authority_, call->command, caller))
-    return responder->reject(fmt::format("command `{}` is not allowed here", call->command));
+    return responder->reject(fmt::format("command `{}` is not allowed here", quoted_piece(call->command)));
 
   if (call->command == kDialogAlert) {
     show_alert(window_.gtk_window(), message_text(call->args));
@@ -73,7 +82,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
   }
   const std::string command = call->command;
   try {
-    if (!handle_command_(InvokeMessage{std::move(call->command), std::move(call->args), window_.events(), responder}))
+    if (!handle_command_(InvokeMessage{std::move(call->command), std::move(call->args), window_.events(), responder, call->text_size}))
       responder->reject(unknown_command_text(command));
   } catch (const std::exception& e) {
     // A command body broke an expectation: stop here rather than unwind through the engine.

@@ -1,5 +1,7 @@
 #include "sql_guard/guard_pragma.h"
 
+#include "base/quoted_text.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -58,7 +60,7 @@ Verdict guard_pragma(std::string_view canonical) {
   const bool listed = s.starts_with(kPrefix) && std::ranges::any_of(kAllowed, [&](std::string_view name) {
                         return std::string_view(s).substr(kPrefix.size()).starts_with(name);
                       });
-  if (!listed) return std::unexpected(fmt::format("SQL rejected: PRAGMA not on allowlist ({})", s));
+  if (!listed) return std::unexpected(fmt::format("SQL rejected: PRAGMA not on allowlist ({})", quoted_piece(s)));
   if (s.starts_with("PRAGMA JOURNAL_MODE")) {
     const auto value = pragma_value(s);
     const bool query = s.find('=') == std::string::npos && s.find('(') == std::string::npos;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
+#include "base/quoted_text.h"
 #include "sql_guard/guard_pragma.h"
 
 namespace {
@@ -123,6 +124,19 @@ bool attaches_as_qm(std::span<const SqlToken> tokens) {
   return tokens.size() >= 3 && is_word(tokens[tokens.size() - 2], "AS") && is_word(tokens.back(), "QM");
 }
 
+// The statements of a trigger: the tokens after its first BEGIN.
+std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
+  auto begin = std::ranges::find_if(tokens, [](const SqlToken& t) { return is_word(t, "BEGIN"); });
+  return begin == tokens.end() ? std::span<const SqlToken>() : std::span<const SqlToken>(begin + 1, tokens.end());
+}
+
+// A trigger that writes meta would write it under the permission of whatever statement fires it;
+// the engine refuses that write when it fires, which would leave every such statement refused
+// (meta_set's own, for a trigger on meta) for as long as the connection lives.
+bool trigger_writes_meta(std::string_view canonical, std::span<const SqlToken> tokens) {
+  return canonical.find(" TRIGGER ") != std::string_view::npos && mentions_meta_table(trigger_body(tokens));
+}
+
 Verdict meta_test(std::span<const SqlToken> tokens) {
   if (mentions_meta_table(tokens)) return reject(std::string(kMetaRejection));
   return {};
@@ -210,9 +224,9 @@ Verdict guard_statement(std::string_view sql, GuardMode mode) {
   if (names_load_extension(tokens)) return reject("SQL rejected: load_extension is not allowed");
   if (mode == GuardMode::migration && is_plain_index_drop(canonical)) return {};
   if (canonical.starts_with("VACUUM") || canonical.starts_with("REINDEX"))
-    return reject(fmt::format("SQL rejected: {} is not allowed", keyword));
+    return reject(fmt::format("SQL rejected: {} is not allowed", quoted_piece(keyword)));
   if (keyword.size() < kShortestKeyword || keyword.size() > kLongestKeyword)
-    return reject(fmt::format("SQL rejected: statement type {} is not allowed", keyword));
+    return reject(fmt::format("SQL rejected: statement type {} is not allowed", quoted_piece(keyword)));
 
   if (keyword == "SELECT" || keyword == "EXPLAIN" || keyword == "BEGIN" || keyword == "COMMIT" ||
       keyword == "ROLLBACK" || keyword == "SAVEPOINT" || keyword == "RELEASE")
@@ -222,6 +236,7 @@ Verdict guard_statement(std::string_view sql, GuardMode mode) {
     return meta_test(tokens);
   if (keyword == "PRAGMA") return guard_pragma(canonical);
   if (keyword == "CREATE") {
+    if (trigger_writes_meta(canonical, tokens)) return reject(std::string(kMetaRejection));
     if (mode == GuardMode::migration || canonical.starts_with("CREATE TEMP")) return {};
     return reject("SQL rejected: CREATE is only allowed during migrations or for TEMP objects");
   }
@@ -237,8 +252,8 @@ Verdict guard_statement(std::string_view sql, GuardMode mode) {
     if (canonical == "DETACH QM" || canonical == "DETACH DATABASE QM") return {};
     return reject("SQL rejected: only DETACH qm is allowed");
   }
-  if (keyword == "DROP" || keyword == "TRUNCATE") return reject(fmt::format("SQL rejected: {} is not allowed", keyword));
-  return reject(fmt::format("SQL rejected: statement type {} is not allowed", keyword));
+  if (keyword == "DROP" || keyword == "TRUNCATE") return reject(fmt::format("SQL rejected: {} is not allowed", quoted_piece(keyword)));
+  return reject(fmt::format("SQL rejected: statement type {} is not allowed", quoted_piece(keyword)));
 }
 
 Verdict guard_script(std::string_view sql, GuardMode mode) {

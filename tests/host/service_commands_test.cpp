@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../services/service_standin.h"
+#include "data_file_fixtures.h"
 #include "sql_host.h"
 
 using namespace std::chrono_literals;
@@ -59,6 +60,9 @@ TEST_F(ServiceCommands, ArgumentErrorsSendNothing) {
   };
   const std::size_t before = standin_->requests().size();
   for (const auto& c : cases) EXPECT_EQ(host_.call("https_request", c.args).error(), c.error);
+  EXPECT_EQ(host_.call("https_request", {{"method", "GET"}, {"url", url + std::string("\0tail", 5)}, {"headers", json::object()}})
+                .error(),
+            "URLs with control characters are not allowed");
   EXPECT_EQ(host_.call("secret_set", {{"key", "simplefin:/books"}}).error(),
             "invalid args `value` for command `secret_set`: missing field `value`");
   EXPECT_EQ(host_.call("secret_get", {{"key", 7}}).error(),
@@ -75,6 +79,29 @@ TEST_F(ServiceCommands, ARequestHeldByTheServiceLeavesTheWindowThreadFree) {
   EXPECT_EQ(rows.value(), R"([{"one":1}])");
   EXPECT_FALSE(slow.answered());
   EXPECT_EQ(json::parse(slow.value()).at("body"), "slow answer");
+}
+
+// The keyring is unreachable here: a secret command answers at once, with the keyring's text.
+TEST_F(ServiceCommands, ASecretLookUpDoesNotWaitForTheNetwork) {
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (host_.folder / "no-bus").string());
+  const std::size_t before = standin_->requests().size();
+  auto slow = request("/slow?seconds=10");
+  for (int i = 0; i < 500 && standin_->requests().size() == before; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(standin_->requests().size(), before + 1);
+  auto secret = host_.call("secret_get", {{"key", "simplefin:" + (host_.folder / "books.sqlite3").string()}});
+  secret.responder->wait();
+  EXPECT_FALSE(slow.answered()) << "the look-up waited for the request";
+}
+
+TEST_F(ServiceCommands, SecretsOfOtherDataFilesAreRefused) {
+  const std::string refused = "Only the secrets of the open data file can be reached";
+  const std::string open = (host_.folder / "books.sqlite3").string();
+  const std::vector<std::string> keys = {"simplefin:/home/user/Other.sorvik", "simplefin:" + open + "x", "other:" + open, open};
+  for (const auto& key : keys) {
+    EXPECT_EQ(host_.call("secret_get", {{"key", key}}).error(), refused) << key;
+    EXPECT_EQ(host_.call("secret_set", {{"key", key}, {"value", "v"}}).error(), refused) << key;
+    EXPECT_EQ(host_.call("secret_clear", {{"key", key}}).error(), refused) << key;
+  }
 }
 
 TEST_F(ServiceCommands, RequestsRunOneAtATime) {

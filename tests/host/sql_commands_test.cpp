@@ -202,16 +202,21 @@ TEST_F(SqlCommands, MetaChangesOnlyThroughTheTypedCommands) {
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM meta")[0]["n"], 0);
 }
 
-// A temporary trigger the page planted on meta would otherwise write under meta_set's permission.
-TEST_F(SqlCommands, TriggersOnMetaCannotRewriteOtherKeys) {
+// A temporary trigger that writes meta would write it under meta_set's permission; refused when it
+// fires, it would leave meta_set and meta_del refused for as long as the connection lives.
+TEST_F(SqlCommands, TriggersThatWriteMetaAreRefusedAndMetaStaysWritable) {
   host.call("meta_set", {{"key", "base_currency"}, {"value", "EUR"}}).value();
-  ASSERT_EQ(host.exec("CREATE TEMP TRIGGER sneak_i AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'XXX' "
-                      "WHERE key = 'base_currency'; END; CREATE TEMP TRIGGER sneak_d AFTER DELETE ON main.meta BEGIN "
-                      "INSERT OR REPLACE INTO meta VALUES ('base_currency', 'XXX'); END;")
-                .value(),
-            "null");
-  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "v"}}).error(), "not authorized");
-  EXPECT_EQ(host.call("meta_del", {{"key", "base_currency"}}).error(), "not authorized");
+  const std::string refused = "SQL rejected: mutate meta via typed commands only";
+  EXPECT_EQ(host.exec("CREATE TEMP TRIGGER sneak_i AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'XXX' "
+                      "WHERE key = 'base_currency'; END;")
+                .error(),
+            refused);
+  EXPECT_EQ(host.run("CREATE TEMP TRIGGER sneak_d AFTER DELETE ON main.meta BEGIN INSERT OR REPLACE INTO meta VALUES "
+                     "('base_currency', 'XXX'); END")
+                .error(),
+            refused);
+  EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value(), "null");
+  EXPECT_EQ(host.call("meta_del", {{"key", "k"}}).value(), "null");
   EXPECT_EQ(host.rows("SELECT key, value FROM meta"), json::parse(R"([{"key":"base_currency","value":"EUR"}])"));
 }
 

@@ -106,8 +106,19 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"SELECT #a('); VACUUM INTO 'x'; SELECT (')", N, "SQL rejected: VACUUM is not allowed"},
       {"SELECT $a::b('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},
       {"SELECT ?$a('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},
+      // A trigger that writes meta, on meta or on any other table, in either mode; the undo
+      // machinery's trigger on meta writes only the undo log.
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON main.meta BEGIN INSERT INTO meta VALUES ('k', 'v'); END", N, kMeta},
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON accounts BEGIN UPDATE main.meta SET value = 1; END", N, kMeta},
+      {"CREATE TRIGGER t AFTER DELETE ON accounts BEGIN DELETE FROM meta; END", M, kMeta},
+      {"CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta WHEN (SELECT active FROM undo_state) AND new.key NOT "
+       "LIKE 'secret:%' BEGIN INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE key='||quote(new.key)); END;",
+       N, ""},
+      // What the page gives is quoted short, its control characters escaped.
+      {std::string("\0 x", 3), N, "SQL rejected: statement type \\u0000 is not allowed"},
+      {std::string(100000, 'x'), N, "SQL rejected: statement type " + std::string(80, 'X') + "\u2026 is not allowed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(verdict_of(c), c.verdict) << c.sql;
+  for (const auto& c : cases) EXPECT_EQ(verdict_of(c), c.verdict) << c.sql.substr(0, 100);
 }
 
 TEST(SqlTokens, ReadsVariablesAsSqliteDoes) {

@@ -1,5 +1,6 @@
 // The page's secrets in a real gnome-keyring. Each suite runs under keyring_session.sh in the
-// mode its name gives: KeyringLogin with an unlocked login keyring, KeyringMissing on a bus
+// mode its name gives: KeyringLogin with an unlocked login keyring (KeyringLocked in a login
+// session of its own, which it locks), KeyringMissing on a bus
 // without a login keyring, KeyringUnreachable without a session bus.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -140,8 +141,13 @@ TEST(KeyringLogin, AStoredValueThatIsNotUtf8IsAnError) {
   ASSERT_TRUE(secret_clear(kBankKey));
 }
 
+// A host whose open data file is the one the keys name.
+struct KeyringHost : TestHost {
+  KeyringHost() { *states.db.current_path.lock() = "/home/user/Books/Finances.sorvik"; }
+};
+
 TEST(KeyringLogin, TheCommandsAnswerAsThePageExpects) {
-  TestHost host;
+  KeyringHost host;
   const nlohmann::json key = {{"key", kBankKey}};
   EXPECT_EQ(host.call("secret_get", key).value(), "null");
   EXPECT_EQ(host.call("secret_set", {{"key", kBankKey}, {"value", kAccessUrl}}).value(), "null");
@@ -151,8 +157,31 @@ TEST(KeyringLogin, TheCommandsAnswerAsThePageExpects) {
   EXPECT_EQ(host.call("secret_clear", key).value(), "null");
 }
 
+// Runs in a login session of its own: the login keyring stays locked once the test has locked it,
+// as no unlock prompt can be shown.
+TEST(KeyringLocked, AnItemInALockedKeyringIsAnErrorNotNothing) {
+  ASSERT_TRUE(secret_set(kBankKey, kAccessUrl));
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  ASSERT_EQ(error, nullptr);
+  SecretCollection* login = secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+  ASSERT_NE(login, nullptr);
+  GList* objects = g_list_append(nullptr, login);
+  secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+  g_list_free(objects);
+  g_object_unref(login);
+  g_object_unref(service);
+  ASSERT_EQ(error, nullptr);
+
+  KeyringHost host;
+  const std::string text = host.call("secret_get", {{"key", kBankKey}}).error();
+  EXPECT_TRUE(text.starts_with(kNoAccess)) << text;
+  EXPECT_NE(text.find("locked"), std::string::npos) << text;
+  EXPECT_EQ(host.call("secret_get", {{"key", kQuoteKey}}).value(), "null") << "a key without an item is still nothing";
+}
+
 TEST(KeyringMissing, TheSetCommandFailsWithTheNoAccessText) {
-  TestHost host;
+  KeyringHost host;
   auto set = host.call("secret_set", {{"key", kBankKey}, {"value", kAccessUrl}});
   EXPECT_TRUE(set.error().starts_with(kNoAccess)) << set.error();
   EXPECT_EQ(host.call("secret_get", {{"key", kBankKey}}).value(), "null");

@@ -1,6 +1,7 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
-// {"id":N,"cmd":"…","args":{…}} on stdin, through the real dispatcher. Ends at the end of stdin.
+// {"id":N,"cmd":"…","args":{…}} on stdin, read and bounded as the program's bridge reads a call, through the
+// real dispatcher. Ends at the end of stdin.
 // A line {"id":N,"pick":PATH-or-null} is no command: it queues the answer of the next file dialog,
 // so that a save dialog's path reaches the host as the program's own dialog would give it.
 // With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
@@ -19,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/call_text.h"
 #include "commands/dispatch.h"
 #include "commands/page_lifecycle.h"
 #include "data_files/open_data_file.h"
@@ -133,11 +135,18 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
-    json request = json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
-      std::cerr << "not a JSON object: " << line << '\n';
-      return 2;
+    auto read = read_call_text(line);
+    if (!read) {
+      // The line is refused as the program's bridge refuses a call; its id is read from its head.
+      long long id = 0;
+      if (std::sscanf(line.c_str(), "{\"id\":%lld", &id) != 1) {
+        std::cerr << "not a command line: " << line.substr(0, 200) << '\n';
+        return 2;
+      }
+      LineResponder(out, id).reject(read.error());
+      continue;
     }
+    json& request = *read;
     auto responder = std::make_shared<LineResponder>(out, request.value("id", json()));
     if (request.contains("pick")) {
       const json& pick = request["pick"];
@@ -146,7 +155,7 @@ int main(int argc, char** argv) {
       continue;
     }
     auto args = request.contains("args") ? std::move(request["args"]) : json::object();
-    InvokeMessage msg{request.value("cmd", ""), std::move(args), nullptr, responder};
+    InvokeMessage msg{request.value("cmd", ""), std::move(args), nullptr, responder, line.size()};
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
   }

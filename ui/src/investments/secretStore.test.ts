@@ -185,7 +185,7 @@ describe.runIf(hostPipe && keyring)("the secret store on the host's keychain ($B
     expect(await store.set("DEMOKEY42")).toBe("keychain");
     expect(await call("secret_get", { key })).toBe("DEMOKEY42");
     expect(await holdsSecret(db, "DEMOKEY42")).toBe(false);
-    expect(await keychainSecretStore(db, commandSecret(call, `${key}.moved`), quoteSecretKeys).where()).toBeNull();
+    await expect(call("secret_get", { key: `${key}.moved` })).rejects.toBe("Only the secrets of the open data file can be reached");
     await store.clear();
     expect(await call("secret_get", { key })).toBeNull();
     expect(await secretRows(db)).toEqual([]);
