@@ -126,13 +126,14 @@ try {
 
   // Leaving while the file is still being staged: the late answer is discarded when it comes.
   await openLarge(page);
+  // Counted before leaving: on a busy machine the late answer, and its discard, can come before the click returns.
+  const asked = sent.length;
   const leftWhileStaging = await page.evaluate(() => {
     const staging = document.querySelector(".large-import .busy")?.textContent === "Reading and checking the file…";
     [...document.querySelectorAll<HTMLElement>(".sidebar .views button")].find((b) => b.textContent === "Settings")!.click();
     return staging;
   });
   assert.ok(leftWhileStaging, "the screen was left before the staging answered");
-  const asked = sent.length;
   await eventually(async () => sent.slice(asked).includes("import_discard"), true, "the late stage was discarded");
   assert.ok(await stageEmpty(), "the late stage was freed");
 
