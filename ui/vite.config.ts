@@ -10,7 +10,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     // The shell's script interface is loaded on demand by the bridge: keep it a chunk of its own.
-    rollupOptions: { input: ["index.html", "src/app/shellInterface.ts"], preserveEntrySignatures: "exports-only" },
+    rollupOptions: { input: ["index.html", "src/platform/shellInterface.ts"], preserveEntrySignatures: "exports-only" },
   },
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],

@@ -6,8 +6,8 @@ import { commandDriver } from "../src/core/commandDriver";
 import { startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { installUndo } from "../src/core/undoLog";
-import { loadDemoData } from "../src/app/demo/loadDemoData";
-import { demoToday } from "../src/app/demo/demoToday";
+import { loadDemoData } from "../src/frame/demo/loadDemoData";
+import { demoToday } from "../src/frame/demo/demoToday";
 
 const [tool, file, today] = process.argv.slice(2);
 if (!tool || !file) throw new Error("usage: demoBooks.ts <host_pipe tool> <data file> [today]");

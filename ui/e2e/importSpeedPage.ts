@@ -2,8 +2,8 @@
 // previewed into a new account, committed as one import, then previewed again (every entry a
 // duplicate, in large mode). Figures are the page's own clock, in milliseconds.
 
-import { browserDriver } from "../src/app/browserDriver";
-import { loadBrowserSqlite } from "../src/app/loadBrowserSqlite";
+import { browserDriver } from "../src/platform/browserDriver";
+import { loadBrowserSqlite } from "../src/platform/loadBrowserSqlite";
 import { openDb } from "../src/core/openDb";
 import { installUndo } from "../src/core/undoLog";
 import { commitImportPreview } from "../src/import/commitImport";

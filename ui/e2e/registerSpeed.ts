@@ -10,8 +10,8 @@
 import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { percentileSummary } from "../src/bench/percentileSummary";
-import { seededWords } from "../src/bench/searchWords";
+import { percentileSummary } from "../src/frame/bench/percentileSummary";
+import { seededWords } from "../src/frame/bench/searchWords";
 import { launchChromium, servePage } from "./pageServer";
 
 const dist = process.argv[2];

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import initSqlJs from "sql.js";
-import { browserDriver } from "../src/app/browserDriver";
+import { browserDriver } from "../src/platform/browserDriver";
 import { createAccount } from "../src/core/accounts";
 import { commandDriver } from "../src/core/commandDriver";
 import { addDays, monthEnd, addMonths } from "../src/core/dates";

@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import initSqlJs from "sql.js";
-import { browserDriver } from "../src/app/browserDriver";
+import { browserDriver } from "../src/platform/browserDriver";
 import { commandDriver } from "../src/core/commandDriver";
 import type { DbDriver } from "../src/core/dbDriver";
 import { startHostPipe } from "../src/core/hostPipe";

@@ -2,12 +2,12 @@
 // which are loaded as chunks of their own; the application itself uses none of them.
 
 import "../styles/app.css";
-import { boot } from "./app/boot";
-import { mount } from "./app/mount";
+import { boot } from "./frame/boot";
+import { mount } from "./frame/mount";
 
 void mount(boot());
 
-export { flushPerfMarks, perfMark } from "./bench/perfMarks";
+export { flushPerfMarks, perfMark } from "./platform/perfMarks";
 export { listAccounts } from "./core/accounts";
 export { registerRows } from "./core/register";
 export { commitImportPreview } from "./import/commitImport";

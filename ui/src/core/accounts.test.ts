@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts, updateAccount } from "./accounts";
 import { openDb } from "./openDb";
 import { ensurePayee, memorizedSplits } from "./payees";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "./transactions";
 import { installUndo } from "./undoLog";
 import { undoLast } from "./undo";

@@ -3,7 +3,7 @@ import { createAccount } from "./accounts";
 import { categorySplitCounts, deleteCategory, ensureCategoryPath, listCategories, renameCategory } from "./categories";
 import type { Db } from "./db";
 import { openDb } from "./openDb";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "./transactions";
 
 const tree = async (db: Db) => (await listCategories(db)).map((c) => `${c.path}${c.is_income ? " (income)" : ""}`);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import initSqlJs from "sql.js";
-import { browserDriver } from "../app/browserDriver";
+import { browserDriver } from "../platform/browserDriver";
 import { ChangeLog, changeSetOf, mergeChanges, touchesAny, type ChangeSet } from "./changeSet";
 import type { Db } from "./db";
 import { setMeta } from "./meta";

@@ -2,9 +2,10 @@ import { describe, expect, it } from "vitest";
 import { isUndone, newestChange } from "./changeUndone";
 import type { Db } from "./db";
 import { openDb } from "./openDb";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { undoLast } from "./undo";
-import { installUndo, undoTrimOffset } from "./undoLog";
+import { installUndo } from "./undoLog";
+import { undoTrimOffset } from "./undoTrim";
 
 const addPayee = (db: Db, name: string, label = "Import") => db.tx((t) => t.run("INSERT INTO payees (name) VALUES (?)", [name]), label);
 

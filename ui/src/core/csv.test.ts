@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RegisterRow } from "./register";
 import { csvAmount, csvCell, toCsv } from "./csv";
-import { registerCsv } from "../planning/registerCsv";
+import { registerCsv } from "../register/registerCsv";
 
 describe("toCsv", () => {
   it("ends every row with CR LF, also a lone header", () => {

@@ -6,8 +6,8 @@ import { checkIntegrity } from "./integrity";
 import { NameIdCache } from "./nameIdCache";
 import { openDb } from "./openDb";
 import { StatementBatch } from "./statementBatch";
-import { browserDriver } from "../app/browserDriver";
-import { driverFactories, hostRulesDriver } from "./testSupport";
+import { browserDriver } from "../platform/browserDriver";
+import { driverFactories, hostRulesDriver } from "../platform/testSupport";
 import { installUndo } from "./undoLog";
 import initSqlJs from "sql.js";
 

@@ -13,7 +13,7 @@
 import { ChangeLog, changeSetOf } from "./changeSet";
 import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
 import { rolledBackFailure } from "./diskFull";
-import { trimUndoLogSql } from "./undoLog";
+import { trimUndoLogSql } from "./undoTrim";
 
 class TxQueue {
   tail: Promise<void> = Promise.resolve();

@@ -3,7 +3,7 @@ import { baseCurrency, setBaseCurrency } from "./currencies";
 import type { Db } from "./db";
 import { listFxRates, loadFx, setFxRate } from "./fx";
 import { openDb } from "./openDb";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 
 async function fresh(): Promise<Db> {
   return openDb(await driverFactories[0].open());

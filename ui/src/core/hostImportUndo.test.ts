@@ -9,7 +9,7 @@ import { commandDriver } from "./commandDriver";
 import { startHostPipe } from "./hostPipe";
 import { checkIntegrity } from "./integrity";
 import { openDb } from "./openDb";
-import { fileContent } from "./testSupport";
+import { fileContent } from "../platform/testSupport";
 import { undoLast } from "./undo";
 import { installUndo, redoLabel, undoLabel } from "./undoLog";
 

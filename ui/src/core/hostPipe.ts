@@ -4,7 +4,7 @@
 
 import { type ChildProcess, spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { hostJson } from "../app/hostJson";
+import { hostJson } from "./hostJson";
 
 interface Answer {
   id: number;

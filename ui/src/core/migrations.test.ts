@@ -4,7 +4,7 @@ import type { DbDriver } from "./dbDriver";
 import { migrations } from "./migrations";
 import { openDb } from "./openDb";
 import { finalSchemaSql } from "./schema";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 
 async function dbAtVersion(open: () => Promise<DbDriver>, version: number): Promise<Db> {
   const driver = await open();

@@ -3,7 +3,7 @@
 // the import's row writer recognises them by their leading words and parameter counts.
 
 import type { BulkWriter } from "./bulkWriter";
-import type { TxnInput } from "./transactions";
+import type { TxnInput } from "./txnInput";
 
 /** Queues the transaction (and the counterpart of each transfer); answers its id. The caller flushes. */
 export async function pushTransaction(

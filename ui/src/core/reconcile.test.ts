@@ -10,7 +10,7 @@ import {
   lastReconcile,
   reconciledBalance,
 } from "./reconcile";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction, setTxnStatus } from "./transactions";
 import { installUndo } from "./undoLog";
 import { undoLast } from "./undo";

@@ -11,7 +11,7 @@ import { registerColumns } from "./register";
 import { StatementBatch } from "./statementBatch";
 import { pushTransaction } from "./pushTransaction";
 import { saveTransaction } from "./transactions";
-import { driverFactories, hostRulesDriver, roundCountingDriver } from "./testSupport";
+import { driverFactories, hostRulesDriver, roundCountingDriver } from "../platform/testSupport";
 
 /** `count` transactions, one a day from 2020-01-01, of 1..count cents, odd ones spent at "Grocer". */
 async function history(db: Db, accountId: number, count: number) {

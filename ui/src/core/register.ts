@@ -3,7 +3,7 @@
 // account balance, so its cost follows the limit, not the account's history.
 
 import type { Db } from "./db";
-import type { TxnStatus } from "./transactions";
+import type { TxnStatus } from "./txnInput";
 
 export interface SplitRow {
   id: number;

@@ -8,7 +8,7 @@ import { registerRows, type RegisterRow } from "./register";
 import { patchRegister, type RegisterFigures } from "./registerPatch";
 import { deleteTransaction, saveTransaction, setTxnStatus } from "./transactions";
 import { setTxnTags } from "./tags";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { redoLast, undoLast } from "./undo";
 import { installUndo } from "./undoLog";
 

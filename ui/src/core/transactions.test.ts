@@ -4,7 +4,7 @@ import type { Db } from "./db";
 import { setFxRate } from "./fx";
 import { checkIntegrity } from "./integrity";
 import { openDb } from "./openDb";
-import { driverFactories } from "./testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { deleteTransaction, saveTransaction, setTxnStatus, type TxnInput } from "./transactions";
 import { ensureCategoryPath } from "./categories";
 

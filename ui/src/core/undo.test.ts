@@ -6,7 +6,7 @@ import { checkIntegrity } from "./integrity";
 import { deleteMeta, setMeta } from "./meta";
 import { openDb } from "./openDb";
 import { StatementBatch } from "./statementBatch";
-import { driverFactories, fileContent, hostRulesDriver, roundCountingDriver } from "./testSupport";
+import { driverFactories, fileContent, hostRulesDriver, roundCountingDriver } from "../platform/testSupport";
 import { redoLast, undoLast } from "./undo";
 import { installUndo, redoLabel, undoLabel } from "./undoLog";
 

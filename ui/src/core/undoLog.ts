@@ -11,9 +11,6 @@ export const undoTables: readonly string[] = [
   "lot_picks", "recurring", "tags", "txn_tags", "meta", "fx_rates", "rules", "budgets", "loans",
 ];
 
-/** Groups kept besides the newest one. */
-export const undoTrimOffset = 100;
-
 const undoTablesSql = [
   "PRAGMA recursive_triggers = ON;",
   "CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, sql TEXT, label TEXT);",
@@ -53,16 +50,6 @@ export async function installUndo(db: Db): Promise<void> {
   if (scripts.length > 0) await db.exec(scripts.join("\n"));
   db.undo = true;
 }
-
-/**
- * Run by a labelled transaction before its commit: a change that logged something ends every redo;
- * one that logged nothing leaves no undo step; only the newest 101 groups are kept.
- */
-export const trimUndoLogSql = [
-  "DELETE FROM redolog WHERE (SELECT sql FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog)) IS NOT NULL;",
-  "DELETE FROM undolog WHERE seq = (SELECT MAX(seq) FROM undolog) AND sql IS NULL;",
-  `DELETE FROM undolog WHERE seq < (SELECT seq FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1 OFFSET ${undoTrimOffset});`,
-].join("\n");
 
 export async function undoTip(db: Db): Promise<number> {
   return (await db.get<{ m: number }>("SELECT COALESCE(MAX(seq), 0) AS m FROM undolog"))?.m ?? 0;

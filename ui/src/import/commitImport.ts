@@ -22,7 +22,7 @@ import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
-import { ensureBalanceSnapshots } from "../planning/snapshots";
+import { ensureBalanceSnapshots } from "../core/snapshots";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";

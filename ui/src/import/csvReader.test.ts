@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { csvFields, csvToParsedImport, guessCsvMapping } from "./csvReader";
 import { fixtureText } from "./importFixtures";
-import { parseCsv } from "./parseCsv";
+import { parseCsv } from "../core/parseCsv";
 
 const rows = (text: string) => parseCsv(text);
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CsvMapping } from "./csvReader";
 import { csvColumnField, csvParsedImport, csvTarget, fileStem, mapCsvColumn } from "./csvStep";
-import { parseCsv } from "./parseCsv";
+import { parseCsv } from "../core/parseCsv";
 
 const rows = parseCsv("Date,Description,Debit,Credit\n01/05/2024,Shop,12.50,\n01/06/2024,Pay,,100.00\n");
 const base: CsvMapping = { date: 0, payee: 1, debit: 2, credit: 3, dateOrder: "MDY", hasHeader: true };

@@ -3,7 +3,7 @@ import { createAccount, updateAccount } from "../core/accounts";
 import type { Db } from "../core/db";
 import type { DbDriver } from "../core/dbDriver";
 import { openDb } from "../core/openDb";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { saveInvestmentTxn } from "../investments/investmentTxns";
 import { ensureSecurity } from "../investments/securities";

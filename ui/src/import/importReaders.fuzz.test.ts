@@ -13,7 +13,7 @@ import { csvToParsedImport, guessCsvMapping, type CsvMapping } from "./csvReader
 import { fixtureText } from "./importFixtures";
 import { ofxToParsedImport } from "./ofxReader";
 import type { ParsedImport } from "./parsedImport";
-import { parseCsv } from "./parseCsv";
+import { parseCsv } from "../core/parseCsv";
 import { qifToParsedImport } from "./qifReader";
 
 const seconds = Number(process.env.IMPORT_FUZZ_SECONDS ?? 0);

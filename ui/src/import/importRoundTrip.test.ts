@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
-import { driverFactories, fileContent } from "../core/testSupport";
+import { driverFactories, fileContent } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { undoLast } from "../core/undo";
 import { installUndo, undoLabel } from "../core/undoLog";
@@ -17,7 +17,7 @@ import { fixtureText } from "./importFixtures";
 import { detectFormat, parseImportText } from "./importFormat";
 import { matchImportAccounts, previewImport, type ImportPreview } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
-import { parseCsv } from "./parseCsv";
+import { parseCsv } from "../core/parseCsv";
 
 /** The column choices a user makes for the CSV files the guess cannot map alone. */
 const csvChoices: Record<string, Partial<CsvMapping>> = { "card-noheader.tsv": { payee: 1, amount: 2, invert: true } };

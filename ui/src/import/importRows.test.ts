@@ -11,7 +11,7 @@ import { startHostPipe } from "../core/hostPipe";
 import { NameIdCache } from "../core/nameIdCache";
 import { openDb } from "../core/openDb";
 import { pushTransaction } from "../core/pushTransaction";
-import { driverFactories, hostRulesDriver } from "../core/testSupport";
+import { driverFactories, hostRulesDriver } from "../platform/testSupport";
 import { installUndo } from "../core/undoLog";
 import { pushInvestmentTxn } from "../investments/investmentTxns";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";

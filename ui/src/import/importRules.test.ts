@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { deleteCategory, ensureCategoryPath } from "../core/categories";
 import { openDb } from "../core/openDb";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { applyRule, deleteRule, type LoadedRule, listRules, loadRules, ruleMatches, saveRule } from "./importRules";
 import type { ParsedTxn } from "./parsedImport";
 

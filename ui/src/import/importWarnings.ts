@@ -3,7 +3,7 @@
 // of millions of unusable records costs no more to read than a normal one. The host's QIF road
 // keeps its warnings by the same rule and in the same words.
 
-import { groupDigits } from "../app/countText";
+import { groupDigits } from "../kit/countText";
 
 export const keptWarnings = 200;
 

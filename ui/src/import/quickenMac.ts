@@ -10,9 +10,9 @@
 // An attached database cannot be detached inside the transaction that read it, so the desktop road
 // runs between the page's transactions and refuses to run inside one.
 
-import { browserDriver } from "../app/browserDriver";
+import { browserDriver } from "../platform/browserDriver";
 import { errorMessage } from "../core/errorMessage";
-import { loadBrowserSqlite } from "../app/loadBrowserSqlite";
+import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
 import type { Db } from "../core/db";
 import { newParsedImport, type ParsedImport } from "./parsedImport";
 import { readEntries } from "./quickenMacEntries";

@@ -2,7 +2,7 @@
 // include or skip rows, then commit or discard. The staged rows live in the host's stage slot,
 // one staged import at a time, until the commit or the discard frees them.
 
-import { callNative } from "../app/bridge";
+import { callNative } from "../platform/bridge";
 import type { DateOrder } from "../core/dates";
 import { utcToday } from "../core/dates";
 import type { PreviewStatus } from "./importPreview";

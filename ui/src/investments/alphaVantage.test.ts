@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { alphaVantageProvider, dailyHistory, quoteEndpoint, quoteUrl } from "./alphaVantage";
 import { QuoteError } from "./quoteAnswers";
-import type { HttpResponse } from "./serviceHttp";
+import type { HttpResponse } from "../platform/serviceHttp";
 
 const key = "DEMOKEY42";
 

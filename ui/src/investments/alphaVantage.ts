@@ -3,11 +3,11 @@
 // and waits 1200 ms after each answer before the next request, one request at a time.
 
 import { errorMessage } from "../core/errorMessage";
-import { cleanServiceText } from "./cleanServiceText";
+import { cleanServiceText } from "../platform/cleanServiceText";
 import type { PriceQuote } from "./priceCsv";
 import { parseDailySeries, parseGlobalQuote, QuoteError } from "./quoteAnswers";
 import type { QuoteBatch, QuoteProvider } from "./quoteProvider";
-import type { ServiceHttp } from "./serviceHttp";
+import type { ServiceHttp } from "../platform/serviceHttp";
 
 export const quoteEndpoint = "https://www.alphavantage.co/query";
 export const quoteRequestLimit = 25;

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
 import { saveTransaction } from "../core/transactions";
 import { toMinor } from "../core/money";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";
 import { accountHoldingValues } from "./accountHoldingValues";

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Db } from "../core/db";
 import { checkIntegrity } from "../core/integrity";
 import { StatementBatch } from "../core/statementBatch";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { deleteTransaction } from "../core/transactions";
 import { redoLast, undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";

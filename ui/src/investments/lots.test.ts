@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { type CaseEntry, investBooks, writeEntries } from "./investTestBooks";
 import { computeLots, type CostBasisMethod, loadLotInputs, returnOfCapitalNote } from "./lots";
 

@@ -3,7 +3,7 @@
 // rows become warnings; nothing here fails.
 
 import { type DateOrder, parseDate } from "../core/dates";
-import { parseCsv } from "../import/parseCsv";
+import { parseCsv } from "../core/parseCsv";
 
 export interface PriceQuote {
   /** Upper case; empty when the file names no symbol. */

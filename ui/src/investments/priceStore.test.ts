@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addDays } from "../core/dates";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { undoLast } from "../core/undo";
 import { installUndo, undoLabel } from "../core/undoLog";
 import { investBooks } from "./investTestBooks";

@@ -4,8 +4,8 @@
 // is taken only when it is a real "YYYY-MM-DD" date.
 
 import { isDateText } from "../core/dates";
-import { cleanServiceText } from "./cleanServiceText";
-import { isJsonObject, jsonObjectOf } from "./jsonObject";
+import { cleanServiceText } from "../platform/cleanServiceText";
+import { isJsonObject, jsonObjectOf } from "../platform/jsonObject";
 import type { PriceQuote } from "./priceCsv";
 
 /** An answer that ends a run; its message is written for the user. */

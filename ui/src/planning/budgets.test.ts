@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ensureCategoryPath } from "../core/categories";
 import { addMonths } from "../core/dates";
 import type { Db } from "../core/db";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { undoLast } from "../core/undo";
 import { installUndo, undoLabel } from "../core/undoLog";
 import { monthBounds, monthsCovered, prorateToDay } from "./budgetPeriods";

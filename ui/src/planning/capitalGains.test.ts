@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
 import { setFxRate } from "../core/fx";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import type { InvAction } from "../investments/invTxns";
 import { investBooks, writeEntries, type CaseEntry } from "../investments/investTestBooks";
 import { saveInvestmentTxn } from "../investments/investmentTxns";

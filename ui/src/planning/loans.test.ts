@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction, type SplitInput } from "../core/transactions";
 import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { setFxRate } from "../core/fx";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { projectCashFlow } from "./projectCashFlow";
 import { saveRecurring, type RecurringInput } from "./recurring";

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { deleteCategory, ensureCategoryPath } from "../core/categories";
 import { addDays, addMonths } from "../core/dates";
 import type { Db } from "../core/db";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";

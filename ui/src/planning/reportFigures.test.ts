@@ -4,7 +4,7 @@ import { ensureCategoryPath } from "../core/categories";
 import { addMonths, localToday } from "../core/dates";
 import type { Db } from "../core/db";
 import { setFxRate } from "../core/fx";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { saveInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";

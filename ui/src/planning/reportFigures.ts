@@ -12,7 +12,7 @@ import { type FxConverter, loadFx } from "../core/fx";
 import { type CategoryRow, listCategories } from "../core/categories";
 import { holdingValuesAt } from "../investments/holdings";
 import { checkReportPeriod, periodMonths } from "./reportPeriod";
-import { ensureBalanceSnapshots, ensureSnapshotsAt, snapshotBalancesAt } from "./snapshots";
+import { ensureBalanceSnapshots, ensureSnapshotsAt, snapshotBalancesAt } from "../core/snapshots";
 
 // The report split set: every split dated ?1..?2 of an existing account, and every inline transaction
 // as one split of its own; transfers and the uncategorised cash of investment entries left out. Each

@@ -4,7 +4,7 @@ import initSqlJs from "sql.js";
 import { describe, expect, it } from "vitest";
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
-import { hostRulesDriver, roundCountingDriver } from "../core/testSupport";
+import { hostRulesDriver, roundCountingDriver } from "../platform/testSupport";
 import { budgetReport } from "./budgetReport";
 import { budgetYear } from "./budgetYear";
 import { loadReportFigures } from "./views/reports/loadReportFigures";

@@ -3,8 +3,8 @@
 
 import { formatMoney } from "../../core/money";
 import { addBalanceAdjustment, balanceDifference } from "../../core/reconcile";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 
 interface BalanceCheckProps {
   accountId: number;

@@ -2,8 +2,8 @@
 // first rows of the file with a field picker over each column.
 
 import type { DateOrder } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { useSingleFlight } from "../../app/singleFlight";
+import { useApp } from "../../kit/appContext";
+import { useSingleFlight } from "../../kit/singleFlight";
 import { type CsvField, csvFields } from "../csvReader";
 import { csvColumnField, mapCsvColumn } from "../csvStep";
 import type { CsvStepState, ImportFlow } from "./useImportFlow";

@@ -2,8 +2,8 @@
 // the holdings-matching dialog with the statement's positions.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { compareHoldings } from "../../investments/holdingsMatch";
 import { MatchHoldingsDialog } from "../../investments/views/MatchHoldingsDialog";
 import type { StatementHolding } from "../parsedImport";

@@ -1,7 +1,7 @@
 // The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped, the date order,
 // and in the desktop program the large QIF file.
 
-import { isNative } from "../../app/bridge";
+import { isNative } from "../../platform/bridge";
 import { decodeImportText } from "../importText";
 import { DateOrderSelect } from "./DateOrderSelect";
 import type { ImportFlow } from "./useImportFlow";

@@ -3,9 +3,9 @@
 
 import { listAccounts } from "../../core/accounts";
 import { rescaleMinor } from "../../core/money";
-import { useApp } from "../../app/appContext";
-import { countText, groupDigits } from "../../app/countText";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { countText, groupDigits } from "../../kit/countText";
+import { useAsync } from "../../kit/useAsync";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
 import { BalanceCheck } from "./BalanceCheck";

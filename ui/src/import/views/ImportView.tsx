@@ -3,7 +3,7 @@
 // and the preview of what was read.
 
 import type { ComponentChildren } from "preact";
-import { BankSyncCard } from "../../investments/views/BankSyncCard";
+import { BankSyncCard } from "./BankSyncCard";
 import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
 import { DateOrderCard } from "./DateOrderSelect";
@@ -12,7 +12,7 @@ import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
-import { useNewestChangeUndone } from "../../app/useNewestChangeUndone";
+import { useNewestChangeUndone } from "../../kit/useNewestChangeUndone";
 
 const bankSyncSource = "SimpleFIN Bridge";
 const formats = "Quicken for Mac data file, QIF (Quicken for Windows / Microsoft Money), OFX / QFX, CSV";

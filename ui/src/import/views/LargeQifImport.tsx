@@ -2,14 +2,14 @@
 // staged rows by status, includes or skips rows, and imports or cancels.
 
 import type { DateOrder } from "../../core/dates";
-import { countText, groupDigits } from "../../app/countText";
-import { baseName } from "../../app/dataFiles";
+import { countText, groupDigits } from "../../kit/countText";
+import { baseName } from "../../platform/dataFiles";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
 import { StagedRowsTable } from "./StagedRowsTable";
 import { useStagedImport } from "./useStagedImport";
 import { WarningsCard } from "./WarningsCard";
-import { useNewestChangeUndone } from "../../app/useNewestChangeUndone";
+import { useNewestChangeUndone } from "../../kit/useNewestChangeUndone";
 
 interface LargeQifImportProps {
   path: string;

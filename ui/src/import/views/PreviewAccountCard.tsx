@@ -2,9 +2,9 @@
 // a new one with its name and type), and its entries.
 
 import { type AccountType, accountTypes } from "../../core/accounts";
-import { useApp } from "../../app/appContext";
-import { accountTypeLabel } from "../../app/accountTypeLabel";
-import { groupDigits } from "../../app/countText";
+import { useApp } from "../../kit/appContext";
+import { accountTypeLabel } from "../../kit/accountTypeLabel";
+import { groupDigits } from "../../kit/countText";
 import type { PreviewAccount } from "../importPreview";
 import { type EntryKind, selectedCount } from "../previewEdits";
 import { PreviewTable } from "./PreviewTable";

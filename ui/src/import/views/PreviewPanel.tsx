@@ -1,8 +1,8 @@
 // The preview of a read file: its warnings, one card per account of the file with its target and
 // entries, and the footer that counts what will be imported and imports it.
 
-import { groupDigits } from "../../app/countText";
-import { useSingleFlight } from "../../app/singleFlight";
+import { groupDigits } from "../../kit/countText";
+import { useSingleFlight } from "../../kit/singleFlight";
 import type { ImportPreview } from "../importPreview";
 import { previewTotals, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { PreviewAccountCard } from "./PreviewAccountCard";

@@ -4,8 +4,8 @@
 // the rows in view of the scrolling box.
 
 import { formatAmount } from "../../core/money";
-import { rowHeight } from "../../app/register/visibleRange";
-import { useVisibleRows } from "../../app/useVisibleRows";
+import { rowHeight } from "../../kit/visibleRange";
+import { useVisibleRows } from "../../kit/useVisibleRows";
 import { invActionLabels } from "../../investments/invTxns";
 import { formatShares } from "../../investments/views/portfolioText";
 import type { PreviewAccount, PreviewItem } from "../importPreview";
@@ -13,7 +13,7 @@ import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
 import type { ParsedInv, ParsedTxn } from "../parsedImport";
 import type { EntryKind } from "../previewEdits";
-import { NameCell } from "../../app/NameCell";
+import { NameCell } from "../../kit/NameCell";
 
 interface Line {
   kind: EntryKind;

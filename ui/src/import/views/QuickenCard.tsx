@@ -1,9 +1,9 @@
 // The Quicken for Mac card: in the desktop program the .quicken package is chosen in a dialog and
 // read through the host's snapshot of it; in a browser its "data" file is chosen and read as bytes.
 
-import { useApp } from "../../app/appContext";
-import { isNative, pickPath } from "../../app/bridge";
-import { baseName } from "../../app/dataFiles";
+import { useApp } from "../../kit/appContext";
+import { isNative, pickPath } from "../../platform/bridge";
+import { baseName } from "../../platform/dataFiles";
 import { readQuickenMacBytes, readQuickenMacFile } from "../quickenMac";
 import type { ImportFlow } from "./useImportFlow";
 

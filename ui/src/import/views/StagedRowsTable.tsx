@@ -4,12 +4,12 @@
 
 import { useLayoutEffect } from "preact/hooks";
 import { formatAmount } from "../../core/money";
-import { rowHeight } from "../../app/register/visibleRange";
-import { useVisibleRows } from "../../app/useVisibleRows";
+import { rowHeight } from "../../kit/visibleRange";
+import { useVisibleRows } from "../../kit/useVisibleRows";
 import { importCategoryText } from "../importCategoryText";
 import { importStatusLabels } from "../importStatusLabels";
 import type { PreviewRow } from "../staging";
-import { NameCell } from "../../app/NameCell";
+import { NameCell } from "../../kit/NameCell";
 
 export function StagedRowsTable({ rows, onInclude }: { rows: readonly PreviewRow[]; onInclude: (seq: number, include: boolean) => void }) {
   const { box, measure, first, end } = useVisibleRows(rows.length);

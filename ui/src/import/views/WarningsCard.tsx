@@ -1,7 +1,7 @@
 // What a reader could not use: the number of warnings, the first ten of them and the lines that
 // count the rest.
 
-import { countText } from "../../app/countText";
+import { countText } from "../../kit/countText";
 import { moreWarnings, warningCount } from "../importWarnings";
 
 const shownWarnings = 10;

@@ -4,17 +4,17 @@
 
 import { useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { pickPath, preImportBackup } from "../../app/bridge";
+import { useApp } from "../../kit/appContext";
+import { pickPath, preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
-import { recordBankSync } from "../../investments/bankSync";
+import { recordBankSync } from "../bankSync/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { givesNothing, nothingFoundText } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
-import { parseCsv } from "../parseCsv";
+import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
 import type { ParsedImport } from "../parsedImport";
 

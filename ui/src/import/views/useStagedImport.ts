@@ -8,10 +8,10 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
-import { perfMark } from "../../bench/perfMarks";
-import { useApp } from "../../app/appContext";
-import { preImportBackup } from "../../app/bridge";
-import { groupDigits } from "../../app/countText";
+import { perfMark } from "../../platform/perfMarks";
+import { useApp } from "../../kit/appContext";
+import { preImportBackup } from "../../platform/bridge";
+import { groupDigits } from "../../kit/countText";
 import { errorMessage } from "../../core/errorMessage";
 import { type StageFilter, stagePageSize } from "../stagePages";
 import { type CommitResult, type PreviewRow, type StageSummary, staging } from "../staging";

@@ -2,9 +2,9 @@
 // and the online quotes below; "Save prices" stores them as one change, or none of them when one is
 // no price.
 
-import { useApp } from "../../app/appContext";
-import { focusOnMount } from "../../app/focusOnMount";
-import { useSingleFlight } from "../../app/singleFlight";
+import { useApp } from "../../kit/appContext";
+import { focusOnMount } from "../../kit/focusOnMount";
+import { useSingleFlight } from "../../kit/singleFlight";
 import type { SecurityRow } from "../securities";
 import { OnlineQuotesCard } from "./OnlineQuotesCard";
 import { saveTypedPrices, typedChange } from "./priceEntry";

@@ -4,8 +4,8 @@
 import { useState } from "preact/hooks";
 import { daysBetween } from "../../core/dates";
 import { toMinor } from "../../core/money";
-import { useApp } from "../../app/appContext";
-import { Money } from "../../app/Money";
+import { useApp } from "../../kit/appContext";
+import { Money } from "../../kit/Money";
 import type { SecurityRow } from "../securities";
 import { costPerShare, formatPrice, formatShares, gainPercent, percentText } from "./portfolioText";
 import type { PortfolioFigures, ShownHolding } from "./portfolioFigures";

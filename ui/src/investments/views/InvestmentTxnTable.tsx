@@ -4,8 +4,8 @@
 
 import { useState } from "preact/hooks";
 import { formatAmount } from "../../core/money";
-import { useApp } from "../../app/appContext";
-import { DeleteQuestion } from "../../app/DeleteQuestion";
+import { useApp } from "../../kit/appContext";
+import { DeleteQuestion } from "../../kit/DeleteQuestion";
 import { deleteInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invActionLabels } from "../invTxns";
 import { formatPrice, formatShares } from "./portfolioText";

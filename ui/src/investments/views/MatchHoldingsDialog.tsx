@@ -4,10 +4,10 @@
 
 import { useState } from "preact/hooks";
 import { localToday, parseDate } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { focusOnMount } from "../../app/focusOnMount";
-import { Modal } from "../../app/Modal";
-import { useSingleFlight } from "../../app/singleFlight";
+import { useApp } from "../../kit/appContext";
+import { focusOnMount } from "../../kit/focusOnMount";
+import { Modal } from "../../kit/Modal";
+import { useSingleFlight } from "../../kit/singleFlight";
 import { applyHoldingAdjustments, type HoldingDiff, type StatementPosition } from "../holdingsMatch";
 import { adjustmentNotice } from "./holdingsStatement";
 import { formatShares } from "./portfolioText";

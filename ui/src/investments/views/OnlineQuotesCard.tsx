@@ -2,7 +2,7 @@
 // the user's own key; or, without a key, where to get one and a password field to paste it into.
 // The card says where the key is kept. Nothing is sent until a button is pressed.
 
-import { isNative } from "../../app/bridge";
+import { isNative } from "../../platform/bridge";
 import { quoteRequestLimit } from "../alphaVantage";
 import { allowanceWarning, downloadLabel, keyPlaceLine } from "./quoteCardText";
 import { useOnlineQuotes } from "./useOnlineQuotes";

@@ -1,8 +1,8 @@
 // The portfolio's head: the account's name (or "Portfolio"), the four headline figures and the tools.
 
 import type { AccountRow } from "../../core/accounts";
-import { useApp } from "../../app/appContext";
-import { Money } from "../../app/Money";
+import { useApp } from "../../kit/appContext";
+import { Money } from "../../kit/Money";
 import { setCostBasis } from "../investmentTxns";
 import type { CostBasisMethod } from "../lots";
 import type { PortfolioFigures } from "./portfolioFigures";

@@ -4,8 +4,8 @@
 
 import { useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { hasView, type ViewProps } from "../../app/frameViews";
+import { useApp } from "../../kit/appContext";
+import { hasView, type ViewProps } from "../../kit/frameViews";
 import { HoldingsTable } from "./HoldingsTable";
 import { InvestmentTxnDialog } from "./InvestmentTxnDialog";
 import { InvestmentTxnTable } from "./InvestmentTxnTable";

@@ -2,9 +2,9 @@
 // change, the export of every stored price, and the download of 100 daily closes once a key is saved.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../app/appContext";
-import { exportAndTell } from "../../app/exportAndTell";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { exportAndTell } from "../../kit/exportAndTell";
+import { useAsync } from "../../kit/useAsync";
 import { deletePrice, priceHistory, pricesCsv } from "../priceStore";
 import type { SecurityRow } from "../securities";
 import { historyChange, historyPrice } from "./priceHistoryText";

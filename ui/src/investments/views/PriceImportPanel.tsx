@@ -1,8 +1,8 @@
 // "Import CSV": a price file chosen or pasted, previewed per symbol with the security each symbol's
 // prices go to (or "Skip"), and stored as one change "Import prices".
 
-import { useApp } from "../../app/appContext";
-import { useSingleFlight } from "../../app/singleFlight";
+import { useApp } from "../../kit/appContext";
+import { useSingleFlight } from "../../kit/singleFlight";
 import type { DateOrder } from "../../core/dates";
 import { importPrices, type PriceImportResult } from "../priceStore";
 import type { SecurityRow } from "../securities";

@@ -1,7 +1,7 @@
 // This year's realized gains, by sale date, each in the currency of its account.
 
-import { useApp } from "../../app/appContext";
-import { Money } from "../../app/Money";
+import { useApp } from "../../kit/appContext";
+import { Money } from "../../kit/Money";
 import type { AccountGain } from "../holdings";
 import type { SecurityRow } from "../securities";
 import { formatShares } from "./portfolioText";

@@ -3,9 +3,9 @@
 
 import { useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { Modal } from "../../app/Modal";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { Modal } from "../../kit/Modal";
+import { useAsync } from "../../kit/useAsync";
 import { loadHoldings } from "../holdings";
 import { listSecurities } from "../securities";
 import { EnterPricesTab } from "./EnterPricesTab";

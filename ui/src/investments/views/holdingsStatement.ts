@@ -3,7 +3,7 @@
 // unreadable or emptied one counts 0), and one extra position typed by symbol.
 
 import { parseNumber } from "../../core/money";
-import { countText } from "../../app/countText";
+import { countText } from "../../kit/countText";
 import type { Holding } from "../holdings";
 import type { StatementPosition } from "../holdingsMatch";
 import type { SecurityRow } from "../securities";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { driverFactories } from "../../core/testSupport";
+import { driverFactories } from "../../platform/testSupport";
 import { investBooks, writeEntries } from "../investTestBooks";
 import { loadHoldings, realizedGains } from "../holdings";
 import { listSecurities } from "../securities";

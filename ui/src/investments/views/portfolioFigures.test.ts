@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AccountRow } from "../../core/accounts";
 import { loadFx, setFxRate } from "../../core/fx";
 import { openDb } from "../../core/openDb";
-import { driverFactories } from "../../core/testSupport";
+import { driverFactories } from "../../platform/testSupport";
 import type { AccountGain, Holding } from "../holdings";
 import { portfolioFigures } from "./portfolioFigures";
 import { changePercent, costPerShare, formatShares, gainPercent } from "./portfolioText";

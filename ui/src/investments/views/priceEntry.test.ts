@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { driverFactories } from "../../core/testSupport";
+import { driverFactories } from "../../platform/testSupport";
 import { investBooks } from "../investTestBooks";
 import { priceHistory } from "../priceStore";
 import { ensureSecurity } from "../securities";

@@ -3,7 +3,7 @@
 // to the import, and the texts the panel shows about it.
 
 import type { DateOrder } from "../../core/dates";
-import { countText } from "../../app/countText";
+import { countText } from "../../kit/countText";
 import type { PriceImportResult, PriceMapping, PricePreview } from "../priceStore";
 import type { SecurityRow } from "../securities";
 

@@ -1,11 +1,11 @@
 // The texts of the online-quotes card and the history download: a run's result lines, the
 // download button, the daily-limit warning, and where the key is kept.
 
-import { countText } from "../../app/countText";
+import { countText } from "../../kit/countText";
 import { quoteRequestLimit } from "../alphaVantage";
 import type { PriceQuote } from "../priceCsv";
 import type { QuoteRunResult } from "../quoteRun";
-import type { SecretPlace } from "../secretStore";
+import type { SecretPlace } from "../../platform/secretStore";
 
 export function downloadLabel(symbols: number): string {
   return `Download latest quotes (${countText(symbols, "symbol", "symbols")})`;

@@ -2,7 +2,7 @@
 // secret, with the keychain's text to show instead.
 
 import { errorMessage } from "../../core/errorMessage";
-import type { SecretPlace, SecretStore } from "../secretStore";
+import type { SecretPlace, SecretStore } from "../../platform/secretStore";
 
 export interface SecretPlaceState {
   where: SecretPlace | null;

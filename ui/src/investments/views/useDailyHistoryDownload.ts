@@ -1,14 +1,14 @@
 // "Download 100 days": the latest daily closes of the selected security from Alpha Vantage, stored
 // for that security whatever its symbol's case, as one change "Download price history".
 
-import { useApp } from "../../app/appContext";
-import { httpClient } from "../../app/bridge";
+import { useApp } from "../../kit/appContext";
+import { httpClient } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
-import { useSingleFlight } from "../../app/singleFlight";
+import { useSingleFlight } from "../../kit/singleFlight";
 import { dailyHistory } from "../alphaVantage";
 import type { PriceQuote } from "../priceCsv";
 import { importPrices } from "../priceStore";
-import type { SecretStore } from "../secretStore";
+import type { SecretStore } from "../../platform/secretStore";
 import type { SecurityRow } from "../securities";
 import { historyToast } from "./quoteCardText";
 

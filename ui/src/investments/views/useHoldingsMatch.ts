@@ -3,8 +3,8 @@
 // the statement changes.
 
 import { useMemo, useState } from "preact/hooks";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { diffHoldings, type HoldingDiff, readHeldBook, type StatementPosition } from "../holdingsMatch";
 import { blankStatement, heldPositions, statementPositions, type TypedStatement } from "./holdingsStatement";
 

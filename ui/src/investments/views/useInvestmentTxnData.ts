@@ -2,8 +2,8 @@
 // of the typed security on the typed date while a sale or a shares-out is being entered.
 
 import { localToday, parseDate } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { openLots } from "../holdings";
 import type { Lot } from "../lots";
 import { listSecurities, type SecurityRow } from "../securities";

@@ -4,8 +4,8 @@
 
 import { useEffect, useState } from "preact/hooks";
 import type { Ref } from "preact";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { type InvTxnListRow, listInvestmentTxns } from "../investmentTxns";
 
 const firstPage = 100;

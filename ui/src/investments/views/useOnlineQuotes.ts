@@ -3,13 +3,13 @@
 // A key the keychain refused goes into the data file only when the user says so.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../app/appContext";
-import { ask, httpClient } from "../../app/bridge";
-import { useAsync } from "../../app/useAsync";
-import { useBusyAction } from "../../app/useBusyAction";
+import { useApp } from "../../kit/appContext";
+import { ask, httpClient } from "../../platform/bridge";
+import { useAsync } from "../../kit/useAsync";
+import { useBusyAction } from "../../kit/useBusyAction";
 import { alphaVantageProvider } from "../alphaVantage";
 import { quoteSymbols, updateQuotes } from "../quoteRun";
-import { KeychainRefusal } from "../secretStore";
+import { KeychainRefusal } from "../../platform/secretStore";
 import { keepInFileQuestion } from "./keepInFileQuestion";
 import { runLines } from "./quoteCardText";
 import { useQuoteKey } from "./useQuoteKey";

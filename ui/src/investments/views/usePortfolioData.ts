@@ -3,8 +3,8 @@
 // securities by id; all read together.
 
 import { localToday } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { type AccountGain, type Holding, holdingsAndGains } from "../holdings";
 import { listSecurities, type SecurityRow } from "../securities";
 

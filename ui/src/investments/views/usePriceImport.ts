@@ -3,8 +3,8 @@
 
 import { useMemo, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
-import { useApp } from "../../app/appContext";
-import { useAsync } from "../../app/useAsync";
+import { useApp } from "../../kit/appContext";
+import { useAsync } from "../../kit/useAsync";
 import { type PriceCsvResult, parsePriceCsv } from "../priceCsv";
 import { type PricePreview, previewPrices } from "../priceStore";
 import type { PriceChoice } from "./priceImportChoices";

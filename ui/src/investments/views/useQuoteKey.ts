@@ -2,10 +2,10 @@
 // again when the file's content changes or the caller counts reload up (after saving or removing
 // the key). A keychain that cannot be read leaves no key, with its text to show.
 
-import { useApp } from "../../app/appContext";
-import { quoteKeyStore } from "../../app/bridge";
-import { useAsync } from "../../app/useAsync";
-import type { SecretStore } from "../secretStore";
+import { useApp } from "../../kit/appContext";
+import { quoteKeyStore } from "../../platform/bridge";
+import { useAsync } from "../../kit/useAsync";
+import type { SecretStore } from "../../platform/secretStore";
 import { readSecretPlace, type SecretPlaceState } from "./secretPlace";
 
 export interface QuoteKeyState extends SecretPlaceState {

@@ -6,12 +6,12 @@ import { daysBetween, localToday } from "../../../core/dates";
 import { everyLabel } from "../../dueDates";
 import { enterRecurring, skipRecurring } from "../../enterRecurring";
 import { deleteRecurring, saveRecurring } from "../../recurring";
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { dueNote, dueSoon, dueState, dueSoonDays, scheduleCategoryLabel } from "./billRows";
 import { ScheduleDialog } from "./ScheduleDialog";
 import type { ScheduleStart } from "./scheduleForm";
-import { splitCellText } from "../../../app/register/categoryText";
+import { splitCellText } from "../../../register/categoryText";
 import { useBillsData } from "./useBillsData";
 
 export function BillsView() {

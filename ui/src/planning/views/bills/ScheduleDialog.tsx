@@ -4,10 +4,10 @@
 import { useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { billFrequencies, type BillFreq } from "../../dueDates";
-import { useApp } from "../../../app/appContext";
-import { focusOnMount } from "../../../app/focusOnMount";
-import { Modal } from "../../../app/Modal";
-import { useSingleFlight } from "../../../app/singleFlight";
+import { useApp } from "../../../kit/appContext";
+import { focusOnMount } from "../../../kit/focusOnMount";
+import { Modal } from "../../../kit/Modal";
+import { useSingleFlight } from "../../../kit/singleFlight";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm, type ScheduleStart } from "./scheduleForm";
 
 interface ScheduleDialogProps {

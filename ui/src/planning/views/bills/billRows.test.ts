@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { setFxRate, loadFx } from "../../../core/fx";
-import { driverFactories } from "../../../core/testSupport";
+import { driverFactories } from "../../../platform/testSupport";
 import { openBooks } from "../../testBooks";
 import { dueNote, dueSoon, dueState, scheduleCategoryLabel } from "./billRows";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { listAccounts } from "../../../core/accounts";
-import { driverFactories } from "../../../core/testSupport";
+import { driverFactories } from "../../../platform/testSupport";
 import { listRecurring } from "../../recurring";
 import { addAccount, openBooks } from "../../testBooks";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm } from "./scheduleForm";

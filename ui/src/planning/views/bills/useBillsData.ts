@@ -2,8 +2,8 @@
 
 import { detectRecurring } from "../../detectRecurring";
 import { listRecurring } from "../../recurring";
-import { useApp } from "../../../app/appContext";
-import { useAsync } from "../../../app/useAsync";
+import { useApp } from "../../../kit/appContext";
+import { useAsync } from "../../../kit/useAsync";
 
 export function useBillsData() {
   const { db, version } = useApp()!;

@@ -1,7 +1,7 @@
 // The form under the tables that adds a budget: a category picked from the frame's list by its
 // path, an amount (Enter adds) and its period.
 
-import { useApp } from "../../../app/appContext";
+import { useApp } from "../../../kit/appContext";
 import type { BudgetPeriod } from "../../budgets";
 
 export interface NewBudget {

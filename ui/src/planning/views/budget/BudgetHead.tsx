@@ -1,7 +1,7 @@
 // The budget page's head: the period shown, the month or year switch, the arrows between periods
 // with the way back to today, and the tools.
 
-import { useApp } from "../../../app/appContext";
+import { useApp } from "../../../kit/appContext";
 import { localToday } from "../../../core/dates";
 import { monthBounds } from "../../budgetPeriods";
 import { type BudgetMode, periodName, shownPeriod, stepAnchor } from "./shownPeriod";

@@ -1,7 +1,7 @@
 // The year's twelve months in the chart frame: what was spent in each month as a bar (red when over
 // that month's budget) and the month's budget as a mark across it, under an amount axis.
 
-import { useApp } from "../../../app/appContext";
+import { useApp } from "../../../kit/appContext";
 import { formatAmount } from "../../../core/money";
 import type { BudgetMonth } from "../../budgetYear";
 import { plotTop, slotLeft, slotWidth } from "../../chartFrame";

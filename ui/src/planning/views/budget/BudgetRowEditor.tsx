@@ -2,8 +2,8 @@
 // period, the figures of the shown period, its progress, and the rollover and removal buttons.
 
 import { useEffect, useState } from "preact/hooks";
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { plainAmount } from "../../../core/money";
 import type { BudgetRow } from "../../budgetReport";
 import type { BudgetPeriod } from "../../budgets";

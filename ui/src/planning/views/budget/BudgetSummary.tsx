@@ -1,8 +1,8 @@
 // The shown period at a glance: budgeted, spent, rolled over, what is left (or the overspending),
 // income against its expectation, spending without a budget, and the share of the budget used.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { formatAmount } from "../../../core/money";
 import type { BudgetReport } from "../../budgetReport";
 import { BudgetBar } from "./BudgetBar";

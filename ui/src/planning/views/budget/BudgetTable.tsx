@@ -3,7 +3,7 @@
 // on its own, then, when there are any, the income budgets under a heading and column names of
 // their own.
 
-import { Money } from "../../../app/Money";
+import { Money } from "../../../kit/Money";
 import type { BudgetReport, BudgetRow } from "../../budgetReport";
 import type { BudgetPeriod } from "../../budgets";
 import { BudgetRowEditor } from "./BudgetRowEditor";

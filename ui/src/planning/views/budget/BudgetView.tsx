@@ -3,8 +3,8 @@
 // chart of each month. Every amount is in the base currency; every change is one undo step.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../../app/appContext";
-import { exportAndTell } from "../../../app/exportAndTell";
+import { useApp } from "../../../kit/appContext";
+import { exportAndTell } from "../../../kit/exportAndTell";
 import { localToday } from "../../../core/dates";
 import { currencyDigits, plainAmount } from "../../../core/money";
 import { monthBounds, prorateToDay } from "../../budgetPeriods";

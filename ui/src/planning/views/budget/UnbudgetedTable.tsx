@@ -1,9 +1,9 @@
 // Spending of the shown period that no budget covers, by top-level category; "Budget this" fills the
 // add form with the category and its monthly average.
 
-import { Money } from "../../../app/Money";
+import { Money } from "../../../kit/Money";
 import type { UnbudgetedRow } from "../../budgetReport";
-import { NameCell } from "../../../app/NameCell";
+import { NameCell } from "../../../kit/NameCell";
 
 interface UnbudgetedTableProps {
   rows: readonly UnbudgetedRow[];

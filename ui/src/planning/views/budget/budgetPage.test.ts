@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { driverFactories } from "../../../core/testSupport";
+import { driverFactories } from "../../../platform/testSupport";
 import { undoLast } from "../../../core/undo";
 import { installUndo, undoLabel } from "../../../core/undoLog";
 import { budgetReport } from "../../budgetReport";

@@ -1,8 +1,8 @@
 // The budget page's data: the report of the shown period, and in the year mode the twelve months of
 // the shown year; each loaded again when its period or the data changes.
 
-import { useApp } from "../../../app/appContext";
-import { useAsync } from "../../../app/useAsync";
+import { useApp } from "../../../kit/appContext";
+import { useAsync } from "../../../kit/useAsync";
 import { budgetReport } from "../../budgetReport";
 import { budgetYear } from "../../budgetYear";
 import { type BudgetMode, shownPeriod } from "./shownPeriod";

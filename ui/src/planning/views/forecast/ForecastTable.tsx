@@ -2,9 +2,9 @@
 // zero is marked, except on a credit card, which runs below zero by nature.
 
 import type { Forecast } from "../../projectCashFlow";
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
-import { NameCell } from "../../../app/NameCell";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
+import { NameCell } from "../../../kit/NameCell";
 
 interface ForecastTableProps {
   forecast: Forecast;

@@ -6,8 +6,8 @@
 import { useState } from "preact/hooks";
 import { formatMoney } from "../../../core/money";
 import { forecastAccountTypes, forecastHorizons } from "../../projectCashFlow";
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { ForecastChart } from "./ForecastChart";
 import { ForecastTable } from "./ForecastTable";
 import { useForecast } from "./useForecast";

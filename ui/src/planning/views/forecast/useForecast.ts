@@ -1,8 +1,8 @@
 // The forecast of the chosen horizon and account, computed again whenever either or the data changes.
 
 import { projectCashFlow } from "../../projectCashFlow";
-import { useApp } from "../../../app/appContext";
-import { useAsync } from "../../../app/useAsync";
+import { useApp } from "../../../kit/appContext";
+import { useAsync } from "../../../kit/useAsync";
 
 /** `accountId` 0 covers every open spending account. */
 export function useForecast(days: number, accountId: number) {

@@ -4,7 +4,7 @@
 import { formatMoney } from "../../../core/money";
 import { loanFrequencies } from "../../amortize";
 import type { LoanStatus } from "../../loanStatus";
-import { Money } from "../../../app/Money";
+import { Money } from "../../../kit/Money";
 import type { LoanReading } from "./loanForm";
 import { scheduleStanding } from "./loanSchedule";
 

@@ -5,9 +5,9 @@
 import { useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import type { LoanSchedule, ScheduleRow } from "../../amortize";
-import { Money } from "../../../app/Money";
-import { rowHeight } from "../../../app/register/visibleRange";
-import { useVisibleRows } from "../../../app/useVisibleRows";
+import { Money } from "../../../kit/Money";
+import { rowHeight } from "../../../kit/visibleRange";
+import { useVisibleRows } from "../../../kit/useVisibleRows";
 import { scheduleByYear } from "./loanSchedule";
 
 interface LoanScheduleCardProps {

@@ -5,7 +5,7 @@
 import type { AccountRow } from "../../../core/accounts";
 import { loanFrequencies } from "../../amortize";
 import { removeLoanTerms, saveLoanTerms } from "../../loanTerms";
-import { useApp } from "../../../app/appContext";
+import { useApp } from "../../../kit/appContext";
 import type { LoanForm, LoanReading, TermMode } from "./loanForm";
 
 interface LoanTermsCardProps {

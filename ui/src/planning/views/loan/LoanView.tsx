@@ -4,9 +4,9 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { loanAccountTypes } from "../../loanTerms";
-import { useApp } from "../../../app/appContext";
-import { exportAndTell } from "../../../app/exportAndTell";
-import type { ViewProps } from "../../../app/frameViews";
+import { useApp } from "../../../kit/appContext";
+import { exportAndTell } from "../../../kit/exportAndTell";
+import type { ViewProps } from "../../../kit/frameViews";
 import { LoanFigures } from "./LoanFigures";
 import { loanFormDefaults, loanFormFromTerms, readLoanForm, type LoanForm } from "./loanForm";
 import { amortizationCsv, amortizationFileName } from "./loanSchedule";

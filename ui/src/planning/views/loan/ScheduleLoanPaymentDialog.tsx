@@ -2,9 +2,9 @@
 // loan's currency, re-divided into principal and interest every time it is entered.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../../app/appContext";
-import { Modal } from "../../../app/Modal";
-import { useSingleFlight } from "../../../app/singleFlight";
+import { useApp } from "../../../kit/appContext";
+import { Modal } from "../../../kit/Modal";
+import { useSingleFlight } from "../../../kit/singleFlight";
 import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
 
 interface ScheduleLoanPaymentDialogProps {

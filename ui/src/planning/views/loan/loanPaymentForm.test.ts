@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { listAccounts } from "../../../core/accounts";
 import { listCategories } from "../../../core/categories";
-import { driverFactories } from "../../../core/testSupport";
+import { driverFactories } from "../../../platform/testSupport";
 import { saveLoanTerms } from "../../loanTerms";
 import { listRecurring, recurringSplits } from "../../recurring";
 import { addAccount, openBooks } from "../../testBooks";

@@ -4,8 +4,8 @@
 import type { LoanTerms } from "../../amortize";
 import { loanStatus, type LoanStatus } from "../../loanStatus";
 import { loadLoanTerms } from "../../loanTerms";
-import { useApp } from "../../../app/appContext";
-import { useAsync } from "../../../app/useAsync";
+import { useApp } from "../../../kit/appContext";
+import { useAsync } from "../../../kit/useAsync";
 
 export interface LoanData {
   loan: LoanTerms | null;

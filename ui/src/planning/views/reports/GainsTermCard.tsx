@@ -1,11 +1,11 @@
 // One part of the capital-gains report (short-term or long-term) as Form 8949 lays it out: columns
 // (a) to (h) in the base currency, the account, the note, and the part's total.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { formatMoney } from "../../../core/money";
 import type { GainsRow, GainsTotals } from "../../capitalGains";
-import { NameCell } from "../../../app/NameCell";
+import { NameCell } from "../../../kit/NameCell";
 
 interface GainsTermCardProps {
   title: string;

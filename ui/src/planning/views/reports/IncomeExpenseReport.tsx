@@ -1,8 +1,8 @@
 // Income versus expense by month: the two bars of each month in the chart frame, and a table of the
 // months with their net and savings rate and the period's total.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { formatMoney } from "../../../core/money";
 import type { MonthTotals } from "../../reportFigures";
 import { ChartFrame } from "../ChartFrame";

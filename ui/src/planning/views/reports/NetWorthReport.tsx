@@ -1,8 +1,8 @@
 // Net worth at month ends: assets, liabilities below zero and the net with its area in the chart
 // frame, the change over the period in the heading, and the points newest first in a table.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { formatMoney } from "../../../core/money";
 import type { NetWorthPoint } from "../../reportFigures";
 import { ChartFrame } from "../ChartFrame";

@@ -3,8 +3,8 @@
 // the sidebar and the tools out). Every amount is in the base currency.
 
 import { useState } from "preact/hooks";
-import { useApp } from "../../../app/appContext";
-import { exportAndTell } from "../../../app/exportAndTell";
+import { useApp } from "../../../kit/appContext";
+import { exportAndTell } from "../../../kit/exportAndTell";
 import { errorMessage } from "../../../core/errorMessage";
 import { localToday } from "../../../core/dates";
 import type { GainsGroup } from "../../capitalGains";

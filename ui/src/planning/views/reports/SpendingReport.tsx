@@ -1,12 +1,12 @@
 // Spending by category: the largest top-level categories as bars, and every category of the tree
 // with its total and its share of all spending.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import { formatMoney } from "../../../core/money";
 import type { CategoryTotal } from "../../reportFigures";
 import { shareOfTotal } from "./reportTexts";
-import { NameCell } from "../../../app/NameCell";
+import { NameCell } from "../../../kit/NameCell";
 
 const barsShown = 12;
 

@@ -2,11 +2,11 @@
 // short-term and long-term, with the wash-sale estimate, per lot or per sale, for every investment
 // account or one.
 
-import { useApp } from "../../../app/appContext";
-import { Money } from "../../../app/Money";
+import { useApp } from "../../../kit/appContext";
+import { Money } from "../../../kit/Money";
 import type { GainsGroup, GainsReport } from "../../capitalGains";
 import { GainsTermCard } from "./GainsTermCard";
-import { NameCell } from "../../../app/NameCell";
+import { NameCell } from "../../../kit/NameCell";
 
 interface TaxReportProps {
   r: GainsReport;

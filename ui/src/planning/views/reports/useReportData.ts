@@ -3,8 +3,8 @@
 // memory. Net worth is loaded once spending and income of the same period are in, so that the page
 // shows first; the capital-gains report only on its tab, kept by grouping and account.
 
-import { useApp } from "../../../app/appContext";
-import { useKeptAsync } from "../../../app/useKeptAsync";
+import { useApp } from "../../../kit/appContext";
+import { useKeptAsync } from "../../../kit/useKeptAsync";
 import { capitalGainsReport, type GainsGroup } from "../../capitalGains";
 import { loadNetWorth, loadReportFigures } from "./loadReportFigures";
 

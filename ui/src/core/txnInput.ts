@@ -1,0 +1,33 @@
+// A transaction as the page writes it: its status and its splits.
+
+export type TxnStatus = "" | "c" | "R";
+
+/** The status a click on the cleared mark gives an unreconciled entry. */
+export const toggledCleared = (status: TxnStatus): TxnStatus => (status === "" ? "c" : "");
+
+export interface SplitInput {
+  categoryId?: number | null;
+  transferAccountId?: number | null;
+  amount: number;
+  memo?: string | null;
+  /** What arrives in the other account, in its minor units and with its sign. */
+  transferAmount?: number;
+  /** Status of the counterpart transaction; bulk form only. */
+  transferStatus?: TxnStatus;
+}
+
+export interface TxnInput {
+  id?: number;
+  accountId: number;
+  date: string;
+  num?: string | null;
+  payee?: string | null;
+  memo?: string | null;
+  status?: TxnStatus;
+  fitid?: string | null;
+  invId?: number | null;
+  importFp?: string | null;
+  importBatch?: string | null;
+  splits: SplitInput[];
+  tags?: string[];
+}

@@ -1,0 +1,117 @@
+// The application frame: keeps its shared data up to date with the change log, draws the sidebar
+// and the one shown view, runs labelled changes, undo and redo, and shows toasts.
+
+import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import type { Db, TxFn } from "../core/db";
+import { AppContext, type AppContextValue, type NavTarget } from "../kit/appContext";
+import { ErrorBoundary } from "../kit/ErrorBoundary";
+import { errorMessage } from "../core/errorMessage";
+import { historyStep } from "./historyStep";
+import { AddAccountDialog } from "./AddAccountDialog";
+import { isNative } from "../platform/bridge";
+import { accountTarget, shownTarget, viewOf } from "../kit/frameViews";
+import { Sidebar } from "./Sidebar";
+import { useToast } from "./toast";
+import { undoKey, type UndoKey } from "./undoKeys";
+import { useFrameData } from "./useFrameData";
+import "./views";
+
+const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
+
+export function App({ db, dbPath, notice }: { db: Db; dbPath: string; notice?: string }) {
+  const changes = db.changes;
+  const [version, setVersion] = useState(changes.version);
+  const [chosen, setChosen] = useState<NavTarget | null>(null);
+  const [addingAccount, setAddingAccount] = useState(false);
+  const { toast, notify, dismiss } = useToast();
+  // Labelled changes and history steps record what they changed as they commit; a change made
+  // any other way is not described, and everything reloads.
+  const refresh = useCallback(() => setVersion(changes.record("all")), [changes]);
+  const data = useFrameData(db, changes);
+
+  const act = useCallback(
+    async (fn: TxFn<unknown>, label = "Change") => {
+      try {
+        await db.tx(fn, label);
+      } catch (failure) {
+        notify(errorMessage(failure));
+        return false;
+      }
+      setVersion(changes.version);
+      return true;
+    },
+    [db, changes, notify],
+  );
+
+  const stepHistory = useCallback(
+    async (step: UndoKey) => {
+      const { toast: text, done } = await historyStep(db, step);
+      notify(text);
+      if (done) setVersion(changes.version);
+    },
+    [db, changes, notify],
+  );
+
+  useEffect(() => {
+    const startNote = isNative ? notice : browserModeNote;
+    if (startNote) notify(startNote);
+  }, [notify, notice]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const step = undoKey(event);
+      if (!step) return;
+      event.preventDefault();
+      void stepHistory(step);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [stepHistory]);
+
+  const value = useMemo<AppContextValue | null>(
+    () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data.shared } : null),
+    [db, dbPath, version, changes, refresh, act, notify, data],
+  );
+
+  if (!value || !data) return <div class="loading">Opening your data…</div>;
+  const shown = shownTarget(chosen, value.accounts);
+  const View = viewOf(shown.name);
+  const openAddAccount = () => setAddingAccount(true);
+  return (
+    <AppContext.Provider value={value}>
+      <div class="app">
+        <Sidebar
+          accounts={value.accounts}
+          holdings={data.holdings}
+          fx={value.fx}
+          dueCount={data.dueCount}
+          shown={shown}
+          nav={setChosen}
+          onAddAccount={openAddAccount}
+          onUndo={() => void stepHistory("undo")}
+          onRedo={() => void stepHistory("redo")}
+        />
+        <main>
+          <ErrorBoundary>
+            {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} onNewAccount={openAddAccount} />}
+          </ErrorBoundary>
+        </main>
+      </div>
+      {addingAccount && (
+        <AddAccountDialog
+          onClose={() => setAddingAccount(false)}
+          onAdded={(account) => {
+            setAddingAccount(false);
+            setChosen(accountTarget(account));
+          }}
+        />
+      )}
+      {toast !== null && (
+        // Dismissing a message leaves the focus where the user was working.
+        <div class="toast" onMouseDown={(e) => e.preventDefault()} onClick={dismiss}>
+          {toast}
+        </div>
+      )}
+    </AppContext.Provider>
+  );
+}

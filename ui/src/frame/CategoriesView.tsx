@@ -1,0 +1,103 @@
+// The categories page: add a path ("Parent:Child"), rename one level in place, delete a subtree.
+
+import { useState } from "preact/hooks";
+import { categorySplitCounts, deleteCategory, ensureCategoryPath, renameCategory } from "../core/categories";
+import { useApp } from "../kit/appContext";
+import { DeleteQuestion } from "../kit/DeleteQuestion";
+import { focusOnMount } from "../kit/focusOnMount";
+import { useAsync } from "../kit/useAsync";
+import { NameCell } from "../kit/NameCell";
+
+export function CategoriesView() {
+  const { db, version, cats, act } = useApp()!;
+  const [newPath, setNewPath] = useState("");
+  const [renaming, setRenaming] = useState<{ id: number; name: string } | null>(null);
+  const [deleting, setDeleting] = useState<{ id: number; path: string } | null>(null);
+  const counts = useAsync(() => categorySplitCounts(db), [db, version]);
+
+  const add = async () => {
+    if (newPath.trim() === "") return;
+    await act((t) => ensureCategoryPath(t, newPath), "Add category");
+    setNewPath("");
+  };
+
+  const rename = async () => {
+    if (!renaming) return;
+    await act((t) => renameCategory(t, renaming.id, renaming.name), "Rename category");
+    setRenaming(null);
+  };
+
+  return (
+    <div class="page">
+      <div class="page-head">
+        <h1 class="title">Categories</h1>
+        <div class="sub">Use “Parent:Child” to nest. Top-level “Income” categories count as income.</div>
+        <div class="tools">
+          <input
+            class="new-category"
+            placeholder="New category, e.g. Auto:Parking"
+            value={newPath}
+            onInput={(e) => setNewPath(e.currentTarget.value)}
+            onKeyDown={(e) => e.key === "Enter" && void add()}
+          />
+          <button class="primary" disabled={newPath.trim() === ""} onClick={() => void add()}>
+            Add
+          </button>
+        </div>
+      </div>
+      <div class="scroll">
+        <table class="table compact">
+          <thead>
+            <tr>
+              <th>Category</th>
+              <th>Type</th>
+              <th class="r">Transactions</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {cats.map((cat) => (
+              <tr key={cat.id}>
+                <NameCell name={cat.path} indent={cat.path.split(":").length - 1}>
+                  {renaming?.id === cat.id ? (
+                    <input
+                      ref={focusOnMount}
+                      aria-label="Category name"
+                      value={renaming.name}
+                      onInput={(e) => setRenaming({ id: cat.id, name: e.currentTarget.value })}
+                      onKeyDown={(e) => {
+                        if (e.key === "Enter") void rename();
+                        else if (e.key === "Escape") setRenaming(null);
+                      }}
+                    />
+                  ) : (
+                    <span onDblClick={() => setRenaming({ id: cat.id, name: cat.name })}>{cat.name}</span>
+                  )}
+                </NameCell>
+                <td>{cat.is_income ? "Income" : "Expense"}</td>
+                <td class="r">{counts?.get(cat.id) ?? 0}</td>
+                <td class="r nowrap">
+                  <button class="ghost small" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
+                    Rename
+                  </button>
+                  <button class="ghost small" title="Transactions become uncategorized" onClick={() => setDeleting({ id: cat.id, path: cat.path })}>
+                    Delete
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {deleting && (
+        <DeleteQuestion
+          title="Delete category?"
+          onClose={() => setDeleting(null)}
+          onDelete={() => void act((t) => deleteCategory(t, deleting.id), "Delete category")}
+        >
+          “{deleting.path}” and its subcategories are deleted; their transactions become uncategorized.
+        </DeleteQuestion>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,217 @@
+// The register's inline editor: the new-transaction row below the list, or one row being edited.
+// Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
+
+import { useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { listPayeeNames } from "../core/payees";
+import type { RegisterRow } from "../core/register";
+import { toggledCleared } from "../core/transactions";
+import { useApp } from "../kit/appContext";
+import { ask } from "../platform/bridge";
+import { useSingleFlight } from "../kit/singleFlight";
+import { useAsync } from "../kit/useAsync";
+import { useCategoryText } from "./categoryText";
+import {
+  amountFields,
+  blankForm,
+  dateKeyTarget,
+  formFromRow,
+  formTotal,
+  isBlankForm,
+  sameForm,
+  type EditorForm,
+} from "./editorForm";
+import { saveEditorForm, transferTarget } from "./saveEditorForm";
+import { SplitPanel } from "./SplitPanel";
+import { useEditorForm } from "./useEditorForm";
+
+interface TransactionEditorProps {
+  accountId: number;
+  row: RegisterRow | null;
+  isNew: boolean;
+  /** The new row takes the focus when it first shows. */
+  focusOnOpen?: boolean;
+  /** Called after a save with the saved transaction's id; when editing, also when the edit ends unsaved. */
+  onDone: (savedId?: number) => void;
+}
+
+const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
+
+export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }: TransactionEditorProps) {
+  const app = useApp()!;
+  const { db, changes, accounts, cats, act } = app;
+  const textOf = useCategoryText();
+  const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
+  const [initial] = useState<EditorForm>(() => (row ? formFromRow(row, textOf, currency) : blankForm()));
+  const { form, latest, patch, panelOpen, setPanelOpen, toggleSplit, removeSplit, reset, afterSave, autofill } = useEditorForm(
+    initial,
+    currency,
+  );
+  const payees = useAsync(() => listPayeeNames(db), [db, changes.lastTouch(["payees"])]);
+  const dateRef = useRef<HTMLInputElement>(null);
+  const listId = useId();
+
+  // Before the first paint: a focus given later would pull it away from a field already typed in.
+  useLayoutEffect(() => {
+    if (!isNew || focusOnOpen) dateRef.current?.focus();
+  }, []);
+
+  // A blank new row is no transaction, an unchanged edit is no change, and a reconciled one changes
+  // only when the user says so; a save pressed again while one runs is the same save.
+  const save = useSingleFlight(async () => {
+    const typed = latest.current;
+    if (isNew ? isBlankForm(typed) : sameForm(typed, initial)) {
+      if (!isNew) onDone();
+      return;
+    }
+    if (row?.status === "R" && !(await ask(reconciledQuestion))) return;
+    let saved = { id: 0, date: "" };
+    const ok = await act(
+      async (t) => {
+        saved = await saveEditorForm(t, typed, { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() });
+      },
+      isNew ? "New transaction" : "Edit transaction",
+    );
+    if (!ok) return;
+    // The focus moves to the next entry's date unless the user has typed on meanwhile.
+    if (isNew && afterSave(typed, saved.date)) dateRef.current?.focus();
+    onDone(saved.id);
+  });
+
+  const total = formTotal(form, currency);
+  const splitMode = form.lines.length > 0;
+  const target = splitMode ? undefined : transferTarget(form.category, accounts);
+  const crossCurrency = target !== undefined && target.currency !== currency;
+  const shownAmounts = splitMode ? amountFields(total, currency) : form;
+  // The lists can hold thousands of names: built again only when they change, not on every key.
+  const payeeList = useMemo(
+    () => (
+      <datalist id={`${listId}-payees`}>
+        {(payees ?? []).map((name) => (
+          <option key={name} value={name} />
+        ))}
+      </datalist>
+    ),
+    [payees, listId],
+  );
+  const categoryList = useMemo(
+    () => (
+      <datalist id={`${listId}-cats`}>
+        {[...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)].map((text) => (
+          <option key={text} value={text} />
+        ))}
+      </datalist>
+    ),
+    [cats, accounts, accountId, listId],
+  );
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    // Enter on a button presses that button (the browser's own action), not the save.
+    if (e.key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
+      e.preventDefault();
+      e.stopPropagation();
+      void save();
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      if (isNew) {
+        reset(blankForm());
+      } else {
+        onDone();
+      }
+    }
+  };
+
+  const onDateKey = (e: KeyboardEvent) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const field = e.currentTarget as HTMLInputElement;
+    const wholeSelected = field.value !== "" && field.selectionStart === 0 && field.selectionEnd === field.value.length;
+    const moved = dateKeyTarget(e.key, latest.current.date, wholeSelected);
+    if (moved === null) return;
+    e.preventDefault();
+    patch({ date: moved });
+  };
+
+  const input = (field: "num" | "payee" | "memo", label: string, extra: Record<string, unknown> = {}) => (
+    <input aria-label={label} value={form[field]} onInput={(e) => patch({ [field]: e.currentTarget.value })} {...extra} />
+  );
+
+  return (
+    <div class="editor" onKeyDown={onKeyDown}>
+      <div class={isNew ? "grid editing new" : "grid editing"}>
+        <input ref={dateRef} aria-label="Date" value={form.date} onKeyDown={onDateKey} onInput={(e) => patch({ date: e.currentTarget.value })} />
+        {input("num", "Num")}
+        {input("payee", "Payee", {
+          list: `${listId}-payees`,
+          placeholder: isNew ? "New transaction — payee" : undefined,
+          onBlur: () => isNew && void autofill(db, textOf),
+        })}
+        {splitMode ? (
+          <button class="small" onClick={() => setPanelOpen((open) => !open)}>
+            — Split ({form.lines.length}) —
+          </button>
+        ) : (
+          <input
+            aria-label="Category"
+            list={`${listId}-cats`}
+            value={form.category}
+            onInput={(e) => patch({ category: e.currentTarget.value })}
+          />
+        )}
+        {input("memo", "Memo", { placeholder: "Memo  #tag" })}
+        <input
+          aria-label="Payment"
+          class="num"
+          disabled={splitMode}
+          value={shownAmounts.payment}
+          onInput={(e) => patch({ payment: e.currentTarget.value, deposit: "" })}
+        />
+        <input
+          aria-label="Deposit"
+          class="num"
+          disabled={splitMode}
+          value={shownAmounts.deposit}
+          onInput={(e) => patch({ deposit: e.currentTarget.value, payment: "" })}
+        />
+        <span
+          class={`clr st-${form.status}`}
+          title={form.status === "R" ? "Reconciled" : "Click to toggle cleared"}
+          onClick={() => form.status !== "R" && patch({ status: toggledCleared(form.status) })}
+        >
+          {form.status || "·"}
+        </span>
+        <span class="actions">
+          <button class="ghost small" title="Split" onClick={() => toggleSplit(total)}>
+            ⑂
+          </button>
+          <button class="primary small" onClick={() => void save()}>
+            {isNew ? "Enter" : "Save"}
+          </button>
+        </span>
+      </div>
+      {crossCurrency && (
+        <div class="xfer-cur">
+          Amount arriving in {target.name} ({target.currency}){" "}
+          <input
+            aria-label="Transfer amount"
+            class="num"
+            placeholder={isNew ? "from exchange rate" : "unchanged"}
+            value={form.arrival}
+            onInput={(e) => patch({ arrival: e.currentTarget.value })}
+          />
+        </div>
+      )}
+      {panelOpen && splitMode && (
+        <SplitPanel
+          lines={form.lines}
+          total={total}
+          currency={currency}
+          categoryList={`${listId}-cats`}
+          onLines={(lines) => patch({ lines })}
+          onRemoveSplit={() => removeSplit(total)}
+        />
+      )}
+      {payeeList}
+      {categoryList}
+    </div>
+  );
+}

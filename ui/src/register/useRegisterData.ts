@@ -1,0 +1,129 @@
+// The register's data: the newest rows, or once the filter has rested the whole account's matches;
+// the rows shown (narrowed in memory while a search is under way); and the cleared balance and
+// transaction count. The newest rows and the figures are read once and then kept up to date with
+// what each change touched (and kept while a filter is shown, so clearing it is at once); they are
+// read afresh only after a change that is not described.
+
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { Db } from "../core/db";
+import { formatAmount } from "../core/money";
+import { clearedBalance, countTransactions } from "../core/reconcile";
+import { registerRows, type RegisterRow } from "../core/register";
+import { patchRegister, type RegisterFigures } from "../core/registerPatch";
+import { searchRegister } from "../core/registerSearch";
+import { useApp } from "../kit/appContext";
+import { useAsync } from "../kit/useAsync";
+import { categoryCellText, investmentCellText, splitCellText, useCategoryText } from "./categoryText";
+
+const registerLimit = 2500;
+const searchDelayMs = 150;
+// The search finds the words the Category cell shows.
+const splitWord = splitCellText.toLowerCase();
+const investmentWord = investmentCellText.toLowerCase();
+
+export interface RegisterResult {
+  /** The query the rows answer; empty for the newest rows. */
+  query: string;
+  rows: RegisterRow[];
+  total: number;
+}
+
+export interface RegisterData {
+  filter: string;
+  setFilter: (text: string) => void;
+  /** The filter trimmed and lower-cased. */
+  wanted: string;
+  /** Undefined until the first rows arrive. */
+  result: RegisterResult | undefined;
+  shown: RegisterRow[];
+  /** True when a filter is set and the shown rows are the search's answer to it. */
+  answers: boolean;
+  figures: { cleared: number; count: number } | undefined;
+}
+
+/** The account's newest rows as of a version of the change log, with the figures once read at it. */
+interface Newest {
+  version: number;
+  rows: RegisterRow[];
+  figures?: RegisterFigures;
+}
+
+// Reads run in the queue's turn, between transactions: the file then holds exactly the changes
+// the log has recorded, so what is read belongs to the log's current version.
+function newestNow(db: Db, accountId: number, kept: Newest | null): Promise<Newest> {
+  return db.betweenTransactions(async () => {
+    const version = db.changes.version;
+    if (kept) {
+      const change = db.changes.since(kept.version);
+      if (change !== "all" && change.size === 0) return { ...kept, version };
+      const patched = await patchRegister(db, accountId, kept.rows, kept.figures, change, registerLimit);
+      if (patched) return { version, ...patched };
+    }
+    return { version, rows: await registerRows(db, accountId, { limit: registerLimit }) };
+  });
+}
+
+function figuresNow(db: Db, accountId: number): Promise<{ version: number; figures: RegisterFigures }> {
+  return db.betweenTransactions(async () => ({
+    version: db.changes.version,
+    figures: await Promise.all([clearedBalance(db, accountId), countTransactions(db, accountId)]).then(([cleared, count]) => ({ cleared, count })),
+  }));
+}
+
+export function useRegisterData(accountId: number, currency: string): RegisterData {
+  const { db, version, catPath, acctName } = useApp()!;
+  const textOf = useCategoryText();
+  const [filter, setFilter] = useState("");
+  const [query, setQuery] = useState("");
+
+  const wanted = filter.trim().toLowerCase();
+  useEffect(() => {
+    if (wanted === "") {
+      setQuery("");
+      return;
+    }
+    const timer = setTimeout(() => setQuery(wanted), searchDelayMs);
+    return () => clearTimeout(timer);
+  }, [wanted]);
+
+  // The view is built afresh for another account, so what is kept belongs to this one.
+  const kept = useRef<Newest | null>(null);
+  const loaded = useAsync(async () => {
+    const newest = await newestNow(db, accountId, kept.current);
+    kept.current = newest;
+    if (query === "") return { newest, result: { query, rows: newest.rows, total: 0 } };
+    const found = await searchRegister(db, accountId, query, {
+      catIds: [...catPath].filter(([, path]) => path.toLowerCase().includes(query)).map(([id]) => id),
+      acctIds: [...acctName].filter(([, name]) => `[${name}]`.toLowerCase().includes(query)).map(([id]) => id),
+      splitWord: splitWord.includes(query),
+      investmentWord: investmentWord.includes(query),
+      currency,
+    });
+    return { newest, result: { query, ...found } };
+  }, [db, accountId, version, query], true);
+  const result: RegisterResult | undefined = loaded?.result;
+
+  // Read after the rows, so that they are drawn first; afterwards only moved by each change. Figures
+  // read at another version than the rows' are shown but not kept for moving.
+  const figures = useAsync(async () => {
+    if (!loaded) return undefined;
+    const { newest } = loaded;
+    if (newest.figures) return newest.figures;
+    const read = await figuresNow(db, accountId);
+    if (read.version === newest.version) newest.figures = read.figures;
+    return read.figures;
+  }, [loaded]);
+
+  const shown = useMemo(() => {
+    if (!result) return [];
+    if (wanted === "" || result.query === wanted) return result.rows;
+    return result.rows.filter((r) =>
+      [r.payee, r.memo, r.tags, r.num, categoryCellText(r, textOf), formatAmount(Math.abs(r.amount), currency)].some((field) =>
+        (field ?? "").toLowerCase().includes(wanted),
+      ),
+    );
+  }, [result, wanted, textOf, currency]);
+
+  const answers = result !== undefined && wanted !== "" && result.query === wanted;
+  return { filter, setFilter, wanted, result, shown, answers, figures };
+}
