@@ -31,6 +31,13 @@ describe("guessCsvMapping", () => {
 });
 
 describe("csvToParsedImport", () => {
+  it("reads an amount whose commas group no thousands as written, with a warning naming the entry", () => {
+    const cells = rows('Date,Payee,Debit,Credit\n01/05/2025,Acme,"1,2,3",\n01/06/2025,Shop,"1,234.50",\n01/07/2025,Pay,,"4,5,6"');
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual([-12300, -123450, 45600]);
+    expect(parsed.warnings).toEqual(['Amount "1,2,3" on 2025-01-05 (Acme) read as 123.00', 'Amount "4,5,6" on 2025-01-07 (Pay) read as 456.00']);
+  });
+
   it("reads a comma file with quotes, thousands and a bracketed category as written", () => {
     const cells = rows(fixtureText("comma.csv"));
     const parsed = csvToParsedImport(cells, guessCsvMapping(cells));

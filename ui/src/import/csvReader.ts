@@ -3,7 +3,8 @@
 // unnamed account under that mapping. Amounts are hundredths, as a CSV file names no currency.
 
 import { type DateOrder, parseDate } from "../core/dates";
-import { parseMoney } from "../core/money";
+import { parseMoney, readMoney } from "../core/money";
+import { entryName, looseCommasWarning } from "./importAmount";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
@@ -68,14 +69,27 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   return mapping;
 }
 
-function rowAmount(row: readonly string[], mapping: CsvMapping): number | null {
-  const cell = (column: number | undefined) => (column === undefined ? null : parseMoney(row[column] ?? ""));
-  if (mapping.amount !== undefined) return cell(mapping.amount);
+/** The row's amount (null when it cannot be read) and the cells read with commas that group no thousands. */
+interface LooseCell {
+  text: string;
+  minor: number;
+}
+
+function rowAmount(row: readonly string[], mapping: CsvMapping): { amount: number | null; loose: LooseCell[] } {
+  const loose: LooseCell[] = [];
+  const cell = (column: number | undefined) => {
+    if (column === undefined) return null;
+    const text = row[column] ?? "";
+    const { minor, looseCommas } = readMoney(text);
+    if (looseCommas && minor !== null) loose.push({ text, minor });
+    return minor;
+  };
+  if (mapping.amount !== undefined) return { amount: cell(mapping.amount), loose };
   const debit = cell(mapping.debit);
   const credit = cell(mapping.credit);
-  if (debit === null && credit === null) return null;
+  if (debit === null && credit === null) return { amount: null, loose };
   const amount = (credit ?? 0) - Math.abs(debit ?? 0);
-  return Number.isSafeInteger(amount) ? amount : null;
+  return { amount: Number.isSafeInteger(amount) ? amount : null, loose };
 }
 
 export function csvToParsedImport(rows: readonly (readonly string[])[], mapping: CsvMapping): ParsedImport {
@@ -83,7 +97,7 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
   const account = newParsedAccount();
   rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
     const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
-    const amount = rowAmount(row, mapping);
+    const { amount, loose } = rowAmount(row, mapping);
     if (date === null || amount === null) {
       out.warnings.push(`Row ${i + 1}: could not read date/amount`);
       return;
@@ -94,6 +108,7 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
       const text = column === undefined ? "" : (row[column] ?? "").trim();
       if (text) txn[field] = text;
     }
+    for (const { text, minor } of loose) out.warnings.push(looseCommasWarning(text, entryName(date, txn.payee), minor, "USD"));
     account.txns.push(txn);
   });
   out.accounts.push(account);

@@ -23,6 +23,11 @@ export function importAmount(text: string | undefined, entry: () => string, warn
   if (text === undefined || text.trim() === "") return 0;
   const { minor, looseCommas } = readMoney(text, currency);
   if (minor === null) warnings.add("amount", () => `Unreadable amount "${quotedText(text.trim())}" on ${entry()}: imported as 0`);
-  else if (looseCommas) warnings.add("amount", () => `Amount "${quotedText(text.trim())}" on ${entry()} read as ${plainAmount(minor, currency)}`);
+  else if (looseCommas) warnings.add("amount", () => looseCommasWarning(text, entry(), minor, currency));
   return minor ?? 0;
+}
+
+/** The warning for an amount read with commas that group no thousands. */
+export function looseCommasWarning(text: string, entry: string, minor: number, currency: string): string {
+  return `Amount "${quotedText(text.trim())}" on ${entry} read as ${plainAmount(minor, currency)}`;
 }
