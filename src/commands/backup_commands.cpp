@@ -3,6 +3,7 @@
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/current_data_file.h"
+#include "commands/handed_paths.h"
 #include "data_files/backup_list.h"
 #include "data_files/current_file_backup.h"
 #include "data_files/restore_backup.h"
@@ -23,21 +24,23 @@ CommandResult pre_import_backup(HostContext& ctx, const InvokeMessage&) {
   return json_answer(*made);
 }
 
-CommandResult list_backups(HostContext&, const InvokeMessage& msg) {
-  auto db_path = required_arg<std::string>(msg, "dbPath");
+CommandResult list_backups(HostContext& ctx, const InvokeMessage& msg) {
+  auto db_path = handed_path_arg(ctx.states, msg, "dbPath");
   if (!db_path) return std::unexpected(db_path.error());
   auto entries = ::list_backups(*db_path);
   if (!entries) return std::unexpected(entries.error());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& e : *entries)
+  for (const auto& e : *entries) {
+    hand_out_path(ctx.states, e.path);
     list.push_back({{"path", e.path}, {"name", e.name}, {"date", e.date}, {"size", e.size}, {"integrity", e.integrity}});
+  }
   return JsonText{list.dump()};
 }
 
 CommandResult restore_backup(HostContext& ctx, const InvokeMessage& msg) {
-  auto backup_path = required_arg<std::string>(msg, "backupPath");
+  auto backup_path = handed_path_arg(ctx.states, msg, "backupPath");
   if (!backup_path) return std::unexpected(backup_path.error());
-  auto new_path = required_arg<std::string>(msg, "newPath");
+  auto new_path = handed_path_arg(ctx.states, msg, "newPath");
   if (!new_path) return std::unexpected(new_path.error());
   auto restored = ::restore_backup(ctx.states.db.conn, *backup_path, *new_path, install_page_guard);
   if (!restored) return std::unexpected(restored.error());

@@ -5,6 +5,7 @@
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
+#include "commands/handed_paths.h"
 #include "commands/import_progress.h"
 #include "fast_import/commit_staged.h"
 #include "fast_import/finite_json.h"
@@ -37,7 +38,7 @@ CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
 }
 
 CommandResult import_qif_file(HostContext& ctx, const InvokeMessage& msg) {
-  auto path = required_arg<std::string>(msg, "path");
+  auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
   auto result = import_qif_path(ctx.states.db.conn, *path, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());

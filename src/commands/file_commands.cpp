@@ -6,6 +6,7 @@
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/current_data_file.h"
+#include "commands/handed_paths.h"
 #include "data_files/recent_files.h"
 #include "data_files/switch_data_file.h"
 #include "sql_guard/page_guard.h"
@@ -16,7 +17,8 @@ using nlohmann::json;
 namespace command_bodies {
 
 // A task: the dialog runs on the window thread while this waits, holding no lock of the host.
-// A save dialog's answer replaces the grant of the one file that write_text_file may write.
+// A save dialog's answer replaces the grant of the one file that write_text_file may write; every
+// answer is a path the page may name from now on.
 CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
   auto mode = required_arg<std::string>(msg, "mode");
   if (!mode) return std::unexpected(mode.error());
@@ -29,6 +31,7 @@ CommandResult pick_path(HostContext& ctx, const InvokeMessage& msg) {
   auto picked = ctx.platform.pick_path(PickPathRequest{*mode, *title, *exts, *default_name});
   std::optional<SaveGrant> grant;
   if (picked) grant = SaveGrant{lossy_utf8(*picked), *picked};
+  if (grant) hand_out_path(ctx.states, grant->text);
   if (*mode == "save") *ctx.states.save_grant.lock() = grant;
   return json_answer(grant ? json(grant->text) : json(nullptr));
 }
@@ -45,7 +48,7 @@ CommandResult recent_files(HostContext& ctx, const InvokeMessage&) {
 CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
   auto mode = required_arg<std::string>(msg, "mode");
   if (!mode) return std::unexpected(mode.error());
-  auto path = required_arg<std::string>(msg, "path");
+  auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
   auto opened = open_switch_target(ctx.states.db.conn, *mode, *path, install_page_guard);
   if (!opened) return std::unexpected(opened.error());

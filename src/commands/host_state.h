@@ -1,12 +1,13 @@
 // The host's managed states, created once by the set-up hook and shared by every command:
 // the database state, the start-up open failure, the stage slot, the online services' turn and
-// the save dialog's grant, the Quicken snapshots handed out.
+// the save dialog's grant, the paths and the Quicken snapshots handed out.
 // Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/connection.h"
@@ -55,5 +56,7 @@ struct HostStates {
   StageSlot stage;
   ServiceTurn services;
   Guarded<std::optional<SaveGrant>> save_grant;
+  // The paths of files the host handed to the page in this run (commands/handed_paths.h).
+  Guarded<std::set<std::string>> handed_paths;
   Guarded<IssuedSnapshots> snapshots;
 };

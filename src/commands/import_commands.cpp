@@ -4,6 +4,7 @@
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
+#include "commands/handed_paths.h"
 #include "commands/import_progress.h"
 #include "fast_import/finite_json.h"
 #include "fast_import/stage_file.h"
@@ -36,7 +37,7 @@ JsonText ordered_answer(const ordered_json& value) { return JsonText{value.dump(
 namespace command_bodies {
 
 CommandResult import_stage_file(HostContext& ctx, const InvokeMessage& msg) {
-  auto path = required_arg<std::string>(msg, "path");
+  auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
   auto order = optional_arg<std::string>(msg, "dateOrder");
   if (!order) return std::unexpected(order.error());

@@ -4,12 +4,13 @@
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
+#include "commands/handed_paths.h"
 #include "data_files/quicken_snapshot.h"
 
 namespace command_bodies {
 
 CommandResult qm_snapshot(HostContext& ctx, const InvokeMessage& msg) {
-  auto path = required_arg<std::string>(msg, "path");
+  auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
   std::error_code ec;
   const auto temp_folder = std::filesystem::temp_directory_path(ec);

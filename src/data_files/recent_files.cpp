@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/replace_file.h"
 #include "base/utf8.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,6 @@ void add_recent_file(const fs::path& recent_json, const std::string& path) {
   std::erase(paths, path);
   paths.insert(paths.begin(), path);
   if (paths.size() > kRecentFilesKept) paths.resize(kRecentFilesKept);
-  std::ofstream out(recent_json, std::ios::binary | std::ios::trunc);
-  out << nlohmann::json(paths).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Replaced whole: the import tasks read the list while the window thread may be writing it.
+  (void)replace_file(recent_json, nlohmann::json(paths).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }

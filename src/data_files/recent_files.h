@@ -1,6 +1,7 @@
 // The recent-files list, "recent.json" in the application data folder: a JSON array of
 // data-file paths as text, most recent first, at most 8, no two equal byte for byte.
-// Read and written only on the window thread; it has no lock.
+// Written only on the window thread, whole, so that a reader on another thread (the check of
+// a path an import names) never meets half a list; it has no lock.
 #pragma once
 
 #include <filesystem>

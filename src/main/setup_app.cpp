@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "commands/handed_paths.h"
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
@@ -73,6 +74,8 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
   }
   *states->db.conn.lock() = std::move(opened->conn);
   *states->db.current_path.lock() = path;
+  // The start file stays the page's to name after a switch: its backups, its recovery.
+  hand_out_path(*states, path_text(path));
   *states->db.lock_file.lock() = std::move(opened->lock);
   return states;
 }

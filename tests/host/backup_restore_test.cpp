@@ -17,6 +17,7 @@ using nlohmann::json;
 TEST(ListBackups, NoFolderIsAnEmptyList) {
   TempFolder dir;
   TestHost host;
+  host.pick(dir / "Books.sorvik");
   EXPECT_EQ(host.call("list_backups", {{"dbPath", (dir / "Books.sorvik").string()}}).value(), "[]");
   EXPECT_FALSE(fs::exists(dir / "Books.backups"));
 }
@@ -33,6 +34,7 @@ TEST(ListBackups, ListsDataFilesNewestFirstWithTheirIntegrity) {
   write_text(folder / "x.sqlite3", "just text");
   write_data_file(folder / "Saved.sorvik", 1);
   write_text(folder / "notes.txt", "skipped");
+  host.pick(dir / "Books.sqlite3");
   auto list = nlohmann::ordered_json::parse(host.call("list_backups", {{"dbPath", (dir / "Books.sqlite3").string()}}).value());
   std::vector<std::string> names, dates, integrity;
   for (const auto& e : list) {
@@ -71,6 +73,8 @@ class RestoreBackup : public ::testing::Test {
   }
 
   CallOutcome restore(const fs::path& from, const fs::path& to) {
+    host.pick(from);
+    host.pick(to);
     return host.call("restore_backup", {{"backupPath", from.string()}, {"newPath", to.string()}});
   }
   bool still_on_scratch() {

@@ -30,6 +30,7 @@ struct CommitHost {
 
   std::string write_qif(const std::string& name, const std::string& text) {
     write_text(folder / name, text);
+    host.pick(folder / name);
     return (folder / name).string();
   }
   void stage(const std::string& path) { host.call("import_stage_file", {{"path", path}}).value(); }
@@ -98,6 +99,7 @@ TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
   sqlite3* db = h.states.db.conn.lock()->get();
   run_sql(db, std::string(final_schema_sql()));
   write_text(h.folder / "books.qif", generate_qif({.transactions = 22'000, .seed = 8}));
+  h.pick(h.folder / "books.qif");
   h.call("import_stage_file", {{"path", (h.folder / "books.qif").string()}}).value();
   auto answer = json::parse(h.call("import_commit", {{"today", kToday}}).value());
   EXPECT_TRUE(answer["rebuilt_indexes"].get<bool>());

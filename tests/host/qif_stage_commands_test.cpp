@@ -51,6 +51,7 @@ struct StagingHost {
   }
 
   CallOutcome stage(const std::string& path, std::shared_ptr<CallingWindow> window = nullptr) {
+    host.pick(path);
     CallOutcome out;
     out.responder = std::make_shared<CapturingResponder>();
     json args{{"path", path}, {"dateOrder", "DMY"}};

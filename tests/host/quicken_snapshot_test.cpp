@@ -52,7 +52,10 @@ struct QuickenSnapshot : ::testing::Test {
   TempFolder temp;
   ScopedEnv tmpdir{"TMPDIR", temp.path().string()};
 
-  CallOutcome snapshot(const fs::path& path) { return host.call("qm_snapshot", {{"path", path.string()}}); }
+  CallOutcome snapshot(const fs::path& path) {
+    host.pick(path);
+    return host.call("qm_snapshot", {{"path", path.string()}});
+  }
   fs::path snapshot_path(const fs::path& path) { return json::parse(snapshot(path).value()).get<std::string>(); }
   CallOutcome discard(const std::string& path) { return host.call("discard_temp", {{"path", path}}); }
   CallOutcome attach(const std::string& sql, const std::string& path) { return host.run(sql, json::array({path})); }

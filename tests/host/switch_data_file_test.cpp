@@ -71,7 +71,11 @@ class SwitchDataFile : public ::testing::Test {
             read_text(dir / "recent.json"), host.states.fail.record.lock()->has_value()};
   }
 
-  json switch_args(const char* mode, const fs::path& path) { return {{"mode", mode}, {"path", path.string()}}; }
+  // The arguments of a switch to `path`, once the user has chosen it in a dialog.
+  json switch_args(const char* mode, const fs::path& path) {
+    host.pick(path);
+    return {{"mode", mode}, {"path", path.string()}};
+  }
 };
 
 }  // namespace

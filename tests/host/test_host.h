@@ -97,4 +97,10 @@ struct TestHost {
     out.handled = dispatch_command(ctx, std::move(msg));
     return out;
   }
+
+  // The user chooses `path` in an open dialog: from then on the page may name it.
+  void pick(const std::filesystem::path& path) {
+    platform.picked = path.string();
+    call("pick_path", {{"mode", "open"}, {"title", "Open"}, {"exts", nlohmann::json::array()}}).value();
+  }
 };

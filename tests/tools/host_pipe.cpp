@@ -22,6 +22,7 @@
 
 #include "commands/call_text.h"
 #include "commands/dispatch.h"
+#include "commands/handed_paths.h"
 #include "commands/page_lifecycle.h"
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   add_recent_file(states.db.recent_json, path_text(path));
   *states.db.conn.lock() = std::move(opened->conn);
   *states.db.current_path.lock() = path;
+  hand_out_path(states, path_text(path));
   *states.db.lock_file.lock() = std::move(opened->lock);
 
   AnswerOut out;

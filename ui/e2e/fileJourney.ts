@@ -1,6 +1,6 @@
 // The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
 // page, with the page's commands answered by the real host (the host_pipe tool) and its file
-// dialogs answered by this test: undo and redo labels, save a copy, cancel, a refused name, recent
+// dialogs answered by this test through the host: undo and redo labels, save a copy, cancel, a refused name, recent
 // files opened and refused, then a file whose migration fails, restored from its backups into the
 // frame; and the menu of a plain browser.
 // Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
@@ -34,7 +34,9 @@ async function answerPage(cmd: string, args: object): Promise<unknown> {
   const pick = picks[pickIndex++];
   assert.ok(pick, "an unexpected file dialog");
   pick.asked = args;
-  return pick.answer;
+  // The dialog's answer goes through the host, which then takes that path from the page.
+  await host.answerNextPick(pick.answer);
+  return host.call(cmd, args);
 }
 
 /** The next file dialog answers `answer`; resolves to the arguments of its request once asked. */

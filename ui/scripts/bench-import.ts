@@ -12,7 +12,7 @@ import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { commandDriver } from "../src/core/commandDriver";
-import { startHostPipe } from "../src/core/hostPipe";
+import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { installUndo } from "../src/core/undoLog";
 import { commitImportPreview } from "../src/import/commitImport";
@@ -31,13 +31,13 @@ const load = () => `load ${loadavg().map((l) => l.toFixed(1)).join(" ")}`;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** Runs `work` on a fresh data file of the host, with the page's undo installed. */
-async function onFreshFile<T>(work: (db: Awaited<ReturnType<typeof openDb>>, call: ReturnType<typeof startHostPipe>["call"]) => Promise<T>): Promise<T> {
+async function onFreshFile<T>(work: (db: Awaited<ReturnType<typeof openDb>>, pipe: HostPipe) => Promise<T>): Promise<T> {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-import-bench-"));
   const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
   try {
     const db = await openDb(commandDriver(pipe.call));
     await installUndo(db);
-    return await work(db, pipe.call);
+    return await work(db, pipe);
   } finally {
     await pipe.close();
     rmSync(folder, { recursive: true, force: true });
@@ -87,7 +87,7 @@ async function qifFigures(entries: number, rounds: number): Promise<void> {
     const host: number[] = [];
     for (let round = 0; round < rounds; round++) {
       page.push(await onFreshFile(async (db) => (await time(() => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(path))))))[1]));
-      host.push(await onFreshFile(async (_, call) => (await time(() => call("import_qif_file", { path })))[1]));
+      host.push(await onFreshFile(async (_, pipe) => (await pipe.handOut(path), (await time(() => pipe.call("import_qif_file", { path })))[1])));
     }
     const ratios = page.map((p, i) => p / host[i]);
     console.log(
@@ -119,7 +119,7 @@ function bracketScans(): void {
 if (mode === "qif-page") {
   await onFreshFile((db) => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(third)))));
 } else if (mode === "qif-host") {
-  await onFreshFile((_, call) => call("import_qif_file", { path: third }));
+  await onFreshFile(async (_, pipe) => (await pipe.handOut(third), await pipe.call("import_qif_file", { path: third })));
 } else {
   const entries = Number(mode);
   const rounds = Number(third ?? 3);

@@ -38,6 +38,7 @@ describe.skipIf(!tool)("a host import undone by the page", () => {
       }, "Opening");
       const before = await fileContent(db);
       writeFileSync(join(folder, "books.qif"), qif);
+      await pipe.handOut(join(folder, "books.qif"));
 
       await pipe.call("import_stage_file", { path: join(folder, "books.qif") });
       const committed = await pipe.call<{ transactions: number; counterparts: number }>("import_commit", {

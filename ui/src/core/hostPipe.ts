@@ -22,6 +22,8 @@ export interface HostPipe {
   call<T = unknown>(cmd: string, args?: object): Promise<T>;
   /** The next file dialog the host opens answers `path` (null: cancelled). */
   answerNextPick(path: string | null): Promise<void>;
+  /** The user chooses `path` in the host's file dialog: from then on the host takes it from the page. */
+  handOut(path: string): Promise<void>;
   /** Ends the tool's input, which ends the tool; resolves once it has closed the file. */
   close(): Promise<void>;
 }
@@ -68,6 +70,10 @@ export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr
   return {
     call: <T>(cmd: string, args: object = {}) => send<T>({ cmd, args }),
     answerNextPick: (path: string | null) => send<void>({ pick: path }),
+    handOut: async (path: string) => {
+      await send<void>({ pick: path });
+      await send<string>({ cmd: "pick_path", args: { mode: "open", title: "Open", exts: [] } });
+    },
     close: async () => {
       if (ended === null) child.stdin!.end();
       await exited;

@@ -24,10 +24,10 @@ export function hostPipeDriver(tool: string): DbDriver {
   return hostPipeSession(tool).driver;
 }
 
-/** The driver and the host's command call on the same fresh data file, for tests of other host commands. */
-export function hostPipeSession(tool: string): { driver: DbDriver; call: HostPipe["call"] } {
+/** The driver, the host's command call and its file dialog's record on the same fresh data file, for tests of other host commands. */
+export function hostPipeSession(tool: string): { driver: DbDriver; call: HostPipe["call"]; handOut: HostPipe["handOut"] } {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-host-pipe-"));
   const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
   started.push({ pipe, folder });
-  return { driver: commandDriver(pipe.call), call: pipe.call };
+  return { driver: commandDriver(pipe.call), call: pipe.call, handOut: pipe.handOut };
 }

@@ -145,6 +145,7 @@ describe.skipIf(!tool)("balance snapshots after a host import", () => {
       const qif = ["!Account", "NChecking", "TBank", "^", "!Type:Bank"];
       for (let i = 0; i < 40; i++) qif.push(`D${1 + (i % 6)}/${1 + ((i * 7) % 28)}/2024`, `T${i % 3 === 0 ? "" : "-"}${10 + i}.25`, `PShop ${i % 5}`, "^");
       writeFileSync(join(folder, "books.qif"), `${qif.join("\n")}\n`);
+      await pipe.handOut(join(folder, "books.qif"));
       await pipe.call("import_stage_file", { path: join(folder, "books.qif") });
       await pipe.call("import_commit", { today: "2024-05-12" });
       await spend(db, a, "2024-05-03", -700);

@@ -55,6 +55,7 @@ describe.skipIf(!pipeTool || !writeQif)("the host's QIF road and the page's road
       writeFileSync(path, withRepeats(readFileSync(path, "latin1")), "latin1");
 
       const hostDb = await openDb(commandDriver(host.call));
+      await host.handOut(path);
       const hostResult = await host.call<{ transactions: number }>("import_qif_file", { path });
 
       const pageDb = await openDb(commandDriver(page.call));

@@ -185,6 +185,7 @@ describe("importUndoSql", () => {
       await installUndo(db);
       await db.tx((t) => t.exec("INSERT INTO accounts (name, type) VALUES ('Checking', 'checking'); INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-01-01', 5)"));
       writeFileSync(join(folder, "a.qif"), "!Type:Bank\nD1/5/24\nT-1\nPShop\n^\n");
+      await pipe.handOut(join(folder, "a.qif"));
       const result = await pipe.call<{ commit: { batch: string } }>("import_qif_file", { path: join(folder, "a.qif") });
       const logged = (await db.get<{ sql: string }>("SELECT sql FROM undolog WHERE sql LIKE 'DELETE FROM balance_snapshots%'"))!.sql;
       expect(logged.startsWith(`${importUndoSql(result.commit.batch, 1)};DELETE FROM tags WHERE id > `)).toBe(true);

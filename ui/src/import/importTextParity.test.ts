@@ -59,6 +59,7 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       const path = join(folder, "edges.qif");
       writeFileSync(path, bytes);
       const hostDb = await openDb(commandDriver(host.call));
+      await host.handOut(path);
       const summary = await host.call<{ warnings: string[] }>("import_stage_file", { path, dateOrder: "MDY" });
       await host.call("import_commit", { today: utcToday() });
 

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import type { Db } from "../core/db";
-import { hostPipeDriver } from "../core/hostPipeDriver";
+import { hostPipeSession } from "../core/hostPipeDriver";
 import { openDb } from "../core/openDb";
 import type { ParsedImport } from "./parsedImport";
 import { notQuickenMessage, QuickenFileError, quickenEncryptedMessage, readQuickenMacBytes, readQuickenMacFile } from "./quickenMac";
@@ -285,38 +285,44 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     return path;
   }
 
+  /** A fresh data file on the host, and `chosen`, which picks a store in the host's file dialog and answers its path. */
+  async function onHost() {
+    const { driver, handOut } = hostPipeSession(tool!);
+    return { db: await openDb(driver), chosen: async (path: string) => (await handOut(path), path) };
+  }
+
   /** True when no schema qm is attached. */
   const detached = (db: Db) => db.query("SELECT name FROM qm.sqlite_master").then(() => false, () => true);
 
   it("reads a .quicken package through a snapshot attached as qm, as the browser reads the same bytes", async () => {
-    const db = await openDb(hostPipeDriver(tool!));
+    const { db, chosen } = await onHost();
     const { store, txn } = householdStore();
     const bytes = await store.bytes();
-    const path = await writeStore("Household.quicken", bytes);
+    const path = await chosen(await writeStore("Household.quicken", bytes));
     expect(await readQuickenMacFile(db, path)).toEqual(householdExpected(txn));
     expect(await detached(db)).toBe(true);
   });
 
   it("turns the host's failures into the messages for the user, and detaches after a failed read", async () => {
-    const db = await openDb(hostPipeDriver(tool!));
+    const { db, chosen } = await onHost();
     const random = await writeStore("Random.quicken", Uint8Array.from({ length: 8192 }, (_, i) => (i * 31) % 256));
     const other = await writeStore("Other.quicken", await new QuickenMacStore({ omitTables: ["ZACCOUNT", "Z_METADATA"] }).bytes());
 
-    const encrypted = await readError(readQuickenMacFile(db, random));
+    const encrypted = await readError(readQuickenMacFile(db, await chosen(random)));
     expect(encrypted).toBeInstanceOf(QuickenFileError);
     expect((encrypted as Error).message).toBe(quickenEncryptedMessage);
-    const notQuicken = await readError(readQuickenMacFile(db, other));
+    const notQuicken = await readError(readQuickenMacFile(db, await chosen(other)));
     expect((notQuicken as Error).message).toBe(notQuickenMessage);
     expect(await detached(db)).toBe(true);
-    const missing = await readError(readQuickenMacFile(db, join(folder, "Missing.quicken")));
+    const missing = await readError(readQuickenMacFile(db, await chosen(join(folder, "Missing.quicken"))));
     expect(missing).not.toBeInstanceOf(QuickenFileError);
     expect((missing as Error).message).toBe(`No Quicken data file at ${join(folder, "Missing.quicken")}`);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {
-    const db = await openDb(hostPipeDriver(tool!));
+    const { db, chosen } = await onHost();
     const { store, txn } = householdStore();
-    const path = await writeStore("Queued.quicken", await store.bytes());
+    const path = await chosen(await writeStore("Queued.quicken", await store.bytes()));
     const inside = await readError(db.tx((t) => readQuickenMacFile(t, path), null));
     expect((inside as Error).message).toBe("A Quicken for Mac file cannot be read inside a change: read it before the change begins.");
 
