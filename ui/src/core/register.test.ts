@@ -199,6 +199,9 @@ describe.each(driverFactories)("the register search on the $name road", ({ open 
     const cases: [number, string, object, number][] = [
       [checking, "grocer", {}, 2500],
       [checking, "grocer", {}, 40],
+      [checking, "grocer", {}, 1],
+      [checking, "landlord", {}, 3],
+      [savings, "holi", {}, 5],
       [checking, "entry 1", {}, 100],
       [checking, "7", {}, 2500],
       [checking, "1,2", {}, 60],

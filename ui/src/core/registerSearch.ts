@@ -35,7 +35,10 @@ const contains = (field: string) => `${field} LIKE ?9 ESCAPE '\\'`;
 /** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
 export function searchMatchSql(digits: number): string {
   return [
-    "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
+    // The transactions are read in the table's order (`+` keeps the account's index out): the whole
+    // file's splits are read anyway, and walking a large account's index fetches each row at random,
+    // several times slower than the plain scan.
+    "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE +t.account_id = ?1 AND (",
     `t.payee_id IN (SELECT id FROM payees WHERE ${contains("name")})`,
     `OR ${contains("t.memo")} OR ${contains("t.num")}`,
     `OR (?8 AND instr(${amountText(digits)}, ?2))`,
@@ -48,19 +51,23 @@ export function searchMatchSql(digits: number): string {
   ].join(" ");
 }
 
-// The newest matches (`page`), then one running sum over the account's transactions from the
-// page's oldest date on, newest first: the amounts after each one. Only the page's rows are kept
-// from that one pass, so the cost follows the dates the page spans, not the page times its span.
+// The newest matches (`page`); the balance after each is the cached balance less what comes later
+// in the account: the whole later days, from one running sum over the day totals of the page's span
+// interleaved with the page's rows, and the later rows of its own day. Summing days rather than
+// rows keeps the window small; the span's rows are read once, by a plain aggregate.
 function searchSql(digits: number): string {
   return [
     `${searchMatchSql(digits)},`,
     "page AS MATERIALIZED (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
-    "tail AS (SELECT t.id, SUM(t.amount) OVER (ORDER BY t.date DESC, t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS later",
-    "FROM transactions t WHERE t.account_id = ?1 AND t.date >= (SELECT MIN(date) FROM page))",
-    `SELECT ${registerColumns}, (SELECT balance_cached FROM accounts WHERE id = ?1) - COALESCE(tail.later, 0) AS balance,`,
+    "days AS (SELECT date, 0 AS shown, 0 AS id, SUM(amount) AS amount FROM transactions",
+    "WHERE account_id = ?1 AND date >= (SELECT MIN(date) FROM page) GROUP BY date),",
+    "later AS (SELECT id, shown, SUM(amount) OVER (ORDER BY date DESC, shown DESC ROWS UNBOUNDED PRECEDING) AS days_later",
+    "FROM (SELECT * FROM days UNION ALL SELECT date, 1, id, 0 FROM page))",
+    `SELECT ${registerColumns}, (SELECT balance_cached FROM accounts WHERE id = ?1) - later.days_later`,
+    "- COALESCE((SELECT SUM(s.amount) FROM transactions s WHERE s.account_id = ?1 AND s.date = t.date AND s.id > t.id), 0) AS balance,",
     "(SELECT COUNT(*) FROM m) AS total",
-    "FROM tail JOIN transactions t ON t.id = tail.id LEFT JOIN payees p ON p.id = t.payee_id",
-    "WHERE tail.id IN (SELECT id FROM page)",
+    "FROM later JOIN transactions t ON t.id = later.id LEFT JOIN payees p ON p.id = t.payee_id",
+    "WHERE later.shown",
     "ORDER BY t.date, t.id",
   ].join(" ");
 }

@@ -7,7 +7,7 @@ import { type CategoryRow, listCategories } from "../core/categories";
 import type { Db } from "../core/db";
 import { monthsCovered, prorateBudget } from "./budgetPeriods";
 import { type BudgetPeriod, type BudgetRecord, listBudgets } from "./budgets";
-import { type CategoryKind, categoryFigures, categoryTotalsById } from "./reportFigures";
+import { type CategoryFigures, type CategoryKind, categoryFigures, categoryTotalsById } from "./reportFigures";
 import { rolloverCarry } from "./rolloverCarry";
 
 export interface BudgetRow {
@@ -155,6 +155,19 @@ export async function budgetReport(db: Db, from: string, to: string): Promise<Bu
     categoryFigures(db, from, to, "expense"),
     categoryTotalsById(db, from, to, "income"),
   ]);
+  return budgetReportOf(db, from, to, { cats, budgets, spending, received });
+}
+
+/** The period's spending and income as read for a budget report. */
+export interface BudgetReads {
+  cats: CategoryRow[];
+  budgets: BudgetRecord[];
+  spending: CategoryFigures;
+  received: ReadonlyMap<number, number>;
+}
+
+/** The report from figures already read; only the rollover carries are read here. */
+export async function budgetReportOf(db: Db, from: string, to: string, { cats, budgets, spending, received }: BudgetReads): Promise<BudgetReport> {
   const isExpense = new Map(cats.map((c) => [c.id, c.is_income !== 1]));
   const carries = await rolloverCarry(db, budgets.filter((b) => isExpense.get(b.category_id) === true), from);
   const rows = budgetRows({ cats, budgets, spent: spending.totals, received, carries }, from, to);

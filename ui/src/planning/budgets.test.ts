@@ -8,7 +8,7 @@ import { installUndo, undoLabel } from "../core/undoLog";
 import { monthBounds, monthsCovered, prorateToDay } from "./budgetPeriods";
 import { budgetReport } from "./budgetReport";
 import { listBudgets, setBudget, setRollover } from "./budgets";
-import { budgetYear } from "./budgetYear";
+import { budgetYear, budgetYearWithReport } from "./budgetYear";
 import { suggestBudgets, suggestIncomeBudgets } from "./suggestBudgets";
 import { categoryBooks } from "./testBooks";
 
@@ -169,6 +169,7 @@ describe.each(driverFactories)("budgets on the $name road", ({ open }) => {
       { month: "2025-02", budget: 12000, spent: 0, incomeBudget: 250000, income: 0 },
       { month: "2025-03", budget: 12000, spent: 3000, incomeBudget: 250000, income: 0 },
     ]);
+    expect(await budgetYearWithReport(db, "2025")).toEqual({ report: await budgetReport(db, "2025-01-01", "2025-12-31"), months: year });
     for (const m of year) {
       const [from, to] = monthBounds(`${m.month}-01`);
       const r = await budgetReport(db, from, to);

@@ -1,6 +1,6 @@
 // Suggesting schedules from history: payments to one payee in one account that come at a steady
 // interval with a steady amount over the last 400 days and have not stopped. One query, then
-// grouping in memory; nothing is cached, since the bills view asks again after every change.
+// grouping in memory.
 
 import { addDays, daysBetween, localToday } from "../core/dates";
 import type { Db } from "../core/db";

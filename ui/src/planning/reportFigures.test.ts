@@ -10,7 +10,16 @@ import { saveInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity } from "../investments/securities";
 import { categoryBooks } from "./testBooks";
-import { categoryTotalsById, incomeByCategory, incomeVsExpense, netWorthByMonth, spendingByCategory } from "./reportFigures";
+import {
+  categoryFigures,
+  categorySumsByMonth,
+  categoryTotalsById,
+  figuresOfMonths,
+  incomeByCategory,
+  incomeVsExpense,
+  netWorthByMonth,
+  spendingByCategory,
+} from "./reportFigures";
 
 const rowsOf = (list: { path: string; depth: number; amount: number; total: number }[]) => list.map((r) => [r.path, r.depth, r.amount, r.total]);
 
@@ -75,6 +84,30 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
       ["Food", 0, 0, 1100 + 1200 + 700],
       ["Food:Dining", 1, 3000, 3000],
     ]);
+  });
+
+  it("sums a period from its months' sums to what one reading of the period gives", async () => {
+    const { db, checking, ids, pay } = await categoryBooks(open);
+    const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
+    await setFxRate(db, "EUR", "2024-01-01", 1.13);
+    await setFxRate(db, "EUR", "2024-02-20", 1.27);
+    const amounts = [-4001, 333, -1999, 250001, -77, -12345];
+    const cats = [ids.groceries, ids.dining, ids.food, ids.salary, ids.gear, undefined];
+    for (let i = 0; i < 36; i++) {
+      const date = addMonths("2024-01-03", Math.floor(i / 4)).slice(0, 8) + String(3 + (i % 4) * 7).padStart(2, "0");
+      await pay(checking, date, amounts[i % 6], cats[i % 6]);
+      await saveTransaction(db, { accountId: euro, date, splits: [{ amount: amounts[(i + 1) % 6] + 7, categoryId: cats[(i + 1) % 6] }] });
+    }
+    for (const [from, to] of [
+      ["2024-01-01", "2024-12-31"],
+      ["2024-02-10", "2024-05-05"],
+      ["2025-01-01", "2025-12-31"],
+    ]) {
+      for (const kind of ["expense", "income"] as const) {
+        const months = await categorySumsByMonth(db, from, to, kind);
+        expect(figuresOfMonths(months.cats, months.sums, kind), `${kind} ${from}`).toEqual(await categoryFigures(db, from, to, kind));
+      }
+    }
   });
 
   it("values net worth at month ends with holdings, liabilities and each month end's rate", async () => {

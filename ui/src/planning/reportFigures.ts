@@ -85,7 +85,7 @@ export type CategoryKind = "expense" | "income";
 
 const toBase = (fx: FxConverter, minor: number, cur: string, date: string) => fx.toBase(minor, cur, date || undefined);
 
-interface CategorySums {
+export interface CategorySums {
   /** Own totals by category; null for uncategorised. */
   own: Map<number | null, number>;
   /** Own plus all descendants, for every category (none left out). */
@@ -133,16 +133,17 @@ async function categorySums(
     if (!own) owns.set(r.m, (own = new Map()));
     own.set(r.id, (own.get(r.id) ?? 0) + toBase(fx, r.sum, r.cur, r.d));
   }
+  return { cats, sums: new Map([...owns].map(([key, own]) => [key, withTotals(cats, own)])) };
+}
+
+/** Each category's own sums with its totals (own plus descendants). */
+function withTotals(cats: readonly CategoryRow[], own: Map<number | null, number>): CategorySums {
   const parent = new Map(cats.map((c) => [c.id, c.parent_id]));
-  const sums = new Map<string, CategorySums>();
-  for (const [key, own] of owns) {
-    const total = new Map(cats.map((c) => [c.id, 0]));
-    for (const [id, amount] of own) {
-      for (let at: number | null | undefined = id; at != null; at = parent.get(at)) total.set(at, (total.get(at) ?? 0) + amount);
-    }
-    sums.set(key, { own, total });
+  const total = new Map(cats.map((c) => [c.id, 0]));
+  for (const [id, amount] of own) {
+    for (let at: number | null | undefined = id; at != null; at = parent.get(at)) total.set(at, (total.get(at) ?? 0) + amount);
   }
-  return { cats, sums };
+  return { own, total };
 }
 
 /**
@@ -182,8 +183,21 @@ export interface CategoryFigures {
 
 export async function categoryFigures(db: Db, from: string, to: string, kind: CategoryKind): Promise<CategoryFigures> {
   const { cats, sums } = await categorySums(db, from, to, kind, false);
-  const period = sums.get("") as CategorySums;
+  return figuresOf(cats, sums.get("") as CategorySums, kind);
+}
+
+function figuresOf(cats: readonly CategoryRow[], period: CategorySums, kind: CategoryKind): CategoryFigures {
   return { list: categoryList(cats, period, kind), totals: period.total, own: period.own };
+}
+
+/**
+ * The period's figures from its months' sums (categorySumsByMonth): what categoryFigures answers,
+ * without reading the period again. Converted amounts are whole minor units, so they add up alike.
+ */
+export function figuresOfMonths(cats: readonly CategoryRow[], months: ReadonlyMap<string, CategorySums>, kind: CategoryKind): CategoryFigures {
+  const own = new Map<number | null, number>();
+  for (const month of months.values()) for (const [id, amount] of month.own) own.set(id, (own.get(id) ?? 0) + amount);
+  return figuresOf(cats, withTotals(cats, own), kind);
 }
 
 export async function categoryTotalsById(db: Db, from: string, to: string, kind: CategoryKind): Promise<Map<number, number>> {
@@ -194,6 +208,16 @@ export async function categoryTotalsById(db: Db, from: string, to: string, kind:
  * Each month's category totals ("YYYY-MM" → category id → total); months without rows are absent.
  * Given `within`, only the totals of those categories and their descendants are read.
  */
+/** Each month's category sums ("YYYY-MM"; months without rows absent), with the categories they were read with. */
+export function categorySumsByMonth(
+  db: Db,
+  from: string,
+  to: string,
+  kind: CategoryKind,
+): Promise<{ cats: CategoryRow[]; sums: Map<string, CategorySums> }> {
+  return categorySums(db, from, to, kind, true);
+}
+
 export async function categoryTotalsByMonth(
   db: Db,
   from: string,
