@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { driverFactories } from "../core/testSupport";
+import { driverFactories } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { installUndo } from "../core/undoLog";
 import { keptSuggestions } from "./keptSuggestions";
