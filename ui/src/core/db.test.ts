@@ -34,6 +34,17 @@ describe.each(driverFactories)("Db on the $name road", ({ open }) => {
     expect(await payees(db)).toEqual(["before undo", "no label", "outer", "nested"]);
   });
 
+  it("leaves no undo step when its BEGIN fails", async () => {
+    const driver = await open();
+    const db = await openDb(driver);
+    await installUndo(db);
+    await driver.exec("BEGIN");
+    await expect(db.tx((t) => t.run("INSERT INTO payees (name) VALUES ('never')"), "Stray")).rejects.toThrow(/transaction/);
+    await driver.exec("COMMIT");
+    expect(await markers(db)).toEqual([]);
+    expect(await payees(db)).toEqual([]);
+  });
+
   it("rolls the outer transaction back when a nested one fails uncaught", async () => {
     const db = await openDb(await open());
     const failing = db.tx(async (t) => {

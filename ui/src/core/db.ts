@@ -134,7 +134,13 @@ export class Db {
       const begun = this.driver.exec("BEGIN");
       const marking = marked ? this.driver.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [label]) : null;
       marking?.catch(() => undefined);
-      await begun;
+      await begun.catch(async (failure: unknown) => {
+        // Without its transaction the marker was written on its own: take it back, or it would
+        // stand as an empty undo step.
+        const stray = await marking?.catch(() => null);
+        if (stray) await this.driver.run("DELETE FROM undolog WHERE seq = ?", [stray.lastId]).catch(() => undefined);
+        throw failure;
+      });
       try {
         const marker = await marking;
         const result = await fn(handle);
