@@ -13,6 +13,7 @@ import { investBooks, writeEntries } from "./investTestBooks";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { computeLots, loadLotInputs } from "./lots";
 import { priceLookup, pricesOn, setPrice } from "./priceLookup";
+import { priceHistory } from "./priceStore";
 import { ensureSecurity, findSecurity, listSecurities, matchSecurity } from "./securities";
 
 describe.each(driverFactories)("securities, prices and holdings on the $name road", ({ open }) => {
@@ -133,8 +134,7 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     const [held] = await loadHoldings(books.db, books.account, date);
     expect([lookup(books.security, date), (await pricesOn(books.db, date)).get(books.security), held.qty, held.price, held.value]).toEqual([price, price, shares, price, value]);
     expect((await holdingValuesAt(books.db, [date])).get(books.account)).toEqual([value]);
-    // The price history keeps the row as it was entered.
-    expect(await books.db.query("SELECT date, price FROM prices")).toEqual([{ date: storedOn, price: stored }]);
+    expect(await priceHistory(books.db, books.security)).toEqual([{ date: storedOn, price: stored }]);
   });
 
   it("values shares after a split with an older stored price in the portfolio and the sidebar alike", async () => {
