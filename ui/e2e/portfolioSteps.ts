@@ -2,12 +2,13 @@
 // the real host): an investment account is created, bought into twice, priced, sold from a chosen
 // lot, switched to average cost, its sale deleted and brought back by Ctrl+Z; the sidebar adds the
 // market value to the cash; the register leads back to the portfolio; holdings are matched to a
-// typed statement; and the dialogs refuse an emptied adjustment date and a split without a ratio.
+// typed statement; the dialogs refuse an emptied adjustment date and a split without a ratio; and a
+// later split halves the price of the shares after it.
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { addMonths, localToday } from "../src/core/dates";
-import { toast, until } from "./pageSteps";
+import { addDays, addMonths, localToday } from "../src/core/dates";
+import { eventually, toast, until } from "./pageSteps";
 
 const stat = (page: Page, label: string) =>
   page.locator(".stats > div").filter({ has: page.locator("label", { hasText: new RegExp(`^${label}`) }) }).locator(".num");
@@ -151,4 +152,9 @@ export async function portfolioJourney(page: Page): Promise<void> {
   assert.equal(await dialog.getByLabel("Symbol").inputValue(), "VTI");
   await dialog.getByRole("button", { name: "Cancel" }).click();
   await until(() => holdingFigures(page, "VTI").first(), "11");
+
+  // A two-for-one split dated tomorrow: today's stored price values the 22 shares after it at half.
+  await enterTransaction(page, { Action: "Split", Symbol: "VTI", Date: addDays(today, 1), "Ratio (new/old, e.g. 2)": "2" });
+  await eventually(async () => (await holdingFigures(page, "VTI").allInnerTexts()).slice(0, 3), ["22", "7.50", "$165.00"]);
+  await until(() => sidebarAccount.locator(".num"), "$1,029.05");
 }

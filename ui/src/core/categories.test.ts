@@ -35,6 +35,30 @@ describe.each(driverFactories)("the category tree on the $name road", ({ open })
     ]);
   });
 
+  it.each([
+    ["Interest Income", true],
+    ["dividend income:Fund", true],
+    ["Paycheck", true],
+    ["BONUS", true],
+    ["Salary", true],
+    ["Interest", false],
+    ["Bonuses", false],
+    ["Dividends", false],
+  ])("guesses the kind of a new first level %s from its name (income: %s)", async (path, income) => {
+    const db = await openDb(await open());
+    await ensureCategoryPath(db, path);
+    expect((await listCategories(db)).map((c) => [c.path, c.is_income])).toEqual(
+      path.split(":").map((_, i, levels) => [levels.slice(0, i + 1).join(":"), income ? 1 : 0]),
+    );
+  });
+
+  it("keeps the stored kind of an existing category whose name reads as income", async () => {
+    const db = await openDb(await open());
+    await db.run("INSERT INTO categories (name, is_income) VALUES ('Bonus', 0)");
+    await ensureCategoryPath(db, "bonus:Holiday");
+    expect(await tree(db)).toEqual(["Bonus", "Bonus:Holiday"]);
+  });
+
   it("renames a category and refuses names that no path could reach", async () => {
     const db = await openDb(await open());
     const groceries = await ensureCategoryPath(db, "Food:Groceries");

@@ -13,7 +13,14 @@ export interface CategoryRow {
   path: string;
 }
 
-const incomeFirstLevel = /^(income|salary|wages)\b/i;
+// A name that begins with one of these words names income, in any letter case ("Incomes" does not:
+// the word must end there). Quicken for Mac's categories without a stored kind are read the same way.
+const incomeName = /^(?:income|salary|wages|paycheck|interest income|dividend income|bonus)\b/i;
+
+/** Whether a category name reads as income: Income, Salary, Wages, Paycheck, Interest Income, Dividend Income or Bonus. */
+export function namesIncome(name: string): boolean {
+  return incomeName.test(name);
+}
 
 /** Every category with its path, sorted by path in the user's collation. */
 export async function listCategories(db: Db): Promise<CategoryRow[]> {
@@ -49,7 +56,7 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
   if (levels.length === 0) return Promise.reject(new Error("Empty category"));
   return db.tx(async (t) => {
     let parent = 0;
-    let isIncome = income ?? incomeFirstLevel.test(levels[0]);
+    let isIncome = income ?? namesIncome(levels[0]);
     for (const level of levels) {
       const found = await t.get<{ id: number; is_income: number }>(
         "SELECT id, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND name = ? COLLATE NOCASE",

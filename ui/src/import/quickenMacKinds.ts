@@ -2,6 +2,7 @@
 // the kind of a category, the action of an investment entry and the status of a reconcile number.
 
 import type { AccountType } from "../core/accounts";
+import { namesIncome } from "../core/categories";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
 
@@ -25,14 +26,13 @@ export function quickenAccountType(typeName: string | undefined): AccountType {
 
 const systemName =
   /^(?:transfer|uncategori[sz]ed|split|buy|sell|bought|sold|reinvest.*|dividend|stock split|add shares|remove shares|return of capital|misc(?:ellaneous)? (?:income|expense)(?: ?\(inv\))?|opening balance)$/;
-const incomeName = /^(?:income|salary|wages|paycheck|interest income|dividend income|bonus)\b/;
 
 /** The kind of a category: its stored type number when the store has one, else read from its name. */
 export function quickenCategoryKind(name: string | undefined, type: number | null): CategoryKind {
   if (type !== null) return type;
   const lower = (name ?? "").toLowerCase();
   if (systemName.test(lower)) return 0;
-  return incomeName.test(lower) ? 2 : 1;
+  return namesIncome(lower) ? 2 : 1;
 }
 
 const actionRules: readonly [RegExp, InvAction][] = [

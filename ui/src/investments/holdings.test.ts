@@ -13,6 +13,7 @@ import { investBooks, writeEntries } from "./investTestBooks";
 import { saveInvestmentTxn } from "./investmentTxns";
 import { computeLots, loadLotInputs } from "./lots";
 import { priceLookup, pricesOn, setPrice } from "./priceLookup";
+import { priceHistory } from "./priceStore";
 import { ensureSecurity, findSecurity, listSecurities, matchSecurity } from "./securities";
 
 describe.each(driverFactories)("securities, prices and holdings on the $name road", ({ open }) => {
@@ -109,9 +110,41 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     const [held] = await loadHoldings(books.db, books.account, "2026-02-15");
     expect([held.qty, held.price, held.value, held.gain]).toEqual([200, 5, 100000, 0]);
     expect((await holdingValuesAt(books.db, ["2026-02-15", "2026-01-15"])).get(books.account)).toEqual([100000, 100000]);
-    // A stored price is the quote of its day and stands as it is.
-    await setPrice(books.db, books.security, "2026-01-20", 12);
-    expect((await loadHoldings(books.db, books.account, "2026-02-15"))[0].value).toBe(240000);
+  });
+
+  // 10 shares bought at 100.00 on 2025-01-02, split two-for-one on 2025-06-01 and three-for-one on 2025-08-01.
+  it.each([
+    // stored on, stored price, valued on, shares then, price per share then
+    ["2025-05-01", 120, "2025-05-31", 10, 120],
+    ["2025-05-01", 120, "2025-06-01", 20, 60],
+    ["2025-05-01", 120, "2025-07-15", 20, 60],
+    ["2025-05-01", 120, "2025-09-01", 60, 20],
+    // A quote of the split's own day is in the new shares already.
+    ["2025-06-01", 61, "2025-07-15", 20, 61],
+    ["2025-07-01", 66, "9999-12-31", 60, 22],
+  ])("divides the price stored for %s (%d) by the splits up to %s: %d shares at %d", async (storedOn, stored, date, shares, price) => {
+    const books = await investBooks(open);
+    await saveInvestmentTxn(books.db, { accountId: books.account, date: "2025-01-02", action: "buy", securityId: books.security, qty: 10, price: 100, amount: 100000 });
+    for (const [day, ratio] of [["2025-06-01", 2], ["2025-08-01", 3]] as const) {
+      await saveInvestmentTxn(books.db, { accountId: books.account, date: day, action: "split", securityId: books.security, qty: ratio });
+    }
+    await setPrice(books.db, books.security, storedOn, stored);
+    const value = shares * price * 100;
+    const lookup = await priceLookup(books.db);
+    const [held] = await loadHoldings(books.db, books.account, date);
+    expect([lookup(books.security, date), (await pricesOn(books.db, date)).get(books.security), held.qty, held.price, held.value]).toEqual([price, price, shares, price, value]);
+    expect((await holdingValuesAt(books.db, [date])).get(books.account)).toEqual([value]);
+    expect(await priceHistory(books.db, books.security)).toEqual([{ date: storedOn, price: stored }]);
+  });
+
+  it("values shares after a split with an older stored price in the portfolio and the sidebar alike", async () => {
+    const books = await investBooks(open);
+    await saveInvestmentTxn(books.db, { accountId: books.account, date: "2025-01-02", action: "buy", securityId: books.security, qty: 10, price: 100, amount: 100000 });
+    await setPrice(books.db, books.security, "2025-05-01", 120);
+    await saveInvestmentTxn(books.db, { accountId: books.account, date: "2025-06-01", action: "split", securityId: books.security, qty: 2 });
+    const { holdings } = await holdingsAndGains(books.db, "2025-01-01", "2025-12-31");
+    expect(holdings.map((h) => [h.qty, h.price, h.value, h.gain])).toEqual([[20, 60, 120000, 20000]]);
+    expect([...(await accountHoldingValues(books.db))]).toEqual([[books.account, 120000]]);
   });
 
   it("values holdings in each account's currency, in id order, at the newest price", async () => {

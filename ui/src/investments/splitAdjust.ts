@@ -1,6 +1,6 @@
-// A trade's price is what one share cost on the trade's day. After a split of ratio r one old share
-// is r new ones, so a trade price taken to value shares on a later date is divided by every split
-// between the two. Stored prices are the quotes of their own day and stand as they are.
+// A price is what one share was worth on its day. After a split of ratio r one old share is r new
+// ones, so a price taken to value shares on a later date is divided by every split between the two.
+// This holds for stored quotes and trade prices alike; the stored rows themselves stay as entered.
 
 import type { Db } from "../core/db";
 
@@ -11,10 +11,14 @@ export interface SplitStep {
   ratio: number;
 }
 
-/** Where a trade price comes from: its entry's date and id. */
-export interface TradeAt {
+/**
+ * A known price: its day, and for a trade price its entry's id. A stored quote (`trade` null) is
+ * the day's close, in the shares of the end of its day: a split of the same day is already in it.
+ */
+export interface DatedPrice {
   date: string;
-  id: number;
+  price: number;
+  trade: number | null;
 }
 
 // A ratio of 0 or less leaves no shares to value; dividing by it would only make a price infinite.
@@ -37,14 +41,14 @@ export async function loadSplits(db: Db): Promise<Map<number, SplitStep[]>> {
 }
 
 /**
- * The trade's price in shares of `asOf`: divided by the ratio of every split after the trade (in
- * the lot engine's order: date, then entry id) and on or before `asOf`.
+ * The price in shares of `asOf`: divided by the ratio of every split after it and on or before
+ * `asOf`. A trade is placed among its day's entries by the lot engine's order (date, then id).
  */
-export function splitAdjusted(price: number, trade: TradeAt, splits: readonly SplitStep[] | undefined, asOf: string): number {
-  let adjusted = price;
+export function splitAdjusted(known: DatedPrice, splits: readonly SplitStep[] | undefined, asOf: string): number {
+  let adjusted = known.price;
   for (const s of splits ?? []) {
     if (s.date > asOf) break;
-    if (s.date > trade.date || (s.date === trade.date && s.id > trade.id)) adjusted /= s.ratio;
+    if (s.date > known.date || (s.date === known.date && known.trade !== null && s.id > known.trade)) adjusted /= s.ratio;
   }
   return adjusted;
 }

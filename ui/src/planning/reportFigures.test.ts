@@ -70,6 +70,17 @@ describe.each(driverFactories)("report figures on the $name road", ({ open }) =>
     expect(await incomeVsExpense(db, "2024-02-20", "2024-01-10")).toEqual([]);
   });
 
+  it("counts a deposit in a new category named as income as income, not as negative spending", async () => {
+    const { db, checking, ids, pay } = await categoryBooks(open);
+    await pay(checking, "2024-01-05", -4000, ids.groceries);
+    await pay(checking, "2024-01-06", 12000, await ensureCategoryPath(db, "Interest Income"));
+    expect(rowsOf(await spendingByCategory(db, "2024-01-01", "2024-01-31"))).toEqual([
+      ["Food", 0, 0, 4000],
+      ["Food:Groceries", 1, 4000, 4000],
+    ]);
+    expect(await incomeVsExpense(db, "2024-01-01", "2024-01-31")).toEqual([{ month: "2024-01", income: 12000, expense: 4000 }]);
+  });
+
   it("converts foreign amounts at each transaction's rate and base amounts never", async () => {
     const { db, ids } = await categoryBooks(open);
     const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
