@@ -13,6 +13,7 @@
 #include "base/ascii_case.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
+#include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
@@ -105,6 +106,7 @@ class RecordParser {
     if (kind_ == QifSectionKind::prices) return add_event(QifEvent::Kind::unsupported, 0);
     if (static_cast<unsigned char>(code) >= 0x80) return;
     std::string_view value = l.substr(1);
+    l = cut_long_line(l, out_.warnings);
     if (kind_ == QifSectionKind::transactions) {
       if (code == 'S') {
         splits_.push_back(PendingSplit{value, std::nullopt, std::nullopt});
@@ -204,8 +206,9 @@ class RecordParser {
     auto date = date_field ? parse_qif_packed_date(*date_field, order_) : std::nullopt;
     if (!date) {
       out_.warnings.add(WarningKind::bad_date, [&] {
-        return fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
-                           date_field ? *date_field : std::string_view("undefined"));
+        if (date_field) return fmt::format("Skipped record in {}: Bad date \"{}\"", section_, *date_field);
+        if (present_.none()) return fmt::format("Skipped empty record in {} (\"^\" with nothing before it)", section_);
+        return fmt::format("Skipped record in {}: it has no date (no \"D\" line)", section_);
       });
       return;
     }

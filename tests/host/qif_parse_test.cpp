@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fast_import/qif_long_line.h"
 #include "qif_gen.h"
 #include "staged_row_texts.h"
 
@@ -65,9 +66,10 @@ TEST(QifParse, ClearedCodesAndAmountFallbacks) {
 }
 
 TEST(QifParse, SkipsBadDatesWithWarningsAndReadsOn) {
-  auto parsed = parse("!Type:Bank\nD13/45/2020\nT1\n^\nT2\nPNo date\n^\nD1/2/24\nT3\n^\n");
+  auto parsed = parse("!Type:Bank\nD13/45/2020\nT1\n^\nT2\nPNo date\n^\n^\nD1/2/24\nT3\n^\n");
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"13/45/2020\"",
-                                                       "Skipped record in bank: Bad date \"undefined\""}));
+                                                       "Skipped record in bank: it has no date (no \"D\" line)",
+                                                       "Skipped empty record in bank (\"^\" with nothing before it)"}));
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows[0].amount, 300);
 }
@@ -102,7 +104,7 @@ TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
   ASSERT_EQ(single.warnings.size(), 202u);
   EXPECT_EQ(single.warnings[149], "Amount \"1,2,3\" on 2024-01-01 (149) read as 123.00");
-  EXPECT_EQ(single.warnings[150], "Skipped record in bank: Bad date \"undefined\"");
+  EXPECT_EQ(single.warnings[150], "Skipped empty record in bank (\"^\" with nothing before it)");
   EXPECT_EQ(single.warnings[200], "\u2026 and 99,949 more records without a date");
   EXPECT_EQ(single.warnings[201], "\u2026 and 150 more doubtful amounts");
   EXPECT_EQ(single.rows.size(), 300u);
@@ -114,6 +116,35 @@ TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
 TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
   auto parsed = parse(
       "!Type:Bank\nD0001-01-01\nT1\n^\nD1/1/0001\nT2\n^\nD0099/12/31\nT3\n^\n"
+// A line of hundreds of megabytes once became a payee of that size. Lines are cut by characters,
+// never inside one; the page's reader cuts alike (qifLongLine.test.ts).
+TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {
+  struct Case {
+    const char* name;
+    std::string character;
+    std::size_t count;
+    std::size_t kept;
+  };
+  const std::string e_acute = "\u00E9";
+  const Case cases[] = {
+      {"a line just short enough", "x", kQifLineCharacters - 1, kQifLineCharacters - 1},
+      {"a line one character too long", "x", kQifLineCharacters, kQifLineCharacters - 1},
+      {"two-byte characters that fit though their bytes do not", e_acute, kQifLineCharacters - 1, kQifLineCharacters - 1},
+      {"two-byte characters one too many", e_acute, kQifLineCharacters, kQifLineCharacters - 1},
+  };
+  for (const Case& c : cases) {
+    std::string payee;
+    for (std::size_t i = 0; i < c.count; ++i) payee += c.character;
+    auto parsed = parse("!Type:Bank\nD1/5/24\nT-5\nP" + payee + "\n^\n");
+    ASSERT_EQ(parsed.rows.size(), 1u) << c.name;
+    EXPECT_EQ(row(parsed, 0).payee, payee.substr(0, c.kept * c.character.size())) << c.name;
+    std::vector<std::string> warnings;
+    if (c.kept < c.count)
+      warnings.push_back("Line \"P" + payee.substr(0, 39 * c.character.size()) + "\u2026\" cut to its first 10,000 characters");
+    EXPECT_EQ(parsed.warnings, warnings) << c.name;
+  }
+}
+
       "D\uFEFF1/1/0100\nT4\nPEnds in next line\u0085\nM\u00A0spaced\u3000\uFEFF\n^\n");
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"0001-01-01\"",
                                                        "Skipped record in bank: Bad date \"1/1/0001\"",
