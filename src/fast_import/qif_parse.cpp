@@ -215,11 +215,12 @@ class RecordParser {
     add_event(QifEvent::Kind::rows, 0);
     StagedRow& row = (out_.made < room_ ? rows_[out_.made] : out_.overflow.emplace_back()) = StagedRow{};
     ++out_.made;
-    row.include = true;
     row.date = *date;
     auto payee = present_text(field('P'));
     // The amount's warning before the split lines', in the order the page reads them.
-    row.amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    auto amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    row.amount = amount.value_or(0);
+    row.unreadable_amount = !amount;
     QifCategoryParts whole = split_qif_category(field('L'));
     row.category = ref(whole.category);
     row.transfer = ref(whole.transfer);
@@ -231,12 +232,16 @@ class RecordParser {
       QifCategoryParts parts = split_qif_category(pending.category);
       add_tag(first_tag, parts.tag);
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
-                                        import_amount(pending.amount, *date, payee, out_.warnings)});
+                                        split_amount.value_or(0)});
     }
     row.first_tag = static_cast<std::uint32_t>(first_tag);
+      auto split_amount = import_amount(pending.amount, *date, payee, out_.warnings);
+      row.unreadable_amount |= !split_amount;
     row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
     row.payee = ref(payee);
     row.memo = ref(present_text(field('M')));
+    // Written as 0 only when the user includes it.
+    row.include = !row.unreadable_amount;
     row.num = ref(present_text(field('N')));
     row.cleared = cleared_status(field('C'));
   }

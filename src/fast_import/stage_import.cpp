@@ -104,6 +104,7 @@ class Classifier {
     same_day_ = rows_.text.add("Same date, amount and payee");
     by_rule_ = rows_.text.add("Categorised by a rule");
   }
+    unreadable_ = rows_.text.add("Amount could not be read: tick the row to import it as 0.00");
 
   void classify(std::size_t i) {
     StagedRow& row = rows_[i];
@@ -123,6 +124,7 @@ class Classifier {
       if (!by_fingerprint) dedupe_ms += ms_since(start);
     }
     if (rule_matched_[i] && !row.note.present()) row.note = by_rule_;
+    if (row.unreadable_amount && !row.note.present()) row.note = unreadable_;
     queue_legs(i, own);
   }
 
@@ -209,7 +211,7 @@ class Classifier {
   std::vector<std::uint32_t> own_;  // by account index
   std::unordered_map<LegKey, PendingRows, LegKeyHash> pending_;
   std::unordered_map<std::string, TextRef> plain_notes_, split_notes_;
-  TextRef same_fingerprint_, same_day_, by_rule_;
+  TextRef same_fingerprint_, same_day_, by_rule_, unreadable_;
 };
 
 // The windows of the accounts that exist and have rows, none for the others; `payees` is filled

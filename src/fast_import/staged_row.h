@@ -63,11 +63,12 @@ struct StagedRow {
   ClearedStatus cleared;
   ClearedStatus counter_status;  // meaningful when has_counter_status
   RowStatus status;              // new_row when value-initialised
-  bool include;                  // false when value-initialised; the parser includes every row
+  bool include;                  // false when value-initialised; the parser includes every row it can read whole
   bool opening_balance;
   bool has_import_fp;
   bool has_counter_status;
 
+  bool unreadable_amount;  // the amount or a split line's amount could not be read and stands as 0
   bool operator==(const StagedRow&) const = default;
 };
 static_assert(std::is_trivially_default_constructible_v<StagedRow>);

@@ -86,9 +86,14 @@ TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
   EXPECT_EQ(row(parsed, 1).splits[0].amount, 12300);
   EXPECT_EQ(row(parsed, 1).splits[1].amount, 123450);
   EXPECT_EQ(parsed.rows[2].amount, -123400);
+  // Not included unless the user includes them: no 0.00 entry is written unasked.
+  std::vector<bool> included;
+  for (const StagedRow& r : parsed.rows) included.push_back(r.include);
+  EXPECT_EQ(included, (std::vector<bool>{false, false, true, true}));
+  const std::string unticked = ": left unticked (imported as 0 if ticked)";
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
-                                 "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme): imported as 0",
-                                 "Unreadable amount \"123456789012345678.90\" on 2024-01-02: imported as 0",
+                                 "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme)" + unticked,
+                                 "Unreadable amount \"123456789012345678.90\" on 2024-01-02" + unticked,
                                  "Amount \"1,2,3\" on 2024-01-02 read as 123.00",
                                  "Amount \"-1,23,4\" on 2024-01-03 read as -1234.00",
                              }));

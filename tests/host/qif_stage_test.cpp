@@ -223,6 +223,23 @@ TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   EXPECT_EQ(r[4].payee, std::nullopt);
 }
 
+// An amount that cannot be read stood as 0 and was imported unasked. The row is now staged as not
+// included, with a note that says why; the user may still include it.
+TEST(StageImport, RowsWithUnreadableAmountsAreNotIncluded) {
+  auto db = schema_db();
+  auto staged = stage(db.get(), bank("Checking",
+                                     "D1/2/24\nT" + std::string(400, '9') + "\nPAcme\n^\n"
+                                     "D1/3/24\nT-10\nSFood\n$-4\nSFees\n$1.2.3\n^\n"
+                                     "D1/4/24\nT-5\n^\nD1/5/24\nT \n^\n"));
+  const std::optional<std::string> unreadable = "Amount could not be read: tick the row to import it as 0.00";
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"new", unreadable, false},
+                                                    {"new", unreadable, false},
+                                                    {"new", std::nullopt, true},
+                                                    {"new", std::nullopt, true}}));
+  EXPECT_EQ(staged.summary.new_rows, 4u);
+  EXPECT_EQ(staged.summary.warnings.size(), 2u);
+}
+
 TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
