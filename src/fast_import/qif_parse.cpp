@@ -21,9 +21,10 @@
 namespace {
 
 // What a piece saw besides its rows and warnings, in order; the merge replays these events. Each event's
-// `index` points into the piece's list of its kind; a row event stands for `count` rows in a row.
+// `index` points into the piece's list of its kind; a counted event (rows, investment records of the
+// current account, other records not imported) stands for `count` of its kind in a row.
 struct QifEvent {
-  enum class Kind : std::uint8_t { type_header, account, rows, category, unsupported };
+  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported };
   Kind kind;
   std::uint32_t index = 0;
   std::uint32_t count = 1;
@@ -42,6 +43,7 @@ struct QifChunkResult {
   std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
   std::vector<QifCategoryEntry> categories;
   ImportWarnings warnings;
+  QifDateTally dates;
 };
 
 std::string_view trim_line_end(std::string_view line) {
@@ -104,9 +106,9 @@ class RecordParser {
     if (code == '!') return header(l);
     if (l == "^") return end_record();
     if (kind_ == QifSectionKind::prices) return add_event(QifEvent::Kind::unsupported, 0);
+    l = cut_long_line(l, out_.warnings);
     if (static_cast<unsigned char>(code) >= 0x80) return;
     std::string_view value = l.substr(1);
-    l = cut_long_line(l, out_.warnings);
     if (kind_ == QifSectionKind::transactions) {
       if (code == 'S') {
         splits_.push_back(PendingSplit{value, std::nullopt, std::nullopt});
@@ -146,7 +148,7 @@ class RecordParser {
 
   void add_event(QifEvent::Kind kind, std::size_t index) {
     auto& events = out_.events;
-    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::unsupported;
+    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment || kind == QifEvent::Kind::unsupported;
     if (counted && !events.empty() && events.back().kind == kind) {
       ++events.back().count;
       return;
@@ -169,7 +171,7 @@ class RecordParser {
         if (auto name = present_text(field('N'))) {
           auto type_field = field('T');
           auto type = type_field ? map_qif_account_type(*type_field) : std::nullopt;
-          out_.accounts.push_back(QifAccountEntry{std::string(*name), std::move(type), 0});
+          out_.accounts.push_back(QifAccountEntry{std::string(*name), std::move(type), 0, 0});
           add_event(QifEvent::Kind::account, out_.accounts.size() - 1);
         }
         break;
@@ -183,7 +185,7 @@ class RecordParser {
         }
         break;
       case QifSectionKind::investment:
-        add_event(QifEvent::Kind::unsupported, 0);
+        add_event(section_ == "invst" ? QifEvent::Kind::investment : QifEvent::Kind::unsupported, 0);
         break;
       case QifSectionKind::prices:
       case QifSectionKind::none:
@@ -203,7 +205,9 @@ class RecordParser {
 
   void make_row() {
     auto date_field = field('D');
-    auto date = date_field ? parse_qif_packed_date(*date_field, order_) : std::nullopt;
+    QifDateReadings readings = date_field ? read_qif_date(*date_field) : QifDateReadings{};
+    out_.dates.count(readings);
+    auto date = readings[date_order_index(order_)];
     if (!date) {
       out_.warnings.add(WarningKind::bad_date, [&] {
         if (date_field) return fmt::format("Skipped record in {}: Bad date \"{}\"", section_, *date_field);
@@ -231,17 +235,17 @@ class RecordParser {
     for (const auto& pending : splits_) {
       QifCategoryParts parts = split_qif_category(pending.category);
       add_tag(first_tag, parts.tag);
+      auto split_amount = import_amount(pending.amount, *date, payee, out_.warnings);
+      row.unreadable_amount |= !split_amount;
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
                                         split_amount.value_or(0)});
     }
+    // Written as 0 only when the user includes it.
+    row.include = !row.unreadable_amount;
     row.first_tag = static_cast<std::uint32_t>(first_tag);
-      auto split_amount = import_amount(pending.amount, *date, payee, out_.warnings);
-      row.unreadable_amount |= !split_amount;
     row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
     row.payee = ref(payee);
     row.memo = ref(present_text(field('M')));
-    // Written as 0 only when the user includes it.
-    row.include = !row.unreadable_amount;
     row.num = ref(present_text(field('N')));
     row.cleared = cleared_status(field('C'));
   }
@@ -358,7 +362,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         case QifEvent::Kind::account: {
           auto& named = chunk.accounts[event.index];
           auto [it, added] = by_name.try_emplace(lower_text(*named.name), out.accounts.size());
-          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0});
+          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0, 0});
           if (named.type) out.accounts[it->second].type = named.type;
           current = it->second;
           break;
@@ -371,6 +375,10 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         }
         case QifEvent::Kind::category:
           out.categories.push_back(std::move(chunk.categories[event.index]));
+          break;
+        case QifEvent::Kind::investment:
+          out.accounts[current_account()].investment += event.count;
+          out.unsupported += event.count;
           break;
         case QifEvent::Kind::unsupported:
           out.unsupported += event.count;
@@ -460,7 +468,11 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
     results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
                                    room_at[i + 1] - room_at[i]);
   });
-  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
+  QifDateTally dates;
+  for (const QifChunkResult& result : results) dates.add(result.dates);
+  ParsedQif parsed = merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
+  parsed.better_date_order = better_date_order(dates, order);
+  return parsed;
 }
 
 }  // namespace

@@ -116,11 +116,6 @@ TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 
-// The page's rule: no date before the year 100; white space is the script engine's, U+FEFF in and
-// U+0085 out.
-TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
-  auto parsed = parse(
-      "!Type:Bank\nD0001-01-01\nT1\n^\nD1/1/0001\nT2\n^\nD0099/12/31\nT3\n^\n"
 // A line of hundreds of megabytes once became a payee of that size. Lines are cut by characters,
 // never inside one; the page's reader cuts alike (qifLongLine.test.ts).
 TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {
@@ -150,6 +145,11 @@ TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {
   }
 }
 
+// The page's rule: no date before the year 100; white space is the script engine's, U+FEFF in and
+// U+0085 out.
+TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
+  auto parsed = parse(
+      "!Type:Bank\nD0001-01-01\nT1\n^\nD1/1/0001\nT2\n^\nD0099/12/31\nT3\n^\n"
       "D\uFEFF1/1/0100\nT4\nPEnds in next line\u0085\nM\u00A0spaced\u3000\uFEFF\n^\n");
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"0001-01-01\"",
                                                        "Skipped record in bank: Bad date \"1/1/0001\"",
@@ -158,6 +158,31 @@ TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {
   EXPECT_EQ(row(parsed, 0).date, "0100-01-01");
   EXPECT_EQ(row(parsed, 0).payee, "Ends in next line\u0085");
   EXPECT_EQ(row(parsed, 0).memo, "spaced");
+}
+
+// The staged road offers another date order as the page's preview does: when the chosen one fails
+// on some of the file's dates and another reads them all.
+TEST(QifParse, TellsOfAnotherDateOrderThatReadsEveryDate) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> dates;
+    QifDateOrder chosen;
+    std::optional<BetterDateOrder> better;
+  };
+  const Case cases[] = {
+      {"a day-first file read month first", {"05/02/2024", "13/02/2024", "14/02/2024"}, 0, BetterDateOrder{1, 2}},
+      {"a day-first file read day first", {"05/02/2024", "13/02/2024"}, 1, std::nullopt},
+      {"a month-first file read day first", {"02/05/2024", "2/13'24"}, 1, BetterDateOrder{0, 1}},
+      {"dates that fit no one order", {"13/02/2024", "02/13/2024"}, 0, std::nullopt},
+      {"dates that fit both orders", {"05/02/2024", "06/02/2024"}, 0, std::nullopt},
+      {"dates that fit no order at all beside good ones", {"2024-02-05", "yesterday"}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string text = "!Type:Cat\nNFood\nDDaily shopping\n^\n!Type:Bank\n";
+    for (const char* date : c.dates) text += fmt::format("D{}\nT-1\n^\n", date);
+    for (unsigned pieces : {1u, 3u})
+      EXPECT_EQ(parse_qif_in_pieces(text, c.chosen, pieces).better_date_order, c.better) << c.name << " " << pieces;
+  }
 }
 
 TEST(QifParse, TextFormsGiveTheSameResult) {
@@ -191,7 +216,7 @@ TEST(QifParse, SectionsDecideWhatRecordsBecome) {
   EXPECT_EQ(parsed.unsupported, 2u + 1u + 2u);
   EXPECT_EQ(parsed.categories, (std::vector<QifCategoryEntry>{{"Food", false}, {"Salary", true}, {"Food", false}}));
   const std::vector<QifAccountEntry> accounts = {
-      {"Invest", "investment", 0}, {"Checking", "checking", 2}, {"Savings", "checking", 1}};
+      {"Invest", "investment", 0, 2}, {"Checking", "checking", 2, 0}, {"Savings", "checking", 1, 0}};
   EXPECT_EQ(parsed.accounts, accounts);
   ASSERT_EQ(parsed.rows.size(), 3u);
   EXPECT_EQ(parsed.rows[0].account, 1u);
