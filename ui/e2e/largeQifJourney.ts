@@ -162,10 +162,12 @@ try {
   const unreadable = page.getByLabel("Include row 2", { exact: true });
   assert.equal(await unreadable.isChecked(), false);
   assert.equal(await page.locator(".staged-rows tbody tr").nth(1).locator(".badge").getAttribute("title"), "Amount could not be read: tick the row to import it as 0.00");
-  await unreadable.check();
+  // The box shows the host's answer, which comes after the click.
+  await unreadable.click();
   await until(() => footer(page), "3 will be imported · 0 likely duplicates");
-  await unreadable.uncheck();
+  await unreadable.click();
   await until(() => footer(page), "2 will be imported · 0 likely duplicates");
+  await eventually(() => unreadable.isChecked(), false, "the row is unticked again");
   const beforeBrokerage = await transactionCount();
   await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
   await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: patience });
