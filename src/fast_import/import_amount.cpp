@@ -32,13 +32,14 @@ std::string entry_name(PackedDate date, std::optional<std::string_view> payee) {
   return fmt::format("{} ({})", date_text(date), quoted_text(*payee));
 }
 
-std::int64_t import_amount(std::optional<std::string_view> text, PackedDate date, std::optional<std::string_view> payee,
-                           ImportWarnings& warnings) {
+std::optional<std::int64_t> import_amount(std::optional<std::string_view> text, PackedDate date,
+                                          std::optional<std::string_view> payee, ImportWarnings& warnings) {
   if (!text || trim(*text).empty()) return 0;
   QifAmountReading reading = read_qif_amount(text);
   if (!reading.hundredths) {
     warnings.add(WarningKind::doubtful_amount, [&] {
-      return fmt::format("Unreadable amount \"{}\" on {}: imported as 0", quoted_text(trim(*text)), entry_name(date, payee));
+      return fmt::format("Unreadable amount \"{}\" on {}: left unticked (imported as 0 if ticked)", quoted_text(trim(*text)),
+                         entry_name(date, payee));
     });
   } else if (reading.loose_commas) {
     warnings.add(WarningKind::doubtful_amount, [&] {
@@ -46,5 +47,5 @@ std::int64_t import_amount(std::optional<std::string_view> text, PackedDate date
                          plain_amount(*reading.hundredths));
     });
   }
-  return reading.hundredths.value_or(0);
+  return reading.hundredths;
 }

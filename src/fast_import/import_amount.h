@@ -1,6 +1,6 @@
 // An amount that a file gives for an entry: read as the page reads it, and told in a warning
-// naming the entry when it cannot be read (it counts as 0) or when its commas group no thousands
-// (it stands as read). The page's readers warn in the same words.
+// naming the entry when it cannot be read or when its commas group no thousands (it stands as
+// read). The page's readers warn in the same words.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@ std::string quoted_text(std::string_view text);
 // "2024-01-05 (Acme)": the entry as a warning names it.
 std::string entry_name(PackedDate date, std::optional<std::string_view> payee);
 
-// Hundredths of the text; an absent or blank text is 0 without a warning.
-std::int64_t import_amount(std::optional<std::string_view> text, PackedDate date, std::optional<std::string_view> payee,
-                           ImportWarnings& warnings);
+// Hundredths of the text; an absent or blank text is 0 without a warning, an unreadable one none.
+std::optional<std::int64_t> import_amount(std::optional<std::string_view> text, PackedDate date,
+                                          std::optional<std::string_view> payee, ImportWarnings& warnings);

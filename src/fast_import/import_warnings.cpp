@@ -5,9 +5,10 @@
 namespace {
 
 // The words that count the rest of each kind, in the order of WarningKind.
-constexpr const char* kMoreOf[] = {"records without a date", "doubtful amounts"};
+constexpr const char* kMoreOf[] = {"records without a date", "doubtful amounts", "warnings"};
 
-// "3,999,800": grouped as the page groups its counts.
+}  // namespace
+
 std::string group_digits(std::size_t n) {
   std::string digits = std::to_string(n);
   std::string grouped;
@@ -17,8 +18,6 @@ std::string group_digits(std::size_t n) {
   }
   return grouped;
 }
-
-}  // namespace
 
 void ImportWarnings::append(ImportWarnings&& later) {
   for (ImportWarning& warning : later.kept_) add(warning.kind, [&] { return std::move(warning.text); });

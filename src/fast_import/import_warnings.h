@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-enum class WarningKind : std::uint8_t { bad_date, doubtful_amount };
+enum class WarningKind : std::uint8_t { bad_date, doubtful_amount, other };
 
 inline constexpr std::size_t kKeptWarnings = 200;
+
+// "3,999,800": a count grouped as the page groups its counts.
+std::string group_digits(std::size_t n);
 
 struct ImportWarning {
   WarningKind kind;
@@ -38,5 +41,5 @@ class ImportWarnings {
 
  private:
   std::vector<ImportWarning> kept_;
-  std::array<std::size_t, 2> more_{};
+  std::array<std::size_t, 3> more_{};
 };

@@ -193,28 +193,33 @@ std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder or
 }
 
 std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order) {
+  return read_qif_date(text)[date_order_index(order)];
+}
+
+QifDateReadings read_qif_date(std::string_view text) {
   std::string_view s = trim(text);
-  if (s.empty()) return std::nullopt;
-  if (auto fast = parse_fast_date(s)) return *fast;
+  if (s.empty()) return {};
+  if (auto fast = parse_fast_date(s)) return {*fast, *fast, *fast};
   std::size_t pos = 0;
   auto first = read_number(s, pos, 1, 4);
-  if (!first) return std::nullopt;
+  if (!first) return {};
   std::size_t first_digits = pos;
   skip_spaces(s, pos);
-  if (!read_separator(s, pos, "-./")) return std::nullopt;
+  if (!read_separator(s, pos, "-./")) return {};
   skip_spaces(s, pos);
   auto second = read_number(s, pos, 1, 2);
-  if (!second) return std::nullopt;
+  if (!second) return {};
   skip_spaces(s, pos);
-  if (!read_separator(s, pos, "'-./")) return std::nullopt;
+  if (!read_separator(s, pos, "'-./")) return {};
   skip_spaces(s, pos);
   std::size_t third_start = pos;
   auto third = read_number(s, pos, 1, 4);
-  if (!third || pos != s.size()) return std::nullopt;
+  if (!third || pos != s.size()) return {};
   std::size_t third_digits = pos - third_start;
-  if (first_digits == 4 || order == 2) return make_packed_date(written_year(*first, first_digits), *second, *third);
-  if (order == 1) return make_packed_date(written_year(*third, third_digits), *second, *first);
-  return make_packed_date(written_year(*third, third_digits), *first, *second);
+  auto year_first = make_packed_date(written_year(*first, first_digits), *second, *third);
+  if (first_digits == 4) return {year_first, year_first, year_first};
+  int year = written_year(*third, third_digits);
+  return {make_packed_date(year, *first, *second), make_packed_date(year, *second, *first), year_first};
 }
 
 QifAmountReading read_qif_amount(std::optional<std::string_view> text) {

@@ -2,6 +2,8 @@
 // their transfer and class parts.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,15 @@
 // 0 month/day/year, 1 day/month/year, 2 year/month/day.
 using QifDateOrder = int;
 
+// The text read as a date in each order, indexed by the order.
+using QifDateReadings = std::array<std::optional<PackedDate>, 3>;
+// Where an order's reading stands: 1 and 2 as they are, anything else month first.
+inline std::size_t date_order_index(QifDateOrder order) {
+  return order == 1 || order == 2 ? static_cast<std::size_t>(order) : 0;
+}
+
 std::optional<PackedDate> make_packed_date(int year, int month, int day);
+QifDateReadings read_qif_date(std::string_view text);
 std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order);
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order);
 // An amount in hundredths as the page reads one; none when it cannot be read or is beyond the

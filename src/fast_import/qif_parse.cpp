@@ -13,6 +13,7 @@
 #include "base/ascii_case.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
+#include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
@@ -20,9 +21,10 @@
 namespace {
 
 // What a piece saw besides its rows and warnings, in order; the merge replays these events. Each event's
-// `index` points into the piece's list of its kind; a row event stands for `count` rows in a row.
+// `index` points into the piece's list of its kind; a counted event (rows, investment records of the
+// current account, other records not imported) stands for `count` of its kind in a row.
 struct QifEvent {
-  enum class Kind : std::uint8_t { type_header, account, rows, category, unsupported };
+  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported };
   Kind kind;
   std::uint32_t index = 0;
   std::uint32_t count = 1;
@@ -41,6 +43,7 @@ struct QifChunkResult {
   std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
   std::vector<QifCategoryEntry> categories;
   ImportWarnings warnings;
+  QifDateTally dates;
 };
 
 std::string_view trim_line_end(std::string_view line) {
@@ -103,6 +106,7 @@ class RecordParser {
     if (code == '!') return header(l);
     if (l == "^") return end_record();
     if (kind_ == QifSectionKind::prices) return add_event(QifEvent::Kind::unsupported, 0);
+    l = cut_long_line(l, out_.warnings);
     if (static_cast<unsigned char>(code) >= 0x80) return;
     std::string_view value = l.substr(1);
     if (kind_ == QifSectionKind::transactions) {
@@ -144,7 +148,7 @@ class RecordParser {
 
   void add_event(QifEvent::Kind kind, std::size_t index) {
     auto& events = out_.events;
-    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::unsupported;
+    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment || kind == QifEvent::Kind::unsupported;
     if (counted && !events.empty() && events.back().kind == kind) {
       ++events.back().count;
       return;
@@ -167,7 +171,7 @@ class RecordParser {
         if (auto name = present_text(field('N'))) {
           auto type_field = field('T');
           auto type = type_field ? map_qif_account_type(*type_field) : std::nullopt;
-          out_.accounts.push_back(QifAccountEntry{std::string(*name), std::move(type), 0});
+          out_.accounts.push_back(QifAccountEntry{std::string(*name), std::move(type), 0, 0});
           add_event(QifEvent::Kind::account, out_.accounts.size() - 1);
         }
         break;
@@ -181,7 +185,7 @@ class RecordParser {
         }
         break;
       case QifSectionKind::investment:
-        add_event(QifEvent::Kind::unsupported, 0);
+        add_event(section_ == "invst" ? QifEvent::Kind::investment : QifEvent::Kind::unsupported, 0);
         break;
       case QifSectionKind::prices:
       case QifSectionKind::none:
@@ -201,22 +205,26 @@ class RecordParser {
 
   void make_row() {
     auto date_field = field('D');
-    auto date = date_field ? parse_qif_packed_date(*date_field, order_) : std::nullopt;
+    QifDateReadings readings = date_field ? read_qif_date(*date_field) : QifDateReadings{};
+    out_.dates.count(readings);
+    auto date = readings[date_order_index(order_)];
     if (!date) {
       out_.warnings.add(WarningKind::bad_date, [&] {
-        return fmt::format("Skipped record in {}: Bad date \"{}\"", section_,
-                           date_field ? *date_field : std::string_view("undefined"));
+        if (date_field) return fmt::format("Skipped record in {}: Bad date \"{}\"", section_, *date_field);
+        if (present_.none()) return fmt::format("Skipped empty record in {} (\"^\" with nothing before it)", section_);
+        return fmt::format("Skipped record in {}: it has no date (no \"D\" line)", section_);
       });
       return;
     }
     add_event(QifEvent::Kind::rows, 0);
     StagedRow& row = (out_.made < room_ ? rows_[out_.made] : out_.overflow.emplace_back()) = StagedRow{};
     ++out_.made;
-    row.include = true;
     row.date = *date;
     auto payee = present_text(field('P'));
     // The amount's warning before the split lines', in the order the page reads them.
-    row.amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    auto amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    row.amount = amount.value_or(0);
+    row.unreadable_amount = !amount;
     QifCategoryParts whole = split_qif_category(field('L'));
     row.category = ref(whole.category);
     row.transfer = ref(whole.transfer);
@@ -227,9 +235,13 @@ class RecordParser {
     for (const auto& pending : splits_) {
       QifCategoryParts parts = split_qif_category(pending.category);
       add_tag(first_tag, parts.tag);
+      auto split_amount = import_amount(pending.amount, *date, payee, out_.warnings);
+      row.unreadable_amount |= !split_amount;
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
-                                        import_amount(pending.amount, *date, payee, out_.warnings)});
+                                        split_amount.value_or(0)});
     }
+    // Written as 0 only when the user includes it.
+    row.include = !row.unreadable_amount;
     row.first_tag = static_cast<std::uint32_t>(first_tag);
     row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
     row.payee = ref(payee);
@@ -350,7 +362,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         case QifEvent::Kind::account: {
           auto& named = chunk.accounts[event.index];
           auto [it, added] = by_name.try_emplace(lower_text(*named.name), out.accounts.size());
-          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0});
+          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0, 0});
           if (named.type) out.accounts[it->second].type = named.type;
           current = it->second;
           break;
@@ -363,6 +375,10 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         }
         case QifEvent::Kind::category:
           out.categories.push_back(std::move(chunk.categories[event.index]));
+          break;
+        case QifEvent::Kind::investment:
+          out.accounts[current_account()].investment += event.count;
+          out.unsupported += event.count;
           break;
         case QifEvent::Kind::unsupported:
           out.unsupported += event.count;
@@ -452,7 +468,11 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
     results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
                                    room_at[i + 1] - room_at[i]);
   });
-  return merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
+  QifDateTally dates;
+  for (const QifChunkResult& result : results) dates.add(result.dates);
+  ParsedQif parsed = merge_qif_chunks(std::move(text), std::move(results), std::move(rows), room_at);
+  parsed.better_date_order = better_date_order(dates, order);
+  return parsed;
 }
 
 }  // namespace

@@ -8,12 +8,6 @@
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/qif_file.h"
 
-QifDateOrder date_order_from(const std::optional<std::string>& text) {
-  if (text == "DMY") return 1;
-  if (text == "YMD") return 2;
-  return 0;
-}
-
 std::expected<StageSummary, std::string> stage_file(Guarded<Connection>& db, StageSlot& slot, const std::string& path,
                                                     QifDateOrder order, const ImportProgressSink& progress) {
   // Reading a FIFO or a device could block or never end while every other command waits for the lock.

@@ -8,12 +8,9 @@
 
 #include "base/connection.h"
 #include "base/guarded.h"
-#include "fast_import/qif_fields.h"
+#include "fast_import/qif_date_order.h"
 #include "fast_import/stage_import.h"
 #include "fast_import/stage_slot.h"
-
-// "DMY" and "YMD" choose day-first and year-first; anything else, and none, month-first.
-QifDateOrder date_order_from(const std::optional<std::string>& text);
 
 // Takes the connection lock for the whole run and the slot's lock only at the end. A path that
 // is no regular file is refused before the connection lock is taken. On failure the slot is untouched.

@@ -12,6 +12,7 @@
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
 #include "fast_import/import_rules.h"
+#include "fast_import/left_out_accounts.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/unicode_lower.h"
 
@@ -103,6 +104,7 @@ class Classifier {
     same_fingerprint_ = rows_.text.add("Same import fingerprint");
     same_day_ = rows_.text.add("Same date, amount and payee");
     by_rule_ = rows_.text.add("Categorised by a rule");
+    unreadable_ = rows_.text.add("Amount could not be read: tick the row to import it as 0.00");
   }
 
   void classify(std::size_t i) {
@@ -122,6 +124,7 @@ class Classifier {
       }
       if (!by_fingerprint) dedupe_ms += ms_since(start);
     }
+    if (row.unreadable_amount && !row.note.present()) row.note = unreadable_;
     if (rule_matched_[i] && !row.note.present()) row.note = by_rule_;
     queue_legs(i, own);
   }
@@ -209,7 +212,7 @@ class Classifier {
   std::vector<std::uint32_t> own_;  // by account index
   std::unordered_map<LegKey, PendingRows, LegKeyHash> pending_;
   std::unordered_map<std::string, TextRef> plain_notes_, split_notes_;
-  TextRef same_fingerprint_, same_day_, by_rule_;
+  TextRef same_fingerprint_, same_day_, by_rule_, unreadable_;
 };
 
 // The windows of the accounts that exist and have rows, none for the others; `payees` is filled
@@ -280,6 +283,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   StageSummary& summary = staged.summary;
   summary.warnings = std::move(parsed.warnings);
   summary.unsupported = parsed.unsupported;
+  summary.better_date_order = parsed.better_date_order;
   summary.parse_ms = parse_ms;
 
   auto phase = Clock::now();
@@ -298,6 +302,10 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   summary.parts.emplace_back("fp_keys_parallel", fp.keys_ms);
   summary.parts.emplace_back("fingerprints", fp.fingerprints_ms);
   summary.parts.emplace_back("rows", fp.rows_ms);
+  // After the fingerprints, which count every row of an account as the page's import does.
+  std::vector<std::size_t> investment;
+  for (const QifAccountEntry& account : parsed.accounts) investment.push_back(account.investment);
+  summary.left_out = leave_out_investment_accounts(rows, staged.accounts, account_keys, investment);
 
   phase = Clock::now();
   std::vector<std::uint8_t> rule_matched(rows.size());

@@ -20,6 +20,15 @@ struct StageAccount {
   bool operator==(const StageAccount&) const = default;
 };
 
+// An account of the file that the import leaves out whole, since it has investment records.
+struct LeftOutAccount {
+  std::string name;            // display name
+  std::size_t investment = 0;  // its investment records
+  std::size_t rows = 0;        // rows left out with it: its own and other accounts' transfers to it
+
+  bool operator==(const LeftOutAccount&) const = default;
+};
+
 struct StageSummary {
   std::size_t total = 0;
   std::size_t new_rows = 0;
@@ -34,6 +43,8 @@ struct StageSummary {
   double stage_ms = 0;
   double dedupe_ms = 0;
   std::vector<std::pair<std::string, double>> parts;  // (phase, milliseconds) in the stager's order
+  std::optional<BetterDateOrder> better_date_order;
+  std::vector<LeftOutAccount> left_out;
 };
 
 struct StagedImport {

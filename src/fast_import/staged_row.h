@@ -16,6 +16,7 @@
 #include "fast_import/default_init_allocator.h"
 #include "fast_import/import_text.h"
 #include "fast_import/packed_date.h"
+#include "fast_import/qif_date_order.h"
 
 // A fingerprint value as its text: eight lower-case hexadecimal digits.
 std::string fingerprint_hex(std::uint32_t value);
@@ -63,10 +64,11 @@ struct StagedRow {
   ClearedStatus cleared;
   ClearedStatus counter_status;  // meaningful when has_counter_status
   RowStatus status;              // new_row when value-initialised
-  bool include;                  // false when value-initialised; the parser includes every row
+  bool include;                  // false when value-initialised; the parser includes every row it can read whole
   bool opening_balance;
   bool has_import_fp;
   bool has_counter_status;
+  bool unreadable_amount;  // the amount or a split line's amount could not be read and stands as 0
 
   bool operator==(const StagedRow&) const = default;
 };
@@ -108,6 +110,7 @@ struct QifAccountEntry {
   std::optional<std::string> name;
   std::optional<std::string> type;
   std::size_t rows = 0;
+  std::size_t investment = 0;  // records of an investment section, which the staged road does not import
 
   bool operator==(const QifAccountEntry&) const = default;
 };
@@ -125,6 +128,7 @@ struct ParsedQif {
   std::vector<QifCategoryEntry> categories;
   std::vector<std::string> warnings;
   std::size_t unsupported = 0;
+  std::optional<BetterDateOrder> better_date_order;
 
   bool operator==(const ParsedQif&) const = default;
 };

@@ -91,18 +91,23 @@ void check_parsed(const ParsedQif& parsed) {
   }
   expect(parsed.warnings.size() <= kKeptWarnings + 2, "the warnings are kept within their number");
   for (const auto& warning : parsed.warnings) {
-    bool bad_date = warning.starts_with("Skipped record in ") && warning.find(": Bad date \"") != std::string::npos;
+    bool skipped = warning.starts_with("Skipped record in ") || warning.starts_with("Skipped empty record in ");
     bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"");
-    expect(bad_date || amount || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+    bool cut = warning.starts_with("Line \"") && warning.ends_with("\" cut to its first 10,000 characters");
+    expect(skipped || amount || cut || warning.starts_with("\u2026 and "), "a warning is the reader's own");
   }
 }
 
 void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
   const StageSummary& s = staged.summary;
-  expect(s.total == parsed.rows.size() && staged.rows.size() == s.total, "staging keeps every row");
+  std::size_t left_out_rows = 0;
+  for (const LeftOutAccount& account : s.left_out) left_out_rows += account.rows;
+  expect(s.total + left_out_rows == parsed.rows.size() && staged.rows.size() == s.total,
+         "staging keeps every row but those it leaves out with an investment account");
   expect(s.new_rows + s.duplicate + s.possible + s.counterpart == s.total, "every row has one status");
   expect(s.warnings == parsed.warnings && s.unsupported == parsed.unsupported, "staging passes the warnings on");
-  expect(staged.accounts.size() == parsed.accounts.size(), "staging keeps every account");
+  expect(staged.accounts.size() + s.left_out.size() == parsed.accounts.size(),
+         "staging keeps every account or leaves it out");
   for (const auto& row : staged.rows) {
     expect(row.account < staged.accounts.size(), "a staged row's account exists");
     expect(row.status <= RowStatus::counterpart, "a staged row's status is known");

@@ -108,6 +108,26 @@ TEST(ImportCommit, RunsOnTheHostsGuardedConnection) {
   EXPECT_EQ(h.rows("PRAGMA journal_mode"), json::parse(R"([{"journal_mode":"wal"}])"));
 }
 
+// A brokerage with a deposit and a purchase paid from checking came in as $3,005.00 of cash and no
+// shares. The staged road now leaves the account out whole, with the checking rows that pay into it,
+// and writes the rest.
+TEST(ImportCommit, WritesNothingOfAnInvestmentAccountItLeavesOut) {
+  CommitHost h;
+  h.stage(h.write_qif("brokerage.qif",
+                      "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                      "D1/2/24\nT5000\nPSalary\n^\nD1/3/24\nT-2000\nL[Brokerage]\n^\n"
+                      "D1/4/24\nT-1005\nL[Brokerage]\n^\nD1/5/24\nT-300\nL[Savings]\n^\n"
+                      "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD1/5/24\nT300\nL[Checking]\n^\n"
+                      "!Account\nNBrokerage\nTInvst\n^\n!Type:Invst\n"
+                      "D1/3/24\nNXIn\nT2000\nL[Checking]\n^\n"
+                      "D1/4/24\nNBuyX\nYACME\nQ20\nI50\nT1005\nO5\nL[Checking]\n$1005\n^\n"));
+  auto answer = ordered_json::parse(h.commit().value());
+  EXPECT_EQ(answer["accounts_created"], 2);
+  EXPECT_EQ(dump_rows(h.db(), "SELECT name, balance_cached FROM accounts ORDER BY id"), "Checking|470000\nSavings|30000\n");
+  EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM transactions"), 3);
+  EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM inv_txns") + query_number(h.db(), "SELECT COUNT(*) FROM securities"), 0);
+}
+
 TEST(ImportQifFile, RefusesInvestmentFilesWhole) {
   CommitHost h;
   std::string before = dump_books(h.db());

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fast_import/qif_long_line.h"
 #include "qif_gen.h"
 #include "staged_row_texts.h"
 
@@ -65,9 +66,10 @@ TEST(QifParse, ClearedCodesAndAmountFallbacks) {
 }
 
 TEST(QifParse, SkipsBadDatesWithWarningsAndReadsOn) {
-  auto parsed = parse("!Type:Bank\nD13/45/2020\nT1\n^\nT2\nPNo date\n^\nD1/2/24\nT3\n^\n");
+  auto parsed = parse("!Type:Bank\nD13/45/2020\nT1\n^\nT2\nPNo date\n^\n^\nD1/2/24\nT3\n^\n");
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"13/45/2020\"",
-                                                       "Skipped record in bank: Bad date \"undefined\""}));
+                                                       "Skipped record in bank: it has no date (no \"D\" line)",
+                                                       "Skipped empty record in bank (\"^\" with nothing before it)"}));
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows[0].amount, 300);
 }
@@ -84,9 +86,14 @@ TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
   EXPECT_EQ(row(parsed, 1).splits[0].amount, 12300);
   EXPECT_EQ(row(parsed, 1).splits[1].amount, 123450);
   EXPECT_EQ(parsed.rows[2].amount, -123400);
+  // Not included unless the user includes them: no 0.00 entry is written unasked.
+  std::vector<bool> included;
+  for (const StagedRow& r : parsed.rows) included.push_back(r.include);
+  EXPECT_EQ(included, (std::vector<bool>{false, false, true, true}));
+  const std::string unticked = ": left unticked (imported as 0 if ticked)";
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
-                                 "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme): imported as 0",
-                                 "Unreadable amount \"123456789012345678.90\" on 2024-01-02: imported as 0",
+                                 "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme)" + unticked,
+                                 "Unreadable amount \"123456789012345678.90\" on 2024-01-02" + unticked,
                                  "Amount \"1,2,3\" on 2024-01-02 read as 123.00",
                                  "Amount \"-1,23,4\" on 2024-01-03 read as -1234.00",
                              }));
@@ -102,11 +109,40 @@ TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
   ASSERT_EQ(single.warnings.size(), 202u);
   EXPECT_EQ(single.warnings[149], "Amount \"1,2,3\" on 2024-01-01 (149) read as 123.00");
-  EXPECT_EQ(single.warnings[150], "Skipped record in bank: Bad date \"undefined\"");
+  EXPECT_EQ(single.warnings[150], "Skipped empty record in bank (\"^\" with nothing before it)");
   EXPECT_EQ(single.warnings[200], "\u2026 and 99,949 more records without a date");
   EXPECT_EQ(single.warnings[201], "\u2026 and 150 more doubtful amounts");
   EXPECT_EQ(single.rows.size(), 300u);
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
+}
+
+// A line of hundreds of megabytes once became a payee of that size. Lines are cut by characters,
+// never inside one; the page's reader cuts alike (qifLongLine.test.ts).
+TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {
+  struct Case {
+    const char* name;
+    std::string character;
+    std::size_t count;
+    std::size_t kept;
+  };
+  const std::string e_acute = "\u00E9";
+  const Case cases[] = {
+      {"a line just short enough", "x", kQifLineCharacters - 1, kQifLineCharacters - 1},
+      {"a line one character too long", "x", kQifLineCharacters, kQifLineCharacters - 1},
+      {"two-byte characters that fit though their bytes do not", e_acute, kQifLineCharacters - 1, kQifLineCharacters - 1},
+      {"two-byte characters one too many", e_acute, kQifLineCharacters, kQifLineCharacters - 1},
+  };
+  for (const Case& c : cases) {
+    std::string payee;
+    for (std::size_t i = 0; i < c.count; ++i) payee += c.character;
+    auto parsed = parse("!Type:Bank\nD1/5/24\nT-5\nP" + payee + "\n^\n");
+    ASSERT_EQ(parsed.rows.size(), 1u) << c.name;
+    EXPECT_EQ(row(parsed, 0).payee, payee.substr(0, c.kept * c.character.size())) << c.name;
+    std::vector<std::string> warnings;
+    if (c.kept < c.count)
+      warnings.push_back("Line \"P" + payee.substr(0, 39 * c.character.size()) + "\u2026\" cut to its first 10,000 characters");
+    EXPECT_EQ(parsed.warnings, warnings) << c.name;
+  }
 }
 
 // The page's rule: no date before the year 100; white space is the script engine's, U+FEFF in and
@@ -122,6 +158,31 @@ TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
   EXPECT_EQ(row(parsed, 0).date, "0100-01-01");
   EXPECT_EQ(row(parsed, 0).payee, "Ends in next line\u0085");
   EXPECT_EQ(row(parsed, 0).memo, "spaced");
+}
+
+// The staged road offers another date order as the page's preview does: when the chosen one fails
+// on some of the file's dates and another reads them all.
+TEST(QifParse, TellsOfAnotherDateOrderThatReadsEveryDate) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> dates;
+    QifDateOrder chosen;
+    std::optional<BetterDateOrder> better;
+  };
+  const Case cases[] = {
+      {"a day-first file read month first", {"05/02/2024", "13/02/2024", "14/02/2024"}, 0, BetterDateOrder{1, 2}},
+      {"a day-first file read day first", {"05/02/2024", "13/02/2024"}, 1, std::nullopt},
+      {"a month-first file read day first", {"02/05/2024", "2/13'24"}, 1, BetterDateOrder{0, 1}},
+      {"dates that fit no one order", {"13/02/2024", "02/13/2024"}, 0, std::nullopt},
+      {"dates that fit both orders", {"05/02/2024", "06/02/2024"}, 0, std::nullopt},
+      {"dates that fit no order at all beside good ones", {"2024-02-05", "yesterday"}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string text = "!Type:Cat\nNFood\nDDaily shopping\n^\n!Type:Bank\n";
+    for (const char* date : c.dates) text += fmt::format("D{}\nT-1\n^\n", date);
+    for (unsigned pieces : {1u, 3u})
+      EXPECT_EQ(parse_qif_in_pieces(text, c.chosen, pieces).better_date_order, c.better) << c.name << " " << pieces;
+  }
 }
 
 TEST(QifParse, TextFormsGiveTheSameResult) {
@@ -155,7 +216,7 @@ TEST(QifParse, SectionsDecideWhatRecordsBecome) {
   EXPECT_EQ(parsed.unsupported, 2u + 1u + 2u);
   EXPECT_EQ(parsed.categories, (std::vector<QifCategoryEntry>{{"Food", false}, {"Salary", true}, {"Food", false}}));
   const std::vector<QifAccountEntry> accounts = {
-      {"Invest", "investment", 0}, {"Checking", "checking", 2}, {"Savings", "checking", 1}};
+      {"Invest", "investment", 0, 2}, {"Checking", "checking", 2, 0}, {"Savings", "checking", 1, 0}};
   EXPECT_EQ(parsed.accounts, accounts);
   ASSERT_EQ(parsed.rows.size(), 3u);
   EXPECT_EQ(parsed.rows[0].account, 1u);

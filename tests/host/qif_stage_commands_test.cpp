@@ -82,7 +82,7 @@ TEST(StageCommands, StageAnswersSummaryAndProgress) {
   for (const auto& item : summary.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"total", "new", "duplicate", "possible", "counterpart", "accounts",
                                             "warnings", "unsupported", "rules_applied", "parse_ms", "stage_ms",
-                                            "dedupe_ms", "parts"}));
+                                            "dedupe_ms", "parts", "better_date_order", "unread_dates", "left_out"}));
   EXPECT_EQ(summary["total"], 3);
   EXPECT_EQ(summary["new"], 2);
   EXPECT_EQ(summary["duplicate"], 1);
@@ -91,6 +91,21 @@ TEST(StageCommands, StageAnswersSummaryAndProgress) {
   ASSERT_EQ(window->events.size(), 4u);
   EXPECT_EQ(window->events.front(), std::make_pair(std::string("import-progress"), std::string(R"({"frac":0.0,"stage":"parse"})")));
   EXPECT_EQ(window->events.back().second, R"({"frac":1.0,"stage":"staged"})");
+}
+
+// A day-first file staged month first lost its records whose day is above 12 and read the others
+// with day and month swapped, and the screen could not tell. The summary now names the order that
+// reads every date, and how many dates the chosen one cannot read.
+TEST(StageCommands, SummaryNamesTheDateOrderThatReadsEveryDate) {
+  StagingHost h;
+  auto month_first = h.write("us.qif", "!Type:Bank\nD02/05/2024\nT-1\n^\nD02/13/2024\nT-2\n^\nD02/14/2024\nT-3\n^\n");
+  auto summary = nlohmann::ordered_json::parse(h.stage(month_first).value());
+  EXPECT_EQ(summary["better_date_order"], "MDY");
+  EXPECT_EQ(summary["unread_dates"], 2);
+  EXPECT_EQ(summary["total"], 1);
+  auto fitting = nlohmann::ordered_json::parse(h.stage(h.write("a.qif", kThreeRows)).value());
+  EXPECT_EQ(fitting["better_date_order"], nullptr);
+  EXPECT_EQ(fitting["unread_dates"], 0);
 }
 
 TEST(StageCommands, PreviewPagesAndFilters) {

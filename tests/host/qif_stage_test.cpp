@@ -223,6 +223,58 @@ TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   EXPECT_EQ(r[4].payee, std::nullopt);
 }
 
+// The staged road reads no investment records: an account that has them came in with the cash of
+// its trades and none of the shares. It is now left out whole, with the rows of other accounts that
+// transfer to it, and named in the summary.
+TEST(StageImport, LeavesOutInvestmentAccountsWithTheRowsThatTouchThem) {
+  auto db = schema_db();
+  const std::string checking = "D1/2/24\nT-12\nPShop\n^\n"
+                               "D1/3/24\nT-2000\nL[Brokerage]\n^\n"
+                               "D1/3/24\nT-2000\n^\n"
+                               "D1/4/24\nT-1005\nSFees\n$-5\nS[brokerage]\n$-1000\n^\n"
+                               "D1/5/24\nT-30\nL[Savings]\n^\n";
+  auto staged = stage(db.get(),
+                      bank("Checking", checking) + bank("Savings", "D1/5/24\nT30\nL[Checking]\n^\n") +
+                          "!Account\nNBrokerage\nTInvst\n^\n!Type:Invst\n"
+                          "D1/3/24\nNXIn\nT2000\nL[Checking]\n^\n"
+                          "D1/4/24\nNBuyX\nYACME\nQ20\nI50\nT1005\nO5\nL[Checking]\n$1005\n^\n"
+                          "!Type:Security\nNAcme\nSACME\n^\n!Type:Prices\n\"ACME\",50,\"1/4/24\"\n^\n");
+  const std::vector<StageAccount> accounts = {{std::nullopt, "Checking", "checking", 0, 3},
+                                              {std::nullopt, "Savings", "checking", 1, 1}};
+  EXPECT_EQ(staged.accounts, accounts);
+  EXPECT_EQ(staged.summary.accounts, accounts);
+  EXPECT_EQ(staged.summary.left_out, (std::vector<LeftOutAccount>{{"Brokerage", 2, 2}}));
+  EXPECT_EQ(staged.summary.unsupported, 4u);
+  auto rows = all_row_texts(staged.rows);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].payee, "Shop");
+  EXPECT_EQ(rows[1].transfer, std::nullopt);
+  EXPECT_EQ(rows[2].transfer, "Savings");
+  EXPECT_EQ(rows[3].account, 1u);
+  EXPECT_EQ(outcomes(staged)[3], (Outcome{"counterpart", "Other side of transfer from Checking", false}));
+  EXPECT_EQ(staged.summary.total, 4u);
+  // The rows left in keep the fingerprints that every row of the account gives them, as on the page.
+  auto whole = stage(db.get(), bank("Checking", checking));
+  EXPECT_EQ(import_fp_text(staged.rows[1]), import_fp_text(whole.rows[2]));
+}
+
+// An amount that cannot be read stood as 0 and was imported unasked. The row is now staged as not
+// included, with a note that says why; the user may still include it.
+TEST(StageImport, RowsWithUnreadableAmountsAreNotIncluded) {
+  auto db = schema_db();
+  auto staged = stage(db.get(), bank("Checking",
+                                     "D1/2/24\nT" + std::string(400, '9') + "\nPAcme\n^\n"
+                                     "D1/3/24\nT-10\nSFood\n$-4\nSFees\n$1.2.3\n^\n"
+                                     "D1/4/24\nT-5\n^\nD1/5/24\nT \n^\n"));
+  const std::optional<std::string> unreadable = "Amount could not be read: tick the row to import it as 0.00";
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"new", unreadable, false},
+                                                    {"new", unreadable, false},
+                                                    {"new", std::nullopt, true},
+                                                    {"new", std::nullopt, true}}));
+  EXPECT_EQ(staged.summary.new_rows, 4u);
+  EXPECT_EQ(staged.summary.warnings.size(), 2u);
+}
+
 TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);

@@ -4,11 +4,13 @@
 // tabs count it; its amounts show two decimals though the books total in yen; the duplicates are included and skipped again in one press each; it is imported,
 // and the books hold the included rows and their transfer counterparts; Ctrl+Z removes them all.
 // Leaving the screen frees the stage, also when the staging answers only after the screen closed.
+// A small file with day-first dates, a brokerage and an unreadable amount is offered the order
+// that reads its dates, and imported without its brokerage.
 // Usage: tsx e2e/largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -20,6 +22,7 @@ import { commitImportPreview } from "../src/import/commitImport";
 import { matchImportAccounts, previewImport } from "../src/import/importPreview";
 import { decodeImportText } from "../src/import/importText";
 import { qifToParsedImport } from "../src/import/qifReader";
+import { brokerageQif } from "./brokerageQif";
 import { answerCommands } from "./hostRoad";
 import { openImport } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
@@ -137,8 +140,45 @@ try {
   await eventually(async () => sent.slice(asked).includes("import_discard"), true, "the late stage was discarded");
   assert.ok(await stageEmpty(), "the late stage was freed");
 
+  // A file the screen cannot take as it is. Its day-first dates are counted and the order that
+  // reads them offered; read in it, the brokerage is left out whole and named, with the checking
+  // rows that pay into it; the unreadable amount's row is left unticked but may be ticked; and
+  // nothing of the brokerage is written.
+  const brokeragePath = join(folder, "brokerage.qif");
+  writeFileSync(brokeragePath, brokerageQif);
+  await openImport(page);
+  await host.answerNextPick(brokeragePath);
+  await page.getByRole("button", { name: "Large QIF file (100k+ transactions)…" }).click();
+  const leftOut = () => page.locator(".large-import .left-out li");
+  await until(
+    () => page.locator(".large-import .date-order.warn span"),
+    "5 dates in this file cannot be read as MM/DD/YY (US), but all of them read as DD/MM/YY: entries may be missing or have day and month swapped.",
+  );
+  await until(leftOut, ["Brokerage: 2 investment records"]);
+  await page.getByRole("button", { name: "Read dates as DD/MM/YY" }).click();
+  await until(leftOut, ["Brokerage: 2 investment records, and 2 entries that move money to or from it"]);
+  assert.equal(await page.locator(".large-import .date-order.warn").count(), 0);
+  await until(() => footer(page), "2 will be imported · 0 likely duplicates");
+  const unreadable = page.getByLabel("Include row 2", { exact: true });
+  assert.equal(await unreadable.isChecked(), false);
+  assert.equal(await page.locator(".staged-rows tbody tr").nth(1).locator(".badge").getAttribute("title"), "Amount could not be read: tick the row to import it as 0.00");
+  // The box shows the host's answer, which comes after the click.
+  await unreadable.click();
+  await until(() => footer(page), "3 will be imported · 0 likely duplicates");
+  await unreadable.click();
+  await until(() => footer(page), "2 will be imported · 0 likely duplicates");
+  await eventually(() => unreadable.isChecked(), false, "the row is unticked again");
+  const beforeBrokerage = await transactionCount();
+  await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
+  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: patience });
+  assert.equal(await transactionCount(), beforeBrokerage + 3);
+  const brokerage = await db.get<{ accounts: number; inv: number }>(
+    "SELECT (SELECT COUNT(*) FROM accounts WHERE name = 'Brokerage') AS accounts, (SELECT COUNT(*) FROM inv_txns) AS inv",
+  );
+  assert.deepEqual(brokerage, { accounts: 0, inv: 0 });
+
   assert.deepEqual(problems, []);
-  console.log(`large QIF journey: ${rows} rows staged, ${held} duplicates, ${written} imported with ${counterparts} counterparts, undone; stages freed on leaving`);
+  console.log(`large QIF journey: ${rows} rows staged, ${held} duplicates, ${written} imported with ${counterparts} counterparts, undone; stages freed on leaving; a brokerage left out`);
 } finally {
   await browser.close();
   server.close();

@@ -3,7 +3,8 @@
 // chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
 // import, the CSV step, a yen statement with its balance check, a broker's
 // statement with its holdings check, the preview of a 10,000-entry OFX file, and the large QIF
-// screen with a file chosen in the program's own file dialog (answered with xdotool); each import
+// screen with a file chosen in the program's own file dialog (answered with xdotool), and a small
+// file that screen offers another date order for and tells what it leaves out; each import
 // is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
 // a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
 // page are written there at both window sizes.
@@ -15,6 +16,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { householdStore } from "../src/import/quickenMacFixtures";
+import { brokerageQif } from "./brokerageQif";
 import { patience } from "./pageSteps";
 import { inspectPageWhenReady } from "./webInspector";
 
@@ -23,6 +25,10 @@ const largeQif = process.argv[3];
 const shots = process.argv[4];
 if (!port || !largeQif) throw new Error("usage: programImport.ts <inspector port> <large QIF file> [screenshot folder]");
 const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 900]];
+
+// A small QIF file that the large QIF screen cannot take as it is, beside the large one.
+const brokerageFile = join(dirname(largeQif), "brokerage.qif");
+writeFileSync(brokerageFile, brokerageQif);
 
 // A household's Quicken for Mac package beside the large QIF file.
 const quickenPackage = join(dirname(largeQif), "Household.quicken");
@@ -314,6 +320,17 @@ for (const [w, h] of sizes) {
   } else {
     await press(".large-import .preview-foot button", "Cancel");
   }
+  await shown(".import .card.drop");
+
+  // A file the large QIF screen cannot take as it is: the order its dates show, then its brokerage left out.
+  await press(".import button", "Large QIF file");
+  await answerFileDialog("QIF file", brokerageFile);
+  await shown(".large-import .date-order.warn");
+  await shot("large-qif-date-order");
+  await press(".large-import .date-order button", "Read dates as");
+  await shown(".large-import .left-out li", "money to or from it");
+  await shot("large-qif-left-out");
+  await press(".large-import .preview-foot button", "Cancel");
   await shown(".import .card.drop");
 
   await view("Settings");

@@ -1,8 +1,9 @@
 // The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, the white
 // space at a field's ends, dates before the year 100, amounts beyond what a page number holds
-// exactly, commas that group no thousands, UTF-16 files and more unusable records than the
-// warnings keep. Each file is imported by the host's staged QIF road into one data file and by
-// the page's road into another: the same warnings, entries, texts, fingerprints and balances.
+// exactly, commas that group no thousands, UTF-16 files, more unusable records than the warnings
+// keep, and lines longer than the readers keep. Each file is imported by the host's staged QIF
+// road into one data file and by the page's road into another: the same warnings, entries, texts,
+// fingerprints and balances.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -31,6 +32,7 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
 }
 
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
+const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
 
 const files: [string, Uint8Array][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
@@ -38,6 +40,7 @@ const files: [string, Uint8Array][] = [
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
   ["a UTF-16 BE file", utf16(fixture("text-edges.qif"), true)],
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
+  ["a file with a line longer than the readers keep and a record without a date", overlongLine],
 ];
 
 async function entries(db: Db) {

@@ -62,9 +62,13 @@ describe("qifToParsedImport: bank entries", () => {
     });
   });
 
-  it("warns of a bad or missing date and goes on; reads a last record without ^", () => {
-    const parsed = qif("!Type:Bank", "D13/45/2020", "T1", "^", "T2", "^", "D2/1/24", "U3.5");
-    expect(parsed.warnings).toEqual(['Skipped record in bank: Bad date "13/45/2020"', 'Skipped record in bank: Bad date "undefined"']);
+  it("warns of a bad or missing date and of an empty record and goes on; reads a last record without ^", () => {
+    const parsed = qif("!Type:Bank", "D13/45/2020", "T1", "^", "T2", "^", "^", "D2/1/24", "U3.5");
+    expect(parsed.warnings).toEqual([
+      'Skipped record in bank: Bad date "13/45/2020"',
+      'Skipped record in bank: it has no date (no "D" line)',
+      'Skipped empty record in bank ("^" with nothing before it)',
+    ]);
     expect(parsed.accounts[0].txns).toEqual([{ date: "2024-02-01", amount: 350, status: "" }]);
   });
 
@@ -89,7 +93,7 @@ describe("qifToParsedImport: bank entries", () => {
     const loose = Array.from({ length: 150 }, (_, i) => `D1/1/24\nT1,2,3\nP${i}\n^`);
     const parsed = qifToParsedImport(["!Type:Bank", ...loose, "^\n".repeat(99_999), ...loose].join("\n"));
     expect(parsed.warnings).toHaveLength(202);
-    expect(parsed.warnings.slice(149, 151)).toEqual(['Amount "1,2,3" on 2024-01-01 (149) read as 123.00', 'Skipped record in bank: Bad date "undefined"']);
+    expect(parsed.warnings.slice(149, 151)).toEqual(['Amount "1,2,3" on 2024-01-01 (149) read as 123.00', 'Skipped empty record in bank ("^" with nothing before it)']);
     expect(parsed.warnings.slice(200)).toEqual(["… and 99,949 more records without a date", "… and 150 more doubtful amounts"]);
     expect(parsed.accounts[0].txns).toHaveLength(300);
   });

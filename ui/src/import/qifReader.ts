@@ -10,6 +10,7 @@ import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
 import { entryName, importAmount } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
+import { cutLongLine } from "./qifLongLine";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { usableSplitRatio } from "./splitRatio";
 
@@ -82,6 +83,12 @@ const newRecord = (): QifRecord => ({ fields: new Map(), splits: [] });
 
 const present = (text: string | undefined) => text?.trim() || undefined;
 
+/** Why a record without a readable date was skipped. */
+function skippedRecord(section: string, date: string | undefined, empty: boolean): string {
+  if (date !== undefined) return `Skipped record in ${section}: Bad date "${date}"`;
+  return empty ? `Skipped empty record in ${section} ("^" with nothing before it)` : `Skipped record in ${section}: it has no date (no "D" line)`;
+}
+
 /** The text of a price line's field without one pair of surrounding quotes; undefined when a quote stands inside. */
 function unquoted(field: string): string | undefined {
   const text = field.trim();
@@ -118,8 +125,9 @@ class QifReading {
     if (line.startsWith("!")) return this.header(line.toLowerCase());
     if (line === "^") return this.endRecord();
     if (this.section === "prices") return this.price(line);
-    const code = line[0];
-    const text = line.slice(1);
+    const kept = cutLongLine(line, this.warnings);
+    const code = kept[0];
+    const text = kept.slice(1);
     if (qifBankTypes.includes(this.section)) {
       if (code === "S") {
         this.record.splits.push(new Map([["S", text]]));
@@ -209,7 +217,7 @@ class QifReading {
   private date(fields: Map<string, string>): string | null {
     const text = fields.get("D");
     const date = text === undefined ? null : parseDate(text, this.dateOrder);
-    if (date === null) this.warnings.add("date", () => `Skipped record in ${this.section}: Bad date "${text ?? "undefined"}"`);
+    if (date === null) this.warnings.add("date", () => skippedRecord(this.section, text, fields.size === 0));
     return date;
   }
 

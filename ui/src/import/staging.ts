@@ -15,6 +15,15 @@ export interface StageAccount {
   rows: number;
 }
 
+/** An account of the file left out whole: the host's road reads no investment records. */
+export interface LeftOutAccount {
+  name: string;
+  /** Its investment records. */
+  investment: number;
+  /** Rows of the file left out with it: its own and other accounts' transfers to it. */
+  rows: number;
+}
+
 export interface StageSummary {
   total: number;
   new: number;
@@ -29,6 +38,11 @@ export interface StageSummary {
   stage_ms: number | null;
   dedupe_ms: number | null;
   parts: [string, number | null][];
+  /** Another order that reads every date of the file when the chosen one fails on some. */
+  better_date_order: DateOrder | null;
+  /** The dates that the chosen order cannot read, when another reads them all. */
+  unread_dates: number;
+  left_out: LeftOutAccount[];
 }
 
 /** One staged row; `seq` counts from 1 over the whole staged list. Amounts are hundredths. */

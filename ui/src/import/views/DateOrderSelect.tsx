@@ -2,6 +2,7 @@
 // of a QIF file, where it says when the file's own dates show another order.
 
 import type { DateOrder } from "../../core/dates";
+import { countText } from "../../kit/countText";
 
 const dateOrders: [DateOrder, string][] = [
   ["MDY", "MM/DD/YY (US)"],
@@ -26,16 +27,24 @@ export function DateOrderSelect({ order, onOrder, label = "Dates in QIF/CSV" }: 
   );
 }
 
+interface DateOrderCardProps {
+  order: DateOrder;
+  better: DateOrder | null;
+  /** How many dates the chosen order cannot read, where that was counted. */
+  unread?: number;
+  onOrder: (order: DateOrder) => void;
+}
+
 /** The order of a chosen QIF file, and the order its dates show when the chosen one fails on some. */
-export function DateOrderCard({ order, better, onOrder }: { order: DateOrder; better: DateOrder | null; onOrder: (order: DateOrder) => void }) {
+export function DateOrderCard({ order, better, unread, onOrder }: DateOrderCardProps) {
   return (
-    <div class={`card row-flex${better ? " warn" : ""}`}>
+    <div class={`card row-flex date-order${better ? " warn" : ""}`}>
       <DateOrderSelect order={order} onOrder={onOrder} label="Dates in this file" />
       {better && (
         <>
           <span>
-            Some dates in this file cannot be read as {orderText(order)}, but all of them read as {orderText(better)}: entries may be missing or have
-            day and month swapped.
+            {unread === undefined ? "Some dates" : countText(unread, "date", "dates")} in this file cannot be read as {orderText(order)}, but all of them
+            read as {orderText(better)}: entries may be missing or have day and month swapped.
           </span>
           <button onClick={() => onOrder(better)}>Read dates as {orderText(better)}</button>
         </>

@@ -24,7 +24,7 @@ export function ImportView() {
       <div class="page import">
         <Head sub="Large QIF file" />
         <div class="scroll">
-          <LargeQifImport path={flow.largePath} dateOrder={flow.dateOrder} onClose={flow.startOver} />
+          <LargeQifImport path={flow.largePath} dateOrder={flow.dateOrder} onDateOrder={flow.setDateOrder} onClose={flow.startOver} />
         </div>
       </div>
     );

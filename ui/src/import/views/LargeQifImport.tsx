@@ -6,6 +6,8 @@ import { countText, groupDigits } from "../../kit/countText";
 import { baseName } from "../../platform/dataFiles";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
+import { DateOrderCard } from "./DateOrderSelect";
+import { LeftOutCard } from "./LeftOutCard";
 import { StagedRowsTable } from "./StagedRowsTable";
 import { useStagedImport } from "./useStagedImport";
 import { WarningsCard } from "./WarningsCard";
@@ -14,10 +16,12 @@ import { useNewestChangeUndone } from "../../kit/useNewestChangeUndone";
 interface LargeQifImportProps {
   path: string;
   dateOrder: DateOrder;
+  /** Another order for the file's dates: the screen stages the file again in it. */
+  onDateOrder: (order: DateOrder) => void;
   onClose: () => void;
 }
 
-export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps) {
+export function LargeQifImport({ path, dateOrder, onDateOrder, onClose }: LargeQifImportProps) {
   const stage = useStagedImport(path, dateOrder);
   const { summary, filter, offset, busy, error, result } = stage;
   if (result) {
@@ -35,6 +39,8 @@ export function LargeQifImport({ path, dateOrder, onClose }: LargeQifImportProps
       {busy && <div class="card busy">{busy}</div>}
       {summary && (
         <>
+          <DateOrderCard order={dateOrder} better={summary.better_date_order} unread={summary.unread_dates} onOrder={onDateOrder} />
+          <LeftOutCard summary={summary} />
           <WarningsCard warnings={summary.warnings} />
           <FileCard name={baseName(path)} summary={summary} />
           <div class="seg filter-tabs">
