@@ -11,6 +11,10 @@ describe("guessCsvMapping", () => {
     ["Date,Debit Amount,Memo", { date: 0, amount: 1, memo: 2, hasHeader: true }],
     ["Posted Date,Narrative,Debit/Credit,Balance", { date: 0, payee: 1, amount: 2, hasHeader: true }],
     ["Type,Details,Paid out,Paid in,Ref,Categ", { date: 0, payee: 1, debit: 2, credit: 3, num: 4, category: 5, hasHeader: true }],
+    ["Date;Payee;Debit;Credit;Notes", { date: 0, payee: 1, debit: 2, credit: 3, memo: 4, hasHeader: true }],
+    ["Date,Description,Debit Amount,Credit Amount,Balance", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
+    ["Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #", { date: 1, payee: 2, amount: 3, num: 6, hasHeader: true }],
+    ["Date,Narrative,Name,Amount", { date: 0, payee: 2, amount: 3, hasHeader: true }],
     ["01/02/2024,Shop,-5.00", { date: 0, hasHeader: false }],
     ["", { date: 0, hasHeader: false }],
   ])("maps %j", (header, mapping) => {

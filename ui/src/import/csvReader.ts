@@ -30,7 +30,7 @@ export interface CsvMapping {
 
 const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   date: (h) => h.includes("date") || h.includes("posted"),
-  payee: (h) => ["payee", "description", "merchant", "name", "details", "narrative"].some((w) => h.includes(w)),
+  payee: (h) => payeeWords.some((w) => h.includes(w)) || payeeKindWords.some((w) => h.includes(w)),
   amount: (h) => h.startsWith("amount") || h.endsWith("amount"),
   debit: (h) => ["debit", "withdrawal", "out"].some((w) => h.includes(w)),
   credit: (h) => h.includes("credit") || h.includes("deposit") || h.endsWith("in"),
@@ -38,6 +38,32 @@ const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   category: (h) => h.includes("categ"),
   num: (h) => h.includes("check") || h.includes("cheque") || h.includes("ref") || h.startsWith("num"),
 };
+
+const payeeWords = ["payee", "description", "merchant", "name"];
+/** Headers that some banks give the payee and others the kind of entry ("DEBIT", "CHECK"). */
+const payeeKindWords = ["details", "narrative"];
+
+/** Money one way only ("Debit Amount", "Paid in"), as against a signed amount ("Debit/Credit"). */
+const oneWay = (h: string) => headerRules.debit(h) !== headerRules.credit(h);
+
+/**
+ * The column a field takes by its header: for the payee a column that names it outright before one
+ * that may hold the kind of entry; for the amount a signed column before one of money one way, and
+ * one of those only when the other way has no column of its own.
+ */
+function guessColumn(header: readonly string[], field: CsvField): number {
+  const first = (test: (h: string) => boolean) => header.findIndex(test);
+  if (field === "payee") {
+    const named = first((h) => payeeWords.some((w) => h.includes(w)));
+    return named >= 0 ? named : first(headerRules.payee);
+  }
+  if (field === "amount") {
+    const signed = first((h) => headerRules.amount(h) && !oneWay(h));
+    const bothWays = first(headerRules.debit) >= 0 && first(headerRules.credit) >= 0;
+    return signed >= 0 || bothWays ? signed : first(headerRules.amount);
+  }
+  return first(headerRules[field]);
+}
 
 function isHeader(cells: readonly string[]): boolean {
   return cells.some((c) => /[a-z]/.test(c)) && !cells.some((c) => parseDate(c, "MDY") !== null || parseMoney(c) !== null);
@@ -55,7 +81,7 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   const mapping: CsvMapping = { date: 0, dateOrder: "MDY", hasHeader };
   if (hasHeader) {
     for (const field of csvFields) {
-      const column = first.findIndex(headerRules[field]);
+      const column = guessColumn(first, field);
       if (column >= 0) mapping[field] = column;
     }
   }
