@@ -3,8 +3,9 @@
 // unnamed account under that mapping. Amounts are hundredths, as a CSV file names no currency.
 
 import { type DateOrder, parseDate } from "../core/dates";
-import { parseMoney, readMoney } from "../core/money";
-import { entryName, looseCommasWarning } from "./importAmount";
+import { parseMoney } from "../core/money";
+import { EntryAmounts, entryName } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
@@ -95,48 +96,51 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   return mapping;
 }
 
-/** The row's amount (null when it cannot be read) and the cells read with commas that group no thousands. */
-interface LooseCell {
-  text: string;
-  minor: number;
+/** A row's non-blank cells of the amount columns. */
+type AmountCells = Partial<Record<"amount" | "debit" | "credit", string>>;
+
+/** The row's non-blank cells of the amount columns; none when it gives no amount. */
+function amountCells(row: readonly string[], mapping: CsvMapping): AmountCells {
+  const cells: AmountCells = {};
+  for (const field of mapping.amount === undefined ? (["debit", "credit"] as const) : (["amount"] as const)) {
+    const column = mapping[field];
+    const text = column === undefined ? "" : (row[column] ?? "").trim();
+    if (text) cells[field] = text;
+  }
+  return cells;
 }
 
-function rowAmount(row: readonly string[], mapping: CsvMapping): { amount: number | null; loose: LooseCell[] } {
-  const loose: LooseCell[] = [];
-  const cell = (column: number | undefined) => {
-    if (column === undefined) return null;
-    const text = row[column] ?? "";
-    const { minor, looseCommas } = readMoney(text);
-    if (looseCommas && minor !== null) loose.push({ text, minor });
-    return minor;
-  };
-  if (mapping.amount !== undefined) return { amount: cell(mapping.amount), loose };
-  const debit = cell(mapping.debit);
-  const credit = cell(mapping.credit);
-  if (debit === null && credit === null) return { amount: null, loose };
-  const amount = (credit ?? 0) - Math.abs(debit ?? 0);
-  return { amount: Number.isSafeInteger(amount) ? amount : null, loose };
+/** The signed amount of the cells: the amount, else the credit less the magnitude of the debit; 0 when a cell cannot be read. */
+function rowAmount(cells: AmountCells, amounts: EntryAmounts): number {
+  if (cells.amount !== undefined) return amounts.read(cells.amount);
+  const amount = amounts.read(cells.credit) - Math.abs(amounts.read(cells.debit));
+  if (amounts.unreadable) return 0;
+  return amounts.checked(Number.isSafeInteger(amount) ? amount : null, [cells.debit, cells.credit].join(" / "));
 }
 
 export function csvToParsedImport(rows: readonly (readonly string[])[], mapping: CsvMapping): ParsedImport {
   const out = newParsedImport("csv");
+  const warnings = new ImportWarnings(out.warnings);
   const account = newParsedAccount();
   rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
     const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
-    const { amount, loose } = rowAmount(row, mapping);
-    if (date === null || amount === null) {
-      out.warnings.push(`Row ${i + 1}: could not read date/amount`);
+    const cells = amountCells(row, mapping);
+    if (date === null || Object.keys(cells).length === 0) {
+      warnings.add("other", () => `Row ${i + 1}: could not read date/amount`);
       return;
     }
-    const txn: ParsedTxn = { date, amount: mapping.invert ? 0 - amount : amount };
+    const txn: ParsedTxn = { date, amount: 0 };
     for (const field of ["payee", "memo", "category", "num"] as const) {
       const column = mapping[field];
       const text = column === undefined ? "" : (row[column] ?? "").trim();
       if (text) txn[field] = text;
     }
-    for (const { text, minor } of loose) out.warnings.push(looseCommasWarning(text, entryName(date, txn.payee), minor, "USD"));
-    account.txns.push(txn);
+    const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
+    const amount = rowAmount(cells, amounts);
+    txn.amount = mapping.invert ? 0 - amount : amount;
+    account.txns.push(amounts.mark(txn));
   });
+  warnings.finish();
   out.accounts.push(account);
   return out;
 }
