@@ -2,9 +2,7 @@
 // store made here, an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
 // third time as all duplicates; a yen statement previewed in yen and balance-checked; a rule added
-// in Settings renames a payee and says so; a new account's name refused when empty or taken; bank
-// CSV layouts mapped as banks mean them, a CSV of which no row reads said, and a QIF amount that
-// cannot be read left unticked.
+// in Settings renames a payee and says so; a new account's name refused when empty or taken.
 // With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
@@ -16,7 +14,7 @@ import { quickenEncryptedMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, undoImport } from "./importSteps";
-import { eventually, toast, until } from "./pageSteps";
+import { toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
 if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
@@ -318,25 +316,25 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
 /** Bank CSV layouts guessed as banks mean them; a CSV of which no row reads says so; an unreadable QIF amount starts unticked. */
 async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
   // As banks write them: money out and in in two columns; the payee beside a column of the entry's kind.
-  const layouts: [string, string, Record<string, string>, string, string[]][] = [
+  const layouts: [string, string, string[], string, string[]][] = [
     [
       "statement.csv",
       "Date,Description,Debit Amount,Credit Amount,Balance\n01/05/2024,COFFEE SHOP,4.50,,995.50\n01/06/2024,PAYROLL,,1200.00,2195.50\n",
-      { "Column 3": "debit", "Column 4": "credit" },
+      ["date", "payee", "debit", "credit", "— ignore —"],
       "td.num",
       ["-4.50", "1,200.00"],
     ],
     [
       "chase.csv",
       "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\nDEBIT,01/05/2024,COFFEE SHOP,-4.50,DEBIT_CARD,995.50,\nCHECK,01/07/2024,CHECK 1043,-80.00,CHECK_PAID,915.50,1043\n",
-      { "Column 1": "", "Column 3": "payee" },
+      ["— ignore —", "date", "payee", "amount", "— ignore —", "— ignore —", "num"],
       "td:nth-child(4)",
       ["COFFEE SHOP", "CHECK 1043"],
     ],
   ];
   for (const [name, text, columns, cells, shown] of layouts) {
     await chooseFile(page, name, text);
-    await eventually(() => Promise.all(Object.keys(columns).map((c) => page.getByLabel(c).inputValue())), Object.values(columns));
+    await until(() => page.locator(".csv-step thead option:checked"), columns);
     await page.getByRole("button", { name: "Preview" }).click();
     await until(() => page.locator(`.import-preview tbody ${cells}`), shown);
     await page.getByRole("button", { name: "Start over" }).click();

@@ -1,8 +1,7 @@
 // The import view in the real program (WebKitGTK under Xvfb), driven through the engine's remote
 // inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
 // chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
-// import, the CSV step, a bank's CSV statement previewed and one whose dates read in no order,
-// a QIF amount that cannot be read left unticked, a yen statement with its balance check, a broker's
+// import, the CSV step, a yen statement with its balance check, a broker's
 // statement with its holdings check, the preview of a 10,000-entry OFX file, and the large QIF
 // screen with a file chosen in the program's own file dialog (answered with xdotool); each import
 // is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
