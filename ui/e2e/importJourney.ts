@@ -313,6 +313,59 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
+/** Bank CSV layouts guessed as banks mean them; a CSV of which no row reads says so; an unreadable QIF amount starts unticked. */
+async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
+  // As banks write them: money out and in in two columns; the payee beside a column of the entry's kind.
+  const layouts: [string, string, string[], string, string[]][] = [
+    [
+      "statement.csv",
+      "Date,Description,Debit Amount,Credit Amount,Balance\n01/05/2024,COFFEE SHOP,4.50,,995.50\n01/06/2024,PAYROLL,,1200.00,2195.50\n",
+      ["date", "payee", "debit", "credit", "— ignore —"],
+      "td.num",
+      ["-4.50", "1,200.00"],
+    ],
+    [
+      "chase.csv",
+      "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\nDEBIT,01/05/2024,COFFEE SHOP,-4.50,DEBIT_CARD,995.50,\nCHECK,01/07/2024,CHECK 1043,-80.00,CHECK_PAID,915.50,1043\n",
+      ["— ignore —", "date", "payee", "amount", "— ignore —", "— ignore —", "num"],
+      "td:nth-child(4)",
+      ["COFFEE SHOP", "CHECK 1043"],
+    ],
+  ];
+  for (const [name, text, columns, cells, shown] of layouts) {
+    await chooseFile(page, name, text);
+    await until(() => page.locator(".csv-step thead option:checked"), columns);
+    await page.getByRole("button", { name: "Preview" }).click();
+    await until(() => page.locator(`.import-preview tbody ${cells}`), shown);
+    await page.getByRole("button", { name: "Start over" }).click();
+  }
+
+  const spelled = Array.from({ length: 9 }, (_, i) => `0${i + 1} Jan 2024,SHOP ${i + 1},-4.50`).join("\n");
+  await chooseFile(page, "spelled-dates.csv", `Date,Description,Amount\n${spelled}\n`);
+  await page.setViewportSize({ width: 960, height: 600 });
+  await page.getByRole("button", { name: "Preview" }).click();
+  const nothing = page.locator(".import .card.warn", { hasText: "No transactions were found in this file" });
+  await until(() => nothing, "No transactions were found in this file (no entry could be read: Row 1: could not read date/amount).");
+  assert.equal(await page.locator(".preview-foot").count(), 0);
+  await shot(page, "chromium-csv-nothing-found");
+  await page.getByRole("button", { name: "Start over" }).click();
+
+  const before = await books(page);
+  await chooseFile(page, "unreadable.qif", `!Type:Bank\nD1/5/24\nT${"9".repeat(400)}\nPAcme\n^\nD1/6/24\nT-5.00\nPShop\n^\nD1/7/24\nT-3.00\nPBakery\n^\n`);
+  const warning = `Unreadable amount "${"9".repeat(40)}\u2026" on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)`;
+  await until(() => page.locator(".import .card.warn li"), [warning]);
+  const acme = page.locator(".import-preview tbody tr", { hasText: "Acme" });
+  assert.equal(await acme.getAttribute("class"), "skip");
+  assert.equal(await acme.locator(".badge").getAttribute("title"), "Unreadable amount: imported as 0 if ticked");
+  await until(() => footer(page), "2 items will be imported · 0 likely duplicates skipped");
+  await shot(page, "chromium-unreadable");
+  await page.getByLabel("Include 2024-01-05 Acme").check();
+  await until(() => footer(page), "3 items will be imported · 0 likely duplicates skipped");
+  await page.getByLabel("Include 2024-01-05 Acme").uncheck();
+  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
+  await undoImport(page, before);
+}
+
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -331,8 +384,9 @@ try {
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
+  await bankLayoutsAndUnreadableJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount");
 } finally {
   await browser.close();
   server.close();

@@ -226,6 +226,31 @@ for (const [w, h] of sizes) {
   await shot("import-csv");
   await press(".import button", "Start over");
 
+  // A bank's statement with money out and in in two columns; one whose dates read in no order.
+  await choose("statement.csv", Buffer.from("Date,Description,Debit Amount,Credit Amount,Balance\n01/05/2024,COFFEE SHOP,4.50,,995.50\n01/06/2024,PAYROLL,,1200.00,2195.50\n"));
+  await shown(".import .csv-step");
+  await press(".csv-step button", "Preview");
+  await shown(".import-preview td.num", "1,200.00");
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".import-preview td.num")].map((td) => td.textContent)`), ["-4.50", "1,200.00"]);
+  await shot("import-csv-preview");
+  await press(".import button", "Start over");
+  await choose("spelled.csv", Buffer.from("Date,Description,Amount\n05 Jan 2024,COFFEE SHOP,-4.50\n"));
+  await press(".csv-step button", "Preview");
+  await shown(".import .card.warn", "No transactions were found in this file (no entry could be read: Row 1: could not read date/amount).");
+  assert.equal(await run<boolean>(`return !document.querySelector(".preview-foot")`), true);
+  await shot("import-csv-nothing-found");
+  await press(".import button", "Start over");
+
+  // An amount of 400 digits starts unticked and is left out.
+  await choose("unreadable.qif", Buffer.from(`!Type:Bank\nD1/5/24\nT${"9".repeat(400)}\nPAcme\n^\nD1/6/24\nT-5.00\nPShop\n^\nD1/7/24\nT-3.00\nPBakery\n^\n`));
+  await shown(".import .card.warn li", "on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)");
+  assert.deepEqual(await run<boolean[]>(`return [...document.querySelectorAll(".import-preview tbody input")].map((box) => box.checked)`), [false, true, true]);
+  await shot("import-preview-unreadable");
+  await press(".preview-foot button", "Import");
+  await shown(".import .card p", "2 transactions and 0 investment transactions imported; 1 skipped");
+  await undo();
+  await press(".import button", "Import another file");
+
   await choose("yen.ofx", fixture("yen.ofx"));
   await shown(".import .preview-account");
   await shot("import-preview-yen");

@@ -11,6 +11,10 @@ describe("guessCsvMapping", () => {
     ["Date,Debit Amount,Memo", { date: 0, amount: 1, memo: 2, hasHeader: true }],
     ["Posted Date,Narrative,Debit/Credit,Balance", { date: 0, payee: 1, amount: 2, hasHeader: true }],
     ["Type,Details,Paid out,Paid in,Ref,Categ", { date: 0, payee: 1, debit: 2, credit: 3, num: 4, category: 5, hasHeader: true }],
+    ["Date;Payee;Debit;Credit;Notes", { date: 0, payee: 1, debit: 2, credit: 3, memo: 4, hasHeader: true }],
+    ["Date,Description,Debit Amount,Credit Amount,Balance", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
+    ["Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #", { date: 1, payee: 2, amount: 3, num: 6, hasHeader: true }],
+    ["Date,Narrative,Name,Amount", { date: 0, payee: 2, amount: 3, hasHeader: true }],
     ["01/02/2024,Shop,-5.00", { date: 0, hasHeader: false }],
     ["", { date: 0, hasHeader: false }],
   ])("maps %j", (header, mapping) => {
@@ -84,8 +88,17 @@ describe("csvToParsedImport", () => {
     expect(csvToParsedImport(cells, { ...guessed, date: -1, amount: 2 }).warnings).toHaveLength(2);
   });
 
-  it("reads debits and credits that are no safe integer together as unreadable", () => {
-    const cells = rows(`Date,Debit,Credit\n1/1/24,90071992547409.91,-90071992547409.91`);
-    expect(csvToParsedImport(cells, guessCsvMapping(cells)).warnings).toEqual(["Row 1: could not read date/amount"]);
+  it.each([
+    ["an amount that cannot be read", `Date,Payee,Amount\n1/5/24,Acme,${"9".repeat(400)}\n1/6/24,Shop,-5.00`, `${"9".repeat(40)}\u2026`],
+    ["a debit that cannot be read beside a credit", "Date,Payee,Debit,Credit\n1/5/24,Acme,twelve,1.00\n1/6/24,Shop,5.00,", "twelve"],
+    ["a debit and a credit that are no safe integer together", "Date,Payee,Debit,Credit\n1/5/24,Acme,90071992547409.91,-90071992547409.91\n1/6/24,Shop,5.00,", "90071992547409.91 / -90071992547409.91"],
+  ])("reads a row with %s as 0, marked to start unticked, with a warning naming it", (_, text, quoted) => {
+    const cells = rows(text);
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns).toEqual([
+      { date: "2024-01-05", amount: 0, payee: "Acme", unreadableAmount: true },
+      { date: "2024-01-06", amount: -500, payee: "Shop" },
+    ]);
+    expect(parsed.warnings).toEqual([`Unreadable amount "${quoted}" on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)`]);
   });
 });

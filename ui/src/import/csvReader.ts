@@ -3,8 +3,9 @@
 // unnamed account under that mapping. Amounts are hundredths, as a CSV file names no currency.
 
 import { type DateOrder, parseDate } from "../core/dates";
-import { parseMoney, readMoney } from "../core/money";
-import { entryName, looseCommasWarning } from "./importAmount";
+import { parseMoney } from "../core/money";
+import { EntryAmounts, entryName } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
@@ -30,7 +31,7 @@ export interface CsvMapping {
 
 const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   date: (h) => h.includes("date") || h.includes("posted"),
-  payee: (h) => ["payee", "description", "merchant", "name", "details", "narrative"].some((w) => h.includes(w)),
+  payee: (h) => payeeWords.some((w) => h.includes(w)) || payeeKindWords.some((w) => h.includes(w)),
   amount: (h) => h.startsWith("amount") || h.endsWith("amount"),
   debit: (h) => ["debit", "withdrawal", "out"].some((w) => h.includes(w)),
   credit: (h) => h.includes("credit") || h.includes("deposit") || h.endsWith("in"),
@@ -38,6 +39,32 @@ const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   category: (h) => h.includes("categ"),
   num: (h) => h.includes("check") || h.includes("cheque") || h.includes("ref") || h.startsWith("num"),
 };
+
+const payeeWords = ["payee", "description", "merchant", "name"];
+/** Headers that some banks give the payee and others the kind of entry ("DEBIT", "CHECK"). */
+const payeeKindWords = ["details", "narrative"];
+
+/** Money one way only ("Debit Amount", "Paid in"), as against a signed amount ("Debit/Credit"). */
+const oneWay = (h: string) => headerRules.debit(h) !== headerRules.credit(h);
+
+/**
+ * The column a field takes by its header: for the payee a column that names it outright before one
+ * that may hold the kind of entry; for the amount a signed column before one of money one way, and
+ * one of those only when the other way has no column of its own.
+ */
+function guessColumn(header: readonly string[], field: CsvField): number {
+  const first = (test: (h: string) => boolean) => header.findIndex(test);
+  if (field === "payee") {
+    const named = first((h) => payeeWords.some((w) => h.includes(w)));
+    return named >= 0 ? named : first(headerRules.payee);
+  }
+  if (field === "amount") {
+    const signed = first((h) => headerRules.amount(h) && !oneWay(h));
+    const bothWays = first(headerRules.debit) >= 0 && first(headerRules.credit) >= 0;
+    return signed >= 0 || bothWays ? signed : first(headerRules.amount);
+  }
+  return first(headerRules[field]);
+}
 
 function isHeader(cells: readonly string[]): boolean {
   return cells.some((c) => /[a-z]/.test(c)) && !cells.some((c) => parseDate(c, "MDY") !== null || parseMoney(c) !== null);
@@ -55,7 +82,7 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   const mapping: CsvMapping = { date: 0, dateOrder: "MDY", hasHeader };
   if (hasHeader) {
     for (const field of csvFields) {
-      const column = first.findIndex(headerRules[field]);
+      const column = guessColumn(first, field);
       if (column >= 0) mapping[field] = column;
     }
   }
@@ -69,48 +96,51 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   return mapping;
 }
 
-/** The row's amount (null when it cannot be read) and the cells read with commas that group no thousands. */
-interface LooseCell {
-  text: string;
-  minor: number;
+/** A row's non-blank cells of the amount columns. */
+type AmountCells = Partial<Record<"amount" | "debit" | "credit", string>>;
+
+/** The row's non-blank cells of the amount columns; none when it gives no amount. */
+function amountCells(row: readonly string[], mapping: CsvMapping): AmountCells {
+  const cells: AmountCells = {};
+  for (const field of mapping.amount === undefined ? (["debit", "credit"] as const) : (["amount"] as const)) {
+    const column = mapping[field];
+    const text = column === undefined ? "" : (row[column] ?? "").trim();
+    if (text) cells[field] = text;
+  }
+  return cells;
 }
 
-function rowAmount(row: readonly string[], mapping: CsvMapping): { amount: number | null; loose: LooseCell[] } {
-  const loose: LooseCell[] = [];
-  const cell = (column: number | undefined) => {
-    if (column === undefined) return null;
-    const text = row[column] ?? "";
-    const { minor, looseCommas } = readMoney(text);
-    if (looseCommas && minor !== null) loose.push({ text, minor });
-    return minor;
-  };
-  if (mapping.amount !== undefined) return { amount: cell(mapping.amount), loose };
-  const debit = cell(mapping.debit);
-  const credit = cell(mapping.credit);
-  if (debit === null && credit === null) return { amount: null, loose };
-  const amount = (credit ?? 0) - Math.abs(debit ?? 0);
-  return { amount: Number.isSafeInteger(amount) ? amount : null, loose };
+/** The signed amount of the cells: the amount, else the credit less the magnitude of the debit; 0 when a cell cannot be read. */
+function rowAmount(cells: AmountCells, amounts: EntryAmounts): number {
+  if (cells.amount !== undefined) return amounts.read(cells.amount);
+  const amount = amounts.read(cells.credit) - Math.abs(amounts.read(cells.debit));
+  if (amounts.unreadable) return 0;
+  return amounts.checked(Number.isSafeInteger(amount) ? amount : null, [cells.debit, cells.credit].join(" / "));
 }
 
 export function csvToParsedImport(rows: readonly (readonly string[])[], mapping: CsvMapping): ParsedImport {
   const out = newParsedImport("csv");
+  const warnings = new ImportWarnings(out.warnings);
   const account = newParsedAccount();
   rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
     const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
-    const { amount, loose } = rowAmount(row, mapping);
-    if (date === null || amount === null) {
-      out.warnings.push(`Row ${i + 1}: could not read date/amount`);
+    const cells = amountCells(row, mapping);
+    if (date === null || Object.keys(cells).length === 0) {
+      warnings.add("other", () => `Row ${i + 1}: could not read date/amount`);
       return;
     }
-    const txn: ParsedTxn = { date, amount: mapping.invert ? 0 - amount : amount };
+    const txn: ParsedTxn = { date, amount: 0 };
     for (const field of ["payee", "memo", "category", "num"] as const) {
       const column = mapping[field];
       const text = column === undefined ? "" : (row[column] ?? "").trim();
       if (text) txn[field] = text;
     }
-    for (const { text, minor } of loose) out.warnings.push(looseCommasWarning(text, entryName(date, txn.payee), minor, "USD"));
-    account.txns.push(txn);
+    const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
+    const amount = rowAmount(cells, amounts);
+    txn.amount = mapping.invert ? 0 - amount : amount;
+    account.txns.push(amounts.mark(txn));
   });
+  warnings.finish();
   out.accounts.push(account);
   return out;
 }

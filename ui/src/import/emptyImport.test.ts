@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { givesNothing, nothingFoundText } from "./emptyImport";
+import { parseCsv } from "../core/parseCsv";
+import { guessCsvMapping } from "./csvReader";
+import { csvParsedImport } from "./csvStep";
+import { givesNothing, nothingFoundText, nothingToImport } from "./emptyImport";
 import { detectFormat, parseImportText } from "./importFormat";
 
 describe("a file that gives nothing to import", () => {
@@ -23,6 +26,14 @@ describe("a file that gives nothing to import", () => {
     ["only prices", '!Type:Prices\n"ACME",12.5,"1/15/25"\n^\n'],
   ])("is not a QIF file with %s", (_, text) => {
     expect(givesNothing(parseImportText("qif", text))).toBe(false);
+  });
+
+  it.each([
+    ["no row can be read", "Date,Description,Amount\n05 Jan 2024,Shop,-5.00\n06 Jan 2024,Pay,10.00\n", "No transactions were found in this file (no entry could be read: Row 1: could not read date/amount)."],
+    ["a row can be read", "Date,Description,Amount\n05 Jan 2024,Shop,-5.00\n01/06/2024,Pay,10.00\n", ""],
+  ])("says of a CSV file of which %s what there is to import", (_, text, said) => {
+    const rows = parseCsv(text);
+    expect(nothingToImport("csv", text, csvParsedImport(rows, guessCsvMapping(rows), "bank.csv"))).toBe(said);
   });
 
   it("is an empty CSV file, said as such", () => {

@@ -12,6 +12,11 @@ export function givesNothing(parsed: ParsedImport): boolean {
   return categories.length === 0 && securities.length === 0 && prices.length === 0 && accounts.every((a) => a.txns.length === 0 && a.inv.length === 0);
 }
 
+/** What the view says in place of a preview when the parsed file gives nothing; empty when it gives something. */
+export function nothingToImport(format: FileFormat, text: string, parsed: ParsedImport): string {
+  return givesNothing(parsed) ? nothingFoundText(format, text, parsed.warnings) : "";
+}
+
 /** What the view shows for a file that gives nothing, with the reason where one is known. */
 export function nothingFoundText(format: FileFormat, text: string, warnings: readonly string[] = []): string {
   return `No transactions were found in this file (${nothingFoundReason(format, text, warnings)}).`;

@@ -9,7 +9,8 @@
 // do repeat an id on another entry: that entry is new, goes without the id, and the preview warns.
 // Amounts are compared in the target account's digits, whatever the file's currency; the
 // fingerprints keep the file's figures. A transfer that names an account of the file goes where
-// that account goes, so a retargeted account still pairs its transfers.
+// that account goes, so a retargeted account still pairs its transfers. An entry with an amount
+// its reader could not read starts unticked, whatever its status.
 
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
@@ -62,6 +63,7 @@ export interface ImportPreview {
 }
 
 export const ruleNote = "Categorised by a rule";
+export const unreadableNote = "Unreadable amount: imported as 0 if ticked";
 
 /** Largest distance in days of a possible duplicate. */
 const nearDays = 3;
@@ -153,6 +155,7 @@ class Previewing {
         if (ruled && preview.note === undefined) preview.note = ruleNote;
         this.queueLegs(preview, key, name);
       }
+      if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });
       const { fitid } = preview.item;
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
       return preview;
@@ -256,7 +259,7 @@ class Previewing {
         (entry.fitid !== undefined && (fitidsBefore.has(entry.fitid) || target.invFitids.has(entry.fitid))) ||
         (byDay.get(`${entry.date}|${entry.action}`) ?? []).some(sameEntry);
       if (entry.fitid) target.invFitids.add(entry.fitid);
-      return { item, status: duplicate ? "duplicate" : "new", include: !duplicate };
+      return { item, status: duplicate ? "duplicate" : "new", include: !duplicate && !entry.unreadableAmount };
     });
   }
 }

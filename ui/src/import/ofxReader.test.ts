@@ -100,9 +100,9 @@ describe("ofxToParsedImport", () => {
     expect(ofxToParsedImport(statement(entry)).accounts[0].txns.map((t) => t.amount)).toEqual([-123400, -1234]);
     expect(ofxToParsedImport(statement(entry, "<CURDEF>jpy")).accounts[0]).toMatchObject({ currency: "JPY", txns: [{ amount: -1234 }, { amount: -12 }] });
     const unreadable = ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>${"9".repeat(400)}<NAME>Acme</STMTTRN><STMTTRN><DTPOSTED>20240106<TRNAMT>1,2,3</STMTTRN>`));
-    expect(unreadable.accounts[0].txns.map((t) => t.amount)).toEqual([0, 12300]);
+    expect(unreadable.accounts[0].txns.map((t) => [t.amount, t.unreadableAmount])).toEqual([[0, true], [12300, undefined]]);
     expect(unreadable.warnings).toEqual([
-      `Unreadable amount "${"9".repeat(40)}\u2026" on 2024-01-05 (Acme): imported as 0`,
+      `Unreadable amount "${"9".repeat(40)}\u2026" on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)`,
       'Amount "1,2,3" on 2024-01-06 read as 123.00',
     ]);
   });

@@ -7,7 +7,7 @@ import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
 import { parseMoney, parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
-import { entryName, importAmount } from "./importAmount";
+import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
 import {
@@ -48,15 +48,15 @@ function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, num
 
 function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean, warnings: ImportWarnings): ParsedTxn {
   const posted = date(node, "DTPOSTED");
-  const entry = () => entryName(posted, ofxText(node, "NAME"));
-  const txn: ParsedTxn = { date: posted, amount: importAmount(ofxText(node, "TRNAMT"), entry, warnings, currency ?? "USD") };
+  const amounts = new EntryAmounts(() => entryName(posted, ofxText(node, "NAME")), warnings, currency);
+  const txn: ParsedTxn = { date: posted, amount: amounts.read(ofxText(node, "TRNAMT")) };
   const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
   if (withNum) fields.push(["num", "CHECKNUM"]);
   for (const [field, tag] of fields) {
     const text = ofxText(node, tag);
     if (text !== undefined) (txn as unknown as Record<string, string>)[field] = text;
   }
-  return txn;
+  return amounts.mark(txn);
 }
 
 class OfxReading {
@@ -144,26 +144,25 @@ class OfxReading {
   private investmentEntry(node: OfxNode, currency: string, result: ParsedAccount): void {
     const key = ofxText(node, "UNIQUEID") ?? "";
     const security = this.securities.get(key) ?? { name: key };
-    const money = (tag: string) => parseMoney(ofxText(node, tag), currency);
     const traded = date(node, "DTTRADE");
-    const named = () => entryName(traded, security.name);
+    const amounts = new EntryAmounts(() => entryName(traded, security.name), this.warnings, currency);
     const entry: Omit<ParsedInv, "action"> = {
       date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(importAmount(ofxText(node, "TOTAL"), named, this.warnings, currency)),
+      amount: Math.abs(amounts.read(ofxText(node, "TOTAL"))),
     };
     const shares = { qty: Math.abs(parseNumber(ofxText(node, "UNITS")) ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
     const price = parseNumber(ofxText(node, "UNITPRICE"));
-    const fee = Math.abs((money("COMMISSION") ?? 0) + (money("FEES") ?? 0));
+    const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;
     if (price !== null) entry.price = price;
     if (fee !== 0 && Number.isSafeInteger(fee)) entry.fee = fee;
 
-    const push = (action: InvAction, extra: Partial<ParsedInv> = {}) => result.inv.push({ action, ...entry, ...extra });
+    const push = (action: InvAction, extra: Partial<ParsedInv> = {}) => result.inv.push(amounts.mark({ action, ...entry, ...extra }));
     const tag = node.tag;
     if (tag.startsWith("BUY")) push("buy", shares);
     else if (tag.startsWith("SELL")) push("sell", shares);

@@ -36,6 +36,8 @@ export interface ParsedTxn {
   splits?: ParsedSplit[];
   tags?: string[];
   counterStatus?: TxnStatus;
+  /** The reader could not read one of its amounts (it counts as 0): the preview leaves it unticked. */
+  unreadableAmount?: true;
   /** Set by the preview, never by a reader. */
   importFp?: string;
 }
@@ -60,6 +62,8 @@ export interface ParsedInv {
   fitid?: string;
   incomeCategory?: string;
   lotPicks?: LotPickRef[];
+  /** As for a bank entry: an amount or fee could not be read, and the preview leaves it unticked. */
+  unreadableAmount?: true;
   /** Set by the preview, never by a reader. */
   importFp?: string;
 }

@@ -72,20 +72,21 @@ describe("qifToParsedImport: bank entries", () => {
     expect(parsed.accounts[0].txns).toEqual([{ date: "2024-02-01", amount: 350, status: "" }]);
   });
 
-  it("reads an amount that is no safe integer as unreadable, and warns of it and of commas that group no thousands", () => {
+  it("reads an amount that is no safe integer as unreadable, marks its entry to start unticked, and warns of it and of commas that group no thousands", () => {
     const parsed = qif(
       "!Type:Bank", "D1/1/24", `T${"9".repeat(400)}`, "PAcme", "^",
       "D1/2/24", "T123456789012345678.90", "S", "$1,2,3", "S", "$1,234.5", "^",
-      "D1/3/24", "T-1,23,4", "^", "D1/4/24", "T ", "^",
+      "D1/3/24", "T-1,23,4", "^", "D1/4/24", "T ", "^", "D1/5/24", "T-5", "S", "$-5", "S", "$five", "^",
     );
-    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.splits?.map((s) => s.amount)])).toEqual([
-      [0, undefined], [0, [12300, 123450]], [-123400, undefined], [0, undefined],
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.splits?.map((s) => s.amount), t.unreadableAmount])).toEqual([
+      [0, undefined, true], [0, [12300, 123450], true], [-123400, undefined, undefined], [0, undefined, undefined], [-500, [-500, 0], true],
     ]);
     expect(parsed.warnings).toEqual([
-      `Unreadable amount "${"9".repeat(40)}…" on 2024-01-01 (Acme): imported as 0`,
-      'Unreadable amount "123456789012345678.90" on 2024-01-02: imported as 0',
+      `Unreadable amount "${"9".repeat(40)}…" on 2024-01-01 (Acme): left unticked (imported as 0 if ticked)`,
+      'Unreadable amount "123456789012345678.90" on 2024-01-02: left unticked (imported as 0 if ticked)',
       'Amount "1,2,3" on 2024-01-02 read as 123.00',
       'Amount "-1,23,4" on 2024-01-03 read as -1234.00',
+      'Unreadable amount "five" on 2024-01-05: left unticked (imported as 0 if ticked)',
     ]);
   });
 
@@ -134,6 +135,12 @@ describe("qifToParsedImport: investment entries", () => {
     const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "T50.00", "O1.00", "L[Checking]", "$1,000.00", "MNote", "^");
     expect(account.txns).toEqual([{ date: "2024-01-02", amount: 100000, payee: "ACME", memo: "Note", transfer: "Checking" }]);
     expect(account.inv).toEqual([{ date: "2024-01-02", action: "buy", security: "ACME", qty: 5, price: 10, amount: 5000, fee: 100, memo: "Note" }]);
+  });
+
+  it("marks every entry of a record whose amount or fee cannot be read to start unticked", () => {
+    const account = invst("D1/2/24", "NBuyX", "YACME", "Q5", `T${"9".repeat(400)}`, "L[Checking]", "$50", "^", "D1/3/24", "NSell", "YACME", "Q1", "T9", "Oabc", "^", "D1/4/24", "NDiv", "YACME", "T1", "^");
+    expect(account.txns.map((t) => [t.amount, t.unreadableAmount])).toEqual([[5000, true]]);
+    expect(account.inv.map((i) => [i.action, i.amount, i.fee, i.unreadableAmount])).toEqual([["buy", 0, undefined, true], ["sell", 900, undefined, true], ["div", 100, undefined, undefined]]);
   });
 
   it("books income with a security as a dividend, without one as cash, and moves DivX cash out", () => {

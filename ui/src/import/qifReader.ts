@@ -8,7 +8,7 @@ import { type DateOrder, parseDate } from "../core/dates";
 import { parseMoney, parseNumber } from "../core/money";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
-import { entryName, importAmount } from "./importAmount";
+import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
@@ -223,8 +223,8 @@ class QifReading {
 
   private bankEntry(date: string, fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
     const payee = present(fields.get("P"));
-    const entry = () => entryName(date, payee);
-    const txn: ParsedTxn = { date, amount: importAmount(fields.get("T") ?? fields.get("U"), entry, this.warnings) };
+    const amounts = new EntryAmounts(() => entryName(date, payee), this.warnings);
+    const txn: ParsedTxn = { date, amount: amounts.read(fields.get("T") ?? fields.get("U")) };
     const memo = present(fields.get("M"));
     const num = present(fields.get("N"));
     if (payee) txn.payee = payee;
@@ -241,7 +241,7 @@ class QifReading {
         if (parts.tag && !tags.includes(parts.tag)) tags.push(parts.tag);
         const memo = present(s.get("E"));
         return {
-          amount: importAmount(s.get("$"), entry, this.warnings),
+          amount: amounts.read(s.get("$")),
           ...(memo && { memo }),
           ...(parts.category && { category: parts.category }),
           ...(parts.transfer && { transfer: parts.transfer }),
@@ -249,7 +249,7 @@ class QifReading {
       });
     }
     if (tags.length > 0) txn.tags = tags;
-    return txn;
+    return amounts.mark(txn);
   }
 
   private investment(date: string, fields: Map<string, string>): void {
@@ -258,9 +258,9 @@ class QifReading {
     const action = xForm ? read.slice(0, -1) : read;
     const security = fields.get("Y")?.trim() ?? "";
     const amountText = fields.get("T") ?? fields.get("U");
-    const entry = () => entryName(date, present(fields.get("P")) ?? (security || undefined));
-    const amount = Math.abs(importAmount(amountText, entry, this.warnings));
-    const fee = Math.abs(importAmount(fields.get("O"), entry, this.warnings));
+    const amounts = new EntryAmounts(() => entryName(date, present(fields.get("P")) ?? (security || undefined)), this.warnings);
+    const amount = Math.abs(amounts.read(amountText));
+    const fee = Math.abs(amounts.read(fields.get("O")));
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
     const moved = parseMoney(fields.get("$"));
@@ -275,14 +275,14 @@ class QifReading {
       if (price !== null) entry.price = price;
       if (fee !== 0) entry.fee = fee;
       if (memo) entry.memo = memo;
-      account.inv.push({ ...entry, ...extra });
+      account.inv.push(amounts.mark({ ...entry, ...extra }));
     };
     const cash = (amount: number, extra: Partial<ParsedTxn> = {}) => {
       const payee = present(fields.get("P")) ?? (security || undefined);
       const entry: ParsedTxn = { date, amount };
       if (payee) entry.payee = payee;
       if (memo) entry.memo = memo;
-      account.txns.push({ ...entry, ...extra });
+      account.txns.push(amounts.mark({ ...entry, ...extra }));
     };
     const withTransfer = l.transfer ? { transfer: l.transfer } : {};
     const xCash = (sign: number) => {

@@ -185,6 +185,24 @@ describe("readQuickenMacBytes", () => {
     expect(parsed.warnings).toEqual(["3 transaction(s) had no date and were imported on 2001-01-01."]);
   });
 
+  it("reads an amount that is no number, or too large to keep exactly, as 0, its entry marked to start unticked and named in a warning", async () => {
+    const s = new QuickenMacStore({ extraSql: ["UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZAMOUNT = 'twelve' WHERE Z_PK = 2"] });
+    const checking = s.account("Checking", "CHECKING", "USD");
+    const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+    const acme = s.payee("Acme");
+    const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+    s.txn(checking, { entered: "2024-01-05", payee: acme }, [{ amount: 1e300 }]);
+    s.txn(checking, { entered: "2024-01-06" }, [{ amount: -5 }, { amount: 1 }]);
+    s.txn(checking, { entered: "2024-01-07" }, [{ amount: -7 }]);
+    s.txn(brokerage, { kind: "investment", entered: "2024-01-08", position, units: 2, amount: -20, commission: 1e300 });
+    const parsed = await readQuickenMacBytes(await s.bytes());
+    const [broker, bank] = parsed.accounts;
+    expect(bank.txns.map((t) => [t.amount, t.splits?.map((p) => p.amount), t.unreadableAmount])).toEqual([[0, undefined, true], [100, [0, 100], true], [-700, undefined, undefined]]);
+    expect(broker.inv.map((i) => [i.action, i.amount, i.fee, i.unreadableAmount])).toEqual([["buy", 2000, 0, true]]);
+    const unreadable = (text: string, entry: string) => `Unreadable amount "${text}" on ${entry}: left unticked (imported as 0 if ticked)`;
+    expect(parsed.warnings).toEqual([unreadable("1e+300", "2024-01-05 (Acme)"), unreadable("twelve", "2024-01-06"), unreadable("1e+300", "2024-01-08 (Acme Corp)")]);
+  });
+
   it("tells categories apart by their names when the store has no types, and every tag is a category", async () => {
     const parsed = await readQuickenMacBytes(await olderStore());
     expect(parsed.categories).toEqual([

@@ -6,8 +6,10 @@
 // with more entries (or, as many, the lower number) keeps the other side's amount as its transfer
 // amount, and a one-entry other side is left out, since the commit makes it from the first.
 
-import type { Row } from "../core/dbDriver";
+import type { Row, SqlValue } from "../core/dbDriver";
 import type { TxnStatus } from "../core/transactions";
+import { EntryAmounts, entryName } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import type { LotPickRef, ParsedAccount, ParsedImport, ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
 import { quickenInvAction, quickenReconcileStatus } from "./quickenMacKinds";
 import type { QuickenLists } from "./quickenMacLists";
@@ -27,11 +29,16 @@ interface Placed {
   txn: QuickenTxn;
 }
 
-/** What the other side of a transfer between currencies gives this entry. */
+/** What the other side of a transfer between currencies gives this entry: its amount, in its own currency, and its status. */
 interface OtherSide {
-  amount: number;
+  entry: QuickenEntry;
+  currency: string;
   status: TxnStatus;
 }
+
+/** The store's amount in minor units; one that cannot be read counts as 0 and is told. */
+const storeAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency: string | undefined) =>
+  amounts.checked(storeMinor(v, currency), storeText(v) ?? "binary value");
 
 class EntryReading {
   private readonly byQuickenId = new Map<string, Placed>();
@@ -41,6 +48,7 @@ class EntryReading {
   private skipped = 0;
   private unknownTransfers = 0;
   private undated = 0;
+  private readonly amountWarnings: ImportWarnings;
 
   constructor(
     private readonly lists: QuickenLists,
@@ -48,6 +56,7 @@ class EntryReading {
     private readonly picks: Map<number, LotPickRef[]>,
     private readonly warnings: string[],
   ) {
+    this.amountWarnings = new ImportWarnings(warnings);
     for (const txn of txns) {
       for (const entry of txn.entries) {
         if (entry.quickenId !== undefined && !this.byQuickenId.has(entry.quickenId)) this.byQuickenId.set(entry.quickenId, { entry, txn });
@@ -78,7 +87,7 @@ class EntryReading {
         const [mine, their] = [txn.entries.length, other.txn.entries.length];
         if (mine > their || (mine === their && txn.id < other.txn.id)) {
           const status = quickenReconcileStatus(storeNumber(other.txn.row.ZRECONCILESTATUS));
-          this.otherSides.set(entry, { amount: storeMinor(other.entry.amount, theirs), status });
+          this.otherSides.set(entry, { entry: other.entry, currency: theirs, status });
         } else if (mine === 1) {
           this.leftOut.add(txn);
         }
@@ -104,13 +113,14 @@ class EntryReading {
     return undefined;
   }
 
-  private split(entry: QuickenEntry, txn: QuickenTxn, currency: string | undefined): ParsedSplit {
+  private split(entry: QuickenEntry, txn: QuickenTxn, currency: string | undefined, amounts: EntryAmounts): ParsedSplit {
     const transfer = this.transferOf(entry, txn);
     if (entry.transfer !== undefined && transfer === undefined) this.unknownTransfers++;
     const category = entry.category && !entry.category.system ? entry.category.path : undefined;
-    const transferAmount = this.otherSides.get(entry)?.amount;
+    const other = this.otherSides.get(entry);
+    const transferAmount = other && storeAmount(amounts, other.entry.amount, other.currency);
     return {
-      amount: storeMinor(entry.amount, currency),
+      amount: storeAmount(amounts, entry.amount, currency),
       ...(entry.note !== undefined && { memo: entry.note }),
       ...(transfer !== undefined ? { transfer } : category !== undefined && { category }),
       ...(transferAmount !== undefined && { transferAmount }),
@@ -119,18 +129,19 @@ class EntryReading {
 
   private bankEntry(txn: QuickenTxn, account: ParsedAccount, date: string): ParsedTxn {
     const { row } = txn;
-    const splits = txn.entries.map((e) => this.split(e, txn, account.currency));
+    const payee = this.lists.payees.get(storeNumber(row.ZUSERPAYEE) ?? NaN);
+    const amounts = new EntryAmounts(() => entryName(date, payee), this.amountWarnings);
+    const splits = txn.entries.map((e) => this.split(e, txn, account.currency, amounts));
     // One entry is no split: its category, transfer and memo belong to the transaction.
     const single = splits.length === 1 ? splits[0] : undefined;
-    const payee = this.lists.payees.get(storeNumber(row.ZUSERPAYEE) ?? NaN);
     const memo = storeText(row.ZNOTE) ?? single?.memo;
     const num = storeText(row.ZCHECKNUMBER);
     const tags = new Set(txn.entries.flatMap((e) => this.lists.entryTags.get(e.id) ?? []));
     if (storeNumber(row.ZEXCLUDEFROMREPORTS)) tags.add(excludedTag);
     const counterStatus = txn.entries.map((e) => this.otherSides.get(e)?.status).find((s) => s !== undefined);
-    return {
+    return amounts.mark({
       date,
-      amount: splits.length > 0 ? splits.reduce((s, p) => s + p.amount, 0) : storeMinor(row.ZAMOUNT, account.currency),
+      amount: splits.length > 0 ? splits.reduce((s, p) => s + p.amount, 0) : storeAmount(amounts, row.ZAMOUNT, account.currency),
       ...(payee !== undefined && { payee }),
       ...(memo !== undefined && { memo }),
       ...(num !== undefined && { num }),
@@ -142,12 +153,14 @@ class EntryReading {
       ...(splits.length > 1 && { splits }),
       ...(tags.size > 0 && { tags: [...tags] }),
       ...(counterStatus !== undefined && { counterStatus }),
-    };
+    });
   }
 
   private invEntry(txn: QuickenTxn, account: ParsedAccount, date: string, security: { name: string; symbol?: string }): ParsedInv {
     const { row } = txn;
-    const sum = txn.entries.length > 0 ? txn.entries.reduce((s, e) => s + storeMinor(e.amount, account.currency), 0) : storeMinor(row.ZAMOUNT, account.currency);
+    const amounts = new EntryAmounts(() => entryName(date, security.name), this.amountWarnings);
+    const amount = (v: SqlValue | undefined) => storeAmount(amounts, v, account.currency);
+    const sum = txn.entries.length > 0 ? txn.entries.reduce((s, e) => s + amount(e.amount), 0) : amount(row.ZAMOUNT);
     const [numerator, denominator] = [storeNumber(row.ZNUMERATOR) ?? 0, storeNumber(row.ZDENOMINATOR) ?? 0];
     const hasRatio = numerator !== 0 && denominator !== 0;
     const units = storeNumber(row.ZUNITS) ?? 0;
@@ -160,19 +173,19 @@ class EntryReading {
       : Math.abs(units);
     const incomeCategory = (action === "div" || action === "reinv") && category && !category.system ? category.path : undefined;
     const lotPicks = action === "sell" || action === "shrsout" ? this.picks.get(txn.id) : undefined;
-    return {
+    return amounts.mark({
       date,
       action,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
       ...(qty !== undefined && { qty }),
       amount: Math.abs(sum),
-      fee: Math.abs(storeMinor(row.ZCOMMISSION, account.currency)),
+      fee: Math.abs(amount(row.ZCOMMISSION)),
       ...(memo !== undefined && { memo }),
       fitid: `qm:${txn.id}`,
       ...(incomeCategory !== undefined && { incomeCategory }),
       ...(lotPicks !== undefined && { lotPicks }),
-    };
+    });
   }
 
   private dateOf(row: Row): string {
@@ -201,6 +214,7 @@ class EntryReading {
 
   warn(): void {
     const n = this.unknownTransfers;
+    this.amountWarnings.finish();
     if (this.skipped > 0) this.warnings.push(`${this.skipped} transaction(s) skipped (no account or no security).`);
     if (n > 0) this.warnings.push(`${n} transfer entr${n === 1 ? "y" : "ies"} with an unknown other account imported without a transfer: check them after import.`);
     if (this.undated > 0) this.warnings.push(`${this.undated} transaction(s) had no date and were imported on ${noDate}.`);

@@ -33,7 +33,10 @@ export function coreDataDate(v: SqlValue | undefined): string | null {
   return isoDate(year, t.getUTCMonth() + 1, t.getUTCDate());
 }
 
-/** An amount in minor units of the currency (USD when absent); a missing amount is 0. */
-export function storeMinor(v: SqlValue | undefined, currency: string | undefined): number {
-  return toMinor(storeNumber(v) ?? 0, currency ?? "USD");
+/** An amount in minor units of the currency (USD when absent); a missing amount is 0, and one that is no number or too large to keep exactly is null. */
+export function storeMinor(v: SqlValue | undefined, currency: string | undefined): number | null {
+  if (v === null || v === undefined || (typeof v === "string" && v.trim() === "")) return 0;
+  const n = storeNumber(v);
+  const minor = n === null ? null : toMinor(n, currency ?? "USD");
+  return minor !== null && Number.isSafeInteger(minor) ? minor : null;
 }

@@ -11,7 +11,7 @@ import { recordBankSync } from "../bankSync/bankSync";
 import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
-import { givesNothing, nothingFoundText } from "../emptyImport";
+import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
 import { parseCsv } from "../../core/parseCsv";
@@ -72,7 +72,8 @@ export function useImportFlow() {
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
         const parsed = parseImportText(format, text, order);
-        if (givesNothing(parsed)) return patch({ nothingFound: nothingFoundText(format, text, parsed.warnings) });
+        const nothingFound = nothingToImport(format, text, parsed);
+        if (nothingFound) return patch({ nothingFound });
         await showPreview(parsed);
       }
     } catch (failure) {
@@ -96,7 +97,10 @@ export function useImportFlow() {
     const { csv, file } = state;
     if (!csv || !file) return;
     try {
-      await showPreview(csvParsedImport(csv.rows, csv.mapping, file.name), [csv.targetId]);
+      const parsed = csvParsedImport(csv.rows, csv.mapping, file.name);
+      const nothingFound = nothingToImport("csv", file.text, parsed);
+      patch({ nothingFound });
+      if (!nothingFound) await showPreview(parsed, [csv.targetId]);
     } catch (failure) {
       notify(errorMessage(failure));
     }
