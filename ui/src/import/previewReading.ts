@@ -4,8 +4,10 @@
 // import made): that account of the file is matched again, as in a file read afresh.
 
 import { listAccounts } from "../core/accounts";
-import { type BooksRead, readBooks } from "../core/booksRead";
+import { type BooksRead, ensureBooksUnchanged, readBooks } from "../core/booksRead";
 import type { Db } from "../core/db";
+import { recordBankSync } from "./bankSync/bankSync";
+import { commitImportPreview, type ImportCounts } from "./commitImport";
 import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
 
@@ -21,4 +23,19 @@ async function standingTargets(db: Db, parsed: ParsedImport, targets?: readonly 
   if (!targets) return matched;
   const existing = new Set((await listAccounts(db)).map((a) => a.id));
   return targets.map((id, i) => (id === null || existing.has(id) ? id : matched[i]));
+}
+
+/**
+ * Writes what the preview keeps as one labelled change ("Bank sync" for a bank download, recording
+ * its time). Fails with BooksChanged, writing nothing, when the books changed since the preview was
+ * read: also a change queued before this one and not yet made when Import was pressed.
+ */
+export function commitReadPreview(db: Db, { value: preview, readAt }: ReadPreview): Promise<ImportCounts> {
+  const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
+  return db.tx(async (t) => {
+    ensureBooksUnchanged(t, readAt);
+    const counts = await commitImportPreview(t, preview);
+    await recordBankSync(t, preview.parsed);
+    return counts;
+  }, label);
 }

@@ -10,15 +10,14 @@ import { useApp } from "../../kit/appContext";
 import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../core/booksRead";
 import { pickPath, preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
-import { recordBankSync } from "../bankSync/bankSync";
-import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
+import { checkNewAccounts, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { givesNothing, nothingFoundText } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
 import { previewTargets } from "../previewEdits";
-import { readPreview } from "../previewReading";
+import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
 import type { ParsedImport } from "../parsedImport";
@@ -153,13 +152,7 @@ export function useImportFlow() {
       ensureBooksUnchanged(db, readAt);
       await checkNewAccounts(db, preview.accounts);
       if (!(await preImportBackup())) return;
-      const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
-      const counts = await db.tx(async (t) => {
-        ensureBooksUnchanged(t, readAt);
-        const written = await commitImportPreview(t, preview);
-        await recordBankSync(t, preview.parsed);
-        return written;
-      }, label);
+      const counts = await commitReadPreview(db, { value: preview, readAt });
       patch({ counts });
       refresh();
     } catch (failure) {
