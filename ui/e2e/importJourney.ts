@@ -1,7 +1,8 @@
 // Importing in a plain browser (Debian's chromium) on an empty file: a QIF file, a Quicken for Mac
 // store made here, an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
-// third time as all duplicates; a yen statement previewed in yen and balance-checked; a rule added
+// third time as all duplicates (for the QIF file, read a fourth time when an undo takes the import
+// it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken.
 // With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
@@ -13,7 +14,7 @@ import { benchOfx } from "../scripts/importBenchFiles";
 import { quickenEncryptedMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, undoImport } from "./importSteps";
+import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
 import { toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
@@ -127,7 +128,17 @@ async function qifJourney(page: Page): Promise<void> {
   assert.deepEqual(await statuses(page), Array(7).fill("Duplicate"));
   await shot(page, "chromium-duplicates");
   await until(() => footer(page), "0 items will be imported · 7 likely duplicates skipped");
-  await page.getByRole("button", { name: "Start over" }).click();
+
+  // Ctrl+Z under the open preview undoes the import it duplicates: the preview is read again from
+  // the books as they are now, its accounts made again, and imports.
+  await undoKey(page);
+  await toast(page, "Undid: Import");
+  await page.locator(".import .card.warn", { hasText: "The books changed while this preview was open" }).waitFor();
+  await until(() => page.locator(".import-preview tbody .badge"), Array(7).fill("New"));
+  await until(() => previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked"), "Create new account");
+  await shot(page, "chromium-read-again");
+  assert.equal(await importPreview(page), "7 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  await importAnother(page);
 }
 
 /** A Quicken for Mac store of two accounts: a salary, a split purchase and a plain one, and interest. */

@@ -47,11 +47,16 @@ export async function books(page: Page): Promise<string> {
   return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
 }
 
+/** Presses the window's undo key outside any field. */
+export async function undoKey(page: Page): Promise<void> {
+  await page.locator(".import").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+}
+
 /** Ctrl+Z undoes the import; the books read as they did before it, and the result page says so. */
 export async function undoImport(page: Page, before: string): Promise<void> {
   assert.equal(await page.locator(".import .page-head h1").innerText(), "Import complete");
-  await page.locator(".import").click({ position: { x: 5, y: 5 } });
-  await page.keyboard.press("Control+z");
+  await undoKey(page);
   await toast(page, "Undid: Import");
   await eventually(() => books(page), before);
   await eventually(() => page.locator(".import .page-head h1").innerText(), "Import undone");

@@ -3,9 +3,10 @@
 // generated file of 200,000 transactions, 2,000 of which the books already hold, is staged; the
 // tabs count it; its amounts show two decimals though the books total in yen; the duplicates are included and skipped again in one press each; it is imported,
 // and the books hold the included rows and their transfer counterparts; Ctrl+Z removes them all.
-// Leaving the screen frees the stage, also when the staging answers only after the screen closed.
-// A small file with day-first dates, a brokerage and an unreadable amount is offered the order
-// that reads its dates, and imported without its brokerage.
+// An undo under a held stage lets it go, and the file is checked again. Leaving the screen frees
+// the stage, also when the staging answers only after the screen closed. A small file with
+// day-first dates, a brokerage and an unreadable amount is offered the order that reads its dates,
+// and imported without its brokerage.
 // Usage: tsx e2e/largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>
 
 import assert from "node:assert/strict";
@@ -119,10 +120,27 @@ try {
   await page.locator(".large-import h3", { hasText: "Import undone" }).waitFor();
   await page.getByRole("button", { name: "Done" }).click();
 
-  // Leaving the screen discards the stage it made.
+  // The books change under a held stage: Ctrl+Z undoes a rule added before the file was staged. The
+  // stage is let go, nothing can be imported, and the screen says so; the file can be checked again.
+  await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  await page.getByLabel("Rule text").fill("no such payee");
+  await page.getByLabel("Rename to").fill("Nobody");
+  await page.getByRole("button", { name: "Add rule" }).click();
+  await page.locator(".rules tbody tr", { hasText: "no such payee" }).waitFor();
   await openLarge(page);
   await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
+  await page.locator(".import").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Add rule");
+  await page.locator(".large-import .card.warn", { hasText: "The books changed after this file was checked against them" }).waitFor();
+  await eventually(stageEmpty, true, "the stage was let go");
+  assert.equal(await page.locator(".large-import .filter-tabs").count(), 0);
+  assert.ok(await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).isDisabled());
+  await page.getByRole("button", { name: "Check the file again" }).click();
+  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
   assert.equal(await stageEmpty(), false);
+
+  // Leaving the screen discards the stage it made.
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   await until(() => page.locator("h1"), "Settings");
   await eventually(stageEmpty, true, "the stage was freed on leaving");

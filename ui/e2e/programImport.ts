@@ -2,10 +2,11 @@
 // inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
 // chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
 // import, the CSV step, a yen statement with its balance check, a broker's
-// statement with its holdings check, the preview of a 10,000-entry OFX file, and the large QIF
-// screen with a file chosen in the program's own file dialog (answered with xdotool), and a small
-// file that screen offers another date order for and tells what it leaves out; each import
-// is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
+// statement with its holdings check, the preview of a 10,000-entry OFX file, a QIF preview read
+// again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
+// program's own file dialog (answered with xdotool), its stage let go when Ctrl+Z changes the books
+// under it, and a small file that screen offers another date order for and tells what it leaves
+// out; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
 // a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
 // page are written there at both window sizes.
 // Usage: tsx --experimental-websocket e2e/programImport.ts <inspector port> <large QIF file> [screenshot folder]
@@ -299,9 +300,32 @@ for (const [w, h] of sizes) {
   figures.push(`PREVIEW 10,000-entry OFX ${width}: file to drawn rows ${firstDraw.toFixed(0)} ms; computed preview drawn again: median ${median(redraws).toFixed(0)} ms, slowest ${Math.max(...redraws).toFixed(0)} ms`);
   await press(".import button", "Start over");
 
+  // Ctrl+Z under an open preview undoes the import it duplicates: the preview is read again from
+  // the books as they are now, and imports. That import, kept, is undone again under the large
+  // QIF file's stage, which is let go and checked again.
+  await choose("books.qif", fixture("books.qif"));
+  await shown(".import .preview-account");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await press(".import button", "Import another file");
+  await choose("books.qif", fixture("books.qif"));
+  await shown(".import-preview .badge", "Duplicate");
+  await undo();
+  await shown(".import .card.warn", "The books changed while this preview was open");
+  await shown(".preview-foot span", "· 0 likely duplicates skipped");
+  await shot("import-read-again");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await press(".import button", "Import another file");
+
   // The large QIF file, chosen in the program's dialog.
   await press(".import button", "Large QIF file");
   await answerFileDialog("QIF file", largeQif);
+  await shown(".large-import .filter-tabs");
+  await undo();
+  await shown(".large-import .card.warn", "The books changed after this file was checked against them");
+  await shot("large-qif-let-go");
+  await press(".large-import button", "Check the file again");
   await shown(".large-import .filter-tabs");
   await shown(".staged-rows tbody td");
   await shot("large-qif");

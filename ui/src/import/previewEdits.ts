@@ -19,9 +19,14 @@ function editAccount(preview: ImportPreview, index: number, edit: (a: PreviewAcc
   return { ...preview, accounts: preview.accounts.map((a, i) => (i === index ? edit(a) : a)) };
 }
 
-/** The targets of every account, the one at `index` replaced (null: a new account). */
+/** The target of every account (null: a new account). */
+export function previewTargets(preview: ImportPreview): (number | null)[] {
+  return preview.accounts.map((a) => a.targetId ?? null);
+}
+
+/** The targets of every account, the one at `index` replaced. */
 export function retargeted(preview: ImportPreview, index: number, targetId: number | null): (number | null)[] {
-  return preview.accounts.map((a, i) => (i === index ? targetId : (a.targetId ?? null)));
+  return previewTargets(preview).map((id, i) => (i === index ? targetId : id));
 }
 
 export function selectedCount(account: PreviewAccount): number {

@@ -34,9 +34,13 @@ const firstAccountButton = () => document.querySelector<HTMLButtonElement>(".sid
 const viewButton = (label: string) =>
   all<HTMLButtonElement>(".sidebar nav.views button").find((b) => b.textContent?.startsWith(label));
 
-/** Waits for the next animation frame; gives that frame's clock reading. */
+/**
+ * Waits for the next animation frame; gives the clock as that frame's callbacks run, so after the
+ * frame before it was drawn. Not the frame's own timestamp: a frame may be stamped before the action
+ * it is to measure began, and that reading would make a figure a frame too small, even below zero.
+ */
 export function nextFrame(): Promise<number> {
-  return new Promise((resolve) => requestAnimationFrame(resolve));
+  return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
 }
 
 function timeoutMessage(): string {
@@ -45,7 +49,10 @@ function timeoutMessage(): string {
   return `ui-bench timeout at ${phase}; sel=${selected} editing=${editing} rows=${rows().length} active=${document.activeElement?.tagName}`;
 }
 
-/** Checks once a frame until the condition holds, then waits one more frame and gives its clock reading. */
+/**
+ * Checks once a frame until the condition holds, then waits one more frame, the one after the frame
+ * that drew the result, and gives the clock then: never earlier than a reading taken before the call.
+ */
 export async function waitForUi(condition: () => boolean, timeoutMs = defaultTimeoutMs): Promise<number> {
   const start = performance.now();
   while (!condition()) {

@@ -62,6 +62,7 @@ export function ImportView() {
         {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
+        {flow.preview && flow.notice && <div class="card warn">{flow.notice}</div>}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
       </div>
     </div>

@@ -36,6 +36,15 @@ export function LargeQifImport({ path, dateOrder, onDateOrder, onClose }: LargeQ
   return (
     <div class="large-import">
       {error && <div class="card error">{error}</div>}
+      {stage.letGo && (
+        <div class="card warn row-flex">
+          <span>
+            The books changed after this file was checked against them, so the check no longer holds and the checked rows were let go. Check the
+            file again to import it.
+          </span>
+          <button onClick={stage.stageAgain}>Check the file again</button>
+        </div>
+      )}
       {busy && <div class="card busy">{busy}</div>}
       {summary && (
         <>

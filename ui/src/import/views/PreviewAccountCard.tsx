@@ -21,6 +21,9 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
   const { source } = account;
   const heading = source.name ?? "Account in file";
   const isNew = account.targetId === undefined;
+  // A target an undo took away is shown as none until the preview is read again: set to a value
+  // no option holds, the box would show nothing, and keep showing nothing once "" is its value.
+  const target = accounts.some((a) => a.id === account.targetId) ? account.targetId : "";
   return (
     <div class="card preview-account">
       <div class="card-head">
@@ -36,7 +39,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
             →{" "}
             <select
               aria-label={`Target of ${heading}`}
-              value={account.targetId ?? ""}
+              value={target}
               onChange={(e) => onTarget(e.currentTarget.value ? Number(e.currentTarget.value) : null)}
             >
               <option value="">Create new account</option>

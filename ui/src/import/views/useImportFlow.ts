@@ -1,19 +1,23 @@
 // The import view's state and what changes it: the chosen file, the CSV step, the preview and its
 // edits, the commit and its counts, the error, and the large QIF file handed to its own screen.
 // A preview that arrives after a newer one was asked for, or after "Start over", is dropped.
+// A preview holds only for the books it was read from: when they change under it (an undo, a redo)
+// it is read again, and a commit that finds them changed writes nothing and reads it again too.
 
-import { useRef, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
+import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../core/booksRead";
 import { pickPath, preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
-import { recordBankSync } from "../bankSync/bankSync";
-import { checkNewAccounts, commitImportPreview, type ImportCounts } from "../commitImport";
+import { checkNewAccounts, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
-import { type ImportPreview, matchImportAccounts, previewImport } from "../importPreview";
+import type { ImportPreview } from "../importPreview";
+import { previewTargets } from "../previewEdits";
+import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
 import type { ParsedImport } from "../parsedImport";
@@ -36,6 +40,10 @@ interface FlowState {
   file: ChosenFile | null;
   csv: CsvStepState | null;
   preview: ImportPreview | null;
+  /** The change version of the books the preview was read from. */
+  readAt: number;
+  /** Why the preview was read again. */
+  notice: string;
   counts: ImportCounts | null;
   error: string;
   /** Why the chosen file gives nothing to import; no preview and no Import then. */
@@ -45,10 +53,23 @@ interface FlowState {
   largePath: string | null;
 }
 
-const cleared: FlowState = { file: null, csv: null, preview: null, counts: null, error: "", nothingFound: "", betterOrder: null, largePath: null };
+const cleared: FlowState = {
+  file: null,
+  csv: null,
+  preview: null,
+  readAt: 0,
+  notice: "",
+  counts: null,
+  error: "",
+  nothingFound: "",
+  betterOrder: null,
+  largePath: null,
+};
+
+const readAgainNotice = "The books changed while this preview was open, so it was read again from them as they are now: check its rows before you import.";
 
 export function useImportFlow() {
-  const { db, accounts, notify, refresh } = useApp()!;
+  const { db, accounts, version, notify, refresh } = useApp()!;
   const [state, setState] = useState<FlowState>(cleared);
   const [dateOrder, setDateOrder] = useState<DateOrder>("MDY");
   // Counts the runs that may set a preview; a run whose number is no longer the latest is dropped.
@@ -58,9 +79,22 @@ export function useImportFlow() {
 
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[]) => {
     const run = ++runs.current;
-    const preview = await previewImport(db, parsed, targets ?? (await matchImportAccounts(db, parsed)));
-    if (run === runs.current) patch({ preview });
+    const { value: preview, readAt } = await readPreview(db, parsed, targets);
+    if (run === runs.current) patch({ preview, readAt });
   };
+
+  const readAgain = async (preview: ImportPreview) => {
+    patch({ notice: readAgainNotice });
+    try {
+      await showPreview(preview.parsed, previewTargets(preview));
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  useEffect(() => {
+    if (state.preview && !state.counts && booksChangedSince(db, state.readAt)) void readAgain(state.preview);
+  }, [version, state.preview]);
 
   const readFile = async (name: string, text: string, order = dateOrder) => {
     const format = detectFormat(name, text);
@@ -115,22 +149,19 @@ export function useImportFlow() {
   };
 
   const commit = async () => {
-    const { preview } = state;
+    const { preview, readAt } = state;
     if (!preview) return;
     patch({ error: "" });
     try {
+      ensureBooksUnchanged(db, readAt);
       await checkNewAccounts(db, preview.accounts);
       if (!(await preImportBackup())) return;
-      const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
-      const counts = await db.tx(async (t) => {
-        const written = await commitImportPreview(t, preview);
-        await recordBankSync(t, preview.parsed);
-        return written;
-      }, label);
+      const counts = await commitReadPreview(db, { value: preview, readAt });
       patch({ counts });
       refresh();
     } catch (failure) {
-      fail(failure);
+      if (failure instanceof BooksChanged) void readAgain(preview);
+      else fail(failure);
     }
   };
 

@@ -5,11 +5,16 @@
 // is discarded when the screen goes away, and a stage that finishes after the screen went away (or
 // was restarted) is discarded when its answer arrives. Stagings run one after another, each after
 // the previous one's late discard, so that a late discard never empties a newer stage.
+//
+// A stage is checked against the books as they stood when it was made. When they change under it
+// (an undo, a redo) the check no longer holds: the stage is let go and the screen says so, since
+// staging a large file again is the user's call; a commit that finds them changed does the same.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { perfMark } from "../../platform/perfMarks";
 import { useApp } from "../../kit/appContext";
+import { BooksChanged, booksChangedSince, ensureBooksUnchanged, readBooks } from "../../core/booksRead";
 import { preImportBackup } from "../../platform/bridge";
 import { groupDigits } from "../../kit/countText";
 import { errorMessage } from "../../core/errorMessage";
@@ -29,7 +34,7 @@ function afterEarlierStagings<T>(work: () => Promise<T>): Promise<T> {
 const discard = () => staging.discard().catch(() => null);
 
 export function useStagedImport(path: string, dateOrder: DateOrder) {
-  const { refresh, notify } = useApp()!;
+  const { db, version, refresh, notify } = useApp()!;
   const [summary, setSummary] = useState<StageSummary | null>(null);
   const [included, setIncluded] = useState(0);
   const [filter, setFilter] = useState<StageFilter>(null);
@@ -39,6 +44,10 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
   const [busy, setBusy] = useState(reading);
   const [error, setError] = useState("");
   const [result, setResult] = useState<CommitResult | null>(null);
+  const [letGo, setLetGo] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  // The change version of the books the held stage was checked against.
+  const stagedAt = useRef(0);
   // True while the host's stage slot holds a stage this screen made and no commit has taken it.
   const held = useRef(false);
   const shown = useRef(true);
@@ -55,15 +64,18 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
     setSummary(null);
     setResult(null);
     setError("");
+    setLetGo(false);
     setBusy(reading);
     setFilter(null);
     setOffset(0);
     perfMark("large_import_stage_start");
     void afterEarlierStagings(async () => {
       try {
-        const staged = await staging.stage(path, dateOrder);
+        // Staged between changes, so that none is half done under the check.
+        const { value: staged, readAt } = await readBooks(db, () => staging.stage(path, dateOrder));
         if (!current) return void (await discard());
         held.current = true;
+        stagedAt.current = readAt;
         const count = await staging.setInclude([], null, true);
         if (!current) return;
         setSummary(staged);
@@ -81,7 +93,21 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
       if (held.current) void discard();
       held.current = false;
     };
-  }, [path, dateOrder]);
+  }, [path, dateOrder, attempt]);
+
+  const letStageGo = () => {
+    held.current = false;
+    void afterEarlierStagings(discard);
+    setSummary(null);
+    setRows([]);
+    setIncluded(0);
+    setBusy("");
+    setLetGo(true);
+  };
+
+  useEffect(() => {
+    if (summary && held.current && booksChangedSince(db, stagedAt.current)) letStageGo();
+  }, [version, summary]);
 
   // Asked for as soon as the page is chosen, not after the next frame.
   useLayoutEffect(() => {
@@ -113,16 +139,22 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
     setBusy("Importing…");
     setError("");
     try {
+      ensureBooksUnchanged(db, stagedAt.current);
       if (!(await preImportBackup())) return;
       // The commit takes the stage out of the slot: leaving now must not discard it.
       held.current = false;
       perfMark("large_import_commit_start");
-      const done = await staging.commit();
+      // Between changes: none can come between the check and the commit.
+      const done = await db.betweenTransactions(() => {
+        ensureBooksUnchanged(db, stagedAt.current);
+        return staging.commit();
+      });
       perfMark("large_import_commit_end");
       setResult(done);
       refresh();
       notify(`Imported ${groupDigits(done.transactions)} transactions`);
     } catch (failure) {
+      if (failure instanceof BooksChanged) return letStageGo();
       // A failed commit puts the stage back in the slot.
       if (shown.current) held.current = true;
       else void discard();
@@ -142,5 +174,21 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
     setOffset(0);
   };
 
-  return { summary, included, filter, offset, rows, busy, error, result, include, commit, cancel, chooseFilter, setOffset };
+  return {
+    summary,
+    included,
+    filter,
+    offset,
+    rows,
+    busy,
+    error,
+    result,
+    letGo,
+    include,
+    commit,
+    cancel,
+    chooseFilter,
+    setOffset,
+    stageAgain: () => setAttempt((n) => n + 1),
+  };
 }
