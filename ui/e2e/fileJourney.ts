@@ -1,8 +1,9 @@
 // The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
 // page, with the page's commands answered by the real host (the host_pipe tool) and its file
-// dialogs answered by this test through the host: undo and redo labels, save a copy, cancel, a refused name, recent
-// files opened and refused, then a file whose migration fails, restored from its backups into the
-// frame; and the menu of a plain browser.
+// dialogs answered by this test through the host: undo and redo labels, save a copy and the notice
+// that the page now works in it, cancel, a refused name, recent files opened and refused, then a
+// file whose migration fails, restored from its backups into the frame; and the menu of a plain
+// browser.
 // Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -101,10 +102,12 @@ try {
   assert.equal(await item(page, /^Redo/).isEnabled(), true);
   assert.equal(await item(page, /^Undo/).isDisabled(), true);
 
-  // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy.
+  // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy and
+  // says so.
   const copy = join(folder, "books copy.sqlite3");
   const copyAsked = nextPick(copy);
   await reloadsAfter(page, () => item(page, "Save a copy as…").click());
+  await toast(page, "Now working in books copy.sqlite3; the original stays as it was saved.");
   await frameOn(page, "books copy.sqlite3");
   assert.deepEqual(copyAsked(), { mode: "save", title: "Save a copy as", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "books copy.sqlite3" });
 

@@ -8,6 +8,7 @@ import { useApp } from "../kit/appContext";
 import { dbSwitch, isNative, pickPath, recentFiles } from "../platform/bridge";
 import { baseName, copyName, dataFileExts } from "../platform/dataFiles";
 import { errorMessage } from "../core/errorMessage";
+import { noteCopyMade } from "./copyNotice";
 
 type FileMode = "new" | "open" | "saveas";
 
@@ -70,6 +71,7 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
     try {
       await db.betweenTransactions(async () => {
         await dbSwitch(mode, path);
+        if (mode === "saveas") noteCopyMade(path);
         window.location.reload();
         await new Promise<never>(() => undefined);
       });
