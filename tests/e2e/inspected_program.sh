@@ -11,18 +11,19 @@ finish() {
 trap finish EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
-# start_inspected PROGRAM DATA_FILE: starts the program on the data file with the inspector on a
-# free loopback port, in the caller's folder `tmp` as its working folder and with its output in
-# $tmp/out and $tmp/err, and waits until the page has booted. Sets `port` and `pid`; fails,
-# showing the output, when the page does not boot.
+# start_inspected PROGRAM DATA_FILE [LABEL]: starts the program on the data file with the inspector
+# on a free loopback port, in the caller's folder `tmp` as its working folder and with its output in
+# $tmp/out and $tmp/err, and waits until the page has written its performance marks under LABEL:
+# "boot" (the default) once it has booted, "boot_failed" once it shows the recovery screen. Sets
+# `port` and `pid`; fails, showing the output, when that does not come.
 start_inspected() {
-  local program data
+  local program data label="${3:-boot}"
   program="$(realpath "$1")" data="$(realpath -m "$2")"
   port="$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')"
   (cd "$tmp" && WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" SORVIK_DB="$data" exec "$program") >"$tmp/out" 2>"$tmp/err" &
   pid=$!
-  wait_for 'grep -q "^PERF {\"label\":\"boot\"" "$tmp/out"' && return 0
-  echo "the program did not boot"
+  wait_for 'grep -q "^PERF {\"label\":\"$label\"" "$tmp/out"' && return 0
+  echo "the program did not get to \"$label\""
   cat "$tmp/out" "$tmp/err"
   return 1
 }

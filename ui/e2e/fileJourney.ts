@@ -1,8 +1,9 @@
 // The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
 // page, with the page's commands answered by the real host (the host_pipe tool) and its file
-// dialogs answered by this test through the host: undo and redo labels, save a copy, cancel, a refused name, recent
-// files opened and refused, then a file whose migration fails, restored from its backups into the
-// frame; and the menu of a plain browser.
+// dialogs answered by this test through the host: undo and redo labels, save a copy and the notice
+// that the page now works in it, cancel, a refused name, recent files opened and refused, then a
+// file whose migration fails, restored from its backups into the frame; a file another window holds
+// open, left for another file; and the menu of a plain browser.
 // Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -11,7 +12,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { startHostPipe } from "../src/core/hostPipe";
+import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { patience, toast } from "./pageSteps";
@@ -22,14 +23,26 @@ if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory
 const folder = mkdtempSync(join(tmpdir(), "bramloft-file-journey-"));
 const books = join(folder, "books.sqlite3");
 const host = startHostPipe(tool, books);
+// Another window's hold on a data file: a second host on it.
+let holder: HostPipe | undefined;
+const busy = "This file is already open in another Bramloft window. Close the other window, or open a different file.";
 
 // Every command the page sends, and the answers waiting for its file dialogs.
 const sent: string[] = [];
 const picks: { answer: string | null; asked?: unknown }[] = [];
 let pickIndex = 0;
+// The host's record of a data file it failed to open at start-up, which this test stands in for;
+// like the host's, a successful switch empties it.
+let startFailure: [string, string] | null = null;
 
 async function answerPage(cmd: string, args: object): Promise<unknown> {
   sent.push(cmd);
+  if (cmd === "open_failure") return startFailure;
+  if (cmd === "db_switch") {
+    const switched = await host.call(cmd, args);
+    startFailure = null;
+    return switched;
+  }
   if (cmd !== "pick_path") return host.call(cmd, args);
   const pick = picks[pickIndex++];
   assert.ok(pick, "an unexpected file dialog");
@@ -101,10 +114,12 @@ try {
   assert.equal(await item(page, /^Redo/).isEnabled(), true);
   assert.equal(await item(page, /^Undo/).isDisabled(), true);
 
-  // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy.
+  // Save a copy: the dialog proposes the name with " copy", and the page reloads on the copy and
+  // says so.
   const copy = join(folder, "books copy.sqlite3");
   const copyAsked = nextPick(copy);
   await reloadsAfter(page, () => item(page, "Save a copy as…").click());
+  await toast(page, "Now working in books copy.sqlite3; the original stays as it was saved.");
   await frameOn(page, "books copy.sqlite3");
   assert.deepEqual(copyAsked(), { mode: "save", title: "Save a copy as", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "books copy.sqlite3" });
 
@@ -176,6 +191,25 @@ try {
   await reloadsAfter(page, () => restoreButton.click());
   await frameOn(page, "Restored 2026-01-01.sorvik");
 
+  // A file another window holds open, as the host records it at start-up: nothing is damaged, so
+  // the screen offers to try it again or to open another file. Trying while it is held is refused.
+  const held = join(folder, "held.sqlite3");
+  execFileSync("sqlite3", [books, `.backup '${held}'`]);
+  holder = startHostPipe(tool, held);
+  await holder.call("db_path");
+  // The host names the file it started on to the page, as it names a file chosen in its dialogs.
+  await host.handOut(held);
+  startFailure = [held, busy];
+  await page.reload();
+  await recovery.waitFor({ timeout: patience });
+  assert.equal(await recovery.locator("p").last().textContent(), "Restore always writes a new file.");
+  await recovery.getByRole("button", { name: "Try again" }).click();
+  await recovery.locator(".toast-inline", { hasText: busy }).waitFor();
+  const otherAsked = nextPick(books);
+  await reloadsAfter(page, () => recovery.getByRole("button", { name: "Open another file…" }).click());
+  assert.deepEqual(otherAsked(), { mode: "open", title: "Open data file", exts: ["sorvik", "sqlite3", "sqlite", "db"] });
+  await frameOn(page, "books.sqlite3");
+
   // In a plain browser the menu offers undo and redo only.
   const plain = await browser.newPage();
   await plain.goto(url);
@@ -194,5 +228,6 @@ try {
   await browser.close();
   server.close();
   await host.close();
+  await holder?.close();
   rmSync(folder, { recursive: true, force: true });
 }

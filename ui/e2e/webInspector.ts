@@ -71,3 +71,21 @@ export async function inspectPageWhenReady(port: number): Promise<InspectedPage>
     }
   }
 }
+
+/** Waits for the first frame that shows an element holding the text, up to `patience`. */
+export function shown(page: InspectedPage, selector: string, text = ""): Promise<void> {
+  return page.run(
+    `(selector, text, patience) => new Promise((resolve, reject) => {
+      const until = performance.now() + patience;
+      const look = () => {
+        if ([...document.querySelectorAll(selector)].some((e) => e.textContent.includes(text))) return requestAnimationFrame(() => resolve());
+        if (performance.now() > until) return reject(new Error("not shown: " + selector + " " + text));
+        requestAnimationFrame(look);
+      };
+      look();
+    })`,
+    selector,
+    text,
+    patience,
+  );
+}

@@ -5,21 +5,15 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { redoLabel, undoLabel } from "../core/undoLog";
 import { useApp } from "../kit/appContext";
-import { dbSwitch, isNative, pickPath, recentFiles } from "../platform/bridge";
-import { baseName, copyName, dataFileExts } from "../platform/dataFiles";
+import { dbSwitch, isNative, recentFiles } from "../platform/bridge";
+import { baseName } from "../platform/dataFiles";
 import { errorMessage } from "../core/errorMessage";
-
-type FileMode = "new" | "open" | "saveas";
+import { noteCopyMade } from "./copyNotice";
+import { askForDataFile, type FileMode } from "./dataFileDialog";
 
 interface Position {
   top: number;
   left: number;
-}
-
-function askForPath(mode: FileMode, dbPath: string): Promise<string | null> {
-  if (mode === "open") return pickPath("open", "Open data file", dataFileExts);
-  if (mode === "new") return pickPath("save", "New data file", dataFileExts, "Finances.sorvik");
-  return pickPath("save", "Save a copy as", dataFileExts, copyName(baseName(dbPath)));
 }
 
 export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () => void }) {
@@ -65,11 +59,12 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
   // once it has switched, nothing queued behind it may run before the reload, or it would write
   // into the new file what was meant for the old one.
   const fileCommand = async (mode: FileMode, given?: string) => {
-    const path = given ?? (await askForPath(mode, dbPath));
+    const path = given ?? (await askForDataFile(mode, dbPath));
     if (!path || !db) return;
     try {
       await db.betweenTransactions(async () => {
         await dbSwitch(mode, path);
+        if (mode === "saveas") noteCopyMade(path);
         window.location.reload();
         await new Promise<never>(() => undefined);
       });

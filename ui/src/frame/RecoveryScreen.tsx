@@ -1,5 +1,7 @@
 // Shown instead of the frame when the page cannot start on the data file: the reason, the file, and
 // its backups with their integrity, each restorable to a new file that the page then reloads on.
+// A file that is only busy (open in another window) is not damaged: the screen then offers to try
+// it again or to open another file, and neither speaks of a damaged original nor asks to replace it.
 
 import { useEffect, useState } from "preact/hooks";
 import { flushPerfMarks, perfMark } from "../platform/perfMarks";
@@ -7,6 +9,10 @@ import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from
 import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "../kit/formatByteSize";
 import { appName } from "../kit/appName";
+import { BusyFileActions } from "./BusyFileActions";
+
+// The host's refusal of a file whose lock another window holds.
+const busyMessage = `This file is already open in another ${appName} window. Close the other window, or open a different file.`;
 
 interface Found {
   path?: string;
@@ -58,6 +64,7 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
   };
 
   const filePath = found?.path ?? dbPathHint;
+  const busy = error === busyMessage && dbPathHint !== undefined;
   return (
     <div class="recovery" role="alert">
       <h1>This file can't be opened</h1>
@@ -67,13 +74,14 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
           File: <code>{filePath}</code>
         </p>
       )}
+      {busy && <BusyFileActions path={dbPathHint} />}
       <h2>Available backups</h2>
       {found === null ? (
         <p class="muted">Looking for backups…</p>
       ) : found.backups.length === 0 ? (
         <p class="muted">
-          No backups found in the adjacent <code>.backups</code> folder. If you have a copy elsewhere, put it in place
-          of this file and start {appName} again, or contact support with the crash log.
+          No backups found in the adjacent <code>.backups</code> folder.
+          {!busy && ` If you have a copy elsewhere, put it in place of this file and start ${appName} again, or contact support with the crash log.`}
         </p>
       ) : (
         <table class="recovery-table">
@@ -108,7 +116,7 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
       )}
       {noteText !== null && <p class="toast-inline">{noteText}</p>}
       <p class="muted small">
-        Restore always writes a <em>new</em> file so the damaged original is preserved for support.
+        Restore always writes a <em>new</em> file{busy ? "." : " so the damaged original is preserved for support."}
       </p>
     </div>
   );

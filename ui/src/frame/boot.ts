@@ -1,9 +1,10 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
 // "?empty"). Either way the schema is brought up to date and undo is installed. A daily backup
-// that fails does not stop the start, but the user is told. In the desktop
-// program the page benchmark and the interface soak get their turn before the frame is drawn;
-// each asks the host first and does nothing unless asked.
+// that fails does not stop the start, but the user is told, as after "Save a copy as…" they are told
+// that the page now runs on the copy. In the desktop program the page benchmark and the interface
+// soak get their turn before the frame is drawn; each asks the host first and does nothing unless
+// asked.
 
 import type { Db } from "../core/db";
 import { errorMessage } from "../core/errorMessage";
@@ -11,6 +12,7 @@ import { openDb } from "../core/openDb";
 import { installUndo } from "../core/undoLog";
 import { enablePerfMarks, flushPerfMarks, perfMark } from "../platform/perfMarks";
 import { callNative, isNative } from "../platform/bridge";
+import { takeCopyNotice } from "./copyNotice";
 import { demoToday } from "./demo/demoToday";
 import { loadDemoData } from "./demo/loadDemoData";
 import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
@@ -18,7 +20,7 @@ import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
 export interface BootResult {
   db: Db;
   path: string;
-  /** What the user is told once the frame is drawn: a daily backup that could not be made. */
+  /** What the user is told once the frame is drawn: that the page runs on a copy just made, a daily backup that failed. */
   notice?: string;
 }
 
@@ -44,7 +46,7 @@ async function bootNative(): Promise<BootResult> {
   const { nativeDriver, dbPath } = await import("../platform/nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
-  const notice = await callNative("ensure_daily_backup").then(
+  const backupNotice = await callNative("ensure_daily_backup").then(
     () => undefined,
     (failure) => `Couldn't make today's backup of this file (${errorMessage(failure)}). Your books open as usual.`,
   );
@@ -56,7 +58,9 @@ async function bootNative(): Promise<BootResult> {
   await flushPerfMarks("boot");
   const { runUiSoakIfRequested } = await soakChunk;
   await runUiSoakIfRequested(db);
-  return { db, path: await dbPath(), notice };
+  const path = await dbPath();
+  const notice = [takeCopyNotice(path), backupNotice].filter(Boolean).join(" ") || undefined;
+  return { db, path, notice };
 }
 
 async function bootBrowser(): Promise<BootResult> {

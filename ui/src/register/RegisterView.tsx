@@ -24,22 +24,16 @@ export function RegisterView({ accountId = 0 }: ViewProps) {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [reconciling, setReconciling] = useState(false);
   const [deletingId, setDeletingId] = useState<number | null>(null);
-  // The newest rows are in view when the register opens and again once a search is cleared; a
-  // saved transaction is brought into view once the reloaded rows hold it.
+  // The newest rows are in view when the register opens, when a search's answer arrives and once a
+  // search is cleared (not while typing narrows the rows in memory); a saved transaction is brought
+  // into view once the reloaded rows hold it.
   const [scroll, setScroll] = useState<ScrollRequest | null>({ to: "end" });
   const listRef = useRef<HTMLDivElement>(null);
-  const searched = useRef(false);
   const opened = useRef(false);
 
-  useEffect(() => {
-    if (wanted !== "") searched.current = true;
-    else if (searched.current) {
-      searched.current = false;
-      setScroll({ to: "end" });
-    }
-  }, [wanted]);
-  const newestShown = result !== undefined && result.query === "" && wanted === "";
-  const scrollNow = scroll?.to === "end" && !newestShown ? null : scroll;
+  useEffect(() => setScroll({ to: "end" }), [wanted]);
+  const answered = result !== undefined && result.query === wanted;
+  const scrollNow = scroll?.to === "end" && !answered ? null : scroll;
 
   // On opening, the keys work at once: on the list, or in the new row when there is nothing to list.
   useLayoutEffect(() => {

@@ -1,0 +1,61 @@
+// The register in the real program (WebKitGTK under Xvfb), driven through the engine's remote
+// inspector on a file the native benchmark seeded: one account of 3,000 transactions, payees Payee0
+// to Payee19 in turn. A search typed at the keyboard narrows the newest 2,500 loaded rows to 125 of
+// Payee7's; its answer holds all 150 and arrives with the newest matches in view, as the register
+// opens and as it is again once the search is cleared. At both window sizes, each written to a
+// screenshot when a folder is given.
+// Usage: tsx --experimental-websocket e2e/programRegister.ts <inspector port> [screenshot folder]
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { resizeWindow, screenshot, windowId } from "./programWindow";
+import { inspectPageWhenReady, shown } from "./webInspector";
+
+const port = Number(process.argv[2]);
+const shots = process.argv[3];
+if (!port) throw new Error("usage: programRegister.ts <inspector port> [screenshot folder]");
+
+const page = await inspectPageWhenReady(port);
+const press = (selector: string, text: string) =>
+  page.run(`(selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.startsWith(text)).click()`, selector, text);
+const text = (selector: string) => page.run<string>(`(selector) => document.querySelector(selector).textContent`, selector);
+
+/** True when the list is scrolled to its end and its last row is wholly in sight. */
+const newestInView = () =>
+  page.run<boolean>(`() => {
+    const list = document.querySelector(".register .rows");
+    const rows = list.querySelectorAll(".grid.row");
+    const last = rows[rows.length - 1]?.getBoundingClientRect();
+    const shown = list.getBoundingClientRect();
+    return list.scrollTop + list.clientHeight >= list.scrollHeight - 1 && last !== undefined && last.top >= shown.top && last.bottom <= shown.bottom + 0.5;
+  }`);
+
+/** Keys typed into the program's window, as the keyboard sends them. */
+function keys(...args: string[]): void {
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+  execFileSync("xdotool", args);
+}
+
+await shown(page, ".sidebar .brand");
+for (const [width, height] of [[1360, 900], [960, 600]]) {
+  await resizeWindow(page, width, height);
+  await press(".sidebar .views button", "Settings");
+  await shown(page, ".page.scroll");
+  await press(".sidebar nav button", "Bench Checking");
+  await shown(page, ".register .rows .grid.row");
+  assert.ok(await newestInView(), `the newest rows in view at opening at ${width}`);
+
+  await page.run(`() => document.querySelector(".register .search").focus()`);
+  keys("type", "--delay", "60", "Payee7");
+  await shown(page, '.register .rows[data-full="1"]');
+  assert.match(await text(".page-head .sub"), /· 150 matches$/);
+  assert.ok(await newestInView(), `the newest matches in view at ${width}`);
+  if (shots) await screenshot(`${shots}/register-search-${width}.png`);
+
+  keys("key", "ctrl+a", "BackSpace");
+  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
+  assert.match(await text(".page-head .sub"), /\(showing newest; filter to search all\)$/);
+  assert.ok(await newestInView(), `the newest rows in view once the search is cleared at ${width}`);
+}
+page.close();
+console.log("register search: the newest matches in view at both window sizes");
