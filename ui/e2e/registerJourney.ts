@@ -270,26 +270,48 @@ try {
   await page.locator(".stats > div", { hasText: "Cleared" }).locator(".num", { hasText: "$854.90" }).waitFor();
 
   // Editing a reconciled transaction asks first; declined, nothing changes; accepted, it saves.
-  const editReconciled = async (amount: string, answer: boolean) => {
-    await rowOf(page, "Grocer").dblclick();
-    const reconciled = page.locator(".rows .editing");
-    await reconciled.getByLabel("Payment").fill(amount);
-    const asked = page.waitForEvent("dialog").then(async (dialog) => {
+  const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
+  const answerNext = (answer: boolean) =>
+    page.waitForEvent("dialog").then(async (dialog) => {
       const question = dialog.message();
       await (answer ? dialog.accept() : dialog.dismiss());
       return question;
     });
-    await reconciled.getByLabel("Payment").press("Enter");
-    assert.equal(await asked, "This transaction is reconciled. Change it anyway?");
+  const editReconciled = async (payee: string, field: string, text: string, answer: boolean) => {
+    await rowOf(page, payee).dblclick();
+    const reconciled = page.locator(".rows .editing");
+    await reconciled.getByLabel(field).fill(text);
+    const asked = answerNext(answer);
+    await reconciled.getByLabel(field).press("Enter");
+    assert.equal(await asked, reconciledQuestion);
   };
-  await editReconciled("46.10", false);
+  await editReconciled("Grocer", "Payment", "46.10", false);
   await page.locator(".rows .editing").getByLabel("Payment").press("Escape");
   assert.equal((await cells(page, "Grocer"))[5], "45.10");
-  await editReconciled("46.10", true);
+  await editReconciled("Grocer", "Payment", "46.10", true);
   await rowOf(page, "Grocer").filter({ hasText: "46.10" }).waitFor();
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Edit transaction");
   await rowOf(page, "Grocer").filter({ hasText: "45.10" }).waitFor();
+
+  // The other side of a reconciled transfer, in its own register, is not reconciled itself: a
+  // change that would alter the reconciled side asks the same, from the editor and from Delete;
+  // declined, both sides stay. A memo of this side alone does not reach the other and saves.
+  await openRegister(page, "Savings");
+  await editReconciled("To savings", "Deposit", "110", false);
+  // The row left by Escape stays selected, with the focus on the list.
+  await page.locator(".rows .editing").getByLabel("Deposit").press("Escape");
+  await page.keyboard.press("Delete");
+  const asked = answerNext(false);
+  await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();
+  assert.equal(await asked, reconciledQuestion);
+  await rowOf(page, "To savings").dblclick();
+  await page.locator(".rows .editing").getByLabel("Memo").fill("monthly");
+  await page.locator(".rows .editing").getByLabel("Memo").press("Enter");
+  await rowOf(page, "To savings").filter({ hasText: "monthly" }).waitFor();
+  assert.deepEqual((await cells(page, "To savings")).slice(5, 7), ["", "100.00"]);
+  await openRegister(page, "Checking");
+  assert.deepEqual((await cells(page, "To savings")).slice(5, 8), ["100.00", "", "R"]);
 
   // A category.
   await page.locator(".sidebar .views button", { hasText: "Categories" }).click();

@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { createAccount } from "./accounts";
 import type { Db } from "./db";
 import { setFxRate } from "./fx";
 import { checkIntegrity } from "./integrity";
-import { openDb } from "./openDb";
 import { driverFactories } from "../platform/testSupport";
+import { fourAccountBooks } from "./testBooks";
 import { deleteTransaction, saveTransaction, setTxnStatus, type TxnInput } from "./transactions";
 import { ensureCategoryPath } from "./categories";
 
@@ -35,15 +34,6 @@ const balances = async (db: Db) =>
     ]),
   );
 
-async function books(open: () => Promise<import("./dbDriver").DbDriver>) {
-  const db = await openDb(await open());
-  const checking = await createAccount(db, { name: "Checking", type: "checking" });
-  const savings = await createAccount(db, { name: "Savings", type: "savings" });
-  const visa = await createAccount(db, { name: "Visa", type: "credit" });
-  const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
-  return { db, checking, savings, visa, euro };
-}
-
 /** The book-keeping rules the schema cannot enforce hold: links mutual, split sums, cached balances. */
 async function expectSound(db: Db) {
   expect((await checkIntegrity(db)).map((f) => f.detail)).toEqual([]);
@@ -51,7 +41,7 @@ async function expectSound(db: Db) {
 
 describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   it("creates a transfer pair with mutual links and both balances", async () => {
-    const { db, checking, savings } = await books(open);
+    const { db, checking, savings } = await fourAccountBooks(open);
     const id = await saveTransaction(db, {
       accountId: checking,
       date: "2024-03-01",
@@ -71,7 +61,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("follows an edit of either side with the other", async () => {
-    const { db, checking, savings } = await books(open);
+    const { db, checking, savings } = await fourAccountBooks(open);
     const base: TxnInput = { accountId: checking, date: "2024-03-01", payee: "Move", splits: [{ transferAccountId: savings, amount: -5000 }] };
     const id = await saveTransaction(db, base);
     await saveTransaction(db, { ...base, id, date: "2024-03-05", splits: [{ transferAccountId: savings, amount: -7000 }] });
@@ -94,7 +84,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("moves the counterpart when the transfer's account changes", async () => {
-    const { db, checking, savings, visa } = await books(open);
+    const { db, checking, savings, visa } = await fourAccountBooks(open);
     const id = await saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: savings, amount: -5000 }] });
     await saveTransaction(db, { id, accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: visa, amount: -5000 }] });
     const rows = await txns(db);
@@ -107,7 +97,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("removes only the split of a counterpart that holds other splits, and recomputes its amount", async () => {
-    const { db, checking, savings, visa } = await books(open);
+    const { db, checking, savings, visa } = await fourAccountBooks(open);
     const food = await ensureCategoryPath(db, "Food");
     const id = await saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: savings, amount: -5000 }] });
     const [, counterpart] = await txns(db);
@@ -129,7 +119,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("deletes the other side with either side", async () => {
-    const { db, checking, savings } = await books(open);
+    const { db, checking, savings } = await fourAccountBooks(open);
     for (const side of [0, 1]) {
       await saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: savings, amount: -5000 }] });
       const pair = await txns(db);
@@ -141,7 +131,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("deletes the investment entry whose cash side is deleted", async () => {
-    const { db, checking } = await books(open);
+    const { db, checking } = await fourAccountBooks(open);
     await db.run("INSERT INTO securities (id, name) VALUES (1, 'Index fund')");
     const entry = await db.insert("INSERT INTO inv_txns (account_id, date, action, security_id, amount) VALUES (?, '2024-03-01', 'buy', 1, 5000)", [
       checking,
@@ -153,7 +143,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("converts a cross-currency transfer at the day's rate and keeps the pair's ratio on edit", async () => {
-    const { db, checking, euro } = await books(open);
+    const { db, checking, euro } = await fourAccountBooks(open);
     const noRate = saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: euro, amount: -10000 }] });
     await expect(noRate).rejects.toThrow("No exchange rate for EUR: enter the amount received in Euro (EUR), or add a rate in Settings.");
     expect(await txns(db)).toEqual([]);
@@ -172,7 +162,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("keeps amounts as split sums and balance_cached as the sum of amounts through edits", async () => {
-    const { db, checking } = await books(open);
+    const { db, checking } = await fourAccountBooks(open);
     const food = await ensureCategoryPath(db, "Food");
     const fuel = await ensureCategoryPath(db, "Car:Fuel");
     const id = await saveTransaction(db, {
@@ -195,7 +185,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("turns an edited inline transaction into split form", async () => {
-    const { db, checking } = await books(open);
+    const { db, checking } = await fourAccountBooks(open);
     const food = await ensureCategoryPath(db, "Food");
     const id = await db.insert("INSERT INTO transactions (account_id, date, amount, inl, category_id) VALUES (?, '2024-01-01', -700, 1, ?)", [
       checking,
@@ -208,7 +198,7 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
   });
 
   it("keeps tags when absent, replaces them when given, and writes statuses only for given ids", async () => {
-    const { db, checking } = await books(open);
+    const { db, checking } = await fourAccountBooks(open);
     const tagNames = async (id: number) =>
       (await db.query<{ name: string }>("SELECT g.name FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE x.txn_id = ? ORDER BY g.name", [id])).map(
         (r) => r.name,

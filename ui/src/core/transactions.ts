@@ -15,7 +15,7 @@ import { type SplitInput, type TxnInput, type TxnStatus, toggledCleared } from "
 
 export { type SplitInput, type TxnInput, type TxnStatus, toggledCleared };
 
-const isTransferOut = (split: SplitInput, accountId: number) =>
+export const isTransferOut = (split: SplitInput, accountId: number) =>
   split.transferAccountId != null && split.transferAccountId !== accountId;
 
 /** The amount arriving in the other account: the converted amount, negated. */
@@ -58,11 +58,7 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
     // An edit's own splits are read while the payee is looked up: both reads travel together.
     const oldSplits = txn.id === undefined ? null : readOldSplits(t, txn.id);
     const payeeId = txn.payee?.trim() ? await ensurePayee(t, txn.payee) : null;
-    const currencies = txn.splits.some((s) => s.transferAccountId != null)
-      ? new Map((await t.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")).map((r) => [r.id, r.currency]))
-      : new Map<number, string>();
-    const crossesCurrency = (split: SplitInput) =>
-      currencies.get(split.transferAccountId as number) !== currencies.get(txn.accountId);
+    const crossesCurrency = await currencyCrossing(t, txn);
     if (txn.id === undefined) {
       for (const split of txn.splits) {
         if (isTransferOut(split, txn.accountId) && split.transferAmount === undefined && crossesCurrency(split)) {
@@ -79,13 +75,62 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
   });
 }
 
-type OldSplit = SplitRow & { other: number | null };
+/** Whether a transfer split's other account keeps another currency than the transaction's. */
+export type CurrencyCrossing = (split: SplitInput) => boolean;
 
-function readOldSplits(t: Db, txnId: number): Promise<OldSplit[]> {
+/** Reads the account currencies once, and only when the transaction has a transfer. */
+export async function currencyCrossing(t: Db, txn: TxnInput): Promise<CurrencyCrossing> {
+  const currencies = txn.splits.some((s) => s.transferAccountId != null)
+    ? new Map((await t.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts")).map((r) => [r.id, r.currency]))
+    : new Map<number, string>();
+  return (split) => currencies.get(split.transferAccountId as number) !== currencies.get(txn.accountId);
+}
+
+export type OldSplit = SplitRow & { other: number | null };
+
+export function readOldSplits(t: Db, txnId: number): Promise<OldSplit[]> {
   return t.query<OldSplit>(
     "SELECT s.*, o.amount AS other FROM splits s LEFT JOIN splits o ON o.id = s.link_split_id WHERE s.txn_id = ?",
     [txnId],
   );
+}
+
+/** The other sides of a transaction's transfers before an edit, and the rate each pair was entered at. */
+export interface OldPairs {
+  /** Per transfer account, the partner split ids in the order read; an edit takes them from the front. */
+  counterparts: Map<number, number[]>;
+  /** Partner split id → partner amount / own amount. */
+  ratios: Map<number, number>;
+}
+
+export function oldPairs(oldSplits: readonly OldSplit[]): OldPairs {
+  const counterparts = new Map<number, number[]>();
+  const ratios = new Map<number, number>();
+  for (const old of oldSplits) {
+    if (old.link_split_id === null || old.transfer_account_id === null) continue;
+    counterparts.set(old.transfer_account_id, [...(counterparts.get(old.transfer_account_id) ?? []), old.link_split_id]);
+    if (old.other !== null && old.amount !== 0) ratios.set(old.link_split_id, old.other / old.amount);
+  }
+  return { counterparts, ratios };
+}
+
+/**
+ * What an edited transfer split brings to its other side: the amount given, else (between
+ * currencies) the amount at the rate the pair was entered at or, for a new pair, today's rate,
+ * else minus the amount.
+ */
+export async function arrivingAmount(
+  t: Db,
+  txn: TxnInput,
+  split: SplitInput,
+  ratio: number | undefined,
+  crossesCurrency: CurrencyCrossing,
+): Promise<number> {
+  if (split.transferAmount !== undefined) return split.transferAmount;
+  if (!crossesCurrency(split)) return -split.amount;
+  return ratio !== undefined
+    ? roundHalfUp(split.amount * ratio)
+    : transferAmountFor(t, txn.accountId, split.transferAccountId as number, split.amount, txn.date);
 }
 
 // Everything is read first (the old splits, the transfer partners, rates); the writes then go to
@@ -95,16 +140,9 @@ async function rewriteTransaction(
   txn: TxnInput & { id: number },
   payeeId: number | null,
   oldSplits: readonly OldSplit[],
-  crossesCurrency: (split: SplitInput) => boolean,
+  crossesCurrency: CurrencyCrossing,
 ): Promise<number> {
-  // Old counterparts per transfer account, in the order read, and the rate each pair was entered at.
-  const counterparts = new Map<number, number[]>();
-  const ratios = new Map<number, number>();
-  for (const old of oldSplits) {
-    if (old.link_split_id === null || old.transfer_account_id === null) continue;
-    counterparts.set(old.transfer_account_id, [...(counterparts.get(old.transfer_account_id) ?? []), old.link_split_id]);
-    if (old.other !== null && old.amount !== 0) ratios.set(old.link_split_id, old.other / old.amount);
-  }
+  const { counterparts, ratios } = oldPairs(oldSplits);
   const batch = new StatementBatch(t);
   const linked = txn.splits.some((s) => isTransferOut(s, txn.accountId));
   batch.push("DELETE FROM splits WHERE txn_id = ?", [txn.id]);
@@ -154,15 +192,7 @@ async function rewriteTransaction(
     const partnerId = counterparts.get(other)?.shift();
     const partner =
       partnerId === undefined ? undefined : await t.get<SplitRow>("SELECT * FROM splits WHERE id = ?", [partnerId]);
-    let arriving = split.transferAmount;
-    if (arriving === undefined && crossesCurrency(split)) {
-      const ratio = partner ? ratios.get(partner.id) : undefined;
-      arriving =
-        ratio !== undefined
-          ? roundHalfUp(split.amount * ratio)
-          : await transferAmountFor(t, txn.accountId, other, split.amount, txn.date);
-    }
-    arriving ??= -split.amount;
+    const arriving = await arrivingAmount(t, txn, split, partner && ratios.get(partner.id), crossesCurrency);
     if (partner) {
       const count = await t.get<{ n: number }>("SELECT COUNT(*) AS n FROM all_splits WHERE txn_id = ?", [partner.txn_id]);
       insertSplit(partner.id);

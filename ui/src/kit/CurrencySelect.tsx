@@ -15,8 +15,16 @@ export function CurrencySelect({ value, onChange, label }: CurrencySelectProps) 
       aria-label={label}
       value={value}
       onChange={(e) => {
-        const code = e.currentTarget.value;
-        e.currentTarget.value = value;
+        const select = e.currentTarget;
+        const code = select.value;
+        select.value = value;
+        // WebKit fires a change only for an option index other than the one its last change left,
+        // and the list puts the new code first: the next pick at that index would go unheard. Its
+        // focus takes the index shown now as the last one.
+        if (document.activeElement === select) {
+          select.blur();
+          select.focus();
+        }
         onChange(code);
       }}
     >

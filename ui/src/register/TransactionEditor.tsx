@@ -6,7 +6,6 @@ import { listPayeeNames } from "../core/payees";
 import type { RegisterRow } from "../core/register";
 import { toggledCleared } from "../core/transactions";
 import { useApp } from "../kit/appContext";
-import { ask } from "../platform/bridge";
 import { useSingleFlight } from "../kit/singleFlight";
 import { useAsync } from "../kit/useAsync";
 import { useCategoryText } from "./categoryText";
@@ -20,7 +19,8 @@ import {
   sameForm,
   type EditorForm,
 } from "./editorForm";
-import { saveEditorForm, transferTarget } from "./saveEditorForm";
+import { reconciledChangeAllowed } from "./reconciledQuestion";
+import { readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
 import { SplitPanel } from "./SplitPanel";
 import { useEditorForm } from "./useEditorForm";
 
@@ -33,8 +33,6 @@ interface TransactionEditorProps {
   /** Called after a save with the saved transaction's id; when editing, also when the edit ends unsaved. */
   onDone: (savedId?: number) => void;
 }
-
-const reconciledQuestion = "This transaction is reconciled. Change it anyway?";
 
 export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }: TransactionEditorProps) {
   const app = useApp()!;
@@ -55,19 +53,21 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     if (!isNew || focusOnOpen) dateRef.current?.focus();
   }, []);
 
-  // A blank new row is no transaction, an unchanged edit is no change, and a reconciled one changes
-  // only when the user says so; a save pressed again while one runs is the same save.
+  // A blank new row is no transaction, an unchanged edit is no change, and an edit that would alter
+  // a reconciled entry, here or on a transfer's other side, is made only when the user says so; a
+  // save pressed again while one runs is the same save.
   const save = useSingleFlight(async () => {
     const typed = latest.current;
     if (isNew ? isBlankForm(typed) : sameForm(typed, initial)) {
       if (!isNew) onDone();
       return;
     }
-    if (row?.status === "R" && !(await ask(reconciledQuestion))) return;
+    const ctx = { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() };
+    if (row && !(await reconciledChangeAllowed(db, row.id, () => readEditorForm(typed, ctx).txn))) return;
     let saved = { id: 0, date: "" };
     const ok = await act(
       async (t) => {
-        saved = await saveEditorForm(t, typed, { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() });
+        saved = await saveEditorForm(t, typed, ctx);
       },
       isNew ? "New transaction" : "Edit transaction",
     );

@@ -5,11 +5,9 @@ import type { AccountRow } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
 import { splitMemoTags } from "../core/tags";
-import { saveTransaction, type SplitInput } from "../core/transactions";
+import { saveTransaction, type SplitInput, type TxnInput } from "../core/transactions";
 import { readAmount } from "../kit/readAmount";
 import { readSaveDate, savedTotal, type EditorForm } from "./editorForm";
-
-type SplitTarget = Pick<SplitInput, "categoryId" | "transferAccountId">;
 
 const bracketed = /^\[(.*)\]$/s;
 
@@ -21,15 +19,20 @@ export function transferTarget(text: string, accounts: readonly AccountRow[]): A
   return accounts.find((a) => a.name.toLowerCase() === name);
 }
 
-async function resolveTarget(t: Db, text: string, accounts: readonly AccountRow[]): Promise<SplitTarget> {
+/** A split as read from the form, its category still a path that the save finds or creates. */
+interface ReadSplit {
+  split: SplitInput;
+  categoryPath: string;
+}
+
+/** What a category text names: a transfer to "[account]", else a category path ("" for none). */
+function readTarget(text: string, amount: number, memo: string | null, accounts: readonly AccountRow[]): ReadSplit {
   const trimmed = text.trim();
   const inner = bracketed.exec(trimmed);
-  if (inner) {
-    const account = transferTarget(trimmed, accounts);
-    if (!account) throw new Error(`No account named "${inner[1]}"`);
-    return { transferAccountId: account.id };
-  }
-  return trimmed === "" ? {} : { categoryId: await ensureCategoryPath(t, trimmed) };
+  if (!inner) return { split: { amount, memo }, categoryPath: trimmed };
+  const account = transferTarget(trimmed, accounts);
+  if (!account) throw new Error(`No account named "${inner[1]}"`);
+  return { split: { transferAccountId: account.id, amount, memo }, categoryPath: "" };
 }
 
 export interface EditorSaveContext {
@@ -41,35 +44,49 @@ export interface EditorSaveContext {
   year: number;
 }
 
-/** Saves the form inside the open change `t`; answers the transaction's id and the date it saved. */
-export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveContext): Promise<{ id: number; date: string }> {
+/**
+ * Reads the form as the transaction it saves, without writing anything: the splits' categories
+ * are left out (the save finds or creates them by path). Fails with the message of the first
+ * text that does not read.
+ */
+export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn: TxnInput; categoryPaths: string[] } {
   const date = readSaveDate(form.date, ctx.year);
-  const splits: SplitInput[] = [];
+  const read: ReadSplit[] = [];
   if (form.lines.length > 0) {
     for (const line of form.lines.filter((l) => l.category.trim() !== "" || l.amount.trim() !== "")) {
-      const amount = readAmount(line.amount, ctx.currency);
-      splits.push({ ...(await resolveTarget(t, line.category, ctx.accounts)), memo: line.memo.trim() || null, amount });
+      read.push(readTarget(line.category, readAmount(line.amount, ctx.currency), line.memo.trim() || null, ctx.accounts));
     }
   } else {
     const total = savedTotal(form, ctx.currency);
-    const split: SplitInput = { ...(await resolveTarget(t, form.category, ctx.accounts)), amount: total };
+    const { split, categoryPath } = readTarget(form.category, total, null, ctx.accounts);
     const target = transferTarget(form.category, ctx.accounts);
     const arriving = target && target.currency !== ctx.currency ? readAmount(form.arrival, target.currency) : 0;
     if (arriving !== 0) split.transferAmount = total < 0 ? Math.abs(arriving) : -Math.abs(arriving);
-    splits.push(split);
+    read.push({ split, categoryPath });
   }
-  if (splits.length === 0) throw new Error("Add at least one split line");
+  if (read.length === 0) throw new Error("Add at least one split line");
   const { memo, tags } = splitMemoTags(form.memo);
-  const id = await saveTransaction(t, {
-    id: ctx.txnId,
-    accountId: ctx.accountId,
-    date,
-    num: form.num === "" ? null : form.num,
-    payee: form.payee,
-    memo: memo || null,
-    status: form.status,
-    splits,
-    tags,
-  });
-  return { id, date };
+  return {
+    txn: {
+      id: ctx.txnId,
+      accountId: ctx.accountId,
+      date,
+      num: form.num === "" ? null : form.num,
+      payee: form.payee,
+      memo: memo || null,
+      status: form.status,
+      splits: read.map((r) => r.split),
+      tags,
+    },
+    categoryPaths: read.map((r) => r.categoryPath),
+  };
+}
+
+/** Saves the form inside the open change `t`; answers the transaction's id and the date it saved. */
+export async function saveEditorForm(t: Db, form: EditorForm, ctx: EditorSaveContext): Promise<{ id: number; date: string }> {
+  const { txn, categoryPaths } = readEditorForm(form, ctx);
+  for (const [i, path] of categoryPaths.entries()) {
+    if (path !== "") txn.splits[i].categoryId = await ensureCategoryPath(t, path);
+  }
+  return { id: await saveTransaction(t, txn), date: txn.date };
 }
