@@ -79,11 +79,11 @@ ChunkNames name_worker(const StagedRows& rows, Chunk chunk) {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A top-level piece that names income: "income", "salary" or "wages", alone or followed by a
-// character that is neither "_" nor an ASCII letter or digit.
+// A top-level piece that names income, read as the page reads a new category's kind: one of its
+// words alone or followed by a character that is neither "_" nor an ASCII letter or digit.
 bool names_income(std::string_view first_piece) {
   std::string lower = ascii_lower(first_piece);
-  for (std::string_view word : {"income", "salary", "wages"}) {
+  for (std::string_view word : {"income", "salary", "wages", "paycheck", "interest income", "dividend income", "bonus"}) {
     if (!std::string_view(lower).starts_with(word)) continue;
     if (lower.size() == word.size()) return true;
     char next = lower[word.size()];

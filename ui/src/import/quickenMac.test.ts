@@ -345,11 +345,18 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     expect((inside as Error).message).toBe("A Quicken for Mac file cannot be read inside a change: read it before the change begins.");
 
     let release!: () => void;
+    let held!: () => void;
+    const holding = new Promise<void>((resolve) => (held = resolve));
     const change = db.tx(async (t) => {
       await t.run("INSERT INTO accounts (name, type) VALUES ('Held open', 'checking')");
-      await new Promise<void>((resolve) => (release = resolve));
+      await new Promise<void>((resolve) => {
+        release = resolve;
+        held();
+      });
     }, null);
     const read = readQuickenMacFile(db, path);
+    // Once the change holds the file, give the read time to attach if it did not wait.
+    await holding;
     await new Promise((resolve) => setTimeout(resolve, 50));
     release();
     await change;
