@@ -1,7 +1,7 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
-// "?empty"). Either way the schema is brought up to date and undo is installed. A daily backup
-// that fails does not stop the start, but the user is told. In the desktop
+// "?empty"). Either way the schema is brought up to date and undo is installed. The start does not
+// wait for the day's backup, but a backup that fails is told to the user once the frame is drawn. In the desktop
 // program the page benchmark and the interface soak get their turn before the frame is drawn;
 // each asks the host first and does nothing unless asked.
 
@@ -18,8 +18,8 @@ import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
 export interface BootResult {
   db: Db;
   path: string;
-  /** What the user is told once the frame is drawn: a daily backup that could not be made. */
-  notice?: string;
+  /** What the user is told once the frame is drawn and the day's backup has ended: why it could not be made. */
+  notice?: Promise<string | undefined>;
 }
 
 /** A start-up failure; `dbPathHint` names the file when the host's open of it failed. */
@@ -44,7 +44,7 @@ async function bootNative(): Promise<BootResult> {
   const { nativeDriver, dbPath } = await import("../platform/nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
-  const notice = await callNative("ensure_daily_backup").then(
+  const notice = callNative("ensure_daily_backup").then(
     () => undefined,
     (failure) => `Couldn't make today's backup of this file (${errorMessage(failure)}). Your books open as usual.`,
   );
