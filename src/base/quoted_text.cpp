@@ -31,3 +31,14 @@ std::string quoted_piece(std::string_view text) {
   }
   return escape_controls(text);
 }
+
+std::string short_engine_text(std::string_view message) {
+  const auto open = message.find('"');
+  const auto close = message.rfind('"');
+  if (open != std::string_view::npos && close > open)
+    return fmt::format("{}{}{}", message.substr(0, open + 1), quoted_piece(message.substr(open + 1, close - open - 1)),
+                       message.substr(close));
+  if (const auto colon = message.find(": "); colon != std::string_view::npos)
+    return fmt::format("{}{}", message.substr(0, colon + 2), quoted_piece(message.substr(colon + 2)));
+  return quoted_piece(message);
+}

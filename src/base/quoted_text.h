@@ -17,3 +17,8 @@ std::string escape_controls(std::string_view text, bool keep_lines = false);
 
 // The first kQuotedLimit characters of the text (whole UTF-8 sequences), controls escaped.
 std::string quoted_piece(std::string_view text);
+
+// An engine's message with the stretch of the caller's text that it echoes cut to quoted_piece: the
+// run between its first and last double quote (SQLite's near "…": syntax error), else what follows
+// its first ": " (no such table: …), else the whole message.
+std::string short_engine_text(std::string_view message);

@@ -1,6 +1,10 @@
 #include "base/statement.h"
 
-std::string sqlite_error(sqlite3* db) { return sqlite3_errmsg(db); }
+#include "base/quoted_text.h"
+
+// SQLite echoes a piece of the statement in some messages, which may be the page's statement of
+// many megabytes.
+std::string sqlite_error(sqlite3* db) { return short_engine_text(sqlite3_errmsg(db)); }
 
 std::expected<Statement, std::string> prepare_statement(sqlite3* db, std::string_view sql) {
   sqlite3_stmt* raw = nullptr;

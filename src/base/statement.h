@@ -1,6 +1,6 @@
 // The host's one set of SQLite statement helpers: a prepared statement owned by its handle, the
 // reads of its columns, a script runner and the small single-value queries every layer needs.
-// Errors are SQLite's own message.
+// Errors are SQLite's own message, with what it echoes of a statement cut short.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 // compiling.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class StatementPolicy {
   host,        // the host's own statements: everything allowed
@@ -20,6 +22,11 @@ struct GuardState {
   // While SQLite compiles a text on the page's behalf: that text, from the start of the statement
   // being compiled (SQLite compiles only the first statement of it). Empty otherwise.
   std::string_view compiling;
+  // The names of the tables and views of the data file (main) and of the temporary schema, so that
+  // neither takes a name the other holds: read when the guard is installed and when a migration
+  // begins and ends, with the names created since added as SQLite compiles them.
+  std::vector<std::string> file_tables;
+  std::vector<std::string> temporary_tables;
 };
 
 // Shows `text` to the authorizer of `guard` (none: nothing is shown) while the scope lives.

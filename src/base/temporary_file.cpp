@@ -37,15 +37,17 @@ std::string_view kept_part(std::string_view name) {
 std::expected<TemporaryFile, int> create_temporary_beside(const fs::path& target, mode_t mode) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   const std::string name = target.filename().native();
+  PartRecord record;
   for (int tries = 0; tries < kNameTries; ++tries) {
     const fs::path path = target.parent_path() / fmt::format(".{}.{:0{}x}{}", kept_part(name),
                                                              random() & 0xffffffffffffULL, kRandomDigits, kMark);
+    record.names(path);
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() >= 0) {
       // Cannot fail on a file nobody else has open; where the file system has no flock, the file is
       // written all the same.
       ::flock(fd.get(), LOCK_EX | LOCK_NB);
-      return TemporaryFile{std::move(fd), path};
+      return TemporaryFile{std::move(fd), path, std::move(record)};
     }
     if (errno != EEXIST) return std::unexpected(errno);
   }

@@ -2,7 +2,8 @@
 // given the target's name, so that nobody ever sees it half-written. The name says whose it is,
 // ".{name}.{12 hex digits}.bramloft-part", and is cut so that it, and the "-journal" SQLite may put
 // beside it, stay within the system's limit on a file name. While the file is open it is held under
-// flock: a leftover of a killed process can be told from a file that is still being written.
+// flock: a leftover of a killed process can be told from a file that is still being written. Each is
+// recorded in the program's own folder while it lives (part_record.h).
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/part_record.h"
 #include "base/regular_file.h"
 
 inline constexpr std::string_view kJournalSuffix = "-journal";
@@ -18,6 +20,7 @@ inline constexpr std::string_view kJournalSuffix = "-journal";
 struct TemporaryFile {
   FileDescriptor fd;  // open for writing; the flock ends when it closes
   std::filesystem::path path;
+  PartRecord record;  // goes with the object: by then the file has its target's name or is removed
 };
 
 // Creates a new file beside `target` (in the same folder) with `mode` less the umask. It is created

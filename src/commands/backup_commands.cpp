@@ -11,9 +11,10 @@
 
 namespace command_bodies {
 
+// A task: it answers once the day's copy is made, or with why it could not be.
 CommandResult ensure_daily_backup(HostContext& ctx, const InvokeMessage&) {
   const auto path = *ctx.states.db.current_path.lock();
-  if (auto made = ::ensure_daily_backup(*ctx.states.db.conn.lock(), path); !made) return std::unexpected(made.error());
+  if (auto made = ::ensure_daily_backup(ctx.states.db.conn, path); !made) return std::unexpected(made.error());
   return null_answer();
 }
 

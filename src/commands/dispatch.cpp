@@ -59,7 +59,7 @@ constexpr std::array kCommands = {
     CommandEntry{"pre_import_backup", Runs::window, pre_import_backup, kSmall},
     CommandEntry{"import_set_include", Runs::window, import_set_include, kStatements},
     CommandEntry{"import_preview_page", Runs::window, import_preview_page, kSmall},
-    CommandEntry{"ensure_daily_backup", Runs::window, ensure_daily_backup, kSmall},
+    CommandEntry{"ensure_daily_backup", Runs::task, ensure_daily_backup, kSmall},
 };
 
 // Whatever an error quotes, a NUL or another control character never reaches the page raw.

@@ -84,7 +84,7 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
     if (out.size() > 1) out += ',';
     writer.append_row(stmt->get(), out);
   }
-  if (rc != SQLITE_DONE) return failure(sqlite3_errmsg(conn.get()));
+  if (rc != SQLITE_DONE) return failure(sqlite_error(conn.get()));
   out += ']';
   return out;
 }
@@ -109,7 +109,8 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
   return {};
 }
 
-// meta_set and meta_del: a fixed statement with text parameters, prepared afresh.
+// meta_set and meta_del: a fixed statement with text parameters, prepared afresh. It names
+// main.meta, the data file's own table, whatever the temporary schema holds.
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
@@ -118,7 +119,7 @@ CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_lis
   int index = 0;
   for (auto value : values)
     sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite3_errmsg(conn->get()));
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
   return null_answer();
 }
 
@@ -207,13 +208,13 @@ CommandResult meta_set(HostContext& ctx, const InvokeMessage& msg) {
   if (!key) return failure(key.error());
   auto value = required_arg<std::string>(msg, "value");
   if (!value) return failure(value.error());
-  return write_meta(ctx, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", {*key, *value});
+  return write_meta(ctx, "INSERT OR REPLACE INTO main.meta (key, value) VALUES (?1, ?2)", {*key, *value});
 }
 
 CommandResult meta_del(HostContext& ctx, const InvokeMessage& msg) {
   auto key = required_arg<std::string>(msg, "key");
   if (!key) return failure(key.error());
-  return write_meta(ctx, "DELETE FROM meta WHERE key = ?1", {*key});
+  return write_meta(ctx, "DELETE FROM main.meta WHERE key = ?1", {*key});
 }
 
 CommandResult db_path(HostContext& ctx, const InvokeMessage&) {

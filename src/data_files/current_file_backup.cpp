@@ -24,9 +24,9 @@ bool is_pre_import_backup_name(std::string_view name) {
   return name.starts_with("sorvik-") && name.ends_with("-before-import.sqlite3");
 }
 
-std::expected<void, std::string> ensure_daily_backup(const Connection& conn, const fs::path& data_file) {
-  if (!has_schema(conn)) return {};
-  return back_up_today(conn, data_file);
+std::expected<void, std::string> ensure_daily_backup(Guarded<Connection>& conn, const fs::path& data_file) {
+  if (!has_schema(*conn.lock())) return {};
+  return back_up_today_and_wait(conn, data_file);
 }
 
 std::expected<std::string, std::string> pre_import_backup(const Connection& conn, const fs::path& data_file) {

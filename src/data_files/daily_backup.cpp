@@ -49,6 +49,11 @@ std::expected<void, std::string> copy_through_own_connection(const fs::path& dat
   return make_daily_backup(conn, backups_folder(data_file), today);
 }
 
+std::expected<void, std::string> copy_in_turn(const fs::path& data_file, const std::string& today) {
+  std::lock_guard serial(background().one_at_a_time);
+  return copy_through_own_connection(data_file, today);
+}
+
 // Readied at once, so that a copy that cannot even begin (a folder that cannot be written) is
 // answered to the caller, not only printed.
 std::expected<void, std::string> ready_folder(const fs::path& folder) {
@@ -77,11 +82,17 @@ std::expected<void, std::string> back_up_today(const Connection& conn, const fs:
   if (!in_wal_mode(conn)) return make_daily_backup(conn, backups_folder(data_file), today_utc());
   std::lock_guard lock(background().threads_lock);
   background().threads.emplace_back([data_file, today = today_utc()] {
-    std::lock_guard serial(background().one_at_a_time);
-    if (auto made = copy_through_own_connection(data_file, today); !made)
-      std::cerr << "backup failed: " << made.error() << std::endl;
+    if (auto made = copy_in_turn(data_file, today); !made) std::cerr << "backup failed: " << made.error() << std::endl;
   });
   return {};
+}
+
+std::expected<void, std::string> back_up_today_and_wait(Guarded<Connection>& conn, const fs::path& data_file) {
+  {
+    auto locked = conn.lock();
+    if (!in_wal_mode(*locked)) return make_daily_backup(*locked, backups_folder(data_file), today_utc());
+  }
+  return copy_in_turn(data_file, today_utc());
 }
 
 void finish_daily_backups() {

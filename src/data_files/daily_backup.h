@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/connection.h"
+#include "base/guarded.h"
 
 // "sorvik-YYYY-MM-DD.sqlite3": exactly 25 characters, so pre-import names never pass.
 bool is_daily_backup_name(std::string_view name);
@@ -25,6 +26,13 @@ std::expected<void, std::string> make_daily_backup(const Connection& conn, const
 // other journal mode a reader would block the page's writes, so the copy is made at once on
 // `conn` and its failure answered.
 std::expected<void, std::string> back_up_today(const Connection& conn, const std::filesystem::path& data_file);
+
+// The day's backup of the open data file `data_file`, answered once it is made: in WAL mode on
+// the calling thread through a connection of its own, taken after the copies under way, while
+// `conn` stays free for the page; in any other journal mode on `conn` under its lock. For a caller
+// that may wait (a task), so that a failure reaches the page.
+std::expected<void, std::string> back_up_today_and_wait(Guarded<Connection>& conn,
+                                                        const std::filesystem::path& data_file);
 
 // Waits for the copies under way. The process ends only after them: a copy cut short would leave
 // its partial file in the backups folder.

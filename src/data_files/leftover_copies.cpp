@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/part_record.h"
 #include "base/regular_file.h"
 #include "base/temporary_file.h"
 #include "data_files/current_file_backup.h"
@@ -48,7 +52,45 @@ void remove_unless_held(const fs::path& path) {
   ::unlink((path.native() + std::string(kJournalSuffix)).c_str());
 }
 
+// A journal whose file has gone is a leftover of its own.
+void remove_lone_journal(const fs::path& file) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) return;
+  const fs::path journal = file.native() + std::string(kJournalSuffix);
+  if (fs::is_regular_file(fs::symlink_status(journal, ec))) ::unlink(journal.c_str());
+}
+
+// What a record names: a path of at most PATH_MAX bytes.
+std::optional<fs::path> recorded_path(int fd) {
+  std::string text(PATH_MAX + 1, '\0');
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+  if (n <= 0 || n > PATH_MAX) return std::nullopt;
+  text.resize(static_cast<std::size_t>(n));
+  return fs::path(text);
+}
+
+void clear_record(const fs::path& record) {
+  FileDescriptor file(::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  const auto part = recorded_path(file.get());
+  if (part && part->is_absolute() && !is_journal(*part) && is_temporary_name(part->filename().native())) {
+    remove_unless_held(*part);
+    remove_lone_journal(*part);
+  }
+  ::unlink(record.c_str());
+}
+
 }  // namespace
+
+void remove_recorded_leftovers(const fs::path& records) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(records, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().native().ends_with(kPartRecordSuffix)) found.push_back(it->path());
+  for (const auto& record : found) clear_record(record);
+}
 
 void remove_leftover_copies(const fs::path& folder) {
   std::error_code ec;
@@ -57,10 +99,6 @@ void remove_leftover_copies(const fs::path& folder) {
     if (is_leftover_name(it->path().filename().native())) found.push_back(it->path());
   for (const auto& path : found)
     if (!is_journal(path)) remove_unless_held(path);
-  // A journal whose file has gone is a leftover of its own.
-  for (const auto& path : found) {
-    if (!is_journal(path)) continue;
-    const fs::path file = path.native().substr(0, path.native().size() - kJournalSuffix.size());
-    if (!fs::exists(fs::symlink_status(file, ec))) ::unlink(path.c_str());
-  }
+  for (const auto& path : found)
+    if (is_journal(path)) remove_lone_journal(path.native().substr(0, path.native().size() - kJournalSuffix.size()));
 }

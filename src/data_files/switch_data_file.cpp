@@ -24,16 +24,32 @@ std::expected<void, std::string> check_open_target(Guarded<Connection>& conn, co
   return {};
 }
 
+bool anything_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
 std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, std::string_view mode,
                                                      const fs::path& path) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return std::unexpected(std::string(kNameTakenMessage));
+  if (anything_at(path)) return std::unexpected(std::string(kNameTakenMessage));
   if (mode == "new") return {};
   if (mode != "saveas") return std::unexpected(fmt::format("unknown mode {}", quoted_piece(mode)));
   auto copied = vacuum_into(*conn.lock(), path);
   if (!copied) return std::unexpected(copied.error());
   if (*copied == CopyOutcome::already_there) return std::unexpected(std::string(kNameTakenMessage));
   return {};
+}
+
+// What a target that could not be opened (a full disk) leaves: the lock file when this switch made
+// it and, of a new file, the file with what SQLite put beside it. A target locked by another
+// window is that window's.
+void remove_unopened_target(std::string_view mode, const fs::path& path, bool lock_was_there,
+                            const std::string& error) {
+  if (error == kFileBusyMessage) return;
+  std::error_code ec;
+  if (!lock_was_there) fs::remove(lock_path(path), ec);
+  if (mode != "new") return;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.native() + suffix, ec);
 }
 
 }  // namespace
@@ -43,5 +59,8 @@ std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& con
   if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
   auto ready = mode == "open" ? check_open_target(conn, path) : prepare_free_target(conn, mode, path);
   if (!ready) return std::unexpected(ready.error());
-  return open_data_file(path, install_guard);
+  const bool lock_was_there = anything_at(lock_path(path));
+  auto opened = open_data_file(path, install_guard);
+  if (!opened && mode != "open") remove_unopened_target(mode, path, lock_was_there, opened.error());
+  return opened;
 }

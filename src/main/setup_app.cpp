@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/part_record.h"
 #include "commands/handed_paths.h"
+#include "data_files/leftover_copies.h"
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
@@ -18,6 +20,7 @@ constexpr const char* kLegacyPelmcart = "com.pelmcart.app";
 constexpr const char* kLegacySorvik = "app.sorvik.desktop";
 constexpr const char* kDefaultDataFile = "sorvik.sqlite3";
 constexpr const char* kScratchFile = "_recovery_scratch.sqlite3";
+constexpr const char* kPartRecords = "copies-in-progress";
 
 fs::path choose_data_folder(const fs::path& current) {
   if (!current.has_parent_path() || current.parent_path() == current || folder_has_data(current)) return current;
@@ -58,6 +61,9 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(ec.message());
+  // What copies killed in an earlier run left, in whatever folder they were writing.
+  remove_recorded_leftovers(folder / kPartRecords);
+  keep_part_records_in(folder / kPartRecords);
 
   auto states = std::make_unique<HostStates>();
   states->db.recent_json = folder / "recent.json";

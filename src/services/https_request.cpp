@@ -91,6 +91,12 @@ std::string client_detail(CURLcode code, const char* detail) {
   return text;
 }
 
+// The client keeps at most CURL_MAX_HTTP_HEADER bytes of a header line, and a few hundred KB of a
+// whole head; past either it stops with a text about memory or sizes that says nothing useful.
+bool head_too_large(CURLcode code, const char* detail) {
+  return code == CURLE_OUT_OF_MEMORY || std::string_view(detail).starts_with("Too large response headers");
+}
+
 bool starts_with_https(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
   return url.size() >= kScheme.size() && equals_ascii_lower(url.substr(0, kScheme.size()), kScheme);
@@ -172,6 +178,11 @@ std::expected<HttpResponse, std::string> https_request(const HttpRequest& reques
     curl_off_t connected_us = 0;
     curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &connected_us);
     const std::string where = url.empty() ? "" : url + ": ";
+    if (connected_us > 0 && head_too_large(code, detail))
+      return std::unexpected(fmt::format(
+          "network error: {}Bad Header: the server answered with headers too large to accept (a header line may hold "
+          "at most {} KB). The fault is the service's: try again later.",
+          where, CURL_MAX_HTTP_HEADER / 1024));
     return std::unexpected(
         fmt::format("network error: {}{}: {}", where, failure_kind(code, connected_us > 0), client_detail(code, detail)));
   }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
+#include "base/statement.h"
 #include "sql_guard/guard_pragma.h"
 #include "sql_guard/statement_guard.h"
 
@@ -29,6 +31,43 @@ bool write_allowed(StatementPolicy policy, const char* table, const char* schema
   return true;
 }
 
+// Renamed away, meta could be written under its new name and renamed back.
+bool alter_allowed(StatementPolicy policy, const char* schema, const char* table) {
+  return policy == StatementPolicy::migration && !(same_name(schema, "main") && same_name(table, "meta"));
+}
+
+bool holds_name(const std::vector<std::string>& names, const char* name) {
+  return std::ranges::any_of(names, [&](const std::string& n) { return same_name(name, n.c_str()); });
+}
+
+// A temporary table or view hides the data file's table of its name from every statement that
+// names it without its schema, and what is written to it ends with the connection.
+bool may_take_name(GuardState& state, const char* name, const char* schema) {
+  const bool temporary = same_name(schema, "temp");
+  if (!temporary && !same_name(schema, "main")) return true;
+  if (holds_name(temporary ? state.file_tables : state.temporary_tables, name)) return false;
+  auto& own = temporary ? state.temporary_tables : state.file_tables;
+  if (!holds_name(own, name)) own.emplace_back(name);
+  return true;
+}
+
+std::vector<std::string> table_names(sqlite3* db, const char* schema_table) {
+  std::vector<std::string> names;
+  auto objects = query_schema_objects(
+      db, std::string("SELECT name, sql FROM ") + schema_table + " WHERE type IN ('table', 'view')");
+  if (objects)
+    for (auto& object : *objects) names.push_back(std::move(object.name));
+  return names;
+}
+
+void read_table_names(Connection& conn) {
+  GuardState& state = *conn.guard;
+  const StatementPolicy previous = std::exchange(state.policy, StatementPolicy::host);
+  state.file_tables = table_names(conn.get(), "main.sqlite_master");
+  state.temporary_tables = table_names(conn.get(), "temp.sqlite_master");
+  state.policy = previous;
+}
+
 bool pragma_may_run(const char* name, const char* value) {
   if (name == nullptr || !pragma_allowed(name)) return false;
   return !same_name(name, "journal_mode") || value == nullptr || journal_mode_allowed(value);
@@ -37,17 +76,22 @@ bool pragma_may_run(const char* name, const char* value) {
 // SQLite tells the authorizer the file of an ATTACH but not its schema name: that is read from
 // the statement SQLite is compiling, whose start the engine itself has chosen. The file, a bound
 // parameter, is checked by the command before it grants the snapshot_attach policy.
-bool page_may(const GuardState& state, int action, const char* arg1, const char* arg2, const char* schema,
+bool page_may(GuardState& state, int action, const char* arg1, const char* arg2, const char* schema,
               const char* trigger) {
   const StatementPolicy policy = state.policy;
   if (schema != nullptr && !one_of(schema, {"main", "temp", "qm"})) return false;
   switch (action) {
-    case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_VTABLE:
+      return policy == StatementPolicy::migration && may_take_name(state, arg1, schema);
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+      return may_take_name(state, arg1, "temp");
     case SQLITE_ALTER_TABLE:
+      return alter_allowed(policy, arg1, arg2);
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
     case SQLITE_DROP_INDEX:
     case SQLITE_REINDEX:  // CREATE INDEX asks for it too
       return policy == StatementPolicy::migration;
@@ -75,7 +119,7 @@ bool page_may(const GuardState& state, int action, const char* arg1, const char*
 }
 
 int authorize(void* data, int action, const char* arg1, const char* arg2, const char* schema, const char* trigger) {
-  const auto& state = *static_cast<const GuardState*>(data);
+  auto& state = *static_cast<GuardState*>(data);
   if (state.policy == StatementPolicy::host) return SQLITE_OK;
   return page_may(state, action, arg1, arg2, schema, trigger) ? SQLITE_OK : SQLITE_DENY;
 }
@@ -89,10 +133,17 @@ void install_page_guard(Connection& conn) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_set_authorizer(db, authorize, conn.guard.get());
+  read_table_names(conn);
 }
 
-PolicyScope::PolicyScope(Connection& conn, StatementPolicy policy) : state_(*conn.guard), previous_(state_.policy) {
-  state_.policy = policy;
+// Only migrations change the data file's tables; the temporary names are read afresh as one begins.
+PolicyScope::PolicyScope(Connection& conn, StatementPolicy policy) : conn_(conn), previous_(conn.guard->policy) {
+  if (policy == StatementPolicy::migration && previous_ != policy) read_table_names(conn_);
+  conn_.guard->policy = policy;
 }
 
-PolicyScope::~PolicyScope() { state_.policy = previous_; }
+PolicyScope::~PolicyScope() {
+  const bool migrated = conn_.guard->policy == StatementPolicy::migration && previous_ != StatementPolicy::migration;
+  conn_.guard->policy = previous_;
+  if (migrated) read_table_names(conn_);
+}

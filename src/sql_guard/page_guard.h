@@ -3,8 +3,9 @@
 // actually compiles, triggers included: no write to meta outside meta_set's and meta_del's own
 // statements, no schema change outside migrations (temporary objects excepted), only the allowed
 // PRAGMAs, no function that reaches outside the data model, no ATTACH but the checked one of a
-// snapshot under the name qm, and no schema but main, temp and qm. The host's own statements run
-// under the host policy, which allows everything.
+// snapshot under the name qm, no schema but main, temp and qm, no ALTER of meta, and no temporary
+// table or view under the name of one of the data file's. The host's own statements run under the
+// host policy, which allows everything.
 #pragma once
 
 #include "base/connection.h"
@@ -13,7 +14,8 @@
 void install_page_guard(Connection& conn);
 
 // Statements prepared and run while a scope lives are judged under its policy; the previous
-// policy comes back when it ends. Only under the connection lock.
+// policy comes back when it ends. A migration scope reads the names of the tables at its start
+// and end. Only under the connection lock.
 class PolicyScope {
  public:
   PolicyScope(Connection& conn, StatementPolicy policy);
@@ -22,6 +24,6 @@ class PolicyScope {
   ~PolicyScope();
 
  private:
-  GuardState& state_;
+  Connection& conn_;
   StatementPolicy previous_;
 };

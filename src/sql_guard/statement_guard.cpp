@@ -124,6 +124,38 @@ bool attaches_as_qm(std::span<const SqlToken> tokens) {
   return tokens.size() >= 3 && is_word(tokens[tokens.size() - 2], "AS") && is_word(tokens.back(), "QM");
 }
 
+bool is_temporary_word(const SqlToken& t) { return is_word(t, "TEMP") || is_word(t, "TEMPORARY"); }
+
+// What a CREATE statement makes, read from its tokens as SQLite reads them, so that a quoted name
+// touching the keywords around it changes nothing:
+// CREATE [TEMP] [UNIQUE | VIRTUAL] kind [IF NOT EXISTS] [schema .] name.
+struct Creation {
+  std::string kind;  // TABLE, VIEW, TRIGGER, INDEX, upper-cased
+  bool temp_keyword = false;
+  bool temporary = false;  // the TEMP keyword or the schema temp
+  std::string name;        // upper-cased, without its quotes; empty when the text ends before it
+};
+
+Creation read_creation(std::span<const SqlToken> tokens) {
+  Creation made;
+  std::size_t i = 1;
+  const auto has = [&](std::size_t count) { return i + count <= tokens.size(); };
+  if (has(1) && is_temporary_word(tokens[i])) {
+    made.temp_keyword = made.temporary = true;
+    ++i;
+  }
+  if (has(1) && (is_word(tokens[i], "UNIQUE") || is_word(tokens[i], "VIRTUAL"))) ++i;
+  if (!has(1)) return made;
+  made.kind = name_upper(tokens[i++]);
+  if (has(3) && is_word(tokens[i], "IF") && is_word(tokens[i + 1], "NOT") && is_word(tokens[i + 2], "EXISTS")) i += 3;
+  if (has(3) && tokens[i + 1].text == ".") {
+    made.temporary = made.temporary || name_upper(tokens[i]) == "TEMP";
+    i += 2;
+  }
+  if (has(1) && is_name(tokens[i])) made.name = name_upper(tokens[i]);
+  return made;
+}
+
 // The statements of a trigger: the tokens after its first BEGIN.
 std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
   auto begin = std::ranges::find_if(tokens, [](const SqlToken& t) { return is_word(t, "BEGIN"); });
@@ -132,9 +164,13 @@ std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
 
 // A trigger that writes meta would write it under the permission of whatever statement fires it;
 // the engine refuses that write when it fires, which would leave every such statement refused
-// (meta_set's own, for a trigger on meta) for as long as the connection lives.
-bool trigger_writes_meta(std::string_view canonical, std::span<const SqlToken> tokens) {
-  return canonical.find(" TRIGGER ") != std::string_view::npos && mentions_meta_table(trigger_body(tokens));
+// (meta_set's own, for a trigger on meta) for as long as the trigger lives. A temporary table or
+// view named meta would take meta_set's writes away from the data file.
+Verdict creation_test(const Creation& made, std::span<const SqlToken> tokens) {
+  if (made.kind == "TRIGGER" && mentions_meta_table(trigger_body(tokens))) return reject(std::string(kMetaRejection));
+  if ((made.kind == "TABLE" || made.kind == "VIEW") && made.temporary && made.name == "META")
+    return reject("SQL rejected: a temporary table or view may not take the name meta");
+  return {};
 }
 
 Verdict meta_test(std::span<const SqlToken> tokens) {
@@ -236,12 +272,13 @@ Verdict guard_statement(std::string_view sql, GuardMode mode) {
     return meta_test(tokens);
   if (keyword == "PRAGMA") return guard_pragma(canonical);
   if (keyword == "CREATE") {
-    if (trigger_writes_meta(canonical, tokens)) return reject(std::string(kMetaRejection));
-    if (mode == GuardMode::migration || canonical.starts_with("CREATE TEMP")) return {};
+    const Creation made = read_creation(tokens);
+    if (auto verdict = creation_test(made, tokens); !verdict) return verdict;
+    if (mode == GuardMode::migration || made.temp_keyword) return {};
     return reject("SQL rejected: CREATE is only allowed during migrations or for TEMP objects");
   }
   if (keyword == "ALTER") {
-    if (mode == GuardMode::migration) return {};
+    if (mode == GuardMode::migration) return meta_test(tokens);
     return reject("SQL rejected: ALTER is only allowed during migrations");
   }
   if (keyword == "ATTACH") {

@@ -9,6 +9,7 @@
 #include "base/statement.h"
 #include "base/utc_date.h"
 #include "data_file_fixtures.h"
+#include "full_disk_vfs.h"
 #include "data_files/current_file_backup.h"
 #include "data_files/daily_backup.h"
 #include "data_files/vacuum_into.h"
@@ -109,6 +110,17 @@ TEST(EnsureDailyBackup, OneCopyPerUtcDayOfAFileWithSchema) {
   EXPECT_TRUE(names == Names{"sorvik-" + before + ".sqlite3"} || names == Names{"sorvik-" + after + ".sqlite3"})
       << *names.begin() << " on UTC day " << before;
   EXPECT_EQ(row_count(f.dir / "Books.backups" / *names.begin()), 2000);
+}
+
+// The page hears of a day's copy that the disk has no room for, and no part of the copy is left.
+TEST(EnsureDailyBackup, ACopyThatFailsIsAnsweredAndLeavesNothing) {
+  HostOnFile f(3);
+  const fs::path folder = f.dir / "Books.backups";
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  FullDiskVfs disk(folder, 64 << 10);
+  EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).error(), "database or disk is full");
+  EXPECT_EQ(names_in(folder), Names{});
 }
 
 TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {

@@ -12,11 +12,13 @@
 
 #include "base/temporary_file.h"
 #include "data_file_fixtures.h"
+#include "full_disk_vfs.h"
 #include "data_files/daily_backup.h"
 #include "data_files/leftover_copies.h"
 #include "data_files/readonly_check.h"
 #include "data_files/restore_backup.h"
 #include "data_files/vacuum_into.h"
+#include "main/setup_app.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -171,4 +173,45 @@ TEST(LeftoverCopies, OnlyUnheldFilesOfTheCopiesOwnPatternGo) {
   EXPECT_EQ(temporary_names_in(dir.path()), Names{held->path.filename().string()});
   for (const char* foreign : {".Books.sorvik.AbC123", "notes.bramloft-part", ".rsync.0123456789ab.part"})
     EXPECT_TRUE(fs::exists(dir / foreign)) << foreign;
+}
+
+// The program keeps a record of its copies in progress, so that a copy killed in any folder is
+// cleared at the next start. Only what a record names goes, and only while it is still an unheld
+// file of a copy's own name: nothing the user put there, even where a record names it.
+TEST(CopyRecords, TheNextStartClearsWhatAKilledCopyLeftInAnyFolder) {
+  TempFolder dir;
+  ScopedEnv no_db{"SORVIK_DB", std::nullopt};
+  const fs::path app = dir / "app", elsewhere = dir / "Elsewhere", books = dir / "Books.sorvik";
+  fs::create_directories(elsewhere);
+  write_large_data_file(books);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)setup_app(app);
+    FullDiskVfs stalled(elsewhere, 1 << 20, true);
+    sqlite3* raw = nullptr;
+    sqlite3_open(books.c_str(), &raw);
+    Connection conn;
+    conn.db.reset(raw);
+    (void)vacuum_into(conn, elsewhere / "Copy.sorvik");
+    std::_Exit(0);
+  }
+  while (temporary_names_in(elsewhere).empty()) ::usleep(1000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+
+  const std::string unrecorded = ".Notes.sorvik.0123456789ab.bramloft-part";
+  const std::string linked = ".Link.sorvik.0123456789ab.bramloft-part";
+  write_text(elsewhere / unrecorded, "not recorded");
+  write_text(elsewhere / "mine.txt", "the user's");
+  fs::create_symlink(elsewhere / "mine.txt", elsewhere / linked);
+  for (const auto& named : {elsewhere / "mine.txt", elsewhere / linked})
+    write_text(app / "copies-in-progress" / (named.filename().string() + ".part-record"), named.string());
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_app(app));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(names_in(elsewhere), (Names{unrecorded, linked, "mine.txt"}));
+  EXPECT_EQ(read_text(elsewhere / "mine.txt"), "the user's");
+  EXPECT_EQ(names_in(app / "copies-in-progress"), Names{});
 }

@@ -50,7 +50,7 @@ TEST(Dispatch, EveryNameReachesItsOwnBody) {
       {"recent_files", Runs::window, "[]"},
       {"list_backups", Runs::window, missing("list_backups", "dbPath")},
       {"restore_backup", Runs::window, missing("restore_backup", "backupPath")},
-      {"ensure_daily_backup", Runs::window, "null"},
+      {"ensure_daily_backup", Runs::task, "null"},
       {"pre_import_backup", Runs::window, "\"\""},
       {"import_rows", Runs::window, missing("import_rows", "payload")},
       {"import_qif_file", Runs::task, missing("import_qif_file", "path")},

@@ -30,6 +30,7 @@ struct Authorizer : ::testing::Test {
                            "CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE meta (key TEXT PRIMARY KEY, value); "
                            "CREATE INDEX t_v ON t (v); INSERT INTO meta VALUES ('k', 'v'); "
                            "CREATE TEMP TABLE undolog (seq INTEGER PRIMARY KEY, sql TEXT);"));
+    PolicyScope migrated(*conn, kMigration);  // the guard learns the tables' names as after a migration
   }
   std::string outcome(StatementPolicy policy, const std::string& sql) {
     auto conn = host.states.db.conn.lock();
@@ -87,6 +88,15 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kMigration, "CREATE TABLE x (a); CREATE INDEX x_a ON x (a); ALTER TABLE t ADD COLUMN c; DROP INDEX t_v", true},
       {kMigration, "CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET v = 1; END; CREATE VIEW w AS SELECT 1", true},
       {kMigration, "DROP TABLE t", false},
+      {kMigration, "ALTER TABLE meta RENAME TO zz", false},
+      {kMigration, "ALTER TABLE main.meta ADD COLUMN c REFERENCES t ON DELETE SET NULL", false},
+      // No temporary table or view takes the name of one of the data file's, nor the other way round.
+      {kPage, "CREATE TEMP TABLE T (a)", false},
+      {kPage, "CREATE TEMP VIEW meta AS SELECT 1", false},
+      {kMigration, "CREATE TABLE temp.t (a)", false},
+      {kMigration, "CREATE TABLE x (a); CREATE TEMP TABLE x (a)", false},
+      {kMigration, "CREATE VIEW undolog AS SELECT 1", false},
+      {kPage, "CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, sql TEXT)", true},
       {kMigration, "DELETE FROM meta", false},
       {kHost, "PRAGMA cache_size = 5; DROP INDEX t_v; DELETE FROM meta", true},
   };

@@ -78,6 +78,21 @@ TEST_F(SqlCommands, ParameterCountAndStatementCountErrors) {
             "invalid args `params` for command `db_query`: invalid type: integer `5`, expected a sequence");
 }
 
+// SQLite echoes a piece of the statement in its message; of a statement of megabytes, a short piece.
+TEST_F(SqlCommands, ErrorsQuoteAShortPieceOfALongStatement) {
+  const std::string huge(4 << 20, 'x');
+  const std::string piece = std::string(80, 'x') + "\u2026";
+  struct Case {
+    std::string sql, error;
+  };
+  const Case cases[] = {
+      {"SELECT '" + huge, "unrecognized token: \"'" + std::string(79, 'x') + "\u2026\""},
+      {"SELECT 1 WHERE " + huge + " " + huge, "near \"" + piece + "\": syntax error"},
+      {"SELECT * FROM " + huge, "no such table: " + piece},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host.query(c.sql).error(), c.error) << c.error.substr(0, 40);
+}
+
 TEST_F(SqlCommands, RunAnswersChangesAndLastId) {
   EXPECT_EQ(host.run("INSERT INTO t (id, v) VALUES (?, ?)", json::array({41, "a"})).value(), R"({"changes":1,"lastId":41})");
   EXPECT_EQ(host.run("UPDATE t SET v = 'b'").value(), R"({"changes":1,"lastId":41})");
@@ -218,6 +233,47 @@ TEST_F(SqlCommands, TriggersThatWriteMetaAreRefusedAndMetaStaysWritable) {
   EXPECT_EQ(host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value(), "null");
   EXPECT_EQ(host.call("meta_del", {{"key", "k"}}).value(), "null");
   EXPECT_EQ(host.rows("SELECT key, value FROM meta"), json::parse(R"([{"key":"base_currency","value":"EUR"}])"));
+}
+
+// The roads around meta_set: a trigger whose name touches its keywords, a meta renamed for the
+// write, a temporary namesake. Each is refused, and what meta_set writes is in the file.
+TEST_F(SqlCommands, MetaIsWrittenOnlyByTheTypedCommandsAndOnlyInTheFile) {
+  host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value();
+  const std::string refused = "SQL rejected: mutate meta via typed commands only";
+  struct Case {
+    std::string command, sql, error;
+  };
+  const Case cases[] = {
+      {"db_run", "CREATE TEMP TRIGGER\"t2\"AFTER INSERT ON t BEGIN INSERT OR REPLACE INTO meta VALUES('k','x'); END",
+       refused},
+      {"db_migrate", "CREATE TRIGGER\"p\"AFTER INSERT ON t BEGIN INSERT OR REPLACE INTO meta VALUES('k','x'); END",
+       refused},
+      {"db_migrate", "ALTER TABLE meta RENAME TO zz; UPDATE zz SET value='x' WHERE key='k'; ALTER TABLE zz RENAME TO meta;",
+       refused},
+      {"db_run", "CREATE TEMP TABLE meta(key TEXT PRIMARY KEY, value TEXT)",
+       "SQL rejected: a temporary table or view may not take the name meta"},
+      {"db_exec", "CREATE TEMP TABLE t (v)", "not authorized"},
+  };
+  for (const auto& c : cases) {
+    json args = {{"sql", c.sql}, {"params", json::array()}, {"version", 2}};
+    EXPECT_EQ(host.call(c.command, args).error(), c.error) << c.sql;
+  }
+  host.run("INSERT INTO t (v) VALUES (1)").value();
+  host.call("meta_set", {{"key", "setting"}, {"value", "kept"}}).value();
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((host.folder / "books.sqlite3").c_str(), &file, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto written = query_text(file, "SELECT group_concat(key || '=' || value, ' ') FROM (SELECT * FROM meta ORDER BY key)");
+  sqlite3_close_v2(file);
+  EXPECT_EQ(written.value(), "k=v setting=kept");
+}
+
+// Should a temporary meta exist all the same, the typed commands still write the file's own.
+TEST_F(SqlCommands, TypedCommandsNameTheFilesMeta) {
+  ASSERT_TRUE(run_script(host.states.db.conn.lock()->get(), "CREATE TEMP TABLE meta (key TEXT PRIMARY KEY, value TEXT)"));
+  host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value();
+  EXPECT_EQ(host.rows("SELECT key, value FROM main.meta"), json::parse(R"([{"key":"k","value":"v"}])"));
+  host.call("meta_del", {{"key", "k"}}).value();
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM main.meta")[0]["n"], 0);
 }
 
 // The undo machinery: temporary tables and triggers that log writes, meta_set's included.

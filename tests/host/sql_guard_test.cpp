@@ -11,6 +11,7 @@ const std::string kMeta = "SQL rejected: mutate meta via typed commands only";
 const std::string kDangerous = "SQL rejected: dangerous PRAGMA";
 const std::string kJournal = "SQL rejected: journal_mode value not allowed";
 const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
+const std::string kTemporaryMeta = "SQL rejected: a temporary table or view may not take the name meta";
 
 struct Case {
   std::string sql;
@@ -111,6 +112,19 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TEMP TRIGGER t AFTER INSERT ON main.meta BEGIN INSERT INTO meta VALUES ('k', 'v'); END", N, kMeta},
       {"CREATE TEMP TRIGGER t AFTER INSERT ON accounts BEGIN UPDATE main.meta SET value = 1; END", N, kMeta},
       {"CREATE TRIGGER t AFTER DELETE ON accounts BEGIN DELETE FROM meta; END", M, kMeta},
+      // As SQLite reads them, quoted names may touch the keywords around them.
+      {"CREATE TEMP TRIGGER\"t2\"AFTER INSERT ON accounts BEGIN INSERT OR REPLACE INTO meta VALUES('k','x'); END", N,
+       kMeta},
+      {"CREATE TRIGGER\"p\"AFTER INSERT ON accounts BEGIN INSERT OR REPLACE INTO meta VALUES('k','x'); END", M, kMeta},
+      {"CREATE TEMPORARY TRIGGER IF NOT EXISTS[t]AFTER INSERT ON accounts BEGIN DELETE FROM`meta`; END", N, kMeta},
+      // Renamed, meta could be written under another name.
+      {"ALTER TABLE meta RENAME TO zz; UPDATE zz SET value='x' WHERE key='k'; ALTER TABLE zz RENAME TO meta;", M, kMeta},
+      {"ALTER TABLE main.\"meta\" ADD COLUMN c REFERENCES accounts ON DELETE SET NULL", M, kMeta},
+      // A temporary namesake would take meta_set's writes away from the data file.
+      {"CREATE TEMP TABLE meta(key TEXT PRIMARY KEY, value TEXT)", N, kTemporaryMeta},
+      {"CREATE TEMP VIEW\"Meta\"AS SELECT 1", N, kTemporaryMeta},
+      {"CREATE TABLE IF NOT EXISTS temp.meta(key)", M, kTemporaryMeta},
+      {"CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); CREATE TEMP TABLE m AS SELECT * FROM meta", M, ""},
       {"CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta WHEN (SELECT active FROM undo_state) AND new.key NOT "
        "LIKE 'secret:%' BEGIN INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE key='||quote(new.key)); END;",
        N, ""},

@@ -9,6 +9,7 @@
 
 #include "base/statement.h"
 #include "data_file_fixtures.h"
+#include "full_disk_vfs.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
 #include "sql_guard/page_guard.h"
@@ -150,6 +151,19 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
     EXPECT_FALSE(lock_is_free(books));
   }
   EXPECT_FALSE(fs::exists(dir / "Free.sorvik"));
+  exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+}
+
+// A new file on a disk with no room left: refused, with nothing left behind, and the open file
+// goes on.
+TEST_F(SwitchDataFile, ANewFileTheDiskHasNoRoomForLeavesNothingBehind) {
+  const fs::path full = dir / "Full";
+  fs::create_directory(full);
+  FullDiskVfs disk(full, 0);
+  const Snapshot before = snapshot();
+  EXPECT_EQ(host.call("db_switch", switch_args("new", full / "new.db")).error(), "database or disk is full");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(names_in(full), std::set<std::string>{});
   exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
 }
 

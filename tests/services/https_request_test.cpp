@@ -184,6 +184,18 @@ TEST_F(HttpsRequest, TakesBodiesUpToTenMebibytesWhetherDeclaredOrNot) {
   }
 }
 
+// An answer whose head is too large for the client is the server's fault, and said so.
+TEST_F(HttpsRequest, AHeadTooLargeIsNamedAsSuch) {
+  auto fits = get("/big-header?bytes=60000");
+  ASSERT_TRUE(fits) << fits.error();
+  EXPECT_EQ(fits->body, "small body");
+  auto over = get("/big-header?bytes=2097152");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "network error: " + standin_->origin() +
+                              ": Bad Header: the server answered with headers too large to accept (a header line may "
+                              "hold at most 100 KB). The fault is the service's: try again later.");
+}
+
 TEST_F(HttpsRequest, ReplacesBytesThatAreNotUtf8) {
   auto answer = get("/latin1");
   ASSERT_TRUE(answer) << answer.error();

@@ -40,6 +40,7 @@ Others
   GET  /big?bytes=N&framing=length|close
                                 N bytes of "x", with Content-Length, or without it until the
                                 connection closes
+  GET  /big-header?bytes=N      a short answer whose head holds one header line of N bytes
   GET  /redirect                302 to /echo with a short body
   GET  /latin1                  a text in ISO-8859-1
   GET  /slow?seconds=S[&stall=body]
@@ -244,6 +245,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/big":
             size = int(query.get("bytes", "0"))
             return self.answer(200, b"x" * size, "text/plain", framing=query.get("framing", "length"))
+        if path == "/big-header":
+            return self.answer(200, "small body", "text/plain", extra=[("X-Filler", "x" * int(query.get("bytes", "0")))])
         if path == "/redirect":
             return self.answer(302, "moved to /echo", "text/plain", extra=[("Location", "/echo")])
         if path == "/latin1":

@@ -18,7 +18,7 @@ import "./views";
 
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
-export function App({ db, dbPath, notice }: { db: Db; dbPath: string; notice?: string }) {
+export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: string; notice?: string; backupNotice?: Promise<string | undefined> }) {
   const changes = db.changes;
   const [version, setVersion] = useState(changes.version);
   const [chosen, setChosen] = useState<NavTarget | null>(null);
@@ -53,9 +53,12 @@ export function App({ db, dbPath, notice }: { db: Db; dbPath: string; notice?: s
   );
 
   useEffect(() => {
-    const startNote = isNative ? notice : browserModeNote;
-    if (startNote) notify(startNote);
-  }, [notify, notice]);
+    if (!isNative) notify(browserModeNote);
+    else {
+      if (notice) notify(notice);
+      void backupNotice?.then((text) => text && notify(text));
+    }
+  }, [notify, notice, backupNotice]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

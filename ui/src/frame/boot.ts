@@ -1,10 +1,10 @@
 // Page start-up: in the desktop program on the data file the host opened, in a plain browser on an
 // in-memory database filled with the demonstration data (left empty when the address says
-// "?empty"). Either way the schema is brought up to date and undo is installed. A daily backup
-// that fails does not stop the start, but the user is told, as after "Save a copy as…" they are told
-// that the page now runs on the copy. In the desktop program the page benchmark and the interface
-// soak get their turn before the frame is drawn; each asks the host first and does nothing unless
-// asked.
+// "?empty"). Either way the schema is brought up to date and undo is installed. The start does not
+// wait for the day's backup, but a backup that fails is told to the user once the frame is drawn,
+// as after "Save a copy as…" they are told that the page now runs on the copy. In the desktop
+// program the page benchmark and the interface soak get their turn before the frame is drawn; each
+// asks the host first and does nothing unless asked.
 
 import type { Db } from "../core/db";
 import { errorMessage } from "../core/errorMessage";
@@ -20,8 +20,10 @@ import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
 export interface BootResult {
   db: Db;
   path: string;
-  /** What the user is told once the frame is drawn: that the page runs on a copy just made, a daily backup that failed. */
+  /** What the user is told as the frame is drawn: that the page runs on a copy just made. */
   notice?: string;
+  /** What the user is told once the day's backup has ended: why it could not be made. */
+  backupNotice?: Promise<string | undefined>;
 }
 
 /** A start-up failure; `dbPathHint` names the file when the host's open of it failed. */
@@ -46,7 +48,7 @@ async function bootNative(): Promise<BootResult> {
   const { nativeDriver, dbPath } = await import("../platform/nativeDriver");
   const db = await openDb(nativeDriver);
   perfMark("db_open");
-  const backupNotice = await callNative("ensure_daily_backup").then(
+  const backupNotice = callNative("ensure_daily_backup").then(
     () => undefined,
     (failure) => `Couldn't make today's backup of this file (${errorMessage(failure)}). Your books open as usual.`,
   );
@@ -59,8 +61,9 @@ async function bootNative(): Promise<BootResult> {
   const { runUiSoakIfRequested } = await soakChunk;
   await runUiSoakIfRequested(db);
   const path = await dbPath();
-  const notice = [takeCopyNotice(path), backupNotice].filter(Boolean).join(" ") || undefined;
-  return { db, path, notice };
+  const notice = takeCopyNotice(path);
+  // A backup failure that replaces the copy's notice says it again.
+  return { db, path, notice, backupNotice: backupNotice.then((failure) => failure && [notice, failure].filter(Boolean).join(" ")) };
 }
 
 async function bootBrowser(): Promise<BootResult> {

@@ -15,10 +15,10 @@ import { RecoveryScreen } from "./RecoveryScreen";
 export async function mount(outcome: Promise<BootResult>): Promise<void> {
   const root = document.getElementById("root") as HTMLElement;
   try {
-    const { db, path, notice } = await outcome;
+    const { db, path, notice, backupNotice } = await outcome;
     render(
       <ErrorBoundary>
-        <App db={db} dbPath={path} notice={notice} />
+        <App db={db} dbPath={path} notice={notice} backupNotice={backupNotice} />
       </ErrorBoundary>,
       root,
     );

@@ -1,0 +1,80 @@
+// A full disk beneath SQLite, for tests that cannot mount one: while an object of this type lives,
+// the default VFS is one whose files under a given folder take writes up to a budget of bytes, and
+// past it fail as on a full disk (SQLITE_FULL), or, with `stall`, wait for ever, as a copy does
+// that is to be killed halfway. Connections opened meanwhile keep it; one object at a time.
+#pragma once
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace full_disk_detail {
+
+inline sqlite3_vfs* real_vfs = nullptr;
+inline sqlite3_vfs vfs{};
+inline std::string folder;
+inline std::atomic<std::int64_t> budget{0};
+inline bool stall = false;
+
+// The unix VFS gives files of different kinds different methods: each gets a copy whose xWrite
+// keeps to the budget.
+struct Limited {
+  const sqlite3_io_methods* real = nullptr;
+  sqlite3_io_methods methods{};
+};
+inline std::array<Limited, 8> limited{};
+
+inline int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+  if (budget.fetch_sub(amount) < amount) {
+    while (stall) ::pause();
+    return SQLITE_FULL;
+  }
+  for (const auto& l : limited)
+    if (&l.methods == file->pMethods) return l.real->xWrite(file, data, amount, offset);
+  return SQLITE_IOERR_WRITE;
+}
+
+inline int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+  const int rc = real_vfs->xOpen(real_vfs, name, file, flags, out_flags);
+  if (rc != SQLITE_OK || name == nullptr || file->pMethods == nullptr || !std::string_view(name).starts_with(folder))
+    return rc;
+  for (auto& l : limited) {
+    if (l.real == nullptr) {
+      l.real = file->pMethods;
+      l.methods = *file->pMethods;
+      l.methods.xWrite = write;
+    }
+    if (l.real == file->pMethods) {
+      file->pMethods = &l.methods;
+      break;
+    }
+  }
+  return rc;
+}
+
+}  // namespace full_disk_detail
+
+class FullDiskVfs {
+ public:
+  FullDiskVfs(const std::filesystem::path& folder, std::int64_t budget, bool stall = false) {
+    namespace d = full_disk_detail;
+    d::real_vfs = sqlite3_vfs_find(nullptr);
+    d::vfs = *d::real_vfs;
+    d::vfs.pNext = nullptr;
+    d::vfs.zName = "full-disk";
+    d::vfs.xOpen = d::open;
+    d::folder = std::filesystem::absolute(folder).native();
+    d::budget = budget;
+    d::stall = stall;
+    sqlite3_vfs_register(&d::vfs, 1);
+  }
+  ~FullDiskVfs() { sqlite3_vfs_unregister(&full_disk_detail::vfs); }
+  FullDiskVfs(const FullDiskVfs&) = delete;
+  FullDiskVfs& operator=(const FullDiskVfs&) = delete;
+};
