@@ -1,7 +1,8 @@
 // The keyboard in a plain browser (Debian's chromium) on the demonstration books, at 1360×900 and at
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
 // focus inside it at once, keeps Tab and Shift+Tab inside it, closes on Escape as its Cancel does,
-// and gives the focus back. The loan's payment is scheduled by Enter alone. With a FOLDER it writes
+// and gives the focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange
+// rate from its field and a budget from any field of the add row. With a FOLDER it writes
 // screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -157,10 +158,27 @@ try {
     await page.keyboard.press("Enter");
     await page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: /^Home Mortgage$/ }) }).waitFor();
 
+    // An exchange rate added by Enter in its field: the field empties and the rate is listed.
+    await view(page, "Settings");
+    await page.getByLabel("Rate", { exact: true }).fill("1.2345");
+    await page.getByLabel("Rate", { exact: true }).press("Enter");
+    await page.locator("td", { hasText: /^1\.2345$/ }).waitFor();
+    assert.equal(await page.getByLabel("Rate", { exact: true }).inputValue(), "");
+
+    // A budget added by Enter while the period box has the focus.
+    await view(page, "Budget");
+    await page.getByLabel("Budget category").fill("Travel:Air");
+    await page.getByLabel("Budget amount").fill("123");
+    await page.getByLabel("Budget period").focus();
+    await page.keyboard.press("Enter");
+    await page.getByLabel("Budget for Travel:Air", { exact: true }).waitFor();
+    assert.equal(await page.getByLabel("Budget for Travel:Air", { exact: true }).inputValue(), "123.00");
+    await shot(page, "budget-added");
+
     assert.deepEqual(problems, []);
     await page.close();
   }
-  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment by Enter`);
+  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment, a rate and a budget by Enter`);
 } finally {
   await browser.close();
   server.close();

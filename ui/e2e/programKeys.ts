@@ -2,7 +2,8 @@
 // 960×600: keys are typed through the X server, as a user types them, and the page is read through
 // the engine's remote inspector. The loan's "Schedule payment…" dialog, opened by Enter, has the
 // focus in its first field, keeps Tab and Shift+Tab inside, closes on Escape with the focus back
-// on its button, and schedules the payment by Enter. With a folder, screenshots are written there.
+// on its button, and schedules the payment by Enter; Enter on the budget's period box adds the
+// budget typed. With a folder, screenshots are written there.
 // Usage: tsx --experimental-websocket e2e/programKeys.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -25,6 +26,9 @@ const shown = (selector: string, text = "") =>
 const focused = () =>
   run<string>(`const e = document.activeElement; const dialog = e.closest("[role=dialog]");
     return (dialog && dialog !== e ? "in dialog: " : "") + (e.getAttribute("aria-label") ?? e.textContent.trim());`);
+/** Sets a field's text as typing would, for the page to read on its next input event. */
+const fill = (label: string, text: string) =>
+  run(`const field = document.querySelector(\`[aria-label="\${args[0]}"]\`); field.value = args[1]; field.dispatchEvent(new Event("input", { bubbles: true }));`, label, text);
 
 const windowId = () => execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n")[0];
 const keys = (...names: string[]) => execFileSync("xdotool", ["key", "--delay", "60", ...names]);
@@ -70,6 +74,16 @@ for (const [index, [width, height]] of [[1360, 900], [960, 600]].entries()) {
   await shown(".bills .bills-table");
   await eventually(bills, index + 1, "the payment scheduled by Enter");
 
+  // Enter on the budget's period box adds the budget typed.
+  await press(".sidebar .views button", "Budget");
+  await shown(".budgets .add-budget");
+  const amount = String(60 + index);
+  await fill("Budget category", "Food:Dining");
+  await fill("Budget amount", amount);
+  await run(`document.querySelector('[aria-label="Budget period"]').focus()`);
+  keys("Return");
+  await eventually(() => run<string | null>(`return document.querySelector('[aria-label="Budget for Food:Dining"]')?.value ?? null`), `${amount}.00`);
+  await shot("budget-enter-keys", width);
 }
 page.close();
-console.log("program keys: the loan's payment dialog kept the keyboard and scheduled by Enter");
+console.log("program keys: the loan's payment dialog kept the keyboard and scheduled by Enter; Enter added a budget");
