@@ -2,8 +2,8 @@
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
 // focus inside it at once, keeps Tab and Shift+Tab inside it, closes on Escape as its Cancel does,
 // and gives the focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange
-// rate from its field and a budget from any field of the add row. With a FOLDER it writes
-// screenshots there.
+// rate from its field and a budget from any field of the add row; Escape closes the File menu.
+// With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
 import assert from "node:assert/strict";
@@ -175,10 +175,27 @@ try {
     assert.equal(await page.getByLabel("Budget for Travel:Air", { exact: true }).inputValue(), "123.00");
     await shot(page, "budget-added");
 
+    // Escape closes the File menu from its button and from an entry; the button keeps the focus.
+    const file = page.getByRole("button", { name: "File menu" });
+    const menu = page.getByRole("menu");
+    for (const from of ["button", "entry"]) {
+      await file.focus();
+      await page.keyboard.press("Enter");
+      await menu.waitFor();
+      if (from === "entry") {
+        await page.keyboard.press("Tab");
+        assert.ok(await menu.evaluate((m) => m.contains(document.activeElement)), "Tab goes into the menu");
+      }
+      await shot(page, `file-menu-${from}`);
+      await page.keyboard.press("Escape");
+      await menu.waitFor({ state: "detached" });
+      assert.ok(await hasFocus(file), "the File menu's button has the focus");
+    }
+
     assert.deepEqual(problems, []);
     await page.close();
   }
-  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment, a rate and a budget by Enter`);
+  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment, a rate and a budget by Enter; the File menu closed by Escape`);
 } finally {
   await browser.close();
   server.close();

@@ -2,8 +2,8 @@
 // 960×600: keys are typed through the X server, as a user types them, and the page is read through
 // the engine's remote inspector. The loan's "Schedule payment…" dialog, opened by Enter, has the
 // focus in its first field, keeps Tab and Shift+Tab inside, closes on Escape with the focus back
-// on its button, and schedules the payment by Enter; Enter on the budget's period box adds the
-// budget typed. With a folder, screenshots are written there.
+// on its button, and schedules the payment by Enter; Escape closes the File menu; Enter on the
+// budget's period box adds the budget typed. With a folder, screenshots are written there.
 // Usage: tsx --experimental-websocket e2e/programKeys.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -74,6 +74,14 @@ for (const [index, [width, height]] of [[1360, 900], [960, 600]].entries()) {
   await shown(".bills .bills-table");
   await eventually(bills, index + 1, "the payment scheduled by Enter");
 
+  // Escape closes the File menu with the focus on its button.
+  await run(`document.querySelector('[aria-label="File menu"]').focus()`);
+  keys("Return");
+  await shown("[role=menu]");
+  keys("Escape");
+  await eventually(() => run<boolean>(`return document.querySelector("[role=menu]") === null`), true, "Escape closes the File menu");
+  assert.equal(await focused(), "File menu");
+
   // Enter on the budget's period box adds the budget typed.
   await press(".sidebar .views button", "Budget");
   await shown(".budgets .add-budget");
@@ -86,4 +94,4 @@ for (const [index, [width, height]] of [[1360, 900], [960, 600]].entries()) {
   await shot("budget-enter-keys", width);
 }
 page.close();
-console.log("program keys: the loan's payment dialog kept the keyboard and scheduled by Enter; Enter added a budget");
+console.log("program keys: the loan's payment dialog kept the keyboard and scheduled by Enter; Escape closed the File menu; Enter added a budget");
