@@ -6,7 +6,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { demoBooksPage, launchChromium, servePage } from "./pageServer";
 import { toast } from "./pageSteps";
 
 const [dist, folder] = process.argv.slice(2);
@@ -41,11 +41,7 @@ const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
   for (const [width, height] of [[1360, 900], [960, 600]]) {
-    const page = await browser.newPage({ viewport: { width, height } });
-    const problems = watchProblems(page);
-    await page.goto(url);
-    await page.locator(".toast", { hasText: "changes live in memory only" }).click();
-    await page.locator(".register h1").waitFor();
+    const { page, problems } = await demoBooksPage(browser, url, [width, height]);
 
     // Every view's button is in sight in the sidebar, the highlighted one too.
     await open(page, "Settings");

@@ -51,3 +51,13 @@ export function watchProblems(page: Page): string[] {
   });
   return problems;
 }
+
+/** A new page of the given size on the demonstration books, their first register shown and the browser-mode notice dismissed, with its record of faults. */
+export async function demoBooksPage(browser: Browser, url: string, [width, height]: readonly number[]): Promise<{ page: Page; problems: string[] }> {
+  const page = await browser.newPage({ viewport: { width, height } });
+  const problems = watchProblems(page);
+  await page.goto(url);
+  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await page.locator(".register h1").waitFor();
+  return { page, problems };
+}

@@ -23,6 +23,7 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
   const [undo, setUndo] = useState<string | null>(null);
   const [redo, setRedo] = useState<string | null>(null);
   const box = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
   const isOpen = position !== null;
   const db = app?.db;
 
@@ -73,10 +74,18 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
     }
   };
 
+  // Escape closes the open menu from its button or any entry, and leaves the focus on its button.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Escape" || !isOpen) return;
+    event.preventDefault();
+    setPosition(null);
+    button.current?.focus();
+  };
+
   const others = recent.filter((path) => path !== dbPath);
   return (
-    <div class="menu" ref={box}>
-      <button class="ghost small" aria-label="File menu" aria-haspopup="menu" aria-expanded={isOpen} onClick={toggle}>
+    <div class="menu" ref={box} onKeyDown={onKeyDown}>
+      <button ref={button} class="ghost small" aria-label="File menu" aria-haspopup="menu" aria-expanded={isOpen} onClick={toggle}>
         File ▾
       </button>
       {position && (

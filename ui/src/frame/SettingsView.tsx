@@ -10,6 +10,7 @@ import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { useApp } from "../kit/appContext";
 import { ask, isNative } from "../platform/bridge";
 import { CurrencySelect } from "../kit/CurrencySelect";
+import { onEnterInField } from "../kit/mainButtonOnEnter";
 import { errorMessage } from "../core/errorMessage";
 import { ImportRulesCard } from "./ImportRulesCard";
 import { type RateReading, readRate, unlikelyRateQuestion } from "./rateEntry";
@@ -174,6 +175,7 @@ export function SettingsView() {
                   placeholder="e.g. 1.0850"
                   value={newRate.rate}
                   onInput={(e) => setNewRate((r) => ({ ...r, rate: e.currentTarget.value }))}
+                  onKeyDown={onEnterInField(() => void addRate())}
                 />
               </td>
               <td class="r">

@@ -1,9 +1,11 @@
-// A dialog over a dimmed backdrop; a press on the backdrop itself or Escape inside it closes it.
-// Enter in any of its fields presses its main ("primary") button when that can be pressed; a
-// button or link with the focus presses itself.
+// A dialog over a dimmed backdrop; a press on the backdrop itself or Escape closes it, and the
+// keyboard stays in it while it is open (useKeptFocus). Enter in any of its fields presses its main
+// ("primary") button when that can be pressed; a button or link with the focus presses itself.
 
 import type { ComponentChildren } from "preact";
+import { useRef } from "preact/hooks";
 import { mainButtonOnEnter } from "./mainButtonOnEnter";
+import { useKeptFocus } from "./useKeptFocus";
 
 interface ModalProps {
   title: string;
@@ -13,6 +15,8 @@ interface ModalProps {
 }
 
 export function Modal({ title, onClose, children, wide }: ModalProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  const keepFocus = useKeptFocus(panel, onClose);
   return (
     <div
       class="modal-bg"
@@ -20,13 +24,17 @@ export function Modal({ title, onClose, children, wide }: ModalProps) {
         if (e.target === e.currentTarget) onClose();
       }}
     >
+      {/* Focusable itself, so that a press on its text keeps the focus in the dialog. */}
       <div
+        ref={panel}
         class={wide ? "modal wide" : "modal"}
         role="dialog"
+        aria-modal="true"
         aria-label={title}
+        tabIndex={-1}
         onKeyDown={(e) => {
-          if (e.key === "Escape") onClose();
-          else mainButtonOnEnter(e);
+          keepFocus(e);
+          mainButtonOnEnter(e);
         }}
       >
         <header>

@@ -1,7 +1,8 @@
 // The form under the tables that adds a budget: a category picked from the frame's list by its
-// path, an amount (Enter adds) and its period.
+// path, an amount and its period; Enter in any of them adds.
 
 import { useApp } from "../../../kit/appContext";
+import { onEnterInField } from "../../../kit/mainButtonOnEnter";
 import type { BudgetPeriod } from "../../budgets";
 
 export interface NewBudget {
@@ -21,7 +22,7 @@ interface BudgetAddFormProps {
 export function BudgetAddForm({ form, onChange, onAdd }: BudgetAddFormProps) {
   const { cats } = useApp()!;
   return (
-    <div class="row-flex add-budget">
+    <div class="row-flex add-budget" onKeyDown={onEnterInField(onAdd)}>
       <input
         list="budget-categories"
         placeholder="Category"
@@ -40,7 +41,6 @@ export function BudgetAddForm({ form, onChange, onAdd }: BudgetAddFormProps) {
         aria-label="Budget amount"
         value={form.amount}
         onInput={(e) => onChange({ amount: e.currentTarget.value })}
-        onKeyDown={(e) => e.key === "Enter" && onAdd()}
       />
       <select aria-label="Budget period" value={form.period} onChange={(e) => onChange({ period: e.currentTarget.value as BudgetPeriod })}>
         <option value="monthly">per month</option>
