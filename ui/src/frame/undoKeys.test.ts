@@ -3,6 +3,7 @@ import { undoKey } from "./undoKeys";
 
 const outside = { closest: () => null } as unknown as EventTarget;
 const inField = { closest: (selector: string) => (selector.includes("input") ? {} : null) } as unknown as EventTarget;
+const inDialog = { closest: (selector: string) => (selector.includes("[role=dialog]") ? {} : null) } as unknown as EventTarget;
 
 describe("undo keys", () => {
   it.each([
@@ -14,6 +15,7 @@ describe("undo keys", () => {
     [{ key: "z" }, null],
     [{ key: "s", ctrlKey: true }, null],
     [{ key: "z", ctrlKey: true, target: inField }, null],
+    [{ key: "y", ctrlKey: true, target: inDialog }, null],
   ])("%j asks for %s", (press, expected) => {
     expect(undoKey({ ctrlKey: false, metaKey: false, shiftKey: false, target: outside, ...press })).toBe(expected);
   });
