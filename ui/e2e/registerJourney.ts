@@ -209,6 +209,7 @@ try {
   await rowOf(page, "Market").click();
   await page.keyboard.press("Delete");
   const confirm = page.getByRole("dialog", { name: "Delete transaction?" });
+  await confirm.getByText("No other transaction changes.").waitFor();
   await confirm.getByRole("button", { name: "Delete" }).click();
   await rowOf(page, "Market").waitFor({ state: "detached" });
 
@@ -303,7 +304,9 @@ try {
   await page.locator(".rows .editing").getByLabel("Deposit").press("Escape");
   await page.keyboard.press("Delete");
   const asked = answerNext(false);
-  await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();
+  const deleting = page.getByRole("dialog", { name: "Delete transaction?" });
+  await deleting.getByText("The other side of its transfer, -$100.00 in Checking, is deleted too.").waitFor();
+  await deleting.getByRole("button", { name: "Delete" }).click();
   assert.equal(await asked, reconciledQuestion);
   await rowOf(page, "To savings").dblclick();
   await page.locator(".rows .editing").getByLabel("Memo").fill("monthly");
