@@ -139,7 +139,12 @@ export async function portfolioJourney(page: Page): Promise<void> {
     return question.message();
   });
   await dialog.getByRole("button", { name: "Save" }).click();
-  assert.equal(await asked, `You hold 11 shares of VTI on ${today}. Sell 500 anyway?`);
+  // 489 of the 500 shares are beyond the holding: 489/500 of the proceeds of 10,000.00.
+  assert.equal(
+    await asked,
+    `You hold 11 shares of VTI on ${today}. Shares sold beyond that get no cost basis and are left out of capital gains; ` +
+      "their part of the proceeds, $9,780.00, still comes into the account's cash. Sell 500 anyway?",
+  );
   await dialog.getByRole("button", { name: "Cancel" }).click();
   await until(() => holdingFigures(page, "VTI").first(), "11");
 

@@ -109,7 +109,7 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
     ]);
   });
 
-  it("asks before a sale of more shares than the account holds on the sale's date", async () => {
+  it("asks before a sale of more shares than the account holds on the sale's date, saying what becomes of the shares beyond", async () => {
     const books = await investBooks(open);
     await writeEntries(books, [
       ["2026-01-02", "buy", 200, 200000],
@@ -118,12 +118,17 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
     ]);
     const secs = await listSecurities(books.db);
     const sale = (changes: Partial<InvestmentForm>) => form({ action: "sell", date: "2026-03-03", price: "15", ...changes });
+    const beyond = "Shares sold beyond that get no cost basis and are left out of capital gains";
+    const proceeds = (amount: string) => `; their part of the proceeds, ${amount}, still comes into the account's cash.`;
     const cases: [Partial<InvestmentForm>, string | null][] = [
-      [{ qty: "500" }, "You hold 180 shares of VTI on 2026-03-03. Sell 500 anyway?"],
+      [{ qty: "500" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}${proceeds("$4,800.00")} Sell 500 anyway?`],
       [{ qty: "180" }, null],
-      [{ qty: "180.5", symbol: "vti" }, "You hold 180 shares of VTI on 2026-03-03. Sell 180.5 anyway?"],
-      [{ qty: "1", date: "2026-01-01" }, "You hold 0 shares of VTI on 2026-01-01. Sell 1 anyway?"],
-      [{ qty: "1", symbol: "NEW" }, "You hold 0 shares of NEW on 2026-03-03. Sell 1 anyway?"],
+      [{ qty: "180.5", symbol: "vti" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}${proceeds("$7.50")} Sell 180.5 anyway?`],
+      [{ qty: "1", date: "2026-01-01" }, `You hold 0 shares of VTI on 2026-01-01. ${beyond}${proceeds("$15.00")} Sell 1 anyway?`],
+      [{ qty: "1", symbol: "NEW" }, `You hold 0 shares of NEW on 2026-03-03. ${beyond}${proceeds("$15.00")} Sell 1 anyway?`],
+      // A typed amount is the sale's; without one or a price the proceeds are nothing.
+      [{ qty: "500", amount: "1,000" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}${proceeds("$640.00")} Sell 500 anyway?`],
+      [{ qty: "500", price: "" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}. Sell 500 anyway?`],
       [{ qty: "500", date: "2026-04-01" }, null],
       [{ qty: "500", action: "buy" }, null],
       [{ qty: "500", date: "" }, null],

@@ -1,8 +1,11 @@
-// A sale of more shares than the account holds on its date realizes gains on the shares held only,
-// and the rest of its proceeds land in no figure: before such a sale is saved the user is asked.
+// A sale of more shares than the account holds on its date realizes gains on the shares held only:
+// the shares beyond them have no cost basis and their part of the proceeds reaches the account's
+// cash but no capital gain. Before such a sale is saved the user is told so and asked.
 
 import type { Db } from "../../core/db";
+import { formatMoney, roundHalfUp } from "../../core/money";
 import { openLots } from "../holdings";
+import { invAmount } from "../invTxns";
 import { roundShares, shareEpsilon } from "../lots";
 import type { SecurityRow } from "../securities";
 import { type InvestmentForm, knownSecurity, type ReadInvestment, readInvestmentForm } from "./investmentForm";
@@ -27,5 +30,12 @@ export async function oversellQuestion(db: Db, accountId: number, form: Investme
   const held = roundShares(lots.reduce((sum, lot) => sum + lot.qty, 0));
   const selling = entry.qty ?? 0;
   if (selling - held <= shareEpsilon) return null;
-  return `You hold ${formatShares(held)} shares of ${symbol} on ${entry.date}. Sell ${formatShares(selling)} anyway?`;
+  // The lot engine shares a sale's amount among its shares; the part beyond the holding realizes nothing.
+  const beyond = roundHalfUp((invAmount(entry, cur) * (selling - held)) / selling);
+  const proceeds = beyond > 0 ? `; their part of the proceeds, ${formatMoney(beyond, cur)}, still comes into the account's cash` : "";
+  return (
+    `You hold ${formatShares(held)} shares of ${symbol} on ${entry.date}. ` +
+    `Shares sold beyond that get no cost basis and are left out of capital gains${proceeds}. ` +
+    `Sell ${formatShares(selling)} anyway?`
+  );
 }
