@@ -1,7 +1,8 @@
 // Investments kept in a plain browser (Debian's chromium) on an empty file: the portfolio journey,
 // then prices: a pasted file of three symbols, one mapped and one skipped, imported and undone; a
 // history of 600 prices of which the newest 500 show, one deleted as one undo step; and the export
-// of every price, which reads back to the same quotes.
+// of every price, which reads back to the same quotes; and a broker's file whose security has no
+// symbol, whose sale the realized gains name by the security's name.
 // Usage: tsx e2e/portfolioJourney.ts <built page directory>
 
 import assert from "node:assert/strict";
@@ -10,6 +11,7 @@ import type { Page } from "playwright-core";
 import { addDays, localToday } from "../src/core/dates";
 import { parsePriceCsv } from "../src/investments/priceCsv";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { chooseFile, importPreview, openImport } from "./importSteps";
 import { toast, until } from "./pageSteps";
 import { portfolioJourney } from "./portfolioSteps";
 
@@ -88,8 +90,21 @@ try {
   assert.deepEqual(exported.warnings, []);
   assert.deepEqual(exported.quotes, [...bnd, { symbol: "VTI", date: today, price: 15 }]);
 
+  // A broker's file that names its security without a symbol: its sale is named by the security's name.
+  await closePrices(page);
+  const [y, m, d] = today.split("-");
+  const qifDate = `D${m}/${d}/${y}`;
+  const pension = ["!Account", "NPension", "TInvst", "^", "!Type:Invst"];
+  pension.push(qifDate, "NBuy", "YAcme Fund", "I10", "Q5", "T50.00", "^", qifDate, "NSell", "YAcme Fund", "I12", "Q2", "T24.00", "^");
+  await openImport(page);
+  await chooseFile(page, "pension.qif", `${pension.join("\n")}\n`);
+  await importPreview(page);
+  await page.locator(".sidebar nav.accounts button", { hasText: "Pension" }).click();
+  await page.locator(".portfolio h1", { hasText: "Pension" }).waitFor();
+  await until(() => page.locator(".realized tbody tr td"), [today, "Acme Fund", today, "2", "$24.00", "$20.00", "$4.00", "Short", ""]);
+
   assert.deepEqual(problems, []);
-  console.log("portfolio journey: buys, a price, a chosen lot, average cost, undo, matching; price files, history and export");
+  console.log("portfolio journey: buys, a price, a chosen lot, average cost, undo, matching; price files, history and export; a security without a symbol");
 } finally {
   await browser.close();
   server.close();

@@ -5,7 +5,7 @@
 import { fromMinor, toMinor } from "../core/money";
 import type { SplitInput } from "../core/transactions";
 import type { LotPick } from "./lots";
-import type { SecurityRow } from "./securities";
+import { type SecurityRow, securityLabel } from "./securities";
 
 export const invActions = ["buy", "sell", "div", "reinv", "split", "shrsin", "shrsout", "retcap"] as const;
 
@@ -86,5 +86,5 @@ export function invCashSplits(action: InvAction, amount: number, categoryId: num
 /** "Buy 10 VTI": the action's label, the shares when not 0, and the symbol or else the name. */
 export function invCashMemo(inv: Pick<InvTxnInput, "action">, qty: number, security: Pick<SecurityRow, "symbol" | "name">): string {
   const shares = qty !== 0 ? `${qty} ` : "";
-  return `${invActionLabels[inv.action]} ${shares}${security.symbol || security.name}`;
+  return `${invActionLabels[inv.action]} ${shares}${securityLabel(security)}`;
 }

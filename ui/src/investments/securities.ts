@@ -71,6 +71,11 @@ export function matchSecurity(securities: readonly SecurityRow[], key: SecurityK
   return found;
 }
 
+/** How a security is named on screen and in memos: its symbol, else its name. */
+export function securityLabel(security: Pick<SecurityRow, "symbol" | "name">): string {
+  return security.symbol || security.name;
+}
+
 export function listSecurities(db: Db): Promise<SecurityRow[]> {
   return db.query<SecurityRow>("SELECT * FROM securities ORDER BY COALESCE(symbol, name)");
 }

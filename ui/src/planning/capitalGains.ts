@@ -8,7 +8,7 @@ import { loadFx } from "../core/fx";
 import { roundHalfUp } from "../core/money";
 import { type AccountGain, realizedGains } from "../investments/holdings";
 import { roundShares } from "../investments/lots";
-import { listSecurities } from "../investments/securities";
+import { listSecurities, securityLabel } from "../investments/securities";
 import { checkReportPeriod } from "./reportPeriod";
 import { washSales } from "./washSales";
 
@@ -141,7 +141,6 @@ function totalsOf(rows: readonly GainsRow[]): GainsTotals {
   return t;
 }
 
-const sortName = (r: { symbol: string | null; name: string }) => r.symbol ?? r.name;
 
 /** The locale-aware text order of symbols, names and acquisition dates. */
 const textOrder = new Intl.Collator().compare;
@@ -154,7 +153,7 @@ function bySecurity(rows: readonly GainsRow[]): SecurityGains[] {
     s.total += r.reportableBase;
     list.set(r.securityId, s);
   }
-  return [...list.values()].sort((a, b) => textOrder(sortName(a), sortName(b)));
+  return [...list.values()].sort((a, b) => textOrder(securityLabel(a), securityLabel(b)));
 }
 
 export async function capitalGainsReport(db: Db, from: string, to: string, options: GainsOptions = {}): Promise<GainsReport> {
@@ -219,7 +218,7 @@ export async function capitalGainsReport(db: Db, from: string, to: string, optio
     (a, b) =>
       termRank(a) - termRank(b) ||
       (a.sold < b.sold ? -1 : a.sold > b.sold ? 1 : 0) ||
-      textOrder(sortName(a), sortName(b)) ||
+      textOrder(securityLabel(a), securityLabel(b)) ||
       textOrder(a.acquired, b.acquired),
   );
   const short = rows.filter((r) => r.term === "short");

@@ -6,7 +6,7 @@ import { daysBetween } from "../../core/dates";
 import { toMinor } from "../../core/money";
 import { useApp } from "../../kit/appContext";
 import { Money } from "../../kit/Money";
-import type { SecurityRow } from "../securities";
+import { type SecurityRow, securityLabel } from "../securities";
 import { costPerShare, formatPrice, formatShares, gainPercent, percentText } from "./portfolioText";
 import type { PortfolioFigures, ShownHolding } from "./portfolioFigures";
 
@@ -38,14 +38,15 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
     const key = `${h.accountId}:${h.securityId}`;
     const open = expanded.has(key);
     const sec = secs.get(h.securityId);
+    const label = sec ? securityLabel(sec) : "";
     const foreign = h.currency !== fx.base;
     return [
       <tr key={key} class="clickable" onClick={() => toggle(key)}>
         <td class="security cut" title={sec?.name}>
-          <button class="ghost caret" aria-expanded={open} aria-label={`Lots of ${sec?.symbol || sec?.name}`}>
+          <button class="ghost caret" aria-expanded={open} aria-label={`Lots of ${label}`}>
             {open ? "▾" : "▸"}
           </button>
-          <b>{sec?.symbol || sec?.name}</b> {sec?.symbol && <span class="muted">{sec.name}</span>}
+          <b>{label}</b> {sec?.symbol && <span class="muted">{sec.name}</span>}
           {foreign && (
             <span class="chip" title="Native currency">
               {h.currency}

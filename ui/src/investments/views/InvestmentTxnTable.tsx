@@ -8,6 +8,7 @@ import { useApp } from "../../kit/appContext";
 import { DeleteQuestion } from "../../kit/DeleteQuestion";
 import { deleteInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invActionLabels } from "../invTxns";
+import { securityLabel } from "../securities";
 import { formatPrice, formatShares } from "./portfolioText";
 import type { InvestmentTxnRows } from "./useInvestmentTxnRows";
 
@@ -45,7 +46,7 @@ export function InvestmentTxnTable({ txns, currency }: InvestmentTxnTableProps) 
               <td class="nowrap">{t.date}</td>
               <td class="nowrap">{invActionLabels[t.action as InvAction] ?? t.action}</td>
               <td class="security cut" title={t.security}>
-                {t.symbol || t.security}
+                {securityLabel({ symbol: t.symbol, name: t.security })}
               </td>
               <td class="r num">{unlessZero(t.qty, formatShares)}</td>
               <td class="r num">{unlessZero(t.price, formatPrice)}</td>

@@ -3,7 +3,7 @@
 import { useApp } from "../../kit/appContext";
 import { Money } from "../../kit/Money";
 import type { AccountGain } from "../holdings";
-import type { SecurityRow } from "../securities";
+import { type SecurityRow, securityLabel } from "../securities";
 import { formatShares } from "./portfolioText";
 
 interface RealizedTableProps {
@@ -39,10 +39,13 @@ export function RealizedTable({ gains, secs }: RealizedTableProps) {
         ) : (
           gains.map((g, i) => {
             const cur = curOf.get(g.accountId) ?? "USD";
+            const sec = secs.get(g.securityId);
             return (
               <tr key={i}>
                 <td class="nowrap">{g.date}</td>
-                <td>{secs.get(g.securityId)?.symbol ?? ""}</td>
+                <td class="security cut" title={sec?.name}>
+                  {sec ? securityLabel(sec) : ""}
+                </td>
                 <td class="nowrap">{g.acquired}</td>
                 <td class="r num">{formatShares(g.qty)}</td>
                 <td class="r">
