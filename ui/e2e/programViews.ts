@@ -104,12 +104,15 @@ async function waitFor<T>(what: string, look: () => T | undefined): Promise<T> {
 }
 
 /**
- * Presses "Print / PDF", picks "Print to File" (the first printer) in GTK's print dialog and prints;
- * the PDF must hold the report without the sidebar or the tools. Answers the number of pages.
+ * Presses "Print / PDF", whose tooltip names the printer that saves a PDF, picks that printer,
+ * "Print to File" (the first), in GTK's print dialog and prints; the PDF must hold the report
+ * without the sidebar or the tools. Answers the number of pages.
  */
 async function printToPdf(shot?: string): Promise<number> {
   const pdf = join(workFolder, "output.pdf");
   rmSync(pdf, { force: true });
+  const title = await page.run<string>(`() => [...document.querySelectorAll(".reports button")].find((b) => b.textContent.trim() === "Print / PDF").title`);
+  assert.equal(title, "Print, or choose “Print to File” in the print dialog to save a PDF");
   // Printing holds the page's script, and the inspector with it, until the dialog closes: the
   // press runs after this call, whose answer may only come once the dialog has been answered.
   const pressed = page.run(`() => { setTimeout(() => ${press(".reports button", "Print / PDF")}, 0); }`);

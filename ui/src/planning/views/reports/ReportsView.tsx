@@ -7,6 +7,7 @@ import { useApp } from "../../../kit/appContext";
 import { exportAndTell } from "../../../kit/exportAndTell";
 import { errorMessage } from "../../../core/errorMessage";
 import { localToday } from "../../../core/dates";
+import { isNative } from "../../../platform/bridge";
 import type { GainsGroup } from "../../capitalGains";
 import { checkReportPeriod } from "../../reportPeriod";
 import { ReportBody } from "./ReportBody";
@@ -14,6 +15,12 @@ import { reportExport, type ReportTab, reportTabs } from "./reportExport";
 import { ReportPeriodTools } from "./ReportPeriodTools";
 import { reportPeriods } from "./reportPeriods";
 import { useReportData } from "./useReportData";
+
+// The program's print dialog (GTK's) saves a PDF with its "Print to File" printer; a browser's
+// (Chromium's) offers "Save as PDF".
+const printTitle = isNative
+  ? "Print, or choose “Print to File” in the print dialog to save a PDF"
+  : "Print, or choose “Save as PDF” in the print dialog";
 
 /** The model's message when the period cannot be reported on, else null. */
 function periodProblem(from: string, to: string): string | null {
@@ -55,7 +62,7 @@ export function ReportsView() {
           <button disabled={!loaded.figures || problem !== null} onClick={() => void exportTab()}>
             Export CSV
           </button>
-          <button title="Print, or choose “Save as PDF” in the print dialog" onClick={() => window.print()}>
+          <button title={printTitle} onClick={() => window.print()}>
             Print / PDF
           </button>
         </div>
