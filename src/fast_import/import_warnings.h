@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class WarningKind : std::uint8_t { bad_date, doubtful_amount, other };
@@ -16,6 +17,8 @@ inline constexpr std::size_t kKeptWarnings = 200;
 
 // "3,999,800": a count grouped as the page groups its counts.
 std::string group_digits(std::size_t n);
+// "1 record", "3,999,800 records": the count grouped, the noun in the singular only for exactly one.
+std::string count_text(std::size_t n, std::string_view one, std::string_view many);
 
 struct ImportWarning {
   WarningKind kind;

@@ -116,6 +116,20 @@ TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 
+// "… and 1 more records without a date": the closing line counts as every count of the page does.
+TEST(QifParse, ClosingLineCountsOneRecordInTheSingular) {
+  for (const auto& [more, closing] : std::vector<std::pair<int, std::string>>{
+           {1, "\u2026 and 1 more record without a date"},
+           {2, "\u2026 and 2 more records without a date"},
+       }) {
+    std::string text = "!Type:Bank\n";
+    for (int i = 0; i < 200 + more; ++i) text += "^\n";
+    ParsedQif parsed = parse_qif_in_pieces(text, 0, 1);
+    ASSERT_EQ(parsed.warnings.size(), 201u) << more;
+    EXPECT_EQ(parsed.warnings.back(), closing);
+  }
+}
+
 // A line of hundreds of megabytes once became a payee of that size. Lines are cut by characters,
 // never inside one; the page's reader cuts alike (qifLongLine.test.ts).
 TEST(QifParse, CutsLinesLongerThanTheReadersKeep) {

@@ -123,7 +123,7 @@ try {
   });
   assert.deepEqual(await page.locator(".import .card.warn li").allInnerTexts(), ["Stand-in Bank asks you to sign in again soon."]);
   assert.equal(await checking.locator(".muted.small").first().innerText(), "3 transactions · 3 selected");
-  assert.equal(await previewCard(page, "Stand-in Bank – Yen Savings").locator(".muted.small").first().innerText(), "1 transactions · 1 selected");
+  assert.equal(await previewCard(page, "Stand-in Bank – Yen Savings").locator(".muted.small").first().innerText(), "1 transaction · 1 selected");
   assert.equal(await page.getByText("Pending Shop").count(), 0);
 
   // Committed a second later than it was downloaded: the last sync is the download's time.
@@ -150,7 +150,7 @@ try {
   await card.getByRole("button", { name: "Download new transactions" }).click();
   await checking.waitFor();
   assert.equal(new URL(sent.at(-1)!.url).searchParams.get("start-date"), String(firstSync - 10 * 86400));
-  assert.equal(await footer(page).innerText(), "0 items will be imported · 1 likely duplicates skipped");
+  assert.equal(await footer(page).innerText(), "0 items will be imported · 1 likely duplicate skipped");
   assert.equal(await importPreview(page), "0 transactions and 0 investment transactions imported; 1 skipped; 0 accounts created.");
   assert.deepEqual(await bookedEntries(), booked);
   const secondSync = Number(await lastSync());

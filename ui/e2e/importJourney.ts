@@ -3,8 +3,8 @@
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
 // third time as all duplicates (for the QIF file, read a fourth time when an undo takes the import
 // it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
-// in Settings renames a payee and says so; a new account's name refused when empty or taken.
-// With a folder, screenshots of the view's pages are written there at both window sizes.
+// in Settings renames a payee and says so; a new account's name refused when empty or taken; a
+// category list alone said as what it adds. With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -312,7 +312,7 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   await chooseFile(page, "day-first.qif", dayFirst);
   const hint = page.locator(".import .card.warn", { hasText: "Some dates in this file cannot be read as MM/DD/YY (US), but all of them read as DD/MM/YY" });
   await hint.waitFor();
-  await until(() => footer(page), "1 items will be imported · 0 likely duplicates skipped");
+  await until(() => footer(page), "1 item will be imported · 0 likely duplicates skipped");
   await shot(page, "chromium-date-order");
   await hint.getByRole("button", { name: "Read dates as DD/MM/YY" }).click();
   await until(() => footer(page), "2 items will be imported · 0 likely duplicates skipped");
@@ -321,6 +321,28 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   assert.deepEqual(await page.locator(".import-preview tbody tr td:nth-child(3)").allInnerTexts(), ["2025-04-05", "2025-04-13"]);
   await page.getByLabel("Dates in this file").selectOption("MDY");
   await hint.waitFor();
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+/** A QIF file of a category list alone says what it adds and adds it; undone, the result page says so; once the books hold its categories, it says there is nothing to import. */
+async function categoryListJourney(page: Page): Promise<void> {
+  const categories = "!Type:Cat\nNPets\nE\n^\nNPets:Vet\nDVisits\nE\n^\n";
+  const before = await books(page);
+  await chooseFile(page, "categories.qif", categories);
+  await until(() => footer(page), "2 categories will be added");
+  assert.equal(await page.locator(".preview-account").count(), 0);
+  await shot(page, "chromium-category-list");
+  assert.equal(await importPreview(page), "2 categories added.");
+  await shot(page, "chromium-category-list-result");
+  await undoImport(page, before);
+  await shot(page, "chromium-undone");
+  await importAnother(page);
+  await chooseFile(page, "categories.qif", categories);
+  assert.equal(await importPreview(page), "2 categories added.");
+  await importAnother(page);
+  await chooseFile(page, "categories.qif", categories);
+  await until(() => page.locator(".import .card.warn"), "Nothing to import: the books already hold every category and security this file lists.");
+  assert.equal(await page.locator(".preview-foot").count(), 0);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -395,9 +417,10 @@ try {
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
+  await categoryListJourney(page);
   await bankLayoutsAndUnreadableJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount");
 } finally {
   await browser.close();
   server.close();

@@ -10,6 +10,9 @@ const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 export const previewCard = (page: Page, heading: string) =>
   page.locator(".preview-account").filter({ has: page.locator("h3", { hasText: new RegExp(`^${literal(heading)}$`) }) });
 
+/** What a result page says once its import was undone. */
+export const undoneText = "This import was undone: nothing of it is left in the books.";
+
 export const footer = (page: Page) => page.locator(".preview-foot > span");
 export const statuses = (page: Page) => page.locator(".import-preview tbody .badge").allInnerTexts();
 
@@ -53,11 +56,12 @@ export async function undoKey(page: Page): Promise<void> {
   await page.keyboard.press("Control+z");
 }
 
-/** Ctrl+Z undoes the import; the books read as they did before it, and the result page says so. */
+/** Ctrl+Z undoes the import; the books read as they did before it, and the result page says so, no longer what it wrote. */
 export async function undoImport(page: Page, before: string): Promise<void> {
   assert.equal(await page.locator(".import .page-head h1").innerText(), "Import complete");
   await undoKey(page);
   await toast(page, "Undid: Import");
   await eventually(() => books(page), before);
   await eventually(() => page.locator(".import .page-head h1").innerText(), "Import undone");
+  assert.deepEqual(await page.locator(".import .scroll p").allInnerTexts(), [undoneText]);
 }

@@ -25,7 +25,7 @@ import { decodeImportText } from "../src/import/importText";
 import { qifToParsedImport } from "../src/import/qifReader";
 import { brokerageQif } from "./brokerageQif";
 import { answerCommands } from "./hostRoad";
-import { openImport } from "./importSteps";
+import { openImport, undoneText } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { eventually, patience, toast, until } from "./pageSteps";
 
@@ -118,6 +118,7 @@ try {
   await toast(page, "Undid: Import");
   assert.equal(await transactionCount(), before);
   await page.locator(".large-import h3", { hasText: "Import undone" }).waitFor();
+  assert.equal(await page.locator(".large-import .card p").innerText(), undoneText);
   await page.getByRole("button", { name: "Done" }).click();
 
   // The books change under a held stage: Ctrl+Z undoes a rule added before the file was staged. The

@@ -51,7 +51,7 @@ try {
   await panel.getByLabel("Security for XYZ").selectOption({ label: "Skip" });
   assert.equal(await panel.getByText("Row 6 skipped: bad,row").count(), 1);
   await panel.getByRole("button", { name: "Import 3 prices" }).click();
-  await toast(page, "Saved 3 prices · 1 row(s) skipped");
+  await toast(page, "Saved 3 prices · 1 row skipped");
   await pricesDialog(page).waitFor({ state: "detached" });
   await openPrices(page, "Price history");
   await until(() => historyDates(page), ["2024-01-02"]);

@@ -2,7 +2,8 @@
 // inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
 // chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
 // import, the CSV step, a yen statement with its balance check, a broker's
-// statement with its holdings check, the preview of a 10,000-entry OFX file, a QIF preview read
+// statement with its holdings check, a category list alone, an undone import's result page, the
+// preview of a 10,000-entry OFX file, a QIF preview read
 // again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
 // program's own file dialog (answered with xdotool), its stage let go when Ctrl+Z changes the books
 // under it, and a small file that screen offers another date order for and tells what it leaves
@@ -219,6 +220,18 @@ for (const [w, h] of sizes) {
   await press(".preview-foot button", "Import");
   await shown(".import h1", "Import complete");
   await shot("import-result");
+  await undo();
+  await shown(".import .card p", "This import was undone: nothing of it is left in the books.");
+  await shot("import-result-undone");
+  await press(".import button", "Import another file");
+
+  // A category list alone: what it adds, imported.
+  await choose("categories.qif", Buffer.from("!Type:Cat\nNPets\nE\n^\nNPets:Vet\nE\n^\n"));
+  await shown(".preview-foot span", "2 categories will be added");
+  await shot("import-preview-categories");
+  await press(".preview-foot button", "Import");
+  await shown(".import .card p", "2 categories added.");
+  await shot("import-result-categories");
   await undo();
   await press(".import button", "Import another file");
 

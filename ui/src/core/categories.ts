@@ -2,6 +2,7 @@
 // renaming and deleting a subtree (its transactions stay, uncategorised).
 
 import type { Db } from "./db";
+import { nocase } from "./nocase";
 import type { SplitInput } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
 
@@ -75,6 +76,24 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
     }
     return parent;
   });
+}
+
+/** How many categories `ensureCategoryPath` would create for these paths, one after another; creates none. */
+export async function missingCategoryCount(db: Db, paths: readonly string[]): Promise<number> {
+  const levelKey = (parent: number, name: string) => `${parent}|${nocase(name)}`;
+  const rows = await db.query<{ id: number; parent_id: number | null; name: string }>("SELECT id, parent_id, name FROM categories");
+  const known = new Map(rows.map((r) => [levelKey(r.parent_id ?? 0, r.name), r.id]));
+  let missing = 0;
+  for (const path of paths) {
+    let parent = 0;
+    for (const level of categoryLevels(path)) {
+      const key = levelKey(parent, level);
+      // A level made on the way gets an id no stored row has.
+      if (!known.has(key)) known.set(key, -++missing);
+      parent = known.get(key)!;
+    }
+  }
+  return missing;
 }
 
 /** Renames one category; refuses a name that no path could reach (empty, or holding ":"). */

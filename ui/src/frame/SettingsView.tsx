@@ -8,6 +8,7 @@ import { localToday, parseTypedDate } from "../core/dates";
 import { deleteFxRate, listFxRates, setFxRate } from "../core/fx";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { useApp } from "../kit/appContext";
+import { countText } from "../kit/countText";
 import { ask, isNative } from "../platform/bridge";
 import { CurrencySelect } from "../kit/CurrencySelect";
 import { onEnterInField } from "../kit/mainButtonOnEnter";
@@ -145,7 +146,7 @@ export function SettingsView() {
               <tr>
                 <td colSpan={4}>
                   <button class="ghost small" onClick={() => setAllRates(true)}>
-                    Show all {rates.length} rates
+                    Show all {countText(rates.length, "rate", "rates")}
                   </button>
                 </td>
               </tr>

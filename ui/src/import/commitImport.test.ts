@@ -7,7 +7,10 @@ import { driverFactories, fileContent } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
 import { installUndo } from "../core/undoLog";
 import { ensureBalanceSnapshots } from "../core/snapshots";
+import { ensureCategoryPath, listCategories } from "../core/categories";
+import { ensureSecurity } from "../investments/securities";
 import { commitImportPreview } from "./commitImport";
+import { nothingNew } from "./emptyImport";
 import { previewImport } from "./importPreview";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
@@ -32,7 +35,7 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     ]);
     const { counts } = await importInto(db, parsed, [yen]);
     const union = (await listAccounts(db)).find((a) => a.name === "Credit Union")!;
-    expect(counts).toEqual({ accountsCreated: 1, transactions: 2, investments: 0, skipped: 0, accountIds: [yen] });
+    expect(counts).toEqual({ accountsCreated: 1, transactions: 2, investments: 0, skipped: 0, accountIds: [yen], names: { categories: 0, securities: 0, prices: 0 } });
     expect(union.type).toBe("checking");
     // Hundredths to yen round halves up (-0.50 is 0); without a rate a yen arrives as a dollar.
     expect(await db.query("SELECT account_id, amount FROM transactions ORDER BY id")).toEqual([
@@ -167,6 +170,34 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     preview.accounts[1].name = "  ";
     await expect(db.tx((t) => commitImportPreview(t, preview), "Import")).rejects.toThrow("Name is required");
     expect(await fileContent(db)).toEqual(before);
+  });
+
+  it("tells what a file of lists alone adds, adds just that, and tells nothing to import once the books hold it", async () => {
+    const db = await openDb(await open());
+    await ensureCategoryPath(db, "Food");
+    await ensureSecurity(db, { name: "Acme Corp", symbol: "ACME" });
+    const lists = parsedOf([], {
+      categories: [
+        { path: "food", income: false },
+        { path: "Food:Groceries", income: false },
+        { path: "Salary", income: true },
+        { path: "SALARY", income: true },
+      ],
+      securities: [{ name: "Acme Corp", symbol: "ACME" }, { name: "Bond Fund" }],
+      prices: [
+        { security: "Bond Fund", date: "2024-01-02", price: 10 },
+        { security: "Cash Fund", date: "2024-01-02", price: 1 },
+      ],
+    });
+    const { preview, counts } = await importInto(db, lists);
+    expect(preview.names).toEqual({ categories: 2, securities: 2, prices: 2 });
+    expect(counts).toMatchObject({ transactions: 0, investments: 0, accountsCreated: 0, names: preview.names });
+    // Only what the lists name: no dividends category for a file without dividends.
+    expect((await listCategories(db)).map((c) => c.path)).toEqual(["Food", "Food:Groceries", "Salary"]);
+    expect(nothingNew(await previewImport(db, lists, []))).toBe("");
+    expect(nothingNew(await previewImport(db, { ...lists, prices: [] }, []))).toBe(
+      "Nothing to import: the books already hold every category and security this file lists.",
+    );
   });
 
   it("keeps the month-end snapshots for up to 200 entries and rebuilds them all above", async () => {

@@ -26,6 +26,7 @@ import { ensureBalanceSnapshots } from "../core/snapshots";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
 
 export interface ImportCounts {
@@ -34,6 +35,8 @@ export interface ImportCounts {
   investments: number;
   skipped: number;
   accountIds: number[];
+  /** What the file's lists added: categories and securities made, prices stored. */
+  names: NameCounts;
 }
 
 /** Entries from which the snapshots are emptied and rebuilt once instead of patched. */
@@ -57,7 +60,14 @@ export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount
 }
 
 class Committing {
-  readonly counts: ImportCounts = { accountsCreated: 0, transactions: 0, investments: 0, skipped: 0, accountIds: [] };
+  readonly counts: ImportCounts = {
+    accountsCreated: 0,
+    transactions: 0,
+    investments: 0,
+    skipped: 0,
+    accountIds: [],
+    names: { categories: 0, securities: 0, prices: 0 },
+  };
   private readonly securities = new Map<string, number>();
   private readonly securityRows = new Map<number, SecurityRow>();
   private readonly categories = new Map<string, number>();
@@ -74,9 +84,12 @@ class Committing {
   /** Categories, securities, prices and accounts the file and the kept entries need. */
   async makeNames(): Promise<void> {
     const { parsed, accounts } = this.preview;
+    const before = await this.namesHeld();
     for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
     for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
+    const after = await this.namesHeld();
+    this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
     for (const account of accounts) this.counts.accountIds.push(await this.target(account));
     for (const a of await listAccounts(this.db)) {
       this.accountsByName.set(a.name.toLowerCase(), a.id);
@@ -101,7 +114,12 @@ class Committing {
         if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividendCategory, true);
       }
     }
-    await this.category(dividendCategory, true);
+  }
+
+  private async namesHeld(): Promise<{ categories: number; securities: number }> {
+    return (await this.db.get<{ categories: number; securities: number }>(
+      "SELECT (SELECT COUNT(*) FROM categories) AS categories, (SELECT COUNT(*) FROM securities) AS securities",
+    ))!;
   }
 
   /** Writes the kept entries on the writer; undo logging is off meanwhile. */

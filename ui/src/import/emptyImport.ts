@@ -2,6 +2,7 @@
 // the reason where one is plain, in place of a preview whose Import would write nothing.
 
 import type { FileFormat } from "./importFormat";
+import type { ImportPreview } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
 
 /** Control characters that no text file of a bank or a finance program holds. */
@@ -29,4 +30,11 @@ function nothingFoundReason(format: FileFormat, text: string, warnings: readonly
   if (format === "ofx") return "it holds no bank, card or investment statement";
   if (format === "qif") return "it holds no QIF records";
   return "it holds no rows";
+}
+
+/** For a file of lists alone whose every category and security the books already hold: what the view says in place of Import; else empty. */
+export function nothingNew(preview: ImportPreview): string {
+  const { accounts, names } = preview;
+  const adds = names.categories + names.securities + names.prices > 0;
+  return accounts.length === 0 && !adds ? "Nothing to import: the books already hold every category and security this file lists." : "";
 }

@@ -16,6 +16,7 @@ import { type AccountRow, type AccountType, listAccounts } from "../core/account
 import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
 import { rescaleMinor } from "../core/money";
+import { nocase } from "../core/nocase";
 import type { TxnStatus } from "../core/transactions";
 import {
   emptyExisting,
@@ -32,6 +33,7 @@ import {
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
 import { pushTo } from "./listMap";
+import { type NameCounts, namesToAdd } from "./namesToAdd";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
 export type PreviewStatus = "new" | "duplicate" | "possible" | "counterpart";
@@ -60,6 +62,8 @@ export interface ImportPreview {
   accounts: PreviewAccount[];
   /** What the preview itself found amiss, beside the reader's warnings. */
   warnings: string[];
+  /** What the file's lists add to the books. */
+  names: NameCounts;
 }
 
 export const ruleNote = "Categorised by a rule";
@@ -69,8 +73,6 @@ export const unreadableNote = "Unreadable amount: imported as 0 if ticked";
 const nearDays = 3;
 /** Share counts closer than this are the same. */
 const sameQty = 0.000001;
-
-const asciiLower = (text: string) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
 
 /** One optional existing account per parsed account: by external id first, then by name in any case. */
 export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
@@ -165,7 +167,7 @@ class Previewing {
   }
 
   private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
-    const key = stored ? `id:${stored.id}` : `new:${asciiLower(name)}`;
+    const key = stored ? `id:${stored.id}` : `new:${nocase(name)}`;
     let target = this.targets.get(key);
     if (!target) {
       target = {
@@ -276,5 +278,5 @@ export async function previewImport(db: Db, parsed: ParsedImport, targetIds: rea
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets);
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
-  return { parsed, accounts, warnings: previewing.warnings };
+  return { parsed, accounts, warnings: previewing.warnings, names: await namesToAdd(db, parsed) };
 }

@@ -32,6 +32,7 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
 }
 
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
+const oneRecordMore = new TextEncoder().encode(`!Type:Bank\nD1/2/24\nT-5.00\nPShop\n^\n${"^\n".repeat(201)}`);
 const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
 
 const files: [string, Uint8Array][] = [
@@ -40,6 +41,7 @@ const files: [string, Uint8Array][] = [
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
   ["a UTF-16 BE file", utf16(fixture("text-edges.qif"), true)],
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
+  ["a file with one unusable record more than warnings are kept", oneRecordMore],
   ["a file with a line longer than the readers keep and a record without a date", overlongLine],
 ];
 

@@ -3,15 +3,15 @@
 // of millions of unusable records costs no more to read than a normal one. The host's QIF road
 // keeps its warnings by the same rule and in the same words.
 
-import { groupDigits } from "../kit/countText";
+import { countText } from "../kit/countText";
 
 export const keptWarnings = 200;
 
-/** The kinds, in the order of their closing lines, each with the words that count its rest. */
+/** The kinds, in the order of their closing lines, each with the words that count its rest (one, many). */
 const moreOf = {
-  date: "records without a date",
-  amount: "doubtful amounts",
-  other: "warnings",
+  date: ["record without a date", "records without a date"],
+  amount: ["doubtful amount", "doubtful amounts"],
+  other: ["warning", "warnings"],
 } as const;
 
 export type WarningKind = keyof typeof moreOf;
@@ -32,8 +32,10 @@ export class ImportWarnings {
 
   /** Adds the closing lines; the reading adds nothing after them. */
   finish(): void {
-    for (const kind of Object.keys(moreOf) as WarningKind[])
-      if (this.more[kind] > 0) this.warnings.push(`${morePrefix}${groupDigits(this.more[kind])} more ${moreOf[kind]}`);
+    for (const kind of Object.keys(moreOf) as WarningKind[]) {
+      const [one, many] = moreOf[kind];
+      if (this.more[kind] > 0) this.warnings.push(`${morePrefix}${countText(this.more[kind], `more ${one}`, `more ${many}`)}`);
+    }
   }
 }
 

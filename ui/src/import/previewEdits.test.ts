@@ -14,13 +14,14 @@ const preview: ImportPreview = {
     account({ txns: [item("new")] }),
   ],
   warnings: [],
+  names: { categories: 0, securities: 0, prices: 0 },
 };
 
 describe("the preview's edits", () => {
-  it("counts ticked entries, and bank duplicates and possible ones ticked or not", () => {
-    expect(previewTotals(preview)).toEqual({ selected: 4, duplicates: 2 });
+  it("counts ticked entries, and duplicates and possible ones ticked or not, bank and investment entries alike", () => {
+    expect(previewTotals(preview)).toEqual({ selected: 4, duplicates: 3 });
     const unticked = setEntryIncluded(setEntryIncluded(preview, 0, "txns", 1, false), 0, "inv", 0, true);
-    expect(previewTotals(unticked)).toEqual({ selected: 4, duplicates: 2 });
+    expect(previewTotals(unticked)).toEqual({ selected: 4, duplicates: 3 });
     expect(previewTotals(preview).selected).toBe(4);
   });
 

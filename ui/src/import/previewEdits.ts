@@ -3,7 +3,7 @@
 // Also the counts its footer shows and the targets a retargeted preview runs with.
 
 import type { AccountType } from "../core/accounts";
-import type { ImportPreview, PreviewAccount } from "./importPreview";
+import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
 
 export type EntryKind = "txns" | "inv";
 
@@ -33,13 +33,14 @@ export function selectedCount(account: PreviewAccount): number {
   return account.txns.filter((t) => t.include).length + account.inv.filter((t) => t.include).length;
 }
 
-/** Ticked entries of every account, and bank entries that look like duplicates whether ticked or not. */
+/** Ticked entries of every account, and entries (bank and investment) that look like duplicates whether ticked or not. */
 export function previewTotals(preview: ImportPreview): { selected: number; duplicates: number } {
+  const looksDuplicate = (item: PreviewItem<unknown>) => item.status === "duplicate" || item.status === "possible";
   let selected = 0;
   let duplicates = 0;
   for (const account of preview.accounts) {
     selected += selectedCount(account);
-    duplicates += account.txns.filter((t) => t.status === "duplicate" || t.status === "possible").length;
+    duplicates += account.txns.filter(looksDuplicate).length + account.inv.filter(looksDuplicate).length;
   }
   return { selected, duplicates };
 }

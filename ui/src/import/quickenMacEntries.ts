@@ -8,6 +8,7 @@
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import type { TxnStatus } from "../core/transactions";
+import { countText } from "../kit/countText";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import type { LotPickRef, ParsedAccount, ParsedImport, ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
@@ -216,7 +217,7 @@ class EntryReading {
     const n = this.unknownTransfers;
     this.amountWarnings.finish();
     if (this.skipped > 0) this.warnings.push(`${this.skipped} transaction(s) skipped (no account or no security).`);
-    if (n > 0) this.warnings.push(`${n} transfer entr${n === 1 ? "y" : "ies"} with an unknown other account imported without a transfer: check them after import.`);
+    if (n > 0) this.warnings.push(`${countText(n, "transfer entry", "transfer entries")} with an unknown other account imported without a transfer: check them after import.`);
     if (this.undated > 0) this.warnings.push(`${this.undated} transaction(s) had no date and were imported on ${noDate}.`);
   }
 }

@@ -3,6 +3,7 @@
 // renamed or deleted.
 
 import type { Db } from "../core/db";
+import { nocase } from "../core/nocase";
 
 export interface SecurityRow {
   id: number;
@@ -18,6 +19,7 @@ export interface SecurityKey {
 }
 
 const byName = "SELECT id FROM securities WHERE name = ? COLLATE NOCASE OR symbol = ?";
+const sameNocase = (column: string | null, value: string) => column !== null && nocase(column) === nocase(value);
 
 /** The trimmed symbol, or null when there is none. */
 function symbolOf(key: SecurityKey): string | null {
@@ -40,6 +42,22 @@ export async function ensureSecurity(db: Db, key: SecurityKey): Promise<number> 
   return db.insert("INSERT INTO securities (name, symbol, type) VALUES (?,?,?)", [name, symbol, key.type ?? null]);
 }
 
+/** How many securities `ensureSecurity` would create for these keys, one after another; creates none. */
+export async function missingSecurityCount(db: Db, keys: readonly SecurityKey[]): Promise<number> {
+  const known = await db.query<SecurityRow>("SELECT * FROM securities");
+  let missing = 0;
+  for (const key of keys) {
+    const symbol = symbolOf(key);
+    const name = key.name?.trim() || symbol || "Unknown";
+    const found = symbol ? known.some((s) => sameNocase(s.symbol, symbol)) : known.some((s) => sameNocase(s.name, name) || sameNocase(s.symbol, name));
+    if (found) continue;
+    const named = known.find((s) => sameNocase(s.name, name));
+    if (named && !named.symbol && symbol) named.symbol = symbol;
+    else known.push({ id: -++missing, name, symbol, type: null });
+  }
+  return missing;
+}
+
 /** The security's id, or null; creates nothing. */
 export async function findSecurity(db: Db, key: SecurityKey): Promise<number | null> {
   const symbol = symbolOf(key);
@@ -49,11 +67,6 @@ export async function findSecurity(db: Db, key: SecurityKey): Promise<number | n
     (await db.get<{ id: number }>(byName, [name, name]));
   return found?.id ?? null;
 }
-
-/** SQLite's NOCASE: only the ASCII letters fold. */
-const nocase = (text: string) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
-
-const sameNocase = (column: string | null, value: string) => column !== null && nocase(column) === nocase(value);
 
 /**
  * What `findSecurity` answers, from every security already read (in any order): `symbol` has NOCASE

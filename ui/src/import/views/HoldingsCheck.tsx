@@ -6,6 +6,7 @@ import { useApp } from "../../kit/appContext";
 import { useAsync } from "../../kit/useAsync";
 import { compareHoldings } from "../../investments/holdingsMatch";
 import { MatchHoldingsDialog } from "../../investments/views/MatchHoldingsDialog";
+import { holdingsDifferText, holdingsMatchText } from "../importScreenTexts";
 import type { StatementHolding } from "../parsedImport";
 
 interface HoldingsCheckProps {
@@ -23,13 +24,10 @@ export function HoldingsCheck({ accountId, target, name }: HoldingsCheckProps) {
     <div class="card check">
       <h3>{name}: holdings check</h3>
       {diffs.length === 0 ? (
-        <p class="ok">✓ Share balances match the file ({target.length} securities).</p>
+        <p class="ok">{holdingsMatchText(target.length)}</p>
       ) : (
         <>
-          <p>
-            {diffs.length} securit{diffs.length > 1 ? "ies differ" : "y differs"} from the share balances in the file (often because the download did
-            not go back far enough).
-          </p>
+          <p>{holdingsDifferText(diffs.length)}</p>
           <button onClick={() => setMatching(true)}>Review and match holdings…</button>
         </>
       )}

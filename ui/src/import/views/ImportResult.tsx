@@ -1,5 +1,6 @@
-// After a commit: what was written, and for each imported account whose file carried share
-// balances or a statement balance, the holdings check and the balance check.
+// After a commit: what was written (once undone, that nothing of it stays), and for each imported
+// account whose file carried share balances or a statement balance, the holdings check and the
+// balance check.
 
 import { listAccounts } from "../../core/accounts";
 import { rescaleMinor } from "../../core/money";
@@ -8,32 +9,32 @@ import { countText, groupDigits } from "../../kit/countText";
 import { useAsync } from "../../kit/useAsync";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
+import { importUndoneText, namesAddedText } from "../importScreenTexts";
 import { BalanceCheck } from "./BalanceCheck";
 import { HoldingsCheck } from "./HoldingsCheck";
 
 interface ImportResultProps {
   counts: ImportCounts;
   preview: ImportPreview;
+  /** The import has since been undone: nothing of it is in the books. */
+  undone: boolean;
   onAnother: () => void;
 }
 
-export function ImportResult({ counts, preview, onAnother }: ImportResultProps) {
+export function ImportResult({ counts, preview, undone, onAnother }: ImportResultProps) {
   const { db } = useApp()!;
   // Read here, not from the frame, whose lists may not hold the accounts the import just made.
   const currencies = useAsync(async () => new Map((await listAccounts(db)).map((a) => [a.id, a.currency])), [db, counts]);
   return (
     <>
       <div class="card">
-        <p>
-          <b>{countText(counts.transactions, "transaction", "transactions")}</b> and{" "}
-          <b>{countText(counts.investments, "investment transaction", "investment transactions")}</b> imported;{" "}
-          <b>{groupDigits(counts.skipped)}</b> skipped; <b>{countText(counts.accountsCreated, "account", "accounts")}</b> created.
-        </p>
+        {undone ? <p>{importUndoneText}</p> : <Written counts={counts} listsAlone={preview.accounts.length === 0} />}
         <button class="primary" onClick={onAnother}>
           Import another file
         </button>
       </div>
       {currencies &&
+        !undone &&
         preview.accounts.map(({ source, name }, i) => {
           const accountId = counts.accountIds[i];
           // The statement balance is in the file's digits; the account's may differ.
@@ -47,5 +48,16 @@ export function ImportResult({ counts, preview, onAnother }: ImportResultProps) 
           );
         })}
     </>
+  );
+}
+
+function Written({ counts, listsAlone }: { counts: ImportCounts; listsAlone: boolean }) {
+  if (listsAlone) return <p>{namesAddedText(counts.names)}</p>;
+  return (
+    <p>
+      <b>{countText(counts.transactions, "transaction", "transactions")}</b> and{" "}
+      <b>{countText(counts.investments, "investment transaction", "investment transactions")}</b> imported;{" "}
+      <b>{groupDigits(counts.skipped)}</b> skipped; <b>{countText(counts.accountsCreated, "account", "accounts")}</b> created.
+    </p>
   );
 }

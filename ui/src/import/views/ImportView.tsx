@@ -3,6 +3,8 @@
 // and the preview of what was read.
 
 import type { ComponentChildren } from "preact";
+import type { ImportCounts } from "../commitImport";
+import type { ImportPreview } from "../importPreview";
 import { BankSyncCard } from "./BankSyncCard";
 import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
@@ -29,16 +31,7 @@ export function ImportView() {
       </div>
     );
   }
-  if (flow.counts && flow.preview) {
-    return (
-      <div class="page import">
-        <ResultHead />
-        <div class="scroll">
-          <ImportResult counts={flow.counts} preview={flow.preview} onAnother={flow.startOver} />
-        </div>
-      </div>
-    );
-  }
+  if (flow.counts && flow.preview) return <ResultPage counts={flow.counts} preview={flow.preview} onAnother={flow.startOver} />;
   const { file, error } = flow;
   return (
     <div class="page import">
@@ -69,8 +62,16 @@ export function ImportView() {
   );
 }
 
-function ResultHead() {
-  return <Head title={useNewestChangeUndone() ? "Import undone" : "Import complete"} />;
+function ResultPage(props: { counts: ImportCounts; preview: ImportPreview; onAnother: () => void }) {
+  const undone = useNewestChangeUndone();
+  return (
+    <div class="page import">
+      <Head title={undone ? "Import undone" : "Import complete"} />
+      <div class="scroll">
+        <ImportResult {...props} undone={undone} />
+      </div>
+    </div>
+  );
 }
 
 function Head({ title = "Import", sub, children }: { title?: string; sub?: string; children?: ComponentChildren }) {

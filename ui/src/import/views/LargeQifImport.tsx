@@ -4,6 +4,7 @@
 import type { DateOrder } from "../../core/dates";
 import { countText, groupDigits } from "../../kit/countText";
 import { baseName } from "../../platform/dataFiles";
+import { importUndoneText, stagedAccountLine, stagedFileLine, stagedFootText } from "../importScreenTexts";
 import { bulkFilters, bulkLabel, filterCount, filterLabel, hasNextPage, pageCount, stageFilters, stagePageSize } from "../stagePages";
 import type { CommitResult, StageSummary } from "../staging";
 import { DateOrderCard } from "./DateOrderSelect";
@@ -81,9 +82,7 @@ export function LargeQifImport({ path, dateOrder, onDateOrder, onClose }: LargeQ
       )}
       <div class="sticky-foot row-flex preview-foot">
         {summary && (
-          <span>
-            {groupDigits(stage.included)} will be imported · {groupDigits(duplicates)} likely duplicates
-          </span>
+          <span>{stagedFootText(stage.included, duplicates)}</span>
         )}
         <button
           disabled={!!busy}
@@ -107,13 +106,9 @@ function FileCard({ name, summary }: { name: string; summary: StageSummary }) {
   return (
     <div class="card">
       <h3>{name}</h3>
-      <p class="muted">
-        {groupDigits(summary.total)} transactions · checked in {groupDigits(checkedMs)} ms
-      </p>
+      <p class="muted">{stagedFileLine(summary, checkedMs)}</p>
       {summary.accounts.map((a) => (
-        <div key={a.idx}>
-          {a.name}: {groupDigits(a.rows)} rows → {a.existing_id !== null ? "existing account" : `new ${a.ty} account`}
-        </div>
+        <div key={a.idx}>{stagedAccountLine(a)}</div>
       ))}
     </div>
   );
@@ -124,12 +119,16 @@ function StagedResult({ result, onDone }: { result: CommitResult; onDone: () => 
   return (
     <div class="card">
       <h3>{undone ? "Import undone" : "Import complete"}</h3>
-      <p>
-        <b>{countText(result.transactions, "transaction", "transactions")}</b> imported (plus{" "}
-        <b>{countText(result.counterparts, "transfer counterpart", "transfer counterparts")}</b>);{" "}
-        <b>{groupDigits(result.skipped)}</b> of the file's rows left out (duplicates, second sides of transfers already paired with their first, and rows
-        you unticked); <b>{countText(result.accounts_created, "account", "accounts")}</b> created. Undo (Ctrl+Z) removes the whole import.
-      </p>
+      {undone ? (
+        <p>{importUndoneText}</p>
+      ) : (
+        <p>
+          <b>{countText(result.transactions, "transaction", "transactions")}</b> imported (plus{" "}
+          <b>{countText(result.counterparts, "transfer counterpart", "transfer counterparts")}</b>);{" "}
+          <b>{groupDigits(result.skipped)}</b> of the file's rows left out (duplicates, second sides of transfers already paired with their first, and
+          rows you unticked); <b>{countText(result.accounts_created, "account", "accounts")}</b> created. Undo (Ctrl+Z) removes the whole import.
+        </p>
+      )}
       <button class="primary" onClick={onDone}>
         Done
       </button>

@@ -4,9 +4,9 @@
 import { type AccountType, accountTypes } from "../../core/accounts";
 import { useApp } from "../../kit/appContext";
 import { accountTypeLabel } from "../../kit/accountTypeLabel";
-import { groupDigits } from "../../kit/countText";
 import type { PreviewAccount } from "../importPreview";
-import { type EntryKind, selectedCount } from "../previewEdits";
+import { previewAccountLine } from "../importScreenTexts";
+import type { EntryKind } from "../previewEdits";
 import { PreviewTable } from "./PreviewTable";
 
 interface PreviewAccountCardProps {
@@ -29,10 +29,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
       <div class="card-head">
         <div>
           <h3>{heading}</h3>
-          <span class="muted small">
-            {groupDigits(account.txns.length)} transactions
-            {account.inv.length > 0 && `, ${groupDigits(account.inv.length)} investment`} · {groupDigits(selectedCount(account))} selected
-          </span>
+          <span class="muted small">{previewAccountLine(account)}</span>
         </div>
         <div class="row-flex target">
           <label>

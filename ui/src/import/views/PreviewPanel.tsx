@@ -1,16 +1,18 @@
 // The preview of a read file: its warnings, one card per account of the file with its target and
-// entries, and the footer that counts what will be imported and imports it.
+// entries, and the footer that counts what will be imported and imports it (for a file of lists
+// alone: what they add, or that the books hold them all).
 
-import { groupDigits } from "../../kit/countText";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { nothingNew } from "../emptyImport";
 import type { ImportPreview } from "../importPreview";
-import { previewTotals, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
+import { previewFootText } from "../importScreenTexts";
+import { retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
 
 export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: ImportPreview }) {
-  const { selected, duplicates } = previewTotals(preview);
+  const nothing = nothingNew(preview);
   const commit = useSingleFlight(flow.commit);
   return (
     <>
@@ -24,14 +26,16 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
           onInclude={(kind, index, include) => flow.setPreview(setEntryIncluded(preview, i, kind, index, include))}
         />
       ))}
-      <div class="sticky-foot row-flex preview-foot">
-        <span>
-          {groupDigits(selected)} items will be imported · {groupDigits(duplicates)} likely duplicates skipped
-        </span>
-        <button class="primary" onClick={() => void commit()}>
-          Import
-        </button>
-      </div>
+      {nothing ? (
+        <div class="card warn">{nothing}</div>
+      ) : (
+        <div class="sticky-foot row-flex preview-foot">
+          <span>{previewFootText(preview)}</span>
+          <button class="primary" onClick={() => void commit()}>
+            Import
+          </button>
+        </div>
+      )}
     </>
   );
 }

@@ -16,8 +16,8 @@ import { perfMark } from "../../platform/perfMarks";
 import { useApp } from "../../kit/appContext";
 import { BooksChanged, booksChangedSince, ensureBooksUnchanged, readBooks } from "../../core/booksRead";
 import { preImportBackup } from "../../platform/bridge";
-import { groupDigits } from "../../kit/countText";
 import { errorMessage } from "../../core/errorMessage";
+import { importedNotice } from "../importScreenTexts";
 import { type StageFilter, stagePageSize } from "../stagePages";
 import { type CommitResult, type PreviewRow, type StageSummary, staging } from "../staging";
 
@@ -152,7 +152,7 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
       perfMark("large_import_commit_end");
       setResult(done);
       refresh();
-      notify(`Imported ${groupDigits(done.transactions)} transactions`);
+      notify(importedNotice(done.transactions));
     } catch (failure) {
       if (failure instanceof BooksChanged) return letStageGo();
       // A failed commit puts the stage back in the slot.

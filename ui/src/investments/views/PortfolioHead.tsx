@@ -6,6 +6,7 @@ import { Money } from "../../kit/Money";
 import { setCostBasis } from "../investmentTxns";
 import type { CostBasisMethod } from "../lots";
 import type { PortfolioFigures } from "./portfolioFigures";
+import { allAccountsText } from "./portfolioText";
 
 interface PortfolioHeadProps {
   account: AccountRow | undefined;
@@ -28,7 +29,7 @@ export function PortfolioHead({ account, invAccounts, figures, year, onMatch, on
     <div class="page-head portfolio-head">
       <h1 class="title">{account?.name ?? "Portfolio"}</h1>
       <div class="sub">
-        {account ? "Investment account" : `All ${invAccounts.length} investment accounts`}
+        {account ? "Investment account" : allAccountsText(invAccounts.length)}
         {missing}
       </div>
       <div class="stats">

@@ -1,7 +1,9 @@
-// How the investment screens write shares, prices and percentages. Amounts are written by `Money`
-// and `formatAmount` in their own currency; these are the numbers that carry no currency digits.
+// How the investment screens write shares, prices, percentages and the count of accounts. Amounts
+// are written by `Money` and `formatAmount` in their own currency; these are the numbers that carry
+// no currency digits.
 
 import { fromMinor } from "../../core/money";
+import { countText } from "../../kit/countText";
 import type { Lot } from "../lots";
 
 const shares = new Intl.NumberFormat("en-US", { maximumFractionDigits: 4 });
@@ -20,6 +22,12 @@ export function formatPrice(n: number): string {
 /** A lot's cost per share in its currency's units; 0 for a lot of no shares. */
 export function costPerShare(lot: Pick<Lot, "qty" | "cost">, cur: string): number {
   return lot.qty === 0 ? 0 : fromMinor(lot.cost, cur) / lot.qty;
+}
+
+/** Under the portfolio of every investment account: how many there are. */
+export function allAccountsText(count: number): string {
+  const accounts = countText(count, "investment account", "investment accounts");
+  return count === 1 ? accounts : `All ${accounts}`;
 }
 
 /** A ratio as a percentage with the given decimals; never "-0.0%". */

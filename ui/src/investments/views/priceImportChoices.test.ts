@@ -39,7 +39,7 @@ describe("price file choices", () => {
 
   it("reports what was saved, the symbols without a security and the skipped rows", () => {
     expect(importToast({ saved: 1, unknown: [] }, 0)).toBe("Saved 1 price");
-    expect(importToast({ saved: 0, unknown: ["(no symbol)", "ZZZ"] }, 2)).toBe("Saved 0 prices · no security with symbol (no symbol), ZZZ · 2 row(s) skipped");
+    expect(importToast({ saved: 0, unknown: ["(no symbol)", "ZZZ"] }, 2)).toBe("Saved 0 prices · no security with symbol (no symbol), ZZZ · 2 rows skipped");
     const warnings = ["Row 2 skipped: a", "Row 3 skipped: b", "Row 4 skipped: c", "Row 5 skipped: d", "Row 6 skipped: e"];
     expect(warningsLine(warnings)).toBe("Row 2 skipped: a · Row 3 skipped: b · Row 4 skipped: c · and 2 more");
     expect(warningsLine(warnings.slice(0, 3))).toBe("Row 2 skipped: a · Row 3 skipped: b · Row 4 skipped: c");

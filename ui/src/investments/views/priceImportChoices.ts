@@ -44,7 +44,7 @@ export function importButtonText(count: number): string {
 export function importToast(result: PriceImportResult, skipped: number): string {
   let text = `Saved ${countText(result.saved, "price", "prices")}`;
   if (result.unknown.length > 0) text += ` · no security with symbol ${result.unknown.join(", ")}`;
-  if (skipped > 0) text += ` · ${skipped} row(s) skipped`;
+  if (skipped > 0) text += ` · ${countText(skipped, "row", "rows")} skipped`;
   return text;
 }
 

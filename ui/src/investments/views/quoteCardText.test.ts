@@ -10,7 +10,7 @@ describe("the online-quotes texts", () => {
   });
 
   it("lists what a run saved, the failed symbols in asking order, then why it stopped", () => {
-    expect(runLines({ saved: 1, unknown: [], failed: [], asked: 1 })).toEqual(["Saved 1 of 1 quote (Ctrl+Z undoes them)."]);
+    expect(runLines({ saved: 1, unknown: [], failed: [], asked: 1 })).toEqual(["Saved 1 of 1 quote (Ctrl+Z undoes it)."]);
     // Nothing stored is no undo step: Ctrl+Z would undo the change before.
     expect(runLines({ saved: 0, unknown: [], failed: [{ symbol: "AAPL", reason: "error" }], asked: 1 })).toEqual(["Saved 0 of 1 quote.", "AAPL: error"]);
     expect(

@@ -1,7 +1,7 @@
 // The texts of the online-quotes card and the history download: a run's result lines, the
 // download button, the daily-limit warning, and where the key is kept.
 
-import { countText } from "../../kit/countText";
+import { countText, groupDigits } from "../../kit/countText";
 import { quoteRequestLimit } from "../alphaVantage";
 import type { PriceQuote } from "../priceCsv";
 import type { QuoteRunResult } from "../quoteRun";
@@ -19,9 +19,9 @@ export function allowanceWarning(symbols: number): string | null {
 
 /** What a run saved, each symbol that failed, and why the run stopped. Only a run that saved something is an undo step. */
 export function runLines(result: QuoteRunResult): string[] {
-  const undo = result.saved > 0 ? " (Ctrl+Z undoes them)" : "";
+  const undo = result.saved > 0 ? ` (Ctrl+Z undoes ${result.saved === 1 ? "it" : "them"})` : "";
   return [
-    `Saved ${result.saved} of ${result.asked} quote${result.asked === 1 ? "" : "s"}${undo}.`,
+    `Saved ${groupDigits(result.saved)} of ${countText(result.asked, "quote", "quotes")}${undo}.`,
     ...result.failed.map((f) => `${f.symbol}: ${f.reason}`),
     ...(result.stopped ? [result.stopped] : []),
   ];
@@ -37,5 +37,5 @@ export function keyPlaceLine(where: SecretPlace, native: boolean): { text: strin
 /** The toast after "Download 100 days". */
 export function historyToast(symbol: string, closes: readonly PriceQuote[]): string {
   if (closes.length === 0) return `Alpha Vantage sent no daily closes for ${symbol}.`;
-  return `Saved ${closes.length} daily closes for ${symbol} (${closes[0].date} → ${closes[closes.length - 1].date})`;
+  return `Saved ${countText(closes.length, "daily close", "daily closes")} for ${symbol} (${closes[0].date} → ${closes[closes.length - 1].date})`;
 }

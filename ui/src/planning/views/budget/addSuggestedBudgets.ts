@@ -3,6 +3,7 @@
 // currency). Meant to run inside one labelled change, so that all of them are one undo step.
 
 import type { Db } from "../../../core/db";
+import { countText } from "../../../kit/countText";
 import { listBudgets, setBudget } from "../../budgets";
 import { suggestBudgets, suggestIncomeBudgets } from "../../suggestBudgets";
 
@@ -21,5 +22,5 @@ export async function addSuggestedBudgets(db: Db, today: string, unit: number): 
 }
 
 export function suggestionsAddedText(count: number): string {
-  return `Added ${count} budget${count === 1 ? "" : "s"} from your average monthly spending (Ctrl+Z to undo)`;
+  return `Added ${countText(count, "budget", "budgets")} from your average monthly spending (Ctrl+Z to undo)`;
 }

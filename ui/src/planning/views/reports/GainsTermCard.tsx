@@ -2,6 +2,7 @@
 // (a) to (h) in the base currency, the account, the note, and the part's total.
 
 import { useApp } from "../../../kit/appContext";
+import { countText } from "../../../kit/countText";
 import { Money } from "../../../kit/Money";
 import { formatMoney } from "../../../core/money";
 import type { GainsRow, GainsTotals } from "../../capitalGains";
@@ -18,7 +19,7 @@ export function GainsTermCard({ title, rows, totals }: GainsTermCardProps) {
   return (
     <div class="card gains-term">
       <h3>
-        {title} <span class="muted">· {rows.length} row{rows.length === 1 ? "" : "s"}</span>
+        {title} <span class="muted">· {countText(rows.length, "row", "rows")}</span>
       </h3>
       <div class="table-wrap">
         <table class="table compact">

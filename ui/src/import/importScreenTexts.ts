@@ -1,0 +1,55 @@
+// The counted lines of the import screens, each count with its noun through countText so that one
+// entry reads "1 transaction", never "1 transactions"; and what a result page says once its import
+// was undone.
+
+import { countText, groupDigits } from "../kit/countText";
+import type { ImportPreview, PreviewAccount } from "./importPreview";
+import { type NameCounts, namesText } from "./namesToAdd";
+import { previewTotals, selectedCount } from "./previewEdits";
+import type { StageAccount, StageSummary } from "./staging";
+
+export const importUndoneText = "This import was undone: nothing of it is left in the books.";
+
+/** Under an account of the preview: its entries and how many of them are ticked. */
+export function previewAccountLine(account: PreviewAccount): string {
+  const investments = account.inv.length > 0 ? `, ${groupDigits(account.inv.length)} investment` : "";
+  return `${countText(account.txns.length, "transaction", "transactions")}${investments} · ${groupDigits(selectedCount(account))} selected`;
+}
+
+/** The preview's footer: the ticked entries and the likely duplicates, or for a file of lists alone what they add (the view says `nothingNew` in its place when that is nothing). */
+export function previewFootText(preview: ImportPreview): string {
+  if (preview.accounts.length === 0) return `${namesText(preview.names)} will be added`;
+  const { selected, duplicates } = previewTotals(preview);
+  return `${countText(selected, "item", "items")} will be imported · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
+}
+
+/** The result of a file of lists alone. */
+export function namesAddedText(names: NameCounts): string {
+  return `${namesText(names)} added.`;
+}
+
+export function holdingsMatchText(securities: number): string {
+  return `✓ Share balances match the file (${countText(securities, "security", "securities")}).`;
+}
+
+export function holdingsDifferText(differing: number): string {
+  return `${countText(differing, "security differs", "securities differ")} from the share balances in the file (often because the download did not go back far enough).`;
+}
+
+/** The large QIF screen's footer: the included rows and the likely duplicates. */
+export function stagedFootText(included: number, duplicates: number): string {
+  return `${groupDigits(included)} will be imported · ${countText(duplicates, "likely duplicate", "likely duplicates")}`;
+}
+
+export function stagedFileLine(summary: StageSummary, checkedMs: number): string {
+  return `${countText(summary.total, "transaction", "transactions")} · checked in ${groupDigits(checkedMs)} ms`;
+}
+
+export function stagedAccountLine(account: StageAccount): string {
+  const target = account.existing_id !== null ? "existing account" : `new ${account.ty} account`;
+  return `${account.name}: ${countText(account.rows, "row", "rows")} → ${target}`;
+}
+
+export function importedNotice(transactions: number): string {
+  return `Imported ${countText(transactions, "transaction", "transactions")}`;
+}
