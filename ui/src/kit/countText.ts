@@ -7,6 +7,11 @@ export function groupDigits(n: number): string {
   return grouping.format(n);
 }
 
+/** The noun for a count shown in its own format (shares, say). */
+export function countNoun(n: number, one: string, many: string): string {
+  return n === 1 ? one : many;
+}
+
 export function countText(n: number, one: string, many: string): string {
-  return `${groupDigits(n)} ${n === 1 ? one : many}`;
+  return `${groupDigits(n)} ${countNoun(n, one, many)}`;
 }

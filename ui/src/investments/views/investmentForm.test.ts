@@ -113,6 +113,8 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
     const books = await investBooks(open);
     await writeEntries(books, [
       ["2026-01-02", "buy", 200, 200000],
+      ["2026-02-01", "sell", 199, 199000],
+      ["2026-02-02", "buy", 199, 199000],
       ["2026-03-03", "sell", 20, 30000],
       ["2026-04-01", "buy", 1000, 900000],
     ]);
@@ -125,6 +127,7 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
       [{ qty: "180" }, null],
       [{ qty: "180.5", symbol: "vti" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}${proceeds("$7.50")} Sell 180.5 anyway?`],
       [{ qty: "1", date: "2026-01-01" }, `You hold 0 shares of VTI on 2026-01-01. ${beyond}${proceeds("$15.00")} Sell 1 anyway?`],
+      [{ qty: "2", date: "2026-02-01" }, `You hold 1 share of VTI on 2026-02-01. ${beyond}${proceeds("$15.00")} Sell 2 anyway?`],
       [{ qty: "1", symbol: "NEW" }, `You hold 0 shares of NEW on 2026-03-03. ${beyond}${proceeds("$15.00")} Sell 1 anyway?`],
       // A typed amount is the sale's; without one or a price the proceeds are nothing.
       [{ qty: "500", amount: "1,000" }, `You hold 180 shares of VTI on 2026-03-03. ${beyond}${proceeds("$640.00")} Sell 500 anyway?`],

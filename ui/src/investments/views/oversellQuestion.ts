@@ -4,6 +4,7 @@
 
 import type { Db } from "../../core/db";
 import { formatMoney, roundHalfUp } from "../../core/money";
+import { countNoun } from "../../kit/countText";
 import { openLots } from "../holdings";
 import { invAmount } from "../invTxns";
 import { roundShares, shareEpsilon } from "../lots";
@@ -34,7 +35,7 @@ export async function oversellQuestion(db: Db, accountId: number, form: Investme
   const beyond = roundHalfUp((invAmount(entry, cur) * (selling - held)) / selling);
   const proceeds = beyond > 0 ? `; their part of the proceeds, ${formatMoney(beyond, cur)}, still comes into the account's cash` : "";
   return (
-    `You hold ${formatShares(held)} shares of ${symbol} on ${entry.date}. ` +
+    `You hold ${formatShares(held)} ${countNoun(held, "share", "shares")} of ${symbol} on ${entry.date}. ` +
     `Shares sold beyond that get no cost basis and are left out of capital gains${proceeds}. ` +
     `Sell ${formatShares(selling)} anyway?`
   );
