@@ -44,9 +44,11 @@ export async function runPageImportBench(db: Db, path: string, text: string): Pr
     ms["undo import"] = -1;
   }
   const soakOps = await runBenchSoak(db, ms);
+  const { accountsCreated, transactions, investments, skipped, accountIds } = imported;
   await sendBenchReport("bench", {
     file: path,
-    imported,
+    // The report's counts keep their own shape; what lists a file adds is the result page's.
+    imported: { accountsCreated, transactions, investments, skipped, accountIds },
     soakOps,
     registerPageRows,
     duplicatesOnReimport,
