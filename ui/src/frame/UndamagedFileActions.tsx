@@ -1,22 +1,28 @@
-// The recovery screen's way out for a file that another window holds open: nothing is wrong with
-// it, so the user may open it again once that window is closed, or open a different file. Either
-// ends in the host's switch and a reload; a refusal shows under the buttons.
+// The recovery screen's ways out for a file that was refused but is not damaged (another window
+// holds it open, or it is another program's database): the user may try it again once that window
+// is closed, open a different file, or start a new one. Each ends in the host's switch and a
+// reload; a refusal shows under the buttons.
 
 import { useState } from "preact/hooks";
 import { errorMessage } from "../core/errorMessage";
 import { dbSwitch } from "../platform/bridge";
 import { askForDataFile } from "./dataFileDialog";
 
-export function BusyFileActions({ path }: { path: string }) {
+export interface UndamagedFileOffers {
+  retry: boolean;
+  newFile: boolean;
+}
+
+export function UndamagedFileActions({ path, offers }: { path: string; offers: UndamagedFileOffers }) {
   const [switching, setSwitching] = useState(false);
   const [note, setNote] = useState<string | null>(null);
 
-  const open = async (target: string | null) => {
+  const switchTo = async (mode: "open" | "new", target: string | null) => {
     setNote(null);
     if (!target) return;
     setSwitching(true);
     try {
-      await dbSwitch("open", target);
+      await dbSwitch(mode, target);
     } catch (failure) {
       setNote(errorMessage(failure));
       setSwitching(false);
@@ -28,12 +34,23 @@ export function BusyFileActions({ path }: { path: string }) {
   return (
     <>
       <div class="row-flex">
-        <button class="primary" disabled={switching} onClick={() => void open(path)}>
-          Try again
-        </button>
-        <button disabled={switching} onClick={async () => void open(await askForDataFile("open", path))}>
+        {offers.retry && (
+          <button class="primary" disabled={switching} onClick={() => void switchTo("open", path)}>
+            Try again
+          </button>
+        )}
+        <button
+          class={offers.retry ? undefined : "primary"}
+          disabled={switching}
+          onClick={async () => void switchTo("open", await askForDataFile("open", path))}
+        >
           Open another file…
         </button>
+        {offers.newFile && (
+          <button disabled={switching} onClick={async () => void switchTo("new", await askForDataFile("new", path))}>
+            New file…
+          </button>
+        )}
       </div>
       {note !== null && <p class="toast-inline">{note}</p>}
     </>
