@@ -6,12 +6,11 @@
 
 #include <expected>
 #include <filesystem>
-#include <string>
 
 class LockFile {
  public:
-  // Opens or creates the file; the error is the operating system's text.
-  static std::expected<LockFile, std::string> open(const std::filesystem::path& path);
+  // Opens or creates the file; the error is the system's error number.
+  static std::expected<LockFile, int> open(const std::filesystem::path& path);
 
   // Takes the exclusive lock without waiting; false when another opening holds it.
   bool try_lock();

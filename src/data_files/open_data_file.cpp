@@ -16,7 +16,9 @@
 #include "base/statement.h"
 #include "data_files/daily_backup.h"
 #include "data_files/data_file_paths.h"
+#include "data_files/foreign_database.h"
 #include "data_files/leftover_copies.h"
+#include "data_files/open_failure_text.h"
 #include "data_files/quick_check.h"
 
 namespace fs = std::filesystem;
@@ -96,8 +98,10 @@ void make_todays_backup(const Connection& conn, const fs::path& path) {
 std::expected<OpenedDb, std::string> open_data_file(const fs::path& path, ConnectionGuard install_guard) {
   // Such a path would reach the system cut short, naming another file.
   if (path.native().find('\0') != std::string::npos) return std::unexpected(could_not_open("path holds a NUL byte"));
+  // Before the lock file is made and before SQLite writes a byte.
+  if (is_other_programs_database(path)) return std::unexpected(other_programs_database_text(path));
   auto lock = LockFile::open(lock_path(path));
-  if (!lock) return std::unexpected(lock.error());
+  if (!lock) return std::unexpected(lock_file_failure_text(path, lock.error()));
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
   return open_locked_data_file(path, std::move(*lock), install_guard);
 }
@@ -116,8 +120,10 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
-  if (auto set = run_script(conn.get(), kSettings); !set) return std::unexpected(set.error());
-  if (auto dropped = drop_stale_undo_triggers(conn); !dropped) return std::unexpected(dropped.error());
+  if (auto set = run_script(conn.get(), kSettings); !set)
+    return std::unexpected(sqlite_open_failure_text(conn.get(), path, set.error()));
+  if (auto dropped = drop_stale_undo_triggers(conn); !dropped)
+    return std::unexpected(sqlite_open_failure_text(conn.get(), path, dropped.error()));
   if (auto checked = check_integrity(conn); !checked) return std::unexpected(checked.error());
   make_todays_backup(conn, path);
   return OpenedDb{std::move(conn), std::move(lock)};

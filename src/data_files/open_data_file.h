@@ -27,9 +27,10 @@ inline constexpr const char* kFileBusyMessage =
 using ConnectionGuard = void (*)(Connection& conn);
 
 // Locks and opens the data file at `path`, creating it when missing, and clears the leftovers of
-// killed copies beside it and among its backups. A file this process may not write is refused
-// with a text that says why. The error is the text the page shows. Runs on the window thread and
-// takes none of the host's locks.
+// killed copies beside it and among its backups. Another program's database is refused before
+// anything is made beside it or written to it (foreign_database.h); a file or place this process
+// may not write is refused with a text that says why. The error is the text the page shows. Runs
+// on the window thread and takes none of the host's locks.
 std::expected<OpenedDb, std::string> open_data_file(const std::filesystem::path& path, ConnectionGuard install_guard);
 
 // The same open for a caller that already holds the file's lock (the start-up scratch file,

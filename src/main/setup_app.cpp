@@ -7,6 +7,7 @@
 #include "commands/handed_paths.h"
 #include "data_files/leftover_copies.h"
 #include "data_files/open_data_file.h"
+#include "data_files/open_failure_text.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
 #include "main/legacy_folder.h"
@@ -47,7 +48,7 @@ fs::path choose_data_file(const fs::path& folder, const fs::path& recent_json) {
 std::expected<OpenedDb, std::string> open_fresh_scratch(const fs::path& folder) {
   const fs::path scratch = folder / kScratchFile;
   auto lock = LockFile::open(lock_path(scratch));
-  if (!lock) return std::unexpected(lock.error());
+  if (!lock) return std::unexpected(lock_file_failure_text(scratch, lock.error()));
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(scratch.native() + suffix, ec);

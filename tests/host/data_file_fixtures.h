@@ -19,6 +19,7 @@
 
 #include "base/connection.h"
 #include "commands/host_state.h"
+#include "data_files/foreign_database.h"
 #include "data_files/open_data_file.h"
 #include "sql_guard/page_guard.h"
 
@@ -31,13 +32,21 @@ inline void exec_script(sqlite3* db, const std::string& sql) {
 
 inline void exec_script(const Connection& conn, const std::string& sql) { exec_script(conn.get(), sql); }
 
-// A closed SQLite file with a table of 2,000 rows (several pages) and the given user_version.
+// The tables that make a database a data file (foreign_database.h), each with one column.
+inline std::string data_file_tables_sql() {
+  std::string sql;
+  for (auto name : kDataFileTables) sql += "CREATE TABLE " + std::string(name) + "(id INTEGER PRIMARY KEY);";
+  return sql;
+}
+
+// A closed data file with a table t of 2,000 rows (several pages, from page 2 on), the tables of a
+// data file after it, and the given user_version.
 inline void write_data_file(const std::filesystem::path& path, int user_version) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   exec_script(db,
            "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-           "INSERT INTO t SELECT printf('%050d', i) FROM n; PRAGMA user_version = " +
+           "INSERT INTO t SELECT printf('%050d', i) FROM n;" + data_file_tables_sql() + "PRAGMA user_version = " +
                std::to_string(user_version) + ";");
   sqlite3_close(db);
 }

@@ -1,13 +1,16 @@
 // A full disk beneath SQLite, for tests that cannot mount one: while an object of this type lives,
 // the default VFS is one whose files under a given folder take writes up to a budget of bytes, and
 // past it fail as on a full disk (SQLITE_FULL), or, with `stall`, wait for ever, as a copy does
-// that is to be killed halfway. Connections opened meanwhile keep it; one object at a time.
+// that is to be killed halfway. Once the budget is spent, a WAL index cannot grow either: SQLite
+// then fails with "disk I/O error" and the system's ENOSPC, as on a real full disk. Connections
+// opened meanwhile keep it; one object at a time.
 #pragma once
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +43,18 @@ inline int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64
   return SQLITE_IOERR_WRITE;
 }
 
+inline int shm_map(sqlite3_file* file, int page, int page_size, int extend, void volatile** mapped) {
+  for (const auto& l : limited) {
+    if (&l.methods != file->pMethods) continue;
+    if (extend && budget.load() <= 0) {
+      errno = ENOSPC;
+      return SQLITE_IOERR_SHMSIZE;
+    }
+    return l.real->xShmMap(file, page, page_size, extend, mapped);
+  }
+  return SQLITE_IOERR_SHMMAP;
+}
+
 inline int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   const int rc = real_vfs->xOpen(real_vfs, name, file, flags, out_flags);
   if (rc != SQLITE_OK || name == nullptr || file->pMethods == nullptr || !std::string_view(name).starts_with(folder))
@@ -49,6 +64,7 @@ inline int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
       l.real = file->pMethods;
       l.methods = *file->pMethods;
       l.methods.xWrite = write;
+      if (l.methods.iVersion >= 2 && l.methods.xShmMap != nullptr) l.methods.xShmMap = shm_map;
     }
     if (l.real == file->pMethods) {
       file->pMethods = &l.methods;

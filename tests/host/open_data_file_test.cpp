@@ -73,11 +73,11 @@ TEST(OpenDataFile, LockIsReleasedWhenTheOpenedFileIsDropped) {
 
 TEST(OpenDataFile, DropsStaleUndoTriggersOnly) {
   TempFolder dir;
+  write_data_file(dir / "a.sorvik", 1);
   {
     auto opened = open_data_file(dir / "a.sorvik", install_page_guard);
     ASSERT_TRUE(opened);
     exec_script(opened->conn,
-         "CREATE TABLE t(x);"
          "CREATE TRIGGER undo_t_ins AFTER INSERT ON t BEGIN SELECT 1; END;"
          "CREATE TRIGGER \"undo_q\"\"uote\" AFTER DELETE ON t BEGIN SELECT 1; END;"
          "CREATE TRIGGER undox AFTER UPDATE ON t BEGIN SELECT 1; END;");

@@ -128,7 +128,7 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   ASSERT_TRUE(busy);
   fs::create_directory(dir / "Folder.sorvik");
   struct Case { const char* mode; const char* target; std::string error; };
-  const std::string not_data = "That is not an Bramloft data file.";
+  const std::string not_data = "That is not a Bramloft data file.";
   const Case cases[] = {
       {"open", "Missing.sorvik", not_data},
       {"open", "notes.txt", not_data},
@@ -161,7 +161,9 @@ TEST_F(SwitchDataFile, ANewFileTheDiskHasNoRoomForLeavesNothingBehind) {
   fs::create_directory(full);
   FullDiskVfs disk(full, 0);
   const Snapshot before = snapshot();
-  EXPECT_EQ(host.call("db_switch", switch_args("new", full / "new.db")).error(), "database or disk is full");
+  EXPECT_EQ(host.call("db_switch", switch_args("new", full / "new.db")).error(),
+            "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open "
+            "the file again.");
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(names_in(full), std::set<std::string>{});
   exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
@@ -173,7 +175,7 @@ TEST_F(SwitchDataFile, AFifoIsRefusedWithoutWaitingForAWriter) {
   const Snapshot before = snapshot();
   auto answer = unless_it_waits_on(fifo, [&] { return host.call("db_switch", switch_args("open", fifo)).error(); });
   ASSERT_TRUE(answer) << "the switch waited on the FIFO";
-  EXPECT_EQ(*answer, "That is not an Bramloft data file.");
+  EXPECT_EQ(*answer, "That is not a Bramloft data file.");
   EXPECT_EQ(snapshot(), before);
 }
 

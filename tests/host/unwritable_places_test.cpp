@@ -69,3 +69,42 @@ TEST(UnwritablePlacesDeathTest, ADailyBackupIntoAFolderThatCannotBeWrittenIsAnsw
       },
       ::testing::ExitedWithCode(0), "Permission denied");
 }
+
+// Beside the data file the program keeps its lock file, and SQLite its journal: a place the user
+// may not change is named as the reason, with what to do, where the system says "Permission denied".
+TEST(UnwritablePlacesDeathTest, AFolderOrLockFileThatCannotBeChangedIsNamedAtOpen) {
+  struct Case {
+    const char* what;
+    bool lock_file, lock_writable;
+    fs::perms folder;
+    std::string reason;
+  };
+  constexpr fs::perms kReadOnlyFolder = kReadOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                                        fs::perms::others_exec;
+  for (const Case& c : {Case{"no lock file yet", false, false, kReadOnlyFolder, "create files in its folder, "},
+                        Case{"a lock file from an earlier open", true, true, kReadOnlyFolder,
+                             "create files in its folder, "},
+                        Case{"a lock file of another user", true, false, fs::perms::all,
+                             "change its lock file, Books.lock"}}) {
+    TempFolder dir;
+    prepare_books(dir);
+    if (!c.lock_file) fs::remove(dir / "Books.lock");
+    if (c.lock_file && !c.lock_writable) fs::permissions(dir / "Books.lock", kReadOnly);
+    fs::permissions(dir.path(), c.folder);
+    const std::string expected =
+        "This data file cannot be opened where it is: you do not have permission to " + c.reason +
+        (c.reason.ends_with(", ") ? dir.path().string() : "") +
+        ". Bramloft keeps a lock file and SQLite's journal beside the data file. Copy it to a folder where you can "
+        "change files and open the copy.";
+    EXPECT_EXIT(
+        {
+          as_ordinary_user();
+          auto opened = open_data_file(dir / "Books.sorvik", install_page_guard);
+          std::cerr << (!opened && opened.error() == expected ? "as expected" : opened ? "opened" : opened.error());
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^as expected$")
+        << c.what;
+    fs::permissions(dir.path(), fs::perms::all);
+  }
+}

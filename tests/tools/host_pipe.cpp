@@ -6,6 +6,7 @@
 // so that a save dialog's path reaches the host as the program's own dialog would give it.
 // With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
 // compiled into the program: how the page's tests reach the loopback stand-in of tests/standin.
+// With --full-disk FOLDER, SQLite's files under FOLDER find the disk full (full_disk_vfs.h).
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "data_files/open_data_file.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
+#include "full_disk_vfs.h"
 #include "sql_guard/page_guard.h"
 
 namespace fs = std::filesystem;
@@ -99,18 +102,24 @@ class PipePlatform : public Platform {
 
 int main(int argc, char** argv) {
   std::string test_ca;
-  if (argc == 4 && std::string_view(argv[1]) == "--test-ca") {
-    std::ifstream pem(argv[2]);
-    test_ca.assign(std::istreambuf_iterator<char>(pem), {});
-    if (!pem || test_ca.empty()) {
-      std::cerr << "cannot read the test CA " << argv[2] << '\n';
-      return 2;
+  std::optional<FullDiskVfs> full_disk;
+  for (; argc >= 4 && std::string_view(argv[1]).starts_with("--"); argv += 2, argc -= 2) {
+    const std::string_view option = argv[1];
+    if (option == "--full-disk") {
+      full_disk.emplace(argv[2], 0);
+    } else if (option == "--test-ca") {
+      std::ifstream pem(argv[2]);
+      test_ca.assign(std::istreambuf_iterator<char>(pem), {});
+      if (!pem || test_ca.empty()) {
+        std::cerr << "cannot read the test CA " << argv[2] << '\n';
+        return 2;
+      }
+    } else {
+      break;
     }
-    argv += 2;
-    argc -= 2;
   }
   if (argc != 2) {
-    std::cerr << "usage: host_pipe [--test-ca FILE] DATA_FILE\n";
+    std::cerr << "usage: host_pipe [--test-ca FILE] [--full-disk FOLDER] DATA_FILE\n";
     return 2;
   }
   const fs::path path = fs::absolute(argv[1]);

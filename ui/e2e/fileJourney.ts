@@ -1,14 +1,15 @@
 // The data-file commands of the File menu and the recovery screen, in Debian's chromium on the built
 // page, with the page's commands answered by the real host (the host_pipe tool) and its file
 // dialogs answered by this test through the host: undo and redo labels, save a copy and the notice
-// that the page now works in it, cancel, a refused name, recent files opened and refused, then a
-// file whose migration fails, restored from its backups into the frame; a file another window holds
-// open, left for another file; and the menu of a plain browser.
+// that the page now works in it, cancel, a refused name, recent files opened and refused, another
+// program's database refused and left as it was, then a file whose migration fails, restored from its
+// backups into the frame; a file another window holds open, left for another file; another program's
+// database at start-up, left for a new file; and the menu of a plain browser.
 // Usage: tsx e2e/fileJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -26,6 +27,10 @@ const host = startHostPipe(tool, books);
 // Another window's hold on a data file: a second host on it.
 let holder: HostPipe | undefined;
 const busy = "This file is already open in another Bramloft window. Close the other window, or open a different file.";
+// Another program's database: a photo catalogue beside the books.
+const photos = join(folder, "photos");
+const catalogue = join(photos, "other.db");
+const foreign = "other.db is an SQLite database of another program; nothing was changed. Open a Bramloft data file, or start a new one.";
 
 // Every command the page sends, and the answers waiting for its file dialogs.
 const sent: string[] = [];
@@ -151,8 +156,20 @@ try {
   writeFileSync(copy, "no longer a data file");
   await openMenu(page);
   await item(page, "books copy.sqlite3").click();
-  await toast(page, "That is not an Bramloft data file.");
+  await toast(page, "That is not a Bramloft data file.");
   assert.equal(await menu(page).count(), 0);
+  await frameOn(page, "books.sqlite3");
+
+  // Another program's database: refused in words, and neither it nor its folder changed by a byte.
+  mkdirSync(photos);
+  sqlite(catalogue, "CREATE TABLE x(a); INSERT INTO x VALUES (1);");
+  const catalogueBytes = readFileSync(catalogue);
+  await openMenu(page);
+  nextPick(catalogue);
+  await item(page, "Open…").click();
+  await toast(page, foreign);
+  assert.deepEqual(readdirSync(photos), ["other.db"]);
+  assert.ok(readFileSync(catalogue).equals(catalogueBytes), "the other program's database is unchanged");
   await frameOn(page, "books.sqlite3");
 
   // A file whose last migration fails: one sound backup kept beside it, then opened from the menu.
@@ -210,6 +227,23 @@ try {
   assert.deepEqual(otherAsked(), { mode: "open", title: "Open data file", exts: ["sorvik", "sqlite3", "sqlite", "db"] });
   await frameOn(page, "books.sqlite3");
 
+  // Another program's database named at start-up, as the host records its refusal: nothing is
+  // damaged and trying it again would not help, so the screen offers another file or a new one.
+  await host.handOut(catalogue);
+  startFailure = [catalogue, foreign];
+  await page.reload();
+  await recovery.waitFor({ timeout: patience });
+  assert.equal(await recovery.locator("p.muted").first().textContent(), foreign);
+  assert.deepEqual(await recovery.locator(".row-flex button").allTextContents(), ["Open another file…", "New file…"]);
+  assert.equal(await recovery.locator("p").last().textContent(), "Restore always writes a new file.");
+  const fresh = join(folder, "Fresh.sorvik");
+  const freshAsked = nextPick(fresh);
+  await reloadsAfter(page, () => recovery.getByRole("button", { name: "New file…" }).click());
+  assert.deepEqual(freshAsked(), { mode: "save", title: "New data file", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "Finances.sorvik" });
+  await frameOn(page, "Fresh.sorvik");
+  assert.deepEqual(readdirSync(photos), ["other.db"]);
+  assert.ok(readFileSync(catalogue).equals(catalogueBytes), "the other program's database is unchanged");
+
   // In a plain browser the menu offers undo and redo only.
   const plain = await browser.newPage();
   await plain.goto(url);
@@ -223,7 +257,7 @@ try {
   ]);
 
   assert.deepEqual(problems, []);
-  console.log("file journey: copy, cancel, refusal, recent file, recovery and restore");
+  console.log("file journey: copy, cancel, refusals, recent file, recovery and restore, another program's database");
 } finally {
   await browser.close();
   server.close();

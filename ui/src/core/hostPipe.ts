@@ -33,11 +33,15 @@ export interface HostPipeOptions {
   testCa?: string;
   /** Receives what the host writes on standard error, which otherwise goes to the test's own. */
   onStderr?: (text: string) => void;
+  /** A folder whose files SQLite finds on a full disk. */
+  fullDisk?: string;
+  /** The user the tool runs as (a test running as root sees file permissions as this user would). */
+  user?: { uid: number; gid: number };
 }
 
-export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr }: HostPipeOptions = {}): HostPipe {
-  const args = testCa ? ["--test-ca", testCa, dataFile] : [dataFile];
-  const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"] });
+export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, fullDisk, user }: HostPipeOptions = {}): HostPipe {
+  const args = [...(testCa ? ["--test-ca", testCa] : []), ...(fullDisk ? ["--full-disk", fullDisk] : []), dataFile];
+  const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"], ...user });
   child.stderr?.setEncoding("utf8").on("data", (text: string) => onStderr?.(text));
   const pending = new Map<number, Pending>();
   let nextId = 1;

@@ -1,7 +1,8 @@
 // Shown instead of the frame when the page cannot start on the data file: the reason, the file, and
 // its backups with their integrity, each restorable to a new file that the page then reloads on.
-// A file that is only busy (open in another window) is not damaged: the screen then offers to try
-// it again or to open another file, and neither speaks of a damaged original nor asks to replace it.
+// A file that is only busy (open in another window) or that is another program's database is not
+// damaged: the screen then offers another file (or to try a busy one again), and neither speaks of
+// a damaged original nor asks to replace it.
 
 import { useEffect, useState } from "preact/hooks";
 import { flushPerfMarks, perfMark } from "../platform/perfMarks";
@@ -9,10 +10,18 @@ import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from
 import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "../kit/formatByteSize";
 import { appName } from "../kit/appName";
-import { BusyFileActions } from "./BusyFileActions";
+import { type UndamagedFileOffers, UndamagedFileActions } from "./UndamagedFileActions";
 
 // The host's refusal of a file whose lock another window holds.
 const busyMessage = `This file is already open in another ${appName} window. Close the other window, or open a different file.`;
+// The end of its refusal of another program's database, after the file's name.
+const otherProgramsTail = ` is an SQLite database of another program; nothing was changed. Open a ${appName} data file, or start a new one.`;
+
+function undamagedFileOffers(error: string): UndamagedFileOffers | null {
+  if (error === busyMessage) return { retry: true, newFile: false };
+  if (error.endsWith(otherProgramsTail)) return { retry: false, newFile: true };
+  return null;
+}
 
 interface Found {
   path?: string;
@@ -64,7 +73,8 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
   };
 
   const filePath = found?.path ?? dbPathHint;
-  const busy = error === busyMessage && dbPathHint !== undefined;
+  const offers = dbPathHint === undefined ? null : undamagedFileOffers(error);
+  const undamaged = offers !== null;
   return (
     <div class="recovery" role="alert">
       <h1>This file can't be opened</h1>
@@ -74,14 +84,14 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
           File: <code>{filePath}</code>
         </p>
       )}
-      {busy && <BusyFileActions path={dbPathHint} />}
+      {offers && dbPathHint !== undefined && <UndamagedFileActions path={dbPathHint} offers={offers} />}
       <h2>Available backups</h2>
       {found === null ? (
         <p class="muted">Looking for backups…</p>
       ) : found.backups.length === 0 ? (
         <p class="muted">
           No backups found in the adjacent <code>.backups</code> folder.
-          {!busy && ` If you have a copy elsewhere, put it in place of this file and start ${appName} again, or contact support with the crash log.`}
+          {!undamaged && ` If you have a copy elsewhere, put it in place of this file and start ${appName} again, or contact support with the crash log.`}
         </p>
       ) : (
         <table class="recovery-table">
@@ -116,7 +126,7 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
       )}
       {noteText !== null && <p class="toast-inline">{noteText}</p>}
       <p class="muted small">
-        Restore always writes a <em>new</em> file{busy ? "." : " so the damaged original is preserved for support."}
+        Restore always writes a <em>new</em> file{undamaged ? "." : " so the damaged original is preserved for support."}
       </p>
     </div>
   );

@@ -67,8 +67,8 @@ describe("bridge in the desktop program", () => {
 
   it("passes the host's error text on unchanged", async () => {
     const bridge = await loadBridge(true);
-    invoke.mockRejectedValueOnce("That is not an Bramloft data file.");
-    await expect(bridge.dbSwitch("open", "/tmp/x.txt")).rejects.toBe("That is not an Bramloft data file.");
+    invoke.mockRejectedValueOnce("That is not a Bramloft data file.");
+    await expect(bridge.dbSwitch("open", "/tmp/x.txt")).rejects.toBe("That is not a Bramloft data file.");
   });
 });
 

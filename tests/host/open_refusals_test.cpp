@@ -1,0 +1,178 @@
+// What opening a data file refuses to touch, what it still takes as a new data file, and the words
+// it says when a file cannot be opened.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "data_file_fixtures.h"
+#include "full_disk_vfs.h"
+#include "main/setup_app.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Make = std::function<void(const fs::path&)>;
+
+// Every file of a folder with its bytes: what "nothing was changed" means, beside the file too.
+std::map<std::string, std::string> contents_of(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::directory_iterator(folder)) contents[e.path().filename().string()] = read_text(e.path());
+  return contents;
+}
+
+void write_sqlite(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  exec_script(db, sql);
+  sqlite3_close(db);
+}
+
+// A program that ran `sql` on the file in WAL mode and was killed (or is still running): what it
+// wrote is in the WAL beside the file, and the main file holds no schema.
+void killed_in_wal(const fs::path& path, const std::string& sql) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::_Exit(sqlite3_exec(db, ("PRAGMA journal_mode = WAL;" + sql).c_str(), nullptr, nullptr, nullptr));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::file_size(path.native() + "-wal") > 0);
+}
+
+std::int64_t count_of(const Connection& conn, const std::string& sql) {
+  auto stmt = prepare_statement(conn.get(), sql);
+  EXPECT_TRUE(stmt && sqlite3_step(stmt->get()) == SQLITE_ROW);
+  return stmt ? sqlite3_column_int64(stmt->get(), 0) : -1;
+}
+
+struct ForeignFile {
+  const char* what;
+  Make make;
+};
+
+const ForeignFile kForeignFiles[] = {
+    {"a table x", [](const fs::path& p) { write_sqlite(p, "CREATE TABLE x(a); INSERT INTO x VALUES (1);"); }},
+    {"a browser's history: a meta table and a schema version",
+     [](const fs::path& p) {
+       write_sqlite(p, "CREATE TABLE meta(key LONGVARCHAR PRIMARY KEY, value LONGVARCHAR);"
+                       "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR); PRAGMA user_version = 46;");
+     }},
+    {"its tables only in the WAL of its running program",
+     [](const fs::path& p) { killed_in_wal(p, "CREATE TABLE x(a); INSERT INTO x VALUES (1);"); }},
+};
+
+constexpr const char* kRefusal =
+    "other.db is an SQLite database of another program; nothing was changed. Open a Bramloft data file, or start a "
+    "new one.";
+
+}  // namespace
+
+// Neither at start-up nor through the File menu is another program's database touched: the
+// refusal comes before the lock file is made and before SQLite writes a byte.
+TEST(ForeignFile, IsRefusedAtStartUpAndBySwitchAndStaysAsItWas) {
+  for (const auto& file : kForeignFiles) {
+    SCOPED_TRACE(file.what);
+    TempFolder dir;
+    const fs::path photos = dir / "photos", other = photos / "other.db";
+    fs::create_directory(photos);
+    file.make(other);
+    const auto before = contents_of(photos);
+    {
+      ScopedEnv db("SORVIK_DB", other.string());
+      ::testing::internal::CaptureStderr();
+      auto started = setup_app(dir / "app");
+      ::testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(started);
+      auto failure = *(*started)->fail.record.lock();
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->failed_message, kRefusal);
+      EXPECT_EQ(fs::path(sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")).filename(),
+                "_recovery_scratch.sqlite3");
+    }
+    EXPECT_EQ(contents_of(photos), before);
+
+    TestHost host;
+    use_data_file(host.states, dir / "Books.sorvik", dir / "recent.json");
+    host.pick(other);
+    EXPECT_EQ(host.call("db_switch", {{"mode", "open"}, {"path", other.string()}}).error(), kRefusal);
+    EXPECT_EQ(*host.states.db.current_path.lock(), dir / "Books.sorvik");
+    EXPECT_EQ(contents_of(photos), before);
+  }
+}
+
+TEST(ForeignFile, NewAndEmptyFilesAndDataFilesKilledMidWayStillOpen) {
+  struct Case {
+    const char* what;
+    Make make;
+    std::int64_t version, tables;
+  };
+  const std::int64_t data_tables = kDataFileTables.size();
+  const Case cases[] = {
+      {"a new file", [](const fs::path&) {}, 0, 0},
+      {"an empty file", [](const fs::path& p) { write_text(p, ""); }, 0, 0},
+      {"an empty SQLite file", [](const fs::path& p) { write_sqlite(p, "CREATE TABLE gone(a); DROP TABLE gone;"); },
+       0, 0},
+      {"a data file killed before its first checkpoint",
+       [](const fs::path& p) { killed_in_wal(p, data_file_tables_sql() + "PRAGMA user_version = 15;"); }, 15,
+       data_tables},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    c.make(dir / "Books.sorvik");
+    auto opened = open_data_file(dir / "Books.sorvik", install_page_guard);
+    ASSERT_TRUE(opened) << c.what << ": " << opened.error();
+    EXPECT_EQ(query_user_version(opened->conn).value(), c.version) << c.what;
+    EXPECT_EQ(count_of(opened->conn, "SELECT count(*) FROM sqlite_schema"), c.tables) << c.what;
+  }
+}
+
+TEST(OpenFailureTexts, SayWhatHappenedAndWhatToDo) {
+  constexpr const char* kFull =
+      "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open the "
+      "file again.";
+  struct Case {
+    const char* what;
+    Make make;
+    bool full_disk;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a truncated data file",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         fs::resize_file(p, fs::file_size(p) / 2);
+       },
+       false,
+       "This data file is damaged (database disk image is malformed). Restore from the newest file in the .backups "
+       "folder next to the data file."},
+      {"a new file on a full disk", [](const fs::path&) {}, true, kFull},
+      // SQLite then fails to grow the WAL index, with "disk I/O error".
+      {"a data file in WAL mode on a full disk",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         write_sqlite(p, "PRAGMA journal_mode = WAL");
+       },
+       true, kFull},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const fs::path books = dir / "Books.sorvik";
+    c.make(books);
+    std::optional<FullDiskVfs> disk;
+    if (c.full_disk) disk.emplace(dir.path(), 0);
+    auto opened = open_data_file(books, install_page_guard);
+    ASSERT_FALSE(opened) << c.what;
+    EXPECT_EQ(opened.error(), c.error) << c.what;
+  }
+}
