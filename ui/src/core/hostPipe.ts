@@ -33,10 +33,16 @@ export interface HostPipeOptions {
   testCa?: string;
   /** Receives what the host writes on standard error, which otherwise goes to the test's own. */
   onStderr?: (text: string) => void;
+  /** How long each of the page's statements may run before the host stops it, instead of the program's limit. */
+  statementLimitMs?: number;
 }
 
-export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr }: HostPipeOptions = {}): HostPipe {
-  const args = testCa ? ["--test-ca", testCa, dataFile] : [dataFile];
+export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, statementLimitMs }: HostPipeOptions = {}): HostPipe {
+  const args = [
+    ...(testCa ? ["--test-ca", testCa] : []),
+    ...(statementLimitMs !== undefined ? ["--statement-limit-ms", String(statementLimitMs)] : []),
+    dataFile,
+  ];
   const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"] });
   child.stderr?.setEncoding("utf8").on("data", (text: string) => onStderr?.(text));
   const pending = new Map<number, Pending>();
