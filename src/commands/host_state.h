@@ -4,6 +4,7 @@
 // Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "base/connection.h"
 #include "base/guarded.h"
+#include "commands/statement_limit.h"
 #include "data_files/issued_snapshots.h"
 #include "data_files/lock_file.h"
 #include "fast_import/stage_slot.h"
@@ -22,6 +24,8 @@ struct DbState {
   Guarded<Connection> conn;
   Guarded<std::filesystem::path> current_path;
   Guarded<std::optional<LockFile>> lock_file;
+  // How long each of the page's statements may run; only test tools set another.
+  std::chrono::milliseconds statement_limit = kPageStatementLimit;
 };
 
 struct FailedOpen {

@@ -1,6 +1,7 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
-// the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h); meta_set and
+// the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
+// statements within the page's time limit (statement_limit.h), migrations excepted; meta_set and
 // meta_del are the only writers of meta.
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "commands/snapshot_attach.h"
 #include "commands/sql_execution.h"
 #include "commands/sql_params.h"
+#include "commands/statement_limit.h"
 #include "data_files/path_text.h"
 #include "data_files/quick_check.h"
 #include "sql_guard/page_guard.h"
@@ -89,9 +91,10 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
   return out;
 }
 
-SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts) {
+SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts, StatementDeadline& deadline) {
   for (const auto& stmt : stmts) {
     PolicyScope scope(conn, stmt.policy);
+    StatementDeadline::Timing timing(deadline);
     if (auto done = execute_statement(conn, stmt.sql, stmt.params); !done) return failure(done.error());
   }
   return {};
@@ -123,7 +126,8 @@ CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_lis
   return null_answer();
 }
 
-// db_query and db_run: the lock is taken before the guard looks at the statement.
+// db_query and db_run: the lock is taken before the guard looks at the statement, and the
+// statement runs within the page's time limit.
 template <class Body>
 CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Body body) {
   auto sql = required_arg<std::string>(msg, "sql");
@@ -134,7 +138,9 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   Stmt stmt{std::move(*sql), std::move(*params)};
   if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, stmt.policy);
-  return body(*conn, stmt);
+  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
+  StatementDeadline::Timing timing(deadline);
+  return told_within_limit(deadline, body(*conn, stmt));
 }
 
 // The page's own quick check of a file the host has just checked and nothing has touched since.
@@ -176,7 +182,8 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   if (auto verdict = guard_script(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
-  return answer_outcome(run_script(conn->get(), *sql, conn->guard.get()));
+  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
+  return answer_outcome(told_within_limit(deadline, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -186,7 +193,9 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   for (auto& stmt : *stmts)
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
-  return answer_outcome(in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); }));
+  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
+  return answer_outcome(
+      told_within_limit(deadline, in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
@@ -196,6 +205,8 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   if (!version) return failure(version.error());
   if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
+  // Not timed: the page's fixed scripts may rewrite every row of a large file, and a migration
+  // that was stopped would be stopped again at every open, leaving a file the page never opens.
   PolicyScope scope(*conn, StatementPolicy::migration);
   return answer_outcome(in_own_transaction(conn->get(), [&]() -> SqlDone {
     if (auto ran = run_script(conn->get(), *sql, conn->guard.get()); !ran) return ran;

@@ -7,10 +7,14 @@
 // With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
 // compiled into the program: how the page's tests reach the loopback stand-in of tests/standin.
 // With --full-disk FOLDER, SQLite's files under FOLDER find the disk full (full_disk_vfs.h).
+// With --statement-limit-ms N, each of the page's statements may run N milliseconds instead of the
+// program's limit: how the page's tests meet a stopped statement without waiting for the real one.
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -103,26 +107,30 @@ class PipePlatform : public Platform {
 int main(int argc, char** argv) {
   std::string test_ca;
   std::optional<FullDiskVfs> full_disk;
-  for (; argc >= 4 && std::string_view(argv[1]).starts_with("--"); argv += 2, argc -= 2) {
-    const std::string_view option = argv[1];
-    if (option == "--full-disk") {
-      full_disk.emplace(argv[2], 0);
-    } else if (option == "--test-ca") {
-      std::ifstream pem(argv[2]);
+  std::optional<std::chrono::milliseconds> statement_limit;
+  int arg = 1;
+  for (; arg + 1 < argc; arg += 2) {
+    const std::string_view flag = argv[arg];
+    if (flag == "--full-disk") {
+      full_disk.emplace(argv[arg + 1], 0);
+    } else if (flag == "--test-ca") {
+      std::ifstream pem(argv[arg + 1]);
       test_ca.assign(std::istreambuf_iterator<char>(pem), {});
       if (!pem || test_ca.empty()) {
-        std::cerr << "cannot read the test CA " << argv[2] << '\n';
+        std::cerr << "cannot read the test CA " << argv[arg + 1] << '\n';
         return 2;
       }
+    } else if (flag == "--statement-limit-ms") {
+      statement_limit = std::chrono::milliseconds(std::atoll(argv[arg + 1]));
     } else {
       break;
     }
   }
-  if (argc != 2) {
-    std::cerr << "usage: host_pipe [--test-ca FILE] [--full-disk FOLDER] DATA_FILE\n";
+  if (arg != argc - 1) {
+    std::cerr << "usage: host_pipe [--test-ca FILE] [--full-disk FOLDER] [--statement-limit-ms N] DATA_FILE\n";
     return 2;
   }
-  const fs::path path = fs::absolute(argv[1]);
+  const fs::path path = fs::absolute(argv[arg]);
   auto opened = open_data_file(path, install_page_guard);
   if (!opened) {
     std::cerr << "open failed: " << opened.error() << '\n';
@@ -130,6 +138,7 @@ int main(int argc, char** argv) {
   }
   HostStates states;
   if (!test_ca.empty()) states.services.https.trust_roots = test_ca;
+  if (statement_limit) states.db.statement_limit = *statement_limit;
   states.db.recent_json = path.parent_path() / "recent.json";
   add_recent_file(states.db.recent_json, path_text(path));
   *states.db.conn.lock() = std::move(opened->conn);

@@ -31,9 +31,22 @@ export interface HostJourney {
   close(): Promise<void>;
 }
 
-export async function startHostJourney(dist: string, tool: string, seed: (db: Db) => Promise<void>, today: string): Promise<HostJourney> {
+export interface HostJourneyOptions {
+  /** How long each of the page's statements may run before the host stops it. */
+  statementLimitMs?: number;
+  /** The arguments the host receives in place of those the page sent. */
+  substitute?: (cmd: string, args: object) => object;
+}
+
+export async function startHostJourney(
+  dist: string,
+  tool: string,
+  seed: (db: Db) => Promise<void>,
+  today: string,
+  { statementLimitMs, substitute = (_cmd, args) => args }: HostJourneyOptions = {},
+): Promise<HostJourney> {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-journey-"));
-  const host = startHostPipe(tool, join(folder, "books.sqlite3"));
+  const host = startHostPipe(tool, join(folder, "books.sqlite3"), { statementLimitMs });
   await seed(await openDb(commandDriver(host.call)));
   const { server, url } = await servePage(dist);
   let browser: Browser | undefined;
@@ -54,7 +67,7 @@ export async function startHostJourney(dist: string, tool: string, seed: (db: Db
         assert.ok(journey.picks.length > 0, "an unexpected file dialog");
         await host.answerNextPick(journey.picks.shift()!);
       }
-      return host.call(cmd, args);
+      return host.call(cmd, substitute(cmd, args));
     });
     await page.clock.setFixedTime(new Date(`${today}T12:00:00`));
     await page.goto(url);

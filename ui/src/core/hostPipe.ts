@@ -37,10 +37,17 @@ export interface HostPipeOptions {
   fullDisk?: string;
   /** The user the tool runs as (a test running as root sees file permissions as this user would). */
   user?: { uid: number; gid: number };
+  /** How long each of the page's statements may run before the host stops it, instead of the program's limit. */
+  statementLimitMs?: number;
 }
 
-export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, fullDisk, user }: HostPipeOptions = {}): HostPipe {
-  const args = [...(testCa ? ["--test-ca", testCa] : []), ...(fullDisk ? ["--full-disk", fullDisk] : []), dataFile];
+export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, fullDisk, user, statementLimitMs }: HostPipeOptions = {}): HostPipe {
+  const args = [
+    ...(testCa ? ["--test-ca", testCa] : []),
+    ...(fullDisk ? ["--full-disk", fullDisk] : []),
+    ...(statementLimitMs !== undefined ? ["--statement-limit-ms", String(statementLimitMs)] : []),
+    dataFile,
+  ];
   const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"], ...user });
   child.stderr?.setEncoding("utf8").on("data", (text: string) => onStderr?.(text));
   const pending = new Map<number, Pending>();

@@ -27,7 +27,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
   // Labelled changes and history steps record what they changed as they commit; a change made
   // any other way is not described, and everything reloads.
   const refresh = useCallback(() => setVersion(changes.record("all")), [changes]);
-  const data = useFrameData(db, changes);
+  const data = useFrameData(db, changes, notify);
 
   const act = useCallback(
     async (fn: TxFn<unknown>, label = "Change") => {
@@ -76,7 +76,19 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
     [db, dbPath, version, changes, refresh, act, notify, data],
   );
 
-  if (!value || !data) return <div class="loading">Opening your data…</div>;
+  const toastShown = toast !== null && (
+    // Dismissing a message leaves the focus where the user was working.
+    <div class="toast" onMouseDown={(e) => e.preventDefault()} onClick={dismiss}>
+      {toast}
+    </div>
+  );
+  if (!value || !data)
+    return (
+      <>
+        <div class="loading">Opening your data…</div>
+        {toastShown}
+      </>
+    );
   const shown = shownTarget(chosen, value.accounts);
   const View = viewOf(shown.name);
   const openAddAccount = () => setAddingAccount(true);
@@ -109,12 +121,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
           }}
         />
       )}
-      {toast !== null && (
-        // Dismissing a message leaves the focus where the user was working.
-        <div class="toast" onMouseDown={(e) => e.preventDefault()} onClick={dismiss}>
-          {toast}
-        </div>
-      )}
+      {toastShown}
     </AppContext.Provider>
   );
 }

@@ -29,8 +29,8 @@ interface Part<T> {
   value: T;
 }
 
-function usePart<T>(db: Db, load: (db: Db) => Promise<T>, at: number | string): Part<T> | undefined {
-  return useAsync(async () => ({ at, value: await load(db) }), [db, at]);
+function usePart<T>(db: Db, load: (db: Db) => Promise<T>, at: number | string, tell: (text: string) => void): Part<T> | undefined {
+  return useAsync(async () => ({ at, value: await load(db) }), [db, at], false, tell);
 }
 
 const isAt = <T>(part: Part<T> | undefined, at: number | string): part is Part<T> => part?.at === at;
@@ -39,8 +39,8 @@ const isAt = <T>(part: Part<T> | undefined, at: number | string): part is Part<T
 // own cache, which keeps them until the investment data version moves.
 const holdingTables = ["inv_txns", "lot_picks", "prices", "accounts"];
 
-/** The data as of the log's current version once it has all arrived; undefined until the first. */
-export function useFrameData(db: Db, changes: ChangeLog): FrameData | undefined {
+/** The data as of the log's current version once it has all arrived; undefined until the first. A failed read is told through `tell`. */
+export function useFrameData(db: Db, changes: ChangeLog, tell: (text: string) => void): FrameData | undefined {
   const today = localToday();
   const at = {
     accounts: changes.lastTouch(["accounts"]),
@@ -50,11 +50,11 @@ export function useFrameData(db: Db, changes: ChangeLog): FrameData | undefined 
     // Due from today: a new day counts again, as does any change of a schedule.
     due: `${changes.lastTouch(["recurring"])} ${today}`,
   };
-  const accounts = usePart(db, listAccounts, at.accounts);
-  const cats = usePart(db, listCategories, at.cats);
-  const fx = usePart(db, loadFx, at.fx);
-  const holdings = usePart(db, accountHoldingValues, at.holdings);
-  const due = usePart(db, (d) => dueBillCount(d, today), at.due);
+  const accounts = usePart(db, listAccounts, at.accounts, tell);
+  const cats = usePart(db, listCategories, at.cats, tell);
+  const fx = usePart(db, loadFx, at.fx, tell);
+  const holdings = usePart(db, accountHoldingValues, at.holdings, tell);
+  const due = usePart(db, (d) => dueBillCount(d, today), at.due, tell);
   const complete =
     isAt(accounts, at.accounts) && isAt(cats, at.cats) && isAt(fx, at.fx) && isAt(holdings, at.holdings) && isAt(due, at.due);
   const built = useMemo(

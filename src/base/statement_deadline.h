@@ -1,0 +1,45 @@
+// A time limit on single statements of one connection: while a deadline lives, SQLite's progress
+// handler stops a timed statement that runs past its time, and the statement fails as interrupted
+// (SQLITE_INTERRUPT; a stopped write inside an explicit transaction rolls the whole transaction
+// back, as SQLite does for every interrupt). Only what runs inside a Timing is timed, each from its
+// own start; the handler is gone once the deadline ends, so other users of the connection never
+// meet it. Only under the connection's lock.
+#pragma once
+
+#include <chrono>
+
+#include <sqlite3.h>
+
+class StatementDeadline {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Times one statement from its creation to its end.
+  class [[nodiscard]] Timing {
+   public:
+    explicit Timing(StatementDeadline& deadline);
+    ~Timing();
+    Timing(const Timing&) = delete;
+    Timing& operator=(const Timing&) = delete;
+
+   private:
+    StatementDeadline& deadline_;
+  };
+
+  StatementDeadline(sqlite3* db, std::chrono::milliseconds limit);
+  ~StatementDeadline();
+  StatementDeadline(const StatementDeadline&) = delete;
+  StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+  std::chrono::milliseconds limit() const { return limit_; }
+  // True once the handler has stopped a statement.
+  bool stopped() const { return stopped_; }
+
+ private:
+  static int on_progress(void* self);
+
+  sqlite3* db_;
+  std::chrono::milliseconds limit_;
+  Clock::time_point due_ = Clock::time_point::max();
+  bool stopped_ = false;
+};

@@ -1,0 +1,25 @@
+// How long one of the page's statements may run. The SQL commands run on the window thread, so a
+// statement that never ends would freeze the window for good; past the limit it is stopped and the
+// command answers the limit's text instead. The page's own heaviest statements take a few seconds
+// on a file of a million transactions (deleting a category that files all of them, undoing an
+// import of them, reports over twenty years); the limit stands well above them.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <string>
+
+#include "base/statement_deadline.h"
+
+inline constexpr std::chrono::seconds kPageStatementLimit{60};
+
+// "This query ran longer than N seconds and was stopped".
+std::string statement_limit_text(std::chrono::milliseconds limit);
+
+// A command's outcome, with the failure of a statement that the deadline stopped told in the
+// limit's words.
+template <class T>
+std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, std::expected<T, std::string> outcome) {
+  if (!outcome && deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
+  return outcome;
+}

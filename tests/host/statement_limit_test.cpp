@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "base/statement.h"
+#include "commands/statement_limit.h"
+#include "sql_host.h"
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts without end: no row ever passes its filter.
+const std::string kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c WHERE x < 0 LIMIT 1";
+const std::string kEndlessInsert = "INSERT INTO t (v) " + kEndless;
+// Runs well past the tests' limit, then ends.
+const std::string kCountToFiveMillion =
+    "SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000) SELECT x FROM c)";
+const std::string kStopped = "This query ran longer than 0.1 seconds and was stopped";
+
+struct StatementLimit : ::testing::Test {
+  SqlHost host;
+  void SetUp() override {
+    host.states.db.statement_limit = 100ms;
+    ASSERT_EQ(host.migrate("CREATE TABLE t (id INTEGER PRIMARY KEY, v)", 1).value(), "null");
+  }
+};
+
+TEST_F(StatementLimit, StopsAnEndlessStatementOfEachPageCommandAndAnswersTheNextCommand) {
+  struct Case {
+    const char* command;
+    json args;
+  };
+  const Case cases[] = {
+      {"db_query", {{"sql", kEndless}, {"params", json::array()}}},
+      {"db_run", {{"sql", kEndlessInsert}, {"params", json::array()}}},
+      {"db_exec", {{"sql", "INSERT INTO t (v) VALUES (1); " + kEndless}}},
+      {"db_batch",
+       {{"stmts", json::array({json::array({"INSERT INTO t (v) VALUES (1)", json::array()}),
+                               json::array({kEndlessInsert, json::array()})})}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.call(c.command, c.args).error(), kStopped) << c.command;
+    EXPECT_EQ(host.query("SELECT 1 AS one").value(), R"([{"one":1}])") << c.command;
+  }
+  EXPECT_EQ(statement_limit_text(kPageStatementLimit), "This query ran longer than 60 seconds and was stopped");
+}
+
+// SQLite rolls an explicit transaction back whole when it stops a write inside it: the page's
+// wrapper rolls back after the failure, in vain, and its next transaction begins as usual.
+TEST_F(StatementLimit, AStoppedWriteEndsThePageTransactionAndTheNextOneRuns) {
+  host.exec("BEGIN").value();
+  host.run("INSERT INTO t (v) VALUES (1)").value();
+  EXPECT_EQ(host.run(kEndlessInsert).error(), kStopped);
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_EQ(host.exec("ROLLBACK").error(), "cannot rollback - no transaction is active");
+  host.exec("BEGIN").value();
+  host.run("INSERT INTO t (v) VALUES (2)").value();
+  host.exec("COMMIT").value();
+  EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":2}])"));
+}
+
+TEST_F(StatementLimit, LeavesMigrationsAndTheHostsOwnStatementsUntimed) {
+  EXPECT_EQ(host.query(kEndless).error(), kStopped);
+  EXPECT_EQ(host.migrate(kCountToFiveMillion, 2).value(), "null");
+  auto conn = host.states.db.conn.lock();
+  EXPECT_EQ(query_int(conn->get(), kCountToFiveMillion), 5000000);
+}
+
+}  // namespace
