@@ -55,6 +55,8 @@ const footer = (page: Page) => page.locator(".large-import .preview-foot > span"
 
 /** The commands the page sent, in order. */
 const sent: string[] = [];
+/** While set, a staging reaches the host only once it settles: the screen can be left while one is surely under way. */
+let holdStaging: Promise<void> | null = null;
 
 async function openLarge(page: Page): Promise<void> {
   await openImport(page);
@@ -71,8 +73,9 @@ const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
-  await answerCommands(page, (cmd, args) => {
+  await answerCommands(page, async (cmd, args) => {
     sent.push(cmd);
+    if (cmd === "import_stage_file" && holdStaging) await holdStaging;
     return host.call(cmd, args);
   });
   await page.goto(url);
@@ -147,15 +150,16 @@ try {
   await eventually(stageEmpty, true, "the stage was freed on leaving");
 
   // Leaving while the file is still being staged: the late answer is discarded when it comes.
-  await openLarge(page);
-  // Counted before leaving: on a busy machine the late answer, and its discard, can come before the click returns.
+  let release = () => {};
+  holdStaging = new Promise((settle) => (release = settle));
   const asked = sent.length;
-  const leftWhileStaging = await page.evaluate(() => {
-    const staging = document.querySelector(".large-import .busy")?.textContent === "Reading and checking the file…";
-    [...document.querySelectorAll<HTMLElement>(".sidebar .views button")].find((b) => b.textContent === "Settings")!.click();
-    return staging;
-  });
-  assert.ok(leftWhileStaging, "the screen was left before the staging answered");
+  await openLarge(page);
+  await eventually(async () => sent.slice(asked).includes("import_stage_file"), true, "the file was sent to be staged");
+  assert.equal(await page.locator(".large-import .busy").innerText(), "Reading and checking the file…");
+  await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
+  await until(() => page.locator("h1"), "Settings");
+  holdStaging = null;
+  release();
   await eventually(async () => sent.slice(asked).includes("import_discard"), true, "the late stage was discarded");
   assert.ok(await stageEmpty(), "the late stage was freed");
 
