@@ -38,6 +38,7 @@ try {
     await page.setViewportSize({ width: 1360, height: 900 });
   }
   await toast(page, "This query ran longer than 0.2 seconds and was stopped");
+  await page.locator(".register .page-head .sub", { hasText: "the search stopped: matches among the newest" }).waitFor();
 
   await search.fill("");
   await page.locator('.rows[data-full="0"]').waitFor();

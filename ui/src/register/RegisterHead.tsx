@@ -32,6 +32,7 @@ export function RegisterHead({ account, currency, data, onReconcile }: RegisterH
     loaded: result.rows.length,
     filtering: wanted !== "",
     matches: answers ? result.total : undefined,
+    stopped: result.stopped === true && result.query === wanted,
   });
   const cleared = figures?.cleared ?? sumCleared(result.rows);
 

@@ -11,6 +11,7 @@ import { clearedBalance, countTransactions } from "../core/reconcile";
 import { registerRows, type RegisterRow } from "../core/register";
 import { patchRegister, type RegisterFigures } from "../core/registerPatch";
 import { searchRegister } from "../core/registerSearch";
+import { errorMessage } from "../core/errorMessage";
 import { useApp } from "../kit/appContext";
 import { useAsync } from "../kit/useAsync";
 import { categoryCellText, investmentCellText, splitCellText, useCategoryText } from "./categoryText";
@@ -26,6 +27,8 @@ export interface RegisterResult {
   query: string;
   rows: RegisterRow[];
   total: number;
+  /** The search failed (the host stopped it, say): the rows are the newest, narrowed in memory. */
+  stopped?: boolean;
 }
 
 export interface RegisterData {
@@ -71,7 +74,7 @@ function figuresNow(db: Db, accountId: number): Promise<{ version: number; figur
 }
 
 export function useRegisterData(accountId: number, currency: string): RegisterData {
-  const { db, version, catPath, acctName } = useApp()!;
+  const { db, version, catPath, acctName, notify } = useApp()!;
   const textOf = useCategoryText();
   const [filter, setFilter] = useState("");
   const [query, setQuery] = useState("");
@@ -92,14 +95,19 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
     const newest = await newestNow(db, accountId, kept.current);
     kept.current = newest;
     if (query === "") return { newest, result: { query, rows: newest.rows, total: 0 } };
-    const found = await searchRegister(db, accountId, query, {
-      catIds: [...catPath].filter(([, path]) => path.toLowerCase().includes(query)).map(([id]) => id),
-      acctIds: [...acctName].filter(([, name]) => `[${name}]`.toLowerCase().includes(query)).map(([id]) => id),
-      splitWord: splitWord.includes(query),
-      investmentWord: investmentWord.includes(query),
-      currency,
-    });
-    return { newest, result: { query, ...found } };
+    try {
+      const found = await searchRegister(db, accountId, query, {
+        catIds: [...catPath].filter(([, path]) => path.toLowerCase().includes(query)).map(([id]) => id),
+        acctIds: [...acctName].filter(([, name]) => `[${name}]`.toLowerCase().includes(query)).map(([id]) => id),
+        splitWord: splitWord.includes(query),
+        investmentWord: investmentWord.includes(query),
+        currency,
+      });
+      return { newest, result: { query, ...found } };
+    } catch (failure) {
+      notify(errorMessage(failure));
+      return { newest, result: { query, rows: newest.rows, total: 0, stopped: true } };
+    }
   }, [db, accountId, version, query], true);
   const result: RegisterResult | undefined = loaded?.result;
 
@@ -116,7 +124,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
 
   const shown = useMemo(() => {
     if (!result) return [];
-    if (wanted === "" || result.query === wanted) return result.rows;
+    if (wanted === "" || (result.query === wanted && !result.stopped)) return result.rows;
     return result.rows.filter((r) =>
       [r.payee, r.memo, r.tags, r.num, categoryCellText(r, textOf), formatAmount(Math.abs(r.amount), currency)].some((field) =>
         (field ?? "").toLowerCase().includes(wanted),
@@ -124,6 +132,6 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
     );
   }, [result, wanted, textOf, currency]);
 
-  const answers = result !== undefined && wanted !== "" && result.query === wanted;
+  const answers = result !== undefined && wanted !== "" && result.query === wanted && !result.stopped;
   return { filter, setFilter, wanted, result, shown, answers, figures };
 }
