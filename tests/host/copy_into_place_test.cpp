@@ -15,7 +15,7 @@
 #include "full_disk_vfs.h"
 #include "data_files/daily_backup.h"
 #include "data_files/leftover_copies.h"
-#include "data_files/readonly_check.h"
+#include "data_files/quick_check.h"
 #include "data_files/restore_backup.h"
 #include "data_files/vacuum_into.h"
 #include "main/setup_app.h"
@@ -67,10 +67,16 @@ void run_and_kill(std::mt19937& random, Work work) {
   ::waitpid(child, &status, 0);
 }
 
-// A file at `path` is a whole data file, or there is none.
+// A file at `path` is a whole data file, or there is none. It is opened as the next open does:
+// a kill while the restored file's first open switched it to WAL leaves a hot journal, which only
+// a connection that may write rolls back.
 void expect_whole_or_absent(const fs::path& path) {
   if (!fs::exists(path)) return;
-  auto check = readonly_quick_check(path);
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  SqliteHandle db(raw);
+  ASSERT_EQ(rc, SQLITE_OK) << path;
+  auto check = quick_check_first_row(db.get());
   ASSERT_TRUE(check) << check.error();
   EXPECT_EQ(check->value_or(""), "ok") << path;
 }
