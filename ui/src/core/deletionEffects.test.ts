@@ -4,7 +4,7 @@ import type { Db } from "./db";
 import { deletionEffects, type OtherSide } from "./deletionEffects";
 import { driverFactories } from "../platform/testSupport";
 import type { DbDriver } from "./dbDriver";
-import { fourAccountBooks } from "./testBooks";
+import { fourAccountBooks, otherSideOf } from "./testBooks";
 import { deleteTransaction, saveTransaction, type TxnInput } from "./transactions";
 
 /**
@@ -17,8 +17,6 @@ async function books(open: () => Promise<DbDriver>) {
   const { db, checking, savings, euro } = await fourAccountBooks(open);
   const food = await ensureCategoryPath(db, "Food");
   const save = (input: TxnInput) => saveTransaction(db, input);
-  const otherSide = async (id: number) =>
-    (await db.get<{ txn_id: number }>("SELECT p.txn_id FROM splits s JOIN splits p ON p.id = s.link_split_id WHERE s.txn_id = ?", [id]))!.txn_id;
 
   const move = await save({ accountId: checking, date: "2024-03-01", payee: "Move", splits: [{ transferAccountId: savings, amount: -50000 }] });
   const toEuro = await save({ accountId: checking, date: "2024-03-02", splits: [{ transferAccountId: euro, amount: -10000, transferAmount: 9000 }] });
@@ -32,7 +30,7 @@ async function books(open: () => Promise<DbDriver>) {
     ],
   });
   const rent = await save({ accountId: checking, date: "2024-03-04", payee: "Rent", splits: [{ transferAccountId: savings, amount: -30000 }] });
-  const rentIn = await otherSide(rent);
+  const rentIn = await otherSideOf(db, rent);
   await save({
     id: rentIn,
     accountId: savings,
@@ -50,7 +48,7 @@ async function books(open: () => Promise<DbDriver>) {
     security,
   ]);
   const fund = await save({ accountId: savings, date: "2024-03-06", payee: "Fund", invId: entry, status: "c", splits: [{ amount: -4000 }] });
-  const txns = { move, moveIn: await otherSide(move), toEuro, market, marketIn: await otherSide(market), rent, rentIn, coffee, fund };
+  const txns = { move, moveIn: await otherSideOf(db, move), toEuro, market, marketIn: await otherSideOf(db, market), rent, rentIn, coffee, fund };
   return { db, txns };
 }
 

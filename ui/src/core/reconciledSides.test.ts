@@ -6,7 +6,7 @@ import { touchesReconciled } from "./reconciledSides";
 import type { SplitRow } from "./register";
 import { deleteTransaction, saveTransaction, setTxnStatus, type TxnInput, type TxnStatus } from "./transactions";
 import { driverFactories } from "../platform/testSupport";
-import { fourAccountBooks } from "./testBooks";
+import { fourAccountBooks, otherSideOf } from "./testBooks";
 
 type Saved = TxnInput & { id: number };
 
@@ -49,11 +49,7 @@ async function books(open: () => Promise<DbDriver>) {
   const food = await ensureCategoryPath(db, "Food");
   const pair = async (input: TxnInput) => {
     const id = await saveTransaction(db, input);
-    const other = await db.get<{ txn_id: number }>(
-      "SELECT p.txn_id FROM splits s JOIN splits p ON p.id = s.link_split_id WHERE s.txn_id = ? ORDER BY s.id LIMIT 1",
-      [id],
-    );
-    return [id, other!.txn_id];
+    return [id, await otherSideOf(db, id)];
   };
   const [move, moveIn] = await pair({ accountId: checking, date: "2024-03-01", payee: "Move to savings", splits: [{ transferAccountId: savings, amount: -50000 }] });
   const [toEuro, toEuroIn] = await pair({ accountId: checking, date: "2024-03-02", payee: "Euro", splits: [{ transferAccountId: euro, amount: -10000, transferAmount: 9000 }] });
