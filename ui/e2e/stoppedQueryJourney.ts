@@ -1,6 +1,6 @@
 // The page in Debian's chromium with the real host's commands behind it, the host stopping each of
-// the page's statements after 200 ms: the register's search is swapped for a statement that never
-// ends. The host stops it, the page tells the host's words in its toast, and the host answers what
+// the page's statements after 2 s (long enough for the honest ones on a loaded machine): the
+// register's search is swapped for a statement that never ends. The host stops it, the page tells the host's words in its toast, and the host answers what
 // the page sends next: the register's rows again, and another search.
 // Usage: tsx e2e/stoppedQueryJourney.ts <built page directory> <host_pipe tool> [screenshot folder]
 
@@ -19,7 +19,7 @@ const sendsSlowWord = (cmd: string, args: object) =>
   cmd === "db_query" && JSON.stringify((args as { params?: unknown }).params ?? []).includes(slowWord);
 
 const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10", {
-  statementLimitMs: 200,
+  statementLimitMs: 2000,
   substitute: (cmd, args) => (sendsSlowWord(cmd, args) ? { sql: endless, params: [] } : args),
 });
 const { page, problems } = journey;
@@ -37,7 +37,7 @@ try {
     await page.screenshot({ path: join(shots, "stopped-query-960.png") });
     await page.setViewportSize({ width: 1360, height: 900 });
   }
-  await toast(page, "This query ran longer than 0.2 seconds and was stopped");
+  await toast(page, "This query ran longer than 2 seconds and was stopped");
   await page.locator(".register .page-head .sub", { hasText: "the search stopped: matches among the newest" }).waitFor();
 
   await search.fill("");
