@@ -32,10 +32,12 @@ Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
                                 symbols AAPL, MSFT, BRK.B, ^GSPC and TSCO.LON are known (prices of
-                                the trading days up to 2024-06-28); another symbol gets an empty
-                                "Global Quote" or an "Error Message". A key beginning "LIMIT" gets
-                                the daily-limit notice, one beginning "BAD" or a missing key the
-                                invalid-key notice, in "Information".
+                                the trading days up to 2024-06-28); EXPO's latest price is written
+                                "1e400"; another symbol gets an empty "Global Quote" or an "Error
+                                Message". A key beginning "LIMIT" gets the daily-limit notice, one
+                                beginning "BAD" or a missing key the invalid-key notice, in
+                                "Information"; one beginning "GONE" the same notice as an "Error
+                                Message".
 Others
   GET  /big?bytes=N&framing=length|close
                                 N bytes of "x", with Content-Length, or without it until the
@@ -173,12 +175,15 @@ def quote_answer(query):
         return {"Information": LIMIT_NOTICE}
     if not key or key.startswith("BAD"):
         return {"Information": KEY_NOTICE}
+    if key.startswith("GONE"):
+        return {"Error Message": KEY_NOTICE}
     symbol, function = query.get("symbol", ""), query.get("function", "")
     price = QUOTE_PRICES.get(symbol)
     if function == "GLOBAL_QUOTE":
-        if price is None:
+        written = "1e400" if symbol == "EXPO" else None if price is None else f"{price:.4f}"
+        if written is None:
             return {"Global Quote": {}}
-        return {"Global Quote": {"01. symbol": symbol, "05. price": f"{price:.4f}",
+        return {"Global Quote": {"01. symbol": symbol, "05. price": written,
                                  "07. latest trading day": LAST_TRADING_DAY.isoformat()}}
     if function == "TIME_SERIES_DAILY" and price is not None:
         series = {}
