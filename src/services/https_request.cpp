@@ -12,6 +12,7 @@
 #include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "services/request_url.h"
+#include "services/time_limit_words.h"
 #include "services/trust_roots.h"
 
 namespace {
@@ -84,8 +85,19 @@ std::string_view failure_kind(CURLcode code, bool connected) {
   }
 }
 
-// The client's words for a failure: its summary, then its detail when that says more.
-std::string client_detail(CURLcode code, const char* detail) {
+// Where an exchange was when it failed.
+enum class Phase { connect, answer, body };
+
+// The client's words for a failure: its summary, then its detail when that says more. A time
+// limit is said in our own words, with the limit that ran out: the connection's until the secure
+// connection stands, then the whole exchange's.
+std::string client_detail(CURLcode code, const char* detail, const HttpsSettings& settings, Phase phase) {
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    if (phase == Phase::connect)
+      return "no secure connection could be made within " + time_limit_words(std::min(settings.connect_limit, settings.total_limit));
+    return fmt::format("the server did not {} within {}", phase == Phase::answer ? "answer" : "send its whole answer",
+                       time_limit_words(settings.total_limit));
+  }
   std::string text = curl_easy_strerror(code);
   if (detail[0] != '\0' && text != detail) text += fmt::format(": {}", detail);
   return text;
@@ -173,7 +185,7 @@ std::expected<HttpResponse, std::string> https_request(const HttpRequest& reques
   if (exchange.over_limit || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected(fmt::format("the answer from {} is larger than the limit of {} bytes", url, settings.body_limit));
   if (code != CURLE_OK && exchange.head_done)
-    return std::unexpected(fmt::format("reading the answer from {} failed: {}", url, client_detail(code, detail)));
+    return std::unexpected(fmt::format("reading the answer from {} failed: {}", url, client_detail(code, detail, settings, Phase::body)));
   if (code != CURLE_OK) {
     curl_off_t connected_us = 0;
     curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &connected_us);
@@ -183,8 +195,8 @@ std::expected<HttpResponse, std::string> https_request(const HttpRequest& reques
           "network error: {}Bad Header: the server answered with headers too large to accept (a header line may hold "
           "at most {} KB). The fault is the service's: try again later.",
           where, CURL_MAX_HTTP_HEADER / 1024));
-    return std::unexpected(
-        fmt::format("network error: {}{}: {}", where, failure_kind(code, connected_us > 0), client_detail(code, detail)));
+    return std::unexpected(fmt::format("network error: {}{}: {}", where, failure_kind(code, connected_us > 0),
+                                       client_detail(code, detail, settings, connected_us > 0 ? Phase::answer : Phase::connect)));
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -14,6 +14,7 @@
 
 #include "service_standin.h"
 #include "services/https_request.h"
+#include "services/time_limit_words.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -235,21 +236,26 @@ TEST_F(HttpsRequest, TimeLimitsEndTheConnectionTheWaitForAnAnswerAndTheBody) {
   settings.total_limit = 2s;
   const std::string silent = "https://127.0.0.1:" + std::to_string(standin_->silent_port());
 
-  // The silent port takes the connection but never shakes hands.
+  // The silent port takes the connection but never shakes hands. Each text says which limit ran
+  // out in words, not in the client's milliseconds.
   auto handshake = https_request({"GET", silent + "/echo", {}}, settings);
   ASSERT_FALSE(handshake);
-  EXPECT_TRUE(handshake.error().starts_with("network error: " + silent + ": Connection Failed: Timeout was reached"))
-      << handshake.error();
+  EXPECT_EQ(handshake.error(), "network error: " + silent + ": Connection Failed: no secure connection could be made within 1 second");
 
   auto answer = https_request({"GET", standin_->url("/slow?seconds=4"), {}}, settings);
   ASSERT_FALSE(answer);
-  EXPECT_TRUE(answer.error().starts_with("network error: " + standin_->origin() + ": Network Error: Timeout was reached"))
-      << answer.error();
+  EXPECT_EQ(answer.error(), "network error: " + standin_->origin() + ": Network Error: the server did not answer within 2 seconds");
 
   auto body = https_request({"GET", standin_->url("/slow?seconds=4&stall=body"), {}}, settings);
   ASSERT_FALSE(body);
-  EXPECT_TRUE(body.error().starts_with("reading the answer from " + standin_->origin() + " failed: Timeout was reached"))
-      << body.error();
+  EXPECT_EQ(body.error(), "reading the answer from " + standin_->origin() + " failed: the server did not send its whole answer within 2 seconds");
+}
+
+TEST(TimeLimitWords, SayAWholeLimitInTheLargestUnitThatFits) {
+  const std::vector<std::pair<std::chrono::milliseconds, std::string>> cases = {
+      {120s, "2 minutes"}, {60s, "1 minute"}, {90s, "90 seconds"}, {30s, "30 seconds"}, {1s, "1 second"}, {1500ms, "1500 milliseconds"},
+  };
+  for (const auto& [limit, words] : cases) EXPECT_EQ(time_limit_words(limit), words) << limit.count();
 }
 
 TEST_F(HttpsRequest, ErrorTextsNameAUrlByItsSchemeHostAndPortOnly) {

@@ -24,18 +24,22 @@ SimpleFIN Bridge
                                 claims of the same token: 403
   GET  /simplefin/bridge/info   {"versions": ["1.0", "2.0"]}
   GET  /simplefin/bridge/accounts?version=2&start-date=S
-                                with Basic authorization of a claimed Access URL: two accounts
-                                (USD checking, JPY savings) with transactions posted since S, one
-                                pending transaction, and "errlist" ("errors" without version 2);
-                                403 without valid credentials
+                                with Basic authorization of a claimed Access URL: three accounts
+                                (USD checking, JPY savings, flight miles in a currency of their
+                                own) with transactions posted since S, one pending transaction
+                                and one not yet posted (posted 0, no pending flag), and "errlist"
+                                with "code" and "message" ("errors" without version 2); 403
+                                without valid credentials
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
                                 symbols AAPL, MSFT, BRK.B, ^GSPC and TSCO.LON are known (prices of
-                                the trading days up to 2024-06-28); another symbol gets an empty
-                                "Global Quote" or an "Error Message". A key beginning "LIMIT" gets
-                                the daily-limit notice, one beginning "BAD" or a missing key the
-                                invalid-key notice, in "Information".
+                                the trading days up to 2024-06-28); EXPO's latest price is written
+                                "1e400"; another symbol gets an empty "Global Quote" or an "Error
+                                Message". A key beginning "LIMIT" gets the daily-limit notice, one
+                                beginning "BAD" or a missing key the invalid-key notice, in
+                                "Information"; one beginning "GONE" the same notice as an "Error
+                                Message".
 Others
   GET  /big?bytes=N&framing=length|close
                                 N bytes of "x", with Content-Length, or without it until the
@@ -136,10 +140,15 @@ def account_set(start, version2):
          "payee": "Grocer", "memo": "weekly shop"},
         {"id": "chk-4", "posted": 0, "transacted_at": now - DAY, "amount": "-15.00", "description": "PENDING CARD",
          "payee": "Pending Shop", "memo": "", "pending": True},
+        {"id": "chk-5", "posted": 0, "transacted_at": now - DAY, "amount": "-7.25", "description": "NOT YET POSTED",
+         "payee": "Unposted Shop", "memo": ""},
     ]
     savings = [
         {"id": "sav-1", "posted": now - 30 * DAY, "amount": "12345", "description": "Interest",
          "payee": "", "memo": ""},
+    ]
+    miles = [
+        {"id": "mil-1", "posted": now - 5 * DAY, "amount": "500", "description": "Flight bonus", "payee": "", "memo": ""},
     ]
     def since(txns):
         return [t for t in txns if t.get("pending") or max(t["posted"], t.get("transacted_at", 0)) >= start]
@@ -149,10 +158,12 @@ def account_set(start, version2):
          "balance": "1234.56", "balance-date": now - 3600, "transactions": since(checking)},
         {"id": "acct-sav", "name": "Yen Savings", "conn_id": "conn-1", "currency": "JPY",
          "balance": "123450", "balance-date": now - 3600, "transactions": since(savings)},
+        {"id": "acct-mil", "name": "Flight Miles", "conn_id": "conn-1", "currency": "https://www.example.com/flight-miles",
+         "balance": "15000", "balance-date": now - 3600, "transactions": since(miles)},
     ]
     answer = {"connections": [{"conn_id": "conn-1", "name": "Stand-in Bank"}], "accounts": accounts}
     if version2:
-        answer["errlist"] = [{"code": "con.auth", "msg": "Stand-in Bank asks you to sign in again soon."}]
+        answer["errlist"] = [{"code": "con.auth", "message": "Stand-in Bank asks you to sign in again soon."}]
     else:
         answer["errors"] = ["Stand-in Bank asks you to sign in again soon."]
     return answer
@@ -173,12 +184,15 @@ def quote_answer(query):
         return {"Information": LIMIT_NOTICE}
     if not key or key.startswith("BAD"):
         return {"Information": KEY_NOTICE}
+    if key.startswith("GONE"):
+        return {"Error Message": KEY_NOTICE}
     symbol, function = query.get("symbol", ""), query.get("function", "")
     price = QUOTE_PRICES.get(symbol)
     if function == "GLOBAL_QUOTE":
-        if price is None:
+        written = "1e400" if symbol == "EXPO" else None if price is None else f"{price:.4f}"
+        if written is None:
             return {"Global Quote": {}}
-        return {"Global Quote": {"01. symbol": symbol, "05. price": f"{price:.4f}",
+        return {"Global Quote": {"01. symbol": symbol, "05. price": written,
                                  "07. latest trading day": LAST_TRADING_DAY.isoformat()}}
     if function == "TIME_SERIES_DAILY" and price is not None:
         series = {}

@@ -2,7 +2,8 @@
 // real host (host_pipe, trusting only the loopback stand-in's CA), in a keyring world of the test's
 // own (tests/services/keyring_session.sh), against the stand-in's SimpleFIN Bridge.
 // A setup token is claimed (no Content-Length sent; the Access URL's credentials only ever in a
-// Basic header), a download is previewed and committed as "Bank sync" with the download's own time
+// Basic header), a download is previewed (an account in miles left out, an entry not yet posted
+// never shown) and committed as "Bank sync" with the download's own time
 // as the last sync, a second download brings nothing twice, and undo takes the rows away and puts
 // the last sync back. With a login keyring the access key goes into the keychain; without one
 // ("missing") the page asks, and keeps it in the data file only once the user agrees.
@@ -121,10 +122,16 @@ try {
     Authorization: `Basic ${Buffer.from(`${access.username}:${access.password}`).toString("base64")}`,
     Accept: "application/json",
   });
-  assert.deepEqual(await page.locator(".import .card.warn li").allInnerTexts(), ["Stand-in Bank asks you to sign in again soon."]);
+  // The service's message read from its "message"; the miles left out, saying why; nothing pending or unposted.
+  assert.deepEqual(await page.locator(".import .card.warn li").allInnerTexts(), [
+    "Stand-in Bank asks you to sign in again soon.",
+    "Stand-in Bank – Flight Miles: left out: its currency https://www.example.com/flight-miles is not money (points or miles, say), and the books keep money only.",
+  ]);
   assert.equal(await checking.locator(".muted.small").first().innerText(), "3 transactions · 3 selected");
   assert.equal(await previewCard(page, "Stand-in Bank – Yen Savings").locator(".muted.small").first().innerText(), "1 transaction · 1 selected");
+  assert.equal(await previewCard(page, "Stand-in Bank – Flight Miles").count(), 0);
   assert.equal(await page.getByText("Pending Shop").count(), 0);
+  assert.equal(await page.getByText("Unposted Shop").count(), 0);
 
   // Committed a second later than it was downloaded: the last sync is the download's time.
   while (unixNow() <= shown) await page.waitForTimeout(100);

@@ -1,7 +1,9 @@
 // Online quotes on the host road: the built page in Debian's chromium with its commands answered by
 // the real host (host_pipe, trusting only the loopback stand-in's CA), in a keyring world of the
 // test's own (tests/services/keyring_session.sh). The page asks the service's real address; this
-// test hands those requests to the stand-in, and one symbol's to a closed port.
+// test hands those requests to the stand-in, and one symbol's to a closed port. A price the
+// service writes as "1e400" leaves the day's stored price alone, and a key the service refuses
+// under "Error Message" stops the run at its first request.
 // With a login keyring the key goes into the keychain. Without one ("missing") the page says the
 // keychain failed and keeps the key in the data file only once the user agrees.
 // In both, the key is typed into a password field and never shows in the page's text, its toasts,
@@ -14,6 +16,7 @@ import type { Locator, Page } from "playwright-core";
 import { createAccount } from "../src/core/accounts";
 import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
+import { setPrice } from "../src/investments/priceLookup";
 import { ensureSecurity } from "../src/investments/securities";
 import { patience, until } from "./pageSteps";
 import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
@@ -24,6 +27,8 @@ if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
 }
 
 const apiKey = "JOURNEYKEY7";
+const keyNotice =
+  "the parameter apikey is invalid or missing. Please claim your free API key on (https://www.alphavantage.co/support/#api-key). It should take less than 20 seconds.";
 const serviceOrigin = new URL(quoteEndpoint).origin;
 
 /** A loopback port that nothing listens on: a connection to it is refused. */
@@ -45,6 +50,9 @@ for (const [symbol, name] of [["AAPL", "Apple"], ["MSFT", "Microsoft"], ["brk.b"
 }
 const msft = await ensureSecurity(books, { symbol: "MSFT" });
 await saveInvestmentTxn(books, { accountId: brokerage, date: "2024-01-05", action: "buy", securityId: msft, qty: 2, price: 300 });
+// The service writes EXPO's price of the day as "1e400": the good price already stored must stay.
+const expo = await ensureSecurity(books, { symbol: "EXPO", name: "Exponent Corp" });
+await setPrice(books, expo, "2024-06-28", 134.25);
 const keychainKey = `alphavantage:${await host.call<string>("db_path")}`;
 const secretRows = () => books.query("SELECT key, value FROM meta WHERE key LIKE 'secret:%' ORDER BY key");
 const storedQuotes = () =>
@@ -56,16 +64,16 @@ let brokenSymbol = "";
 
 const keyNowhere = async (opened: ServicePage) => shownNowhere([apiKey], await journey.places(opened), "the key");
 
-async function saveKey(page: Page, card: Locator): Promise<void> {
+async function saveKey(page: Page, card: Locator, key = apiKey): Promise<void> {
   const field = card.getByLabel("Alpha Vantage API key");
   assert.equal(await field.getAttribute("type"), "password");
   await field.click();
-  await page.keyboard.type(apiKey);
+  await page.keyboard.type(key);
 
   if (mode === "login") {
     await page.keyboard.press("Enter");
     await card.getByText("🔒 The API key is kept in your system keychain, not in the data file.").waitFor();
-    assert.equal(await host.call("secret_get", { key: keychainKey }), apiKey);
+    assert.equal(await host.call("secret_get", { key: keychainKey }), key);
     assert.deepEqual(await secretRows(), [{ key: "secret:alphavantage_store", value: "keychain" }]);
     return;
   }
@@ -84,7 +92,7 @@ async function saveKey(page: Page, card: Locator): Promise<void> {
   await dialog;
   await card.getByText("No system keychain was available, so the API key is stored in your data file (not encrypted).").waitFor();
   assert.deepEqual(await secretRows(), [
-    { key: "secret:alphavantage_key", value: apiKey },
+    { key: "secret:alphavantage_key", value: key },
     { key: "secret:alphavantage_store", value: "file" },
   ]);
 }
@@ -105,24 +113,29 @@ try {
   await saveKey(page, card);
   await keyNowhere(opened);
 
-  // A run: the real address asked, the prices stored, the unlisted symbol named.
-  await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
-  await until(() => card.locator(".quote-lines li"), ["Saved 3 of 4 quotes (Ctrl+Z undoes them).", "ZZZZ: no quote for this symbol"]);
+  // A run: the real address asked, the prices stored, the unlisted symbol and the unreadable price named.
+  await card.getByRole("button", { name: "Download latest quotes (5 symbols)" }).click();
+  await until(() => card.locator(".quote-lines li"), [
+    "Saved 3 of 5 quotes (Ctrl+Z undoes them).",
+    "EXPO: no quote for this symbol (unreadable price “1e400”)",
+    "ZZZZ: no quote for this symbol",
+  ]);
   assert.equal(asked[0], `${quoteEndpoint}?function=GLOBAL_QUOTE&symbol=AAPL&apikey=${apiKey}`);
   assert.deepEqual(await storedQuotes(), [
     { symbol: "AAPL", date: "2024-06-28", price: 210.62 },
     { symbol: "brk.b", date: "2024-06-28", price: 406.8 },
+    { symbol: "EXPO", date: "2024-06-28", price: 134.25 },
     { symbol: "MSFT", date: "2024-06-28", price: 446.95 },
   ]);
   await until(() => dialog.locator("tbody tr", { hasText: "Microsoft" }).locator("td").nth(1), "446.95");
 
   // A refused connection fails that symbol only, and its text names the address without the key.
   brokenSymbol = "MSFT";
-  await card.getByRole("button", { name: "Download latest quotes (4 symbols)" }).click();
+  await card.getByRole("button", { name: "Download latest quotes (5 symbols)" }).click();
   await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: patience });
   const lines = await card.locator(".quote-lines li").allInnerTexts();
-  assert.equal(lines[0], "Saved 2 of 4 quotes (Ctrl+Z undoes them).");
-  assert.ok(lines[1].startsWith(`MSFT: network error: ${refused}`), lines[1]);
+  assert.equal(lines[0], "Saved 2 of 5 quotes (Ctrl+Z undoes them).");
+  assert.ok(lines[2].startsWith(`MSFT: network error: ${refused}`), lines[2]);
   assert.equal(refusals.filter((text) => text.startsWith("network error")).length, 1);
   await keyNowhere(opened);
 
@@ -143,8 +156,18 @@ try {
   await card.getByLabel("Alpha Vantage API key").waitFor();
   assert.equal(await host.call("secret_get", { key: keychainKey }), null);
   assert.deepEqual(await secretRows(), []);
-  assert.equal(standin.requests().filter((line) => line === "GET /query").length, 8);
+  const queries = () => standin.requests().filter((line) => line === "GET /query").length;
+  assert.equal(queries(), 10);
   await keyNowhere(opened);
+
+  // A key the service refuses under "Error Message" stops the run at its first request.
+  await saveKey(page, card, "GONEKEY42");
+  await card.getByRole("button", { name: "Download latest quotes (5 symbols)" }).click();
+  await until(() => card.locator(".quote-lines li"), ["Saved 0 of 5 quotes.", `Alpha Vantage rejected the API key: ${keyNotice}`]);
+  assert.equal(queries(), 11);
+  await card.getByRole("button", { name: "Remove key" }).click();
+  await card.getByLabel("Alpha Vantage API key").waitFor();
+  assert.deepEqual(await secretRows(), []);
   assert.deepEqual(problems, []);
   console.log(`quotes journey on the host (${mode} keyring): key saved, quotes and daily closes stored, key never shown`);
 } finally {

@@ -1,5 +1,14 @@
 // Numbers written for people and for other programs' readers: digits and at most one point, never
-// the exponent form that JavaScript picks for very small and very large numbers ("9.5e-7").
+// the exponent form that JavaScript picks for very small and very large numbers ("9.5e-7"). Numbers
+// that other programs write are read in the same form only: "1e400" is no number, not 1 nor Infinity.
+
+const decimalText = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
+
+/** The number a text writes in plain decimal notation ("-4.99", "+.5", "7."); NaN for any other text and for one beyond a double's range. */
+export function readPlainDecimal(text: string): number {
+  const value = decimalText.test(text) ? Number(text) : NaN;
+  return Number.isFinite(value) ? value : NaN;
+}
 
 /** The number in plain decimal notation, reading back to the same number. */
 export function plainDecimal(value: number): string {

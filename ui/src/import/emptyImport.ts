@@ -32,9 +32,15 @@ function nothingFoundReason(format: FileFormat, text: string, warnings: readonly
   return "it holds no rows";
 }
 
-/** For a file of lists alone whose every category and security the books already hold: what the view says in place of Import; else empty. */
+/**
+ * For a file of lists alone whose every category and security the books already hold, or a bank
+ * download without accounts: what the view says in place of Import; else empty.
+ */
 export function nothingNew(preview: ImportPreview): string {
-  const { accounts, names } = preview;
+  const { accounts, names, parsed } = preview;
   const adds = names.categories + names.securities + names.prices > 0;
-  return accounts.length === 0 && !adds ? "Nothing to import: the books already hold every category and security this file lists." : "";
+  if (accounts.length > 0 || adds) return "";
+  return parsed.format === "bank-sync"
+    ? "Nothing to import: SimpleFIN Bridge sent no accounts to import."
+    : "Nothing to import: the books already hold every category and security this file lists.";
 }

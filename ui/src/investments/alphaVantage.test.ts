@@ -70,6 +70,7 @@ describe("the Alpha Vantage provider", () => {
     ["HTTP 503", { status: 503, body: "Service Unavailable" }, "Alpha Vantage answered HTTP 503. Try again later."],
     ["an answer that is no JSON", { status: 200, body: "<html>oops</html>" }, "Alpha Vantage returned an unreadable response."],
     ["JSON that is no object", { status: 200, body: "null" }, "Alpha Vantage returned an unreadable response."],
+    ["an error message refusing the key", { status: 200, body: JSON.stringify({ "Error Message": keyNotice }) }, `Alpha Vantage rejected the API key: ${keyNotice}`],
   ])("stops at the third answer on %s and keeps the first two quotes", async (_, third, stopped) => {
     const { batch, requests } = await run(["AAA", "BBB", "CCC", "DDD"], (_symbol, i) => (i === 2 ? third : quote("1")));
     expect(requests.map((r) => r.symbol)).toEqual(["AAA", "BBB", "CCC"]);
@@ -93,7 +94,12 @@ describe("the Alpha Vantage provider", () => {
     ["an empty error message", { status: 200, body: JSON.stringify({ "Error Message": "" }) }, "error"],
     ["an empty quote", { status: 200, body: JSON.stringify({ "Global Quote": {} }) }, "no quote for this symbol"],
     ["a price of zero", quote("0.0000"), "no quote for this symbol"],
-    ["a price that is no number", quote("n/a"), "no quote for this symbol"],
+    ["a price that is no number", quote("n/a"), "no quote for this symbol (unreadable price “n/a”)"],
+    ["a price with an exponent", quote("1e400"), "no quote for this symbol (unreadable price “1e400”)"],
+    ["a price with a small exponent", quote("1e3"), "no quote for this symbol (unreadable price “1e3”)"],
+    ["a price with a word after it", quote("185.2500 USD"), "no quote for this symbol (unreadable price “185.2500 USD”)"],
+    ["a price too large for a number", quote("9".repeat(400)), `no quote for this symbol (unreadable price “${"9".repeat(300)}”)`],
+    ["a price of Infinity", quote("Infinity"), "no quote for this symbol (unreadable price “Infinity”)"],
     ["a day that does not exist", quote("5", "2024-02-30"), "no quote for this symbol"],
     ["a day not written YYYY-MM-DD", quote("5", "06/28/2024"), "no quote for this symbol"],
     ["a day with a time", quote("5", "2024-06-28T16:00"), "no quote for this symbol"],
@@ -103,9 +109,9 @@ describe("the Alpha Vantage provider", () => {
     expect(batch.quotes).toEqual([{ symbol: "BBB", date: "2024-06-28", price: 3 }]);
   });
 
-  it("reads the leading decimal number of a price", async () => {
-    const { batch } = await run(["AAA", "BBB"], (symbol) => quote(symbol === "AAA" ? "185.2500 USD" : "1e3"));
-    expect(batch.quotes.map((q) => q.price)).toEqual([185.25, 1]);
+  it("reads a price written as a plain decimal number", async () => {
+    const { batch } = await run(["AAA", "BBB", "CCC"], (symbol) => quote({ AAA: " 185.2500 ", BBB: "+.5", CCC: "7." }[symbol]!));
+    expect(batch.quotes.map((q) => q.price)).toEqual([185.25, 0.5, 7]);
   });
 
   it.each([
@@ -140,6 +146,12 @@ describe("the daily history", () => {
 
   it.each([
     ["an error message", { status: 200, body: JSON.stringify({ "Error Message": "Invalid API call." }) }, "Alpha Vantage has no daily history for ZZZZ."],
+    ["an error message refusing the key", { status: 200, body: JSON.stringify({ "Error Message": keyNotice }) }, `Alpha Vantage rejected the API key: ${keyNotice}`],
+    [
+      "a close with an exponent",
+      { status: 200, body: JSON.stringify({ "Time Series (Daily)": { "2024-06-27": { "4. close": "134.25" }, "2024-06-28": { "4. close": "1e400" } } }) },
+      "Alpha Vantage sent an unreadable close for ZZZZ on 2024-06-28: “1e400”. Nothing was saved.",
+    ],
     ["no series", { status: 200, body: JSON.stringify({ "Meta Data": {} }) }, "Alpha Vantage has no daily history for ZZZZ."],
     ["a limit notice", notice(limitNotice), `Alpha Vantage limit reached: ${limitNotice}`],
     ["HTTP 500", { status: 500, body: "" }, "Alpha Vantage answered HTTP 500. Try again later."],

@@ -13,7 +13,6 @@ import type { ServiceHttp } from "./serviceHttp";
 export interface SimplefinTransaction {
   id?: unknown;
   posted?: unknown;
-  transacted_at?: unknown;
   amount?: unknown;
   description?: unknown;
   payee?: unknown;

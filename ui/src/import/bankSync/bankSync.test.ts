@@ -5,7 +5,10 @@ import { openDb } from "../../core/openDb";
 import { driverFactories } from "../../platform/testSupport";
 import { undoLast } from "../../core/undo";
 import { installUndo, undoLabel } from "../../core/undoLog";
+import { createAccount } from "../../core/accounts";
+import { saveTransaction } from "../../core/transactions";
 import { commitImportPreview } from "../commitImport";
+import { nothingNew } from "../emptyImport";
 import { matchImportAccounts, previewImport } from "../importPreview";
 import type { ParsedImport } from "../parsedImport";
 import initSqlJs from "sql.js";
@@ -234,6 +237,7 @@ describe("downloading from SimpleFIN", () => {
 // change labelled "Bank sync" that records the download's own time.
 const now = 1_717_200_000;
 const dayBefore = (days: number) => now - days * 86400;
+const isoDay = (seconds: number) => new Date(seconds * 1000).toISOString().slice(0, 10);
 
 function bankWithHistory() {
   const txns = [
@@ -263,6 +267,34 @@ async function commitDownload(db: Db, parsed: ParsedImport) {
     return counts;
   }, "Bank sync");
 }
+
+describe("a download that gives the books nothing to keep", () => {
+  const miles = "https://www.example.com/flight-miles";
+  const rewards = {
+    id: "miles", name: "Miles", conn_id: "c1", currency: miles, balance: "15000", "balance-date": now,
+    transactions: [{ id: "m1", posted: dayBefore(2), amount: "500" }],
+  };
+
+  it.each([
+    ["no accounts list", { errlist: [{ code: "con.auth", message: "Sign in again" }] }, ["Sign in again"]],
+    ["only an account in miles", { accounts: [rewards] }, [`Miles: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only.`]],
+  ])("says the bank sent no accounts when it sent %s", async (_, answer, warnings) => {
+    const db = await emptyBooks();
+    const parsed = await fetchBankSync(db, fakeBridge({ accounts: () => json(answer) }).http, await connected(), now);
+    expect(parsed.warnings).toEqual(warnings);
+    expect(nothingNew(await previewImport(db, parsed, []))).toBe("Nothing to import: SimpleFIN Bridge sent no accounts to import.");
+  });
+
+  it("leaves an account in miles that an earlier download booked as dollars alone, and names it", async () => {
+    const db = await emptyBooks();
+    const booked = await createAccount(db, { name: "Bank – Miles", type: "checking", externalId: "sfin:c1:miles" });
+    await saveTransaction(db, { accountId: booked, date: isoDay(dayBefore(9)), splits: [{ amount: 50000 }] });
+    const parsed = await fetchBankSync(db, fakeBridge({ accounts: () => json({ accounts: [rewards] }) }).http, await connected(), now);
+    expect(parsed.accounts).toEqual([]);
+    expect(parsed.warnings[0]).toMatch(/ The account “Bank – Miles” that an earlier download made for it counts its balance as money: delete it to take it out of your totals\.$/);
+    expect(await db.query("SELECT name, currency, balance_cached AS balance FROM accounts")).toEqual([{ name: "Bank – Miles", currency: "USD", balance: 50000 }]);
+  });
+});
 
 describe.each(driverFactories)("a bank sync into the books on the $name road", ({ open }) => {
   it("imports once, skips what it already has, and undoes to the previous last sync", async () => {

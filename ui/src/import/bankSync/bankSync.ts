@@ -4,6 +4,7 @@
 // then to the time the download was asked for, not the time of the commit: a preview left open
 // for days must not lose what the bank posted in between.
 
+import { listAccounts } from "../../core/accounts";
 import type { Db } from "../../core/db";
 import { getMeta, setMeta } from "../../core/meta";
 import type { ParsedImport } from "../parsedImport";
@@ -38,6 +39,8 @@ export async function recordBankSync(db: Db, parsed: ParsedImport): Promise<void
 /** The accounts and transactions since the last sync, stamped with the time they were asked for. */
 export async function fetchBankSync(db: Db, http: ServiceHttp, store: SecretStore, now = unixNow()): Promise<ParsedImport> {
   const last = await lastBankSync(db);
-  const parsed = simplefinToParsedImport(await fetchSimplefinAccounts(http, store, last !== null ? last - lateOverlap : now - firstReach));
+  const set = await fetchSimplefinAccounts(http, store, last !== null ? last - lateOverlap : now - firstReach);
+  const held = new Map((await listAccounts(db)).flatMap((a) => (a.external_id ? [[a.external_id, a.name] as const] : [])));
+  const parsed = simplefinToParsedImport(set, held);
   return { ...parsed, downloadedAt: now };
 }

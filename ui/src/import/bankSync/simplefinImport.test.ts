@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "../../platform/simplefinAccounts";
+import { BankSyncError } from "../../platform/bankSyncError";
 import { simplefinAmount, simplefinToParsedImport, unixToDate } from "./simplefinImport";
 
 const day = (date: string) => Date.parse(`${date}T12:00:00Z`) / 1000;
@@ -67,8 +68,8 @@ describe("a SimpleFIN download as a parsed import", () => {
         account({
           transactions: [
             { id: "t1", posted: day("2024-03-02"), amount: "-4.99", payee: "Coffee", description: "COFFEE #12", memo: "" },
-            { id: "t2", posted: 0, transacted_at: day("2024-03-30"), amount: "-15.00", payee: "Pending Shop", pending: true },
-            { id: "t3", posted: 0, transacted_at: day("2024-03-03"), amount: "2500", description: "PAYROLL" },
+            { id: "t2", posted: day("2024-03-30"), amount: "-15.00", payee: "Pending Shop", pending: true },
+            { id: "t3", posted: day("2024-03-03"), amount: "2500", description: "PAYROLL" },
           ],
         }),
         account({ id: "yen", name: "Yen Savings", currency: "JPY", balance: "123450", conn_id: undefined, org: { domain: "bank.example", name: "Yen Bank" } }),
@@ -119,12 +120,19 @@ describe("a SimpleFIN download as a parsed import", () => {
     expect({ payee: entry.payee, memo: entry.memo }).toEqual({ payee: undefined, memo: undefined, ...expected });
   });
 
+  it("dates a transaction by the day it was posted", () => {
+    expect(oneTxn({ posted: day("2024-03-05") }).accounts[0].txns[0].date).toBe("2024-03-05");
+  });
+
   it.each([
-    ["posted", { posted: day("2024-03-05"), transacted_at: day("2024-03-04") }, "2024-03-05"],
-    ["transacted_at while posted is 0", { posted: 0, transacted_at: day("2024-03-04") }, "2024-03-04"],
-    ["the balance date without either", { posted: undefined }, "2024-03-31"],
-  ])("dates a transaction by %s", (_, times, date) => {
-    expect(oneTxn(times).accounts[0].txns[0].date).toBe(date);
+    ["posted 0", { posted: 0 }],
+    ["posted \"0\"", { posted: "0" }],
+    ["no posted time", { posted: undefined }],
+    ["a posted time of null", { posted: null }],
+    ["posted 0 though flagged as not pending", { posted: 0, pending: false }],
+  ])("takes a transaction with %s as pending and leaves it out, without a warning", (_, times) => {
+    const parsed = oneTxn(times);
+    expect([parsed.accounts[0].txns, parsed.warnings]).toEqual([[], []]);
   });
 
   it("skips a transaction it cannot read, with a warning naming the account and the transaction", () => {
@@ -148,17 +156,36 @@ describe("a SimpleFIN download as a parsed import", () => {
   });
 
   it.each([
-    ["an unreadable balance", { balance: "1e3" }, "bad amount 1e3"],
-    ["a missing balance date", { "balance-date": undefined }, "bad date (missing)"],
-  ])("fails the whole download on %s", (_, fields, message) => {
-    expect(() => simplefinToParsedImport({ accounts: [account({ id: "other" }), account(fields)] })).toThrow(message);
+    ["an unreadable balance", { balance: "1e3" }, "SimpleFIN sent an unreadable balance for Savings (bad amount 1e3)."],
+    ["a missing balance", { balance: undefined }, "SimpleFIN sent no balance for Savings."],
+    ["a balance of null", { balance: null }, "SimpleFIN sent no balance for Savings."],
+    ["an unreadable balance date", { "balance-date": "soon" }, "SimpleFIN sent an unreadable balance date for Savings (bad date soon)."],
+    ["a missing balance date", { "balance-date": undefined }, "SimpleFIN sent no balance date for Savings."],
+  ])("fails the whole download on %s, naming the account and the field", (_, fields, message) => {
+    const download = () => simplefinToParsedImport({ accounts: [account({ id: "other" }), account({ name: "Savings", ...fields })] });
+    expect(download).toThrow(new BankSyncError(message));
   });
 
-  it("imports a custom currency without a code, in hundredths, with one warning", () => {
-    const parsed = oneTxn({ amount: "-12.34" }, { currency: "https://points.example/miles", balance: "5" });
-    expect(parsed.accounts[0]).toMatchObject({ balance: { amount: 500 }, txns: [{ amount: -1234 }] });
-    expect(parsed.accounts[0].currency).toBeUndefined();
-    expect(parsed.warnings).toEqual(["Everyday Checking: custom currency https://points.example/miles imported without a currency code"]);
+  const miles = "https://www.example.com/flight-miles";
+  it.each([
+    ["a URL", miles, `Rewards: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only.`],
+    ["a word", " <b>points</b> ", "Rewards: left out: its currency points is not money (points or miles, say), and the books keep money only."],
+    ["a code not in capitals", "usd", "Rewards: left out: its currency usd is not money (points or miles, say), and the books keep money only."],
+    ["none", undefined, "Rewards: left out: SimpleFIN sent no currency for it."],
+  ])("leaves out an account whose currency is %s, saying why, and keeps the others", (_, currency, warning) => {
+    const rewards = account({ id: "miles", name: "Rewards", currency, balance: "15000", transactions: [{ id: "m1", posted: day("2024-03-02"), amount: "500" }] });
+    const parsed = simplefinToParsedImport({ accounts: [rewards, account()] });
+    expect(parsed.accounts.map((a) => a.externalId)).toEqual(["sfin:conn-1:acct-1"]);
+    expect(parsed.warnings).toEqual([warning]);
+  });
+
+  it("says which account of the books an earlier download made for an account in points", () => {
+    const rewards = account({ id: "miles", name: "Rewards", currency: miles });
+    const held = new Map([["sfin:conn-1:miles", "Bank – Rewards"]]);
+    expect(simplefinToParsedImport({ accounts: [rewards] }, held).warnings).toEqual([
+      `Rewards: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only. ` +
+        "The account “Bank – Rewards” that an earlier download made for it counts its balance as money: delete it to take it out of your totals.",
+    ]);
   });
 
   it("names accounts by the connection, else the organisation, and keys them by connection, domain or organisation", () => {
@@ -180,7 +207,11 @@ describe("a SimpleFIN download as a parsed import", () => {
   });
 
   it.each([
-    ["version 2's errlist", { errlist: [{ code: "gen.x", msg: "Sign in <b>again</b>" }, { code: "con.auth", msg: "" }], errors: ["ignored"] }, ["Sign in again", "con.auth"]],
+    [
+      "version 2's errlist",
+      { errlist: [{ code: "gen.x", msg: "Sign in <b>again</b>" }, { code: "con.auth", message: "Bank login  expired" }, { code: "con.auth", msg: "" }], errors: ["ignored"] },
+      ["Sign in again", "Bank login expired", "con.auth"],
+    ],
     ["version 1's errors", { errors: ["Bank  down\n"] }, ["Bank down"]],
   ])("shows %s as warnings", (_, messages, warnings) => {
     expect(simplefinToParsedImport({ ...messages, accounts: [] }).warnings).toEqual(warnings);

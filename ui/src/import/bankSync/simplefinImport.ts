@@ -2,18 +2,22 @@
 // account, its posted transactions (pending ones never), and the service's messages as warnings.
 // Every text of the service is made plain before it is kept. A transaction that cannot be read is
 // skipped with a warning; an account whose balance cannot be read fails the whole download.
+// An account kept in points or miles (a currency that is no ISO code) is left out with a warning:
+// the books would count it as money in the totals, and no exchange rate could say what it is worth.
+// A transaction without a posted time is still pending, whatever its pending flag says.
 //
 // Amounts are decimal text only ("-4.99", "12345"): "0x1F", "1e3" or " Infinity" are no amounts.
 
 import { isDateText } from "../../core/dates";
 import { toMinor } from "../../core/money";
+import { readPlainDecimal } from "../../core/plainDecimal";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
 import { errorMessage } from "../../core/errorMessage";
+import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
 import { isJsonObject } from "../../platform/jsonObject";
 import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "../../platform/simplefinAccounts";
 
-const decimalText = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
 const unixSeconds = /^-?\d+$/;
 const isoCode = /^[A-Z]{3}$/;
 
@@ -39,7 +43,7 @@ export function unixToDate(seconds: unknown): string {
 /** Minor units of a decimal amount in the currency's digits; an empty text is 0. */
 export function simplefinAmount(amount: unknown, currency: string): number {
   const text = typeof amount === "string" ? amount.trim() : typeof amount === "number" ? String(amount) : null;
-  const minor = text === "" ? 0 : text !== null && decimalText.test(text) ? toMinor(Number(text), currency) : NaN;
+  const minor = text === "" ? 0 : text !== null ? toMinor(readPlainDecimal(text), currency) : NaN;
   if (!Number.isSafeInteger(minor)) throw new Error(`bad amount ${shown(amount)}`);
   return minor;
 }
@@ -47,19 +51,42 @@ export function simplefinAmount(amount: unknown, currency: string): number {
 /** The service's messages: version 2's errlist, else version 1's errors. */
 function serviceWarnings(set: SimplefinAccountSet): string[] {
   const versionTwo = (item: unknown) => {
-    const { msg, code } = record<{ msg?: unknown; code?: unknown }>(item);
-    return cleanServiceText(msg) || cleanServiceText(code);
+    const { msg, message, code } = record<{ msg?: unknown; message?: unknown; code?: unknown }>(item);
+    return cleanServiceText(msg) || cleanServiceText(message) || cleanServiceText(code);
   };
   const texts = set.errlist !== undefined ? list(set.errlist).map(versionTwo) : list(set.errors).map(cleanServiceText);
   return texts.filter(Boolean);
 }
 
-/** Zero, empty and missing times are no time. */
+/** A posted time of zero, empty or missing: the transaction is still pending. */
 const timeGiven = (value: unknown) => value !== undefined && value !== null && value !== "" && value !== 0 && value !== "0";
 
-function bankTxn(txn: SimplefinTransaction, account: SimplefinAccount, currency: string): ParsedTxn {
-  const time = [txn.posted, txn.transacted_at, account["balance-date"]].find(timeGiven);
-  const entry: ParsedTxn = { date: unixToDate(time), amount: simplefinAmount(txn.amount, currency) };
+const missing = (value: unknown) => value === undefined || value === null;
+
+/** One of an account's balance fields; a missing or unreadable one fails the download, naming the account and the field. */
+function balanceField<T>(account: string, field: string, value: unknown, read: (value: unknown) => T): T {
+  if (missing(value)) throw new BankSyncError(`SimpleFIN sent no ${field} for ${account}.`);
+  try {
+    return read(value);
+  } catch (failure) {
+    throw new BankSyncError(`SimpleFIN sent an unreadable ${field} for ${account} (${errorMessage(failure)}).`);
+  }
+}
+
+/** Why an account is left out of the download, or null when its currency is an ISO code; names the account an earlier download made for it. */
+function notMoney(account: SimplefinAccount, name: string, held: string | undefined): string | null {
+  if (typeof account.currency === "string" && isoCode.test(account.currency)) return null;
+  const currency = cleanServiceText(account.currency);
+  const why = currency
+    ? `${name}: left out: its currency ${currency} is not money (points or miles, say), and the books keep money only.`
+    : `${name}: left out: SimpleFIN sent no currency for it.`;
+  return held === undefined
+    ? why
+    : `${why} The account “${held}” that an earlier download made for it counts its balance as money: delete it to take it out of your totals.`;
+}
+
+function bankTxn(txn: SimplefinTransaction, currency: string): ParsedTxn {
+  const entry: ParsedTxn = { date: unixToDate(txn.posted), amount: simplefinAmount(txn.amount, currency) };
   const payee = cleanServiceText(txn.payee);
   const description = cleanServiceText(txn.description);
   const memo = cleanServiceText(txn.memo) || (payee && description !== payee ? description : "");
@@ -69,28 +96,41 @@ function bankTxn(txn: SimplefinTransaction, account: SimplefinAccount, currency:
   return entry;
 }
 
-function bankAccount(account: SimplefinAccount, connections: ReadonlyMap<string, string>, warnings: string[]): ParsedAccount {
+/** The account as the books would take it, or null when it is left out (with the warning that says why). */
+function bankAccount(
+  account: SimplefinAccount,
+  connections: ReadonlyMap<string, string>,
+  held: ReadonlyMap<string, string>,
+  warnings: string[],
+): ParsedAccount | null {
   const org = record<{ domain?: unknown; name?: unknown }>(account.org);
   const connection = given(account.conn_id) || given(org.domain) || given(org.name);
   const institution = cleanServiceText(account.conn_name) || connections.get(given(account.conn_id)) || cleanServiceText(org.name);
   const name = cleanServiceText(institution ? `${institution} – ${given(account.name)}` : given(account.name));
-  const code = typeof account.currency === "string" && isoCode.test(account.currency) ? account.currency : undefined;
-  if (!code) warnings.push(`${name}: custom currency ${cleanServiceText(account.currency)} imported without a currency code`);
-  const digits = code ?? "USD";
+  const externalId = `sfin:${connection}:${given(account.id)}`;
+  const leftOut = notMoney(account, name, held.get(externalId));
+  if (leftOut) {
+    warnings.push(leftOut);
+    return null;
+  }
+  const currency = account.currency as string;
   const parsed: ParsedAccount = {
     name,
     type: "checking",
-    ...(code ? { currency: code } : {}),
-    externalId: `sfin:${connection}:${given(account.id)}`,
+    currency,
+    externalId,
     txns: [],
     inv: [],
-    balance: { amount: simplefinAmount(account.balance, digits), date: unixToDate(account["balance-date"]) },
+    balance: {
+      amount: balanceField(name, "balance", account.balance, (value) => simplefinAmount(value, currency)),
+      date: balanceField(name, "balance date", account["balance-date"], unixToDate),
+    },
   };
   for (const item of list(account.transactions)) {
     const txn = record<SimplefinTransaction>(item);
-    if (txn.pending === true) continue;
+    if (txn.pending === true || !timeGiven(txn.posted)) continue;
     try {
-      parsed.txns.push(bankTxn(txn, account, digits));
+      parsed.txns.push(bankTxn(txn, currency));
     } catch (failure) {
       warnings.push(`${name}: skipped transaction ${cleanServiceText(txn.id)} (${errorMessage(failure)})`);
     }
@@ -98,7 +138,8 @@ function bankAccount(account: SimplefinAccount, connections: ReadonlyMap<string,
   return parsed;
 }
 
-export function simplefinToParsedImport(set: SimplefinAccountSet): ParsedImport {
+/** The download as a parsed import; `held` names the books' accounts by external id, for the warnings. */
+export function simplefinToParsedImport(set: SimplefinAccountSet, held: ReadonlyMap<string, string> = new Map()): ParsedImport {
   const parsed = newParsedImport("bank-sync");
   parsed.warnings.push(...serviceWarnings(set));
   const connections = new Map<string, string>();
@@ -106,6 +147,9 @@ export function simplefinToParsedImport(set: SimplefinAccountSet): ParsedImport 
     const { conn_id, name } = record<{ conn_id?: unknown; name?: unknown }>(item);
     connections.set(given(conn_id), cleanServiceText(name));
   }
-  for (const item of list(set.accounts)) parsed.accounts.push(bankAccount(record<SimplefinAccount>(item), connections, parsed.warnings));
+  for (const item of list(set.accounts)) {
+    const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings);
+    if (account) parsed.accounts.push(account);
+  }
   return parsed;
 }
