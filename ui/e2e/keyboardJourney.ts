@@ -1,7 +1,7 @@
 // The keyboard in a plain browser (Debian's chromium) on the demonstration books, at 1360×900 and at
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
 // focus inside it at once, keeps Tab and Shift+Tab inside it, closes on Escape as its Cancel does,
-// and gives the focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange
+// and gives the focus back. Enter alone shows the loan's payment bill; Enter adds an exchange
 // rate from its field and a budget from any field of the add row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
@@ -149,14 +149,17 @@ try {
     await view(page, "Categories");
     await page.locator("tr", { hasText: "Charity" }).waitFor();
 
-    // The loan's payment by keys alone: Enter on "Schedule payment…", Enter again schedules it.
+    // The loan's payment by keys alone: Enter on "Schedule payment…", Enter again shows the bill the
+    // mortgage has already, and adds no second one.
     await loanOf(page, "Home Mortgage");
     await page.getByRole("button", { name: "Schedule payment…" }).focus();
     await page.keyboard.press("Enter");
     const pay = page.getByRole("dialog", { name: "Schedule Home Mortgage payment" });
     await eventually(() => hasFocus(pay.getByLabel("Pay from")), true);
     await page.keyboard.press("Enter");
-    await page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: /^Home Mortgage$/ }) }).waitFor();
+    const payee = (name: RegExp) => page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: name }) });
+    await payee(/^Wells Fargo Home Mortgage$/).waitFor();
+    assert.equal(await payee(/^Home Mortgage$/).count(), 0);
 
     // An exchange rate added by Enter in its field: the field empties and the rate is listed.
     await view(page, "Settings");

@@ -1,13 +1,16 @@
 // A prepared data file for the planning pages, dated around a given day: spending accounts in two
 // currencies with an exchange rate, a future-dated payment, bills and deposits (one overdue, one a
-// transfer to the credit card), a history that suggests a schedule, and two loans with terms (a
-// mortgage and a 30-year weekly loan whose name holds a "/").
+// transfer to the credit card), a history that suggests a schedule, two loans with terms (a
+// mortgage and a 30-year weekly loan whose name holds a "/"), and a van loan paid off in its
+// register whose bill, due in three days, is therefore neither due nor forecast.
 
 import { createAccount } from "../src/core/accounts";
+import { ensureCategoryPath } from "../src/core/categories";
 import { addDays, addMonths } from "../src/core/dates";
 import type { Db } from "../src/core/db";
 import { setFxRate } from "../src/core/fx";
 import { saveTransaction } from "../src/core/transactions";
+import { billFromLoan } from "../src/planning/billFromLoan";
 import { saveLoanTerms } from "../src/planning/loanTerms";
 import { saveRecurring } from "../src/planning/recurring";
 
@@ -37,5 +40,10 @@ export async function seedPlanningBooks(db: Db, today: string): Promise<void> {
 
   await saveLoanTerms(db, mortgage, { principal: 20_000_000, rate: 6.5, periods: 360, perYear: 12, firstPayment: addMonths(start, 1) });
   await saveLoanTerms(db, boat, { principal: 3_000_000, rate: 7, periods: 1560, perYear: 52, firstPayment: addDays(start, 7) });
+
+  const van = await account("Van Loan", "loan", -300_000);
+  await saveLoanTerms(db, van, { principal: 300_000, rate: 6, periods: 36, perYear: 12, firstPayment: addDays(today, 3) });
+  await saveRecurring(db, await billFromLoan(db, van, checking, await ensureCategoryPath(db, "Van Loan Interest", false), { asOf: today }));
+  await saveTransaction(db, { accountId: van, date: addDays(today, -5), payee: "Dealer trade-in", splits: [{ amount: 300_000 }] });
 }
 

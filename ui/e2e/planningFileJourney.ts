@@ -55,9 +55,13 @@ try {
   assert.equal(await page.locator(".forecast-table th", { hasText: "Account" }).count(), 1);
 
   // Bills: yen shown as yen, the net of the next 30 days through the rate (-33.50 - 1,500.00 +
-  // 1,200.00 - 300.00); the yen suggestion added from history.
+  // 1,200.00 - 300.00), the paid-off van loan's bill left out; the yen suggestion added from history.
   await view(page, "Bills & reminders").click();
   await page.locator(".bills .page-head .sub", { hasText: "4 due in the next 30 days · net -$633.50" }).waitFor();
+  const van = page.locator(".bills-table tr", { hasText: "Van Loan" });
+  assert.equal(await van.locator("td").first().innerText(), "2026-03-13 paid off");
+  assert.equal(await van.getAttribute("class"), null);
+  assert.equal(await view(page, "Bills & reminders").locator(".badge").innerText(), "2");
   assert.equal(await page.locator(".bills-table tr", { hasText: "Tokyo phone" }).locator("td").nth(5).innerText(), "-¥5,000");
   const gas = page.locator(".suggestions tr", { hasText: "Tokyo Gas" });
   assert.deepEqual((await gas.locator("td").allInnerTexts()).slice(0, 6), ["Tokyo Gas", "Tokyo", "", "monthly", "next 2026-03-13", "-¥3,000"]);

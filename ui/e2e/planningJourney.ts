@@ -1,7 +1,8 @@
 // Bills and a loan kept in a plain browser (Debian's chromium) on an empty file, on a fixed day: a
 // bill scheduled, its badge, entered early, the next one skipped, deleted; a refused schedule; a
 // loan's terms from its register's "Amortization…", its schedule, and "Schedule payment…" making a
-// bill whose entries re-divide the payment from the loan's balance.
+// bill whose entries re-divide the payment from the loan's balance; asked again, the dialog offers
+// that bill or replaces it, and the forecast counts each payment once.
 // Usage: tsx e2e/planningJourney.ts <built page directory>
 
 import assert from "node:assert/strict";
@@ -145,8 +146,42 @@ try {
     ["2026-04-30", "Home Mortgage", "", "100.05"],
   ]);
 
+  // Scheduled again, the loan's bill is offered instead of a second one; replaced, it goes on from
+  // the same payment with the escrow added.
+  await page.locator(".sidebar nav.accounts button", { hasText: "Home Mortgage" }).click();
+  await page.getByRole("button", { name: "Amortization…" }).click();
+  await page.getByRole("button", { name: "Schedule payment…" }).click();
+  assert.equal(
+    await pay.locator(".loan-bill").innerText(),
+    "Home Mortgage already has a bill: -$599.55 monthly from Checking, next due 2026-05-31. " +
+      "Replace it to pay from another account or change the escrow; the new bill goes on from the same payment.",
+  );
+  assert.equal(await pay.getByRole("button", { name: "Schedule", exact: true }).count(), 0);
+  await pay.getByRole("button", { name: "Show bill" }).click();
+  await pay.waitFor({ state: "detached" });
+  await billRow(page, "Home Mortgage").waitFor();
+  await page.locator(".sidebar nav.accounts button", { hasText: "Home Mortgage" }).click();
+  await page.getByRole("button", { name: "Amortization…" }).click();
+  await page.getByRole("button", { name: "Schedule payment…" }).click();
+  await pay.getByLabel("Escrow / other amount (optional)").fill("250");
+  await pay.getByRole("button", { name: "Replace bill" }).click();
+  await billRow(page, "Home Mortgage").filter({ hasText: "-$849.55" }).waitFor();
+  assert.equal(await billRow(page, "Home Mortgage").count(), 1);
+  assert.equal((await cells(page, "Home Mortgage"))[0], "2026-05-31 in 82d");
+
+  // The forecast counts each payment once: the two entered ahead of their days, then the bill.
+  await view(page, "Cash-flow forecast").click();
+  const payments = page.locator(".forecast-table tbody tr", { hasText: "Home Mortgage" });
+  await payments.nth(2).waitFor();
+  const lines = await payments.evaluateAll((rows) => rows.map((row) => [...row.children].slice(0, 4).map((cell) => (cell as HTMLElement).innerText)));
+  assert.deepEqual(lines, [
+    ["2026-03-31", "Home Mortgage", "Checking", "entered"],
+    ["2026-04-30", "Home Mortgage", "Checking", "entered"],
+    ["2026-05-31", "Home Mortgage", "Checking", "scheduled"],
+  ]);
+
   assert.deepEqual(problems, []);
-  console.log("planning journey: a bill scheduled, entered, skipped and deleted; a loan's terms and its payment as a re-divided bill");
+  console.log("planning journey: a bill scheduled, entered, skipped and deleted; a loan's terms and its payment as a re-divided bill, offered again, replaced and forecast once");
 } finally {
   await browser.close();
   server.close();

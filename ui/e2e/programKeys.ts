@@ -2,7 +2,7 @@
 // 960×600: keys are typed through the X server, as a user types them, and the page is read through
 // the engine's remote inspector. The loan's "Schedule payment…" dialog, opened by Enter, has the
 // focus in its first field, keeps Tab and Shift+Tab inside, closes on Escape with the focus back
-// on its button, and schedules the payment by Enter; Escape closes the File menu; Enter on the
+// on its button, and schedules the payment by Enter (then shows that bill); Escape closes the File menu; Enter on the
 // budget's period box adds the budget typed. With a folder, screenshots are written there.
 // Usage: tsx --experimental-websocket e2e/programKeys.ts <inspector port> [screenshot folder]
 
@@ -72,7 +72,8 @@ for (const [index, [width, height]] of [[1360, 900], [960, 600]].entries()) {
   await eventually(focused, "in dialog: Pay from");
   keys("Return");
   await shown(".bills .bills-table");
-  await eventually(bills, index + 1, "the payment scheduled by Enter");
+  // Asked again, the dialog's main button shows the bill scheduled the first time instead of adding a second.
+  await eventually(bills, 1, index === 0 ? "the payment scheduled by Enter" : "the bill shown by Enter");
 
   // Escape closes the File menu with the focus on its button.
   await run(`document.querySelector('[aria-label="File menu"]').focus()`);

@@ -84,6 +84,8 @@ const steps: Step[] = [
   { name: "loan-calculator", act: view("Loan calculator"), ready: ".loan .loan-terms", timed: true },
   { name: "loan-mortgage", act: amortization, ready: ".loan .callouts .card.warn", timed: true, from: "Home Mortgage" },
   { name: "loan-payment-dialog", act: press(".loan button", "Schedule payment…"), ready: ".modal", after: closeDialog },
+  { name: "loan-paid-off", act: amortization, ready: ".loan .loan-terms", timed: true, from: "Van Loan" },
+  { name: "loan-bill-dialog", act: press(".loan button", "Schedule payment…"), ready: ".modal .loan-bill", after: closeDialog },
   { name: "loan-weekly", act: amortization, ready: ".loan .schedule-rows .pay-grid.row", timed: true, from: "Car/Boat loan" },
   { name: "loan-by-year", act: press(".loan .seg button", "By year"), ready: ".loan .schedule-rows td" },
 ];

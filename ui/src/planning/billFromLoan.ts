@@ -1,7 +1,8 @@
 // A loan's payment as a split schedule of the paying account: the principal as a transfer to the
 // loan, the interest as an expense, and an escrow amount when there is one. The schedule keeps to
 // the day of the loan's first payment, so a loan paid on the 31st is not pinned to the 28th when its
-// next payment happens to fall in February.
+// next payment happens to fall in February. It starts after the payments already in the loan's
+// register, so a payment entered ahead of its day is not scheduled again.
 
 import { localToday } from "../core/dates";
 import type { Db } from "../core/db";
@@ -26,8 +27,10 @@ export async function billFromLoan(
   const terms = await loadLoanTerms(db, loanAccountId);
   if (!terms) throw new Error("Save the loan terms first");
   const schedule = amortize(terms);
+  const entered = await db.get<{ last: string | null }>("SELECT MAX(date) AS last FROM transactions WHERE account_id = ?", [loanAccountId]);
   const asOf = options.asOf ?? localToday();
-  const row = schedule.rows.find((r) => r.date > asOf) ?? schedule.rows[schedule.rows.length - 1];
+  const after = entered?.last && entered.last > asOf ? entered.last : asOf;
+  const row = schedule.rows.find((r) => r.date > after) ?? schedule.rows[schedule.rows.length - 1];
   const from = await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [fromAccountId]);
   // Principal and interest are amounts of the loan's currency; paid from another they would be misread.
   if (from && from.currency !== terms.currency) {

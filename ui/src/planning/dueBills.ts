@@ -1,8 +1,10 @@
 // Reminders: a schedule is due from `remind_days` before its next date until it is entered,
-// skipped or deleted. Nothing is stored; it is worked out from today each time.
+// skipped or deleted, unless it is the bill of a loan that is paid off. Nothing is stored; it is
+// worked out from today each time.
 
 import { daysBetween, localToday } from "../core/dates";
 import type { Db } from "../core/db";
+import { paidOffLoanBills } from "./loanBills";
 import { listRecurring, type Recurring } from "./recurring";
 
 export interface DueBill extends Recurring {
@@ -11,9 +13,10 @@ export interface DueBill extends Recurring {
 }
 
 export async function dueBills(db: Db, today = localToday()): Promise<DueBill[]> {
+  const paidOff = await paidOffLoanBills(db);
   return (await listRecurring(db))
     .map((rec) => ({ ...rec, daysUntil: daysBetween(today, rec.next_date) }))
-    .filter((rec) => rec.daysUntil <= rec.remind_days);
+    .filter((rec) => rec.daysUntil <= rec.remind_days && !paidOff.has(rec.id));
 }
 
 /** The number the frame shows on its "Bills & reminders" entry. */

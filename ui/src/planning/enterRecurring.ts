@@ -1,13 +1,15 @@
 // Entering or skipping a schedule's next occurrence. Entering writes a real transaction on the
 // schedule's date and moves the schedule one step, all or nothing; a loan payment is re-divided from
-// the loan's balance before it is entered, and again for the next date once it has been. Given the
+// the loan's balance before it is entered, and again for the next date once it has been, and the
+// payment that pays the loan off ends the loan's bill in the same step. Given the
 // due date the user saw, a second press (a double click, a stale page) finds the schedule moved on
 // and is refused, rather than entering or skipping the occurrence after.
 
 import type { Db } from "../core/db";
 import { saveTransaction, type SplitInput } from "../core/transactions";
 import { nextOccurrence } from "./dueDates";
-import { divideLoanPayment, loanPaymentSplit } from "./loanPaymentSplit";
+import { removeLoanBills } from "./loanBills";
+import { divideLoanPayment } from "./loanPaymentSplit";
 import { recurringSplits, splitsAmount, type Recurring } from "./recurring";
 
 async function readSchedule(db: Db, id: number, due: string | undefined): Promise<Recurring> {
@@ -51,9 +53,10 @@ export function enterRecurring(db: Db, id: number, due?: string): Promise<number
     const next = nextOccurrence(rec);
     await t.run("UPDATE recurring SET next_date = ? WHERE id = ?", [next, id]);
     if (stored) {
-      const redivided = await loanPaymentSplit(t, splits, next, rec.account_id);
-      if (redivided) {
-        await t.run("UPDATE recurring SET splits = ?, amount = ? WHERE id = ?", [JSON.stringify(redivided), splitsAmount(redivided), id]);
+      const after = await divideLoanPayment(t, splits, next, rec.account_id);
+      if (after.kind === "paid off") await removeLoanBills(t, after.loanAccountId);
+      if (after.kind === "divided") {
+        await t.run("UPDATE recurring SET splits = ?, amount = ? WHERE id = ?", [JSON.stringify(after.splits), splitsAmount(after.splits), id]);
       }
     }
     return txnId;

@@ -14,7 +14,7 @@ import { loadLoanTerms } from "./loanTerms";
 
 export type LoanPayment =
   | { kind: "not a loan payment" }
-  | { kind: "paid off" }
+  | { kind: "paid off"; loanAccountId: number }
   | { kind: "divided"; splits: SplitInput[] };
 
 const notALoanPayment: LoanPayment = { kind: "not a loan payment" };
@@ -56,7 +56,7 @@ export async function divideLoanPayment(
     terms.accountId as number,
   ]);
   const owed = owedFromBalance(loan?.b ?? 0, loan?.type ?? "");
-  if (owed <= 0) return { kind: "paid off" };
+  if (owed <= 0) return { kind: "paid off", loanAccountId: terms.accountId as number };
   if (fromAccountId !== undefined) {
     const from = await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [fromAccountId]);
     if (from?.currency !== terms.currency) return notALoanPayment;

@@ -20,7 +20,7 @@ export interface LoanStatus {
 
 /** The owed amount of a loan account's balance: an asset is money lent, anything else money borrowed. */
 export function owedFromBalance(balance: number, type: string): number {
-  return type === "asset" ? balance : -balance;
+  return type === "asset" ? balance : 0 - balance; // a paid-off loan owes 0, never -0
 }
 
 export async function loanStatus(db: Db, accountId: number, asOf = localToday()): Promise<LoanStatus | null> {

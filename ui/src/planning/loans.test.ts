@@ -7,11 +7,13 @@ import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";
 import type { LoanTerms } from "./amortize";
 import { billFromLoan } from "./billFromLoan";
+import { dueBills } from "./dueBills";
 import { enterRecurring } from "./enterRecurring";
 import { loanPaymentSplit } from "./loanPaymentSplit";
 import { loanStatus } from "./loanStatus";
 import { loadLoanTerms, removeLoanTerms, saveLoanTerms } from "./loanTerms";
-import { saveRecurring } from "./recurring";
+import { projectCashFlow } from "./projectCashFlow";
+import { listRecurring, saveRecurring } from "./recurring";
 import { addAccount, balanceOf, openBooks } from "./testBooks";
 
 const mortgage: LoanTerms = { principal: 10_000_000, rate: 6, periods: 360, perYear: 12, firstPayment: "2026-01-31" };
@@ -168,7 +170,7 @@ describe.each(driverFactories)("loan payments on the $name road", ({ open }) => 
     await expect(billFromLoan(b.db, b.loan, b.checking, b.interest)).rejects.toThrow("Twice-yearly loan payments cannot be scheduled as a bill");
   });
 
-  it("clears the loan exactly with its 360 entered payments and refuses a 361st", async () => {
+  it("clears the loan exactly with its 360 entered payments, and the last one ends the bill", async () => {
     const b = await mortgageBooks(open);
     const id = await saveRecurring(b.db, await billFromLoan(b.db, b.loan, b.checking, b.interest, { asOf: "2026-01-01" }));
     for (let n = 0; n < 360; n++) await enterRecurring(b.db, id);
@@ -180,8 +182,64 @@ describe.each(driverFactories)("loan payments on the $name road", ({ open }) => 
       { date: "2055-12-31", amount: -60000 },
       { date: "2055-11-30", amount: -59955 },
     ]);
-    await expect(enterRecurring(b.db, id)).rejects.toThrow("The loan is paid off");
-    expect(await b.db.get("SELECT next_date FROM recurring WHERE id = ?", [id])).toEqual({ next_date: "2056-01-31" });
+    await expect(enterRecurring(b.db, id)).rejects.toThrow("This schedule no longer exists");
+    expect(await listRecurring(b.db)).toEqual([]);
     expect(await b.db.get("SELECT COUNT(*) AS n FROM transactions WHERE account_id = ?", [b.loan])).toEqual({ n: 361 });
+  });
+
+  // 1,000.00 at 12 % over three monthly payments from 2026-01-31: 340.02, 340.02 and 340.03.
+  const short: LoanTerms = { principal: 100_000, rate: 12, periods: 3, perYear: 12, firstPayment: "2026-01-31" };
+  const toLoan = (b: Books, date: string, amount: number) =>
+    saveTransaction(b.db, { accountId: b.checking, date, payee: "Payoff", splits: [{ transferAccountId: b.loan, amount: -amount }] });
+
+  it.each([
+    [
+      "by its bill's three payments",
+      async (b: Books, id: number) => {
+        for (let n = 0; n < 3; n++) await enterRecurring(b.db, id);
+      },
+      [-34002, -34002, -34003],
+      false,
+    ],
+    [
+      "ahead of its schedule: the last payment is what is left",
+      async (b: Books, id: number) => {
+        await enterRecurring(b.db, id);
+        await toLoan(b, "2026-02-15", 10_000);
+        await enterRecurring(b.db, id);
+        await enterRecurring(b.db, id);
+      },
+      [-34002, -10_000, -34002, -23802],
+      false,
+    ],
+    [
+      "in its register, not through its bill",
+      async (b: Books, id: number) => {
+        await enterRecurring(b.db, id);
+        await toLoan(b, "2026-02-15", 66_998);
+        await expect(enterRecurring(b.db, id)).rejects.toThrow("The loan is paid off");
+      },
+      [-34002, -66_998],
+      true,
+    ],
+  ])("ends the bill of a loan paid off %s", async (_, payOff, payments, kept) => {
+    const b = await mortgageBooks(open, 100_000, short);
+    await installUndo(b.db);
+    const id = await saveRecurring(b.db, await billFromLoan(b.db, b.loan, b.checking, b.interest, { asOf: "2026-01-01" }));
+    await payOff(b, id);
+    expect(await balanceOf(b.db, b.loan)).toBe(0);
+    expect((await loanStatus(b.db, b.loan, "2026-04-01"))?.owed).toBe(0);
+    const paid = await b.db.query<{ amount: number }>("SELECT amount FROM transactions WHERE account_id = ? AND date > '2026-01-01' ORDER BY date, id", [
+      b.checking,
+    ]);
+    expect(paid.map((t) => t.amount)).toEqual(payments);
+    expect((await listRecurring(b.db)).map((r) => r.id)).toEqual(kept ? [id] : []);
+    expect(await dueBills(b.db, "2026-04-30")).toEqual([]);
+    expect((await projectCashFlow(b.db, { asOf: "2026-04-01" })).events).toEqual([]);
+    if (kept) return;
+    // Undone, the last payment and the bill come back together.
+    await undoLast(b.db);
+    expect(await listRecurring(b.db)).toMatchObject([{ id, next_date: "2026-03-31" }]);
+    expect(await balanceOf(b.db, b.loan)).toBeLessThan(0);
   });
 });

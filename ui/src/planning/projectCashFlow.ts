@@ -1,6 +1,7 @@
 // The cash-flow forecast: spending accounts projected day by day from today's balances through the
 // transactions already entered for later dates and the occurrences of the schedules (the arriving
-// side of scheduled transfers included). Unscheduled spending is not projected. Every conversion
+// side of scheduled transfers included), save the bills of loans that are paid off. Unscheduled
+// spending is not projected. Every conversion
 // uses the rates of the first day, so the daily total always equals the sum of converted balances.
 
 import { addDays, localToday } from "../core/dates";
@@ -8,6 +9,7 @@ import type { Db } from "../core/db";
 import { loadFx } from "../core/fx";
 import { sum } from "../core/money";
 import { nextDueDate } from "./dueDates";
+import { paidOffLoanBills } from "./loanBills";
 import type { SplitInput } from "../core/transactions";
 import { listRecurring, recurringSplits, type Recurring } from "./recurring";
 
@@ -125,7 +127,9 @@ export async function projectCashFlow(db: Db, options: ForecastOptions = {}): Pr
   // A missing account counts as the base currency.
   const currencyOf = (id: number) => byId.get(id)?.currency ?? fx.base;
   const converted = (amount: number, a: number, b: number) => fx.convert(amount, currencyOf(a), currencyOf(b), from);
+  const paidOff = await paidOffLoanBills(db);
   for (const rec of await listRecurring(db)) {
+    if (paidOff.has(rec.id)) continue;
     const legs = scheduleLegs(rec, converted).filter((leg) => coveredIds.has(leg.accountId));
     if (legs.length === 0) continue;
     let date = rec.next_date;

@@ -22,7 +22,7 @@ export function BillsView() {
 
   const today = localToday();
   const currencyOf = (accountId: number) => accounts.find((a) => a.id === accountId)?.currency ?? fx.base;
-  const soon = dueSoon(data.list, today, currencyOf, fx);
+  const soon = dueSoon(data.list.filter((rec) => !data.paidOff.has(rec.id)), today, currencyOf, fx);
   const label = (rec: Parameters<typeof scheduleCategoryLabel>[0]) => scheduleCategoryLabel(rec, acctName, catPath);
   const enter = async (rec: (typeof data.list)[number]) => {
     if (await act((t) => enterRecurring(t, rec.id, rec.next_date), "Enter bill")) notify(`Entered “${rec.payee}” of ${rec.next_date} in ${acctName.get(rec.account_id) ?? "its account"}`);
@@ -64,10 +64,11 @@ export function BillsView() {
             )}
             {data.list.map((rec) => {
               const d = daysBetween(today, rec.next_date);
+              const paidOff = data.paidOff.has(rec.id);
               return (
-                <tr key={rec.id} class={dueState(d, rec.remind_days)}>
+                <tr key={rec.id} class={paidOff ? undefined : dueState(d, rec.remind_days)}>
                   <td class="nowrap">
-                    {rec.next_date} <span class="muted small">{dueNote(d)}</span>
+                    {rec.next_date} <span class="muted small">{paidOff ? "paid off" : dueNote(d)}</span>
                   </td>
                   <ScheduleTexts payee={rec.payee} account={acctName.get(rec.account_id)} category={rec.splits ? splitCellText : label(rec)} />
                   <td>{everyLabel(rec.freq, rec.every)}</td>

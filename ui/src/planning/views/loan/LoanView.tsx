@@ -83,7 +83,7 @@ export function LoanView({ accountId }: ViewProps) {
           </>
         )}
       </div>
-      {paying && account && <ScheduleLoanPaymentDialog loanId={account.id} onClose={() => setPaying(false)} />}
+      {paying && account && <ScheduleLoanPaymentDialog loanId={account.id} bill={data.bill} onClose={() => setPaying(false)} />}
     </div>
   );
 }

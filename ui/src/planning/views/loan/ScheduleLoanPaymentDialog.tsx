@@ -1,34 +1,46 @@
 // "Schedule {loan} payment": the loan's next payment as a split bill of a paying account in the
-// loan's currency, re-divided into principal and interest every time it is entered.
+// loan's currency, re-divided into principal and interest every time it is entered. A loan that has
+// its bill already says so and offers to show that bill or to replace it, never to add a second.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { Modal } from "../../../kit/Modal";
 import { useSingleFlight } from "../../../kit/singleFlight";
+import { loanBillText } from "../../loanBills";
+import type { Recurring } from "../../recurring";
 import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
 
 interface ScheduleLoanPaymentDialogProps {
   loanId: number;
+  /** The loan's bill, when it has one. */
+  bill: Recurring | null;
   onClose: () => void;
 }
 
-export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPaymentDialogProps) {
-  const { accounts, cats, act, nav } = useApp()!;
+export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoanPaymentDialogProps) {
+  const { accounts, cats, act, nav, acctName } = useApp()!;
   const loan = accounts.find((a) => a.id === loanId)!;
   const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
   const expensePaths = cats.filter((c) => !c.is_income).map((c) => c.path);
 
+  const showBills = () => {
+    onClose();
+    nav({ name: "bills" });
+  };
   const schedule = useSingleFlight(async () => {
-    if (await act((t) => scheduleLoanPayment(t, loan, form), "Schedule loan payment")) {
-      onClose();
-      nav({ name: "bills" });
-    }
+    if (await act((t) => scheduleLoanPayment(t, loan, form, bill !== null), "Schedule loan payment")) showBills();
   });
 
   return (
     <Modal title={`Schedule ${loan.name} payment`} onClose={onClose}>
       <div class="form">
+        {bill && (
+          <p class="card warn small loan-bill">
+            {loanBillText(loan.name, bill, acctName.get(bill.account_id), loan.currency)} Replace it to pay from another account or
+            change the escrow; the new bill goes on from the same payment.
+          </p>
+        )}
         <label>
           Pay from
           <select aria-label="Pay from" value={form.from} onChange={(e) => patch({ from: e.currentTarget.value })}>
@@ -65,9 +77,18 @@ export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPayme
       </div>
       <footer>
         <button onClick={onClose}>Cancel</button>
-        <button class="primary" onClick={() => void schedule()}>
-          Schedule
-        </button>
+        {bill ? (
+          <>
+            <button onClick={() => void schedule()}>Replace bill</button>
+            <button class="primary" onClick={showBills}>
+              Show bill
+            </button>
+          </>
+        ) : (
+          <button class="primary" onClick={() => void schedule()}>
+            Schedule
+          </button>
+        )}
       </footer>
     </Modal>
   );

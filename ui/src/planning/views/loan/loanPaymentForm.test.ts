@@ -1,13 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { listAccounts } from "../../../core/accounts";
 import { listCategories } from "../../../core/categories";
+import { addMonths, localToday } from "../../../core/dates";
 import { driverFactories } from "../../../platform/testSupport";
+import { paymentDate } from "../../amortize";
+import { enterRecurring } from "../../enterRecurring";
 import { saveLoanTerms } from "../../loanTerms";
-import { listRecurring, recurringSplits } from "../../recurring";
+import { projectCashFlow } from "../../projectCashFlow";
+import { deleteRecurring, listRecurring, recurringSplits } from "../../recurring";
 import { addAccount, openBooks } from "../../testBooks";
 import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
 
-async function books(loanName = "Home Mortgage", perYear = 12) {
+async function books(loanName = "Home Mortgage", perYear = 12, firstPayment = "2026-01-31") {
   const db = await openBooks(driverFactories[0].open);
   await addAccount(db, "Card", "credit");
   await addAccount(db, "Checking", "checking", 1_000_000);
@@ -15,11 +19,11 @@ async function books(loanName = "Home Mortgage", perYear = 12) {
   const closed = await addAccount(db, "Old Savings", "savings");
   await db.run("UPDATE accounts SET closed = 1 WHERE id = ?", [closed]);
   const loanId = await addAccount(db, loanName, "loan", -10_000_000);
-  await saveLoanTerms(db, loanId, { principal: 10_000_000, rate: 6, periods: 360, perYear, firstPayment: "2026-01-31" });
+  await saveLoanTerms(db, loanId, { principal: 10_000_000, rate: 6, periods: 360, perYear, firstPayment });
   const accounts = await listAccounts(db);
   const loan = accounts.find((a) => a.id === loanId)!;
   const start = loanPaymentFormStart(loan, accounts, await listCategories(db));
-  const schedule = (more: Partial<LoanPaymentForm> = {}) => db.tx((t) => scheduleLoanPayment(t, loan, { ...start, ...more }));
+  const schedule = (more: Partial<LoanPaymentForm> = {}, replace = false) => db.tx((t) => scheduleLoanPayment(t, loan, { ...start, ...more }, replace));
   return { db, accounts, loan, start, schedule };
 }
 
@@ -69,5 +73,43 @@ describe("the loan-payment dialog's form", () => {
     const from = String(euro.accounts.find((a) => a.name === "Euro Checking")?.id);
     await expect(euro.schedule({ from })).rejects.toThrow("Pay the loan from an account in USD, the loan's currency");
     expect(await listRecurring(euro.db)).toEqual([]);
+  });
+});
+
+type Books = Awaited<ReturnType<typeof books>>;
+
+describe("a loan's one bill", () => {
+  // The first payment a month from today, entered ahead of its day; the bill then stands at the second.
+  const first = addMonths(localToday(), 1);
+  const second = paymentDate(first, 2, 12);
+
+  it.each([
+    [
+      "scheduled again: refused with what the bill is",
+      async (b: Books) =>
+        expect(b.schedule()).rejects.toThrow(`Home Mortgage already has a bill: -$599.55 monthly from Checking, next due ${second}.`),
+      -59955,
+    ],
+    ["replaced: the new bill goes on from the same payment", (b: Books) => b.schedule({ escrow: "250" }, true), -84955],
+    [
+      "deleted, then scheduled again: it starts after the payment entered",
+      async (b: Books, id: number) => {
+        await b.db.tx((t) => deleteRecurring(t, id));
+        await b.schedule();
+      },
+      -59955,
+    ],
+  ])("%s, and the forecast counts each payment once", async (_, again, amount) => {
+    const b = await books("Home Mortgage", 12, first);
+    const id = await b.schedule();
+    await enterRecurring(b.db, id);
+    await again(b, id);
+    expect((await listRecurring(b.db)).map((r) => [r.next_date, r.amount])).toEqual([[second, amount]]);
+    const payments = (await projectCashFlow(b.db, { days: 365 })).events.filter((e) => e.payee === "Home Mortgage");
+    expect(payments.slice(0, 2).map((e) => [e.date, e.kind])).toEqual([
+      [first, "entered"],
+      [second, "scheduled"],
+    ]);
+    expect(new Set(payments.map((e) => e.date)).size).toBe(payments.length);
   });
 });

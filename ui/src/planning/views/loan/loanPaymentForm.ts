@@ -1,12 +1,15 @@
 // The loan-payment dialog's form: which accounts may pay, the categories it starts with, and the
 // save, which makes the payment a split schedule of the paying account. Principal and interest are
-// amounts of the loan's currency, so only accounts in that currency may pay.
+// amounts of the loan's currency, so only accounts in that currency may pay. A loan has one bill: a
+// second is refused, and a replacement goes on from the due date of the bill it replaces.
 
 import type { AccountRow } from "../../../core/accounts";
 import { ensureCategoryPath, type CategoryRow } from "../../../core/categories";
+import { addDays } from "../../../core/dates";
 import type { Db } from "../../../core/db";
 import { typedMoney } from "../../../core/money";
 import { billFromLoan } from "../../billFromLoan";
+import { loanBills, loanBillText, removeLoanBills } from "../../loanBills";
 import { saveRecurring } from "../../recurring";
 
 const payingTypes = ["checking", "savings", "cash"];
@@ -39,8 +42,16 @@ export function loanPaymentFormStart(loan: AccountRow, accounts: readonly Accoun
   };
 }
 
-/** Schedules the loan's payment and answers the schedule's id; runs inside the caller's transaction. */
-export async function scheduleLoanPayment(db: Db, loan: AccountRow, form: LoanPaymentForm): Promise<number> {
+/**
+ * Schedules the loan's payment, in place of its bill when `replace` is set, and answers the
+ * schedule's id; runs inside the caller's transaction.
+ */
+export async function scheduleLoanPayment(db: Db, loan: AccountRow, form: LoanPaymentForm, replace = false): Promise<number> {
+  const [bill] = await loanBills(db, loan.id);
+  if (bill && !replace) {
+    const payer = await db.get<{ name: string }>("SELECT name FROM accounts WHERE id = ?", [bill.account_id]);
+    throw new Error(loanBillText(loan.name, bill, payer?.name, loan.currency));
+  }
   const from = Number(form.from);
   if (form.from === "" || !(from > 0)) throw new Error("Pick the account the payment comes from");
   if (!/interest/i.test(form.interest)) {
@@ -49,5 +60,7 @@ export async function scheduleLoanPayment(db: Db, loan: AccountRow, form: LoanPa
   const amount = typedMoney(form.escrow, loan.currency);
   const interestId = await ensureCategoryPath(db, form.interest, false);
   const escrow = amount ? { categoryId: await ensureCategoryPath(db, form.escrowCategory, false), amount } : null;
-  return saveRecurring(db, await billFromLoan(db, loan.id, from, interestId, { escrow }));
+  if (bill) await removeLoanBills(db, loan.id);
+  const asOf = bill ? addDays(bill.next_date, -1) : undefined;
+  return saveRecurring(db, await billFromLoan(db, loan.id, from, interestId, { escrow, asOf }));
 }
