@@ -3,9 +3,10 @@
 // own (tests/services/keyring_session.sh), against the stand-in's SimpleFIN Bridge.
 // A setup token is claimed (no Content-Length sent; the Access URL's credentials only ever in a
 // Basic header), a download is previewed and committed as "Bank sync" with the download's own time
-// as the last sync, a second download brings nothing twice, and undo takes the rows away and puts
-// the last sync back. With a login keyring the access key goes into the keychain; without one
-// ("missing") the page asks, and keeps it in the data file only once the user agrees.
+// as the last sync, a second download brings nothing twice and offers no Import, and undo takes the
+// rows away and the last sync with them. With a login keyring the access key goes into the
+// keychain; without one ("missing") the page asks, and keeps it in the data file only once the user
+// agrees.
 // Token, Access URL and its password never show in the page, its console, toasts, questions or
 // crash log, the host's error texts or its output.
 // Usage: tsx e2e/bankSyncHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
@@ -13,7 +14,7 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import type { Locator, Page } from "playwright-core";
-import { footer, importPreview, openImport, previewCard } from "./importSteps";
+import { footer, importButton, importPreview, openImport, previewCard } from "./importSteps";
 import { eventually, toast } from "./pageSteps";
 import { answerQuestion, type HttpsRequest, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
@@ -143,7 +144,8 @@ try {
     { memo: "weekly shop" },
   ]);
 
-  // A second download asks from ten days before the last sync and brings nothing twice.
+  // A second download asks from ten days before the last sync and brings nothing twice: nothing to
+  // import, so no Import, and the last sync stays.
   await page.getByRole("button", { name: "Import another file" }).click();
   await card.getByText("Connected", { exact: false }).waitFor();
   await card.getByText("last download", { exact: false }).waitFor();
@@ -151,30 +153,22 @@ try {
   await checking.waitFor();
   assert.equal(new URL(sent.at(-1)!.url).searchParams.get("start-date"), String(firstSync - 10 * 86400));
   assert.equal(await footer(page).innerText(), "0 items will be imported · 1 likely duplicate skipped");
-  assert.equal(await importPreview(page), "0 transactions and 0 investment transactions imported; 1 skipped; 0 accounts created.");
-  assert.deepEqual(await bookedEntries(), booked);
-  const secondSync = Number(await lastSync());
-  assert.ok(secondSync > firstSync);
+  assert.ok(await importButton(page).isDisabled(), "Import is offered when nothing would be imported");
+  await page.getByRole("button", { name: "Start over" }).click();
+  assert.equal(await lastSync(), String(firstSync));
 
-  // Undo, step by step: the last sync goes back; then the rows and the accounts go, and no last sync is left.
+  // Undo: the rows and the accounts go, and no last sync is left.
   await page.getByRole("button", { name: "File menu" }).click();
   await page.getByRole("menuitem", { name: /^Undo Bank sync/ }).waitFor();
   await page.getByRole("button", { name: "File menu" }).click();
-  const undo = async () => {
-    await page.locator(".import").click({ position: { x: 5, y: 5 } });
-    await page.keyboard.press("Control+z");
-    await toast(page, "Undid: Bank sync");
-  };
-  await undo();
-  await eventually(lastSync, String(firstSync));
-  assert.deepEqual(await bookedEntries(), booked);
-  await undo();
+  await page.locator(".import").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+  await toast(page, "Undid: Bank sync");
   await eventually(bookedEntries, []);
   assert.equal(await lastSync(), null);
   assert.deepEqual(await books.query("SELECT name FROM accounts"), []);
 
   // Disconnecting clears the keychain and the file; a token already claimed is refused.
-  await page.getByRole("button", { name: "Import another file" }).click();
   await card.getByRole("button", { name: "Disconnect" }).click();
   await card.getByLabel("SimpleFIN setup token").waitFor();
   assert.equal(await host.call("secret_get", { key: keychainKey }), null);

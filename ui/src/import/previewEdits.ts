@@ -33,9 +33,9 @@ export function selectedCount(account: PreviewAccount): number {
   return account.txns.filter((t) => t.include).length + account.inv.filter((t) => t.include).length;
 }
 
-/** Ticked entries of every account, and entries (bank and investment) that look like duplicates whether ticked or not. */
+/** Ticked entries of every account, and the entries (bank and investment) that look like duplicates and are left unticked. */
 export function previewTotals(preview: ImportPreview): { selected: number; duplicates: number } {
-  const looksDuplicate = (item: PreviewItem<unknown>) => item.status === "duplicate" || item.status === "possible";
+  const looksDuplicate = (item: PreviewItem<unknown>) => !item.include && (item.status === "duplicate" || item.status === "possible");
   let selected = 0;
   let duplicates = 0;
   for (const account of preview.accounts) {
@@ -43,4 +43,9 @@ export function previewTotals(preview: ImportPreview): { selected: number; dupli
     duplicates += account.txns.filter(looksDuplicate).length + account.inv.filter(looksDuplicate).length;
   }
   return { selected, duplicates };
+}
+
+/** True when the preview's accounts hold no ticked entry: its Import would write nothing but an empty undo step. */
+export function nothingTicked(preview: ImportPreview): boolean {
+  return preview.accounts.length > 0 && preview.accounts.every((account) => selectedCount(account) === 0);
 }

@@ -59,6 +59,7 @@ describe("counts with their nouns", () => {
     ["2 transactions, 1 investment · 2 selected", previewAccountLine(account([txn("new"), txn("duplicate")], [inv("new")]))],
     ["1 item will be imported · 0 likely duplicates skipped", previewFootText(preview([account([txn("new")])]))],
     ["1 item will be imported · 1 likely duplicate skipped", previewFootText(preview([account([txn("new"), txn("possible")])]))],
+    ["1 item will be imported · 1 likely duplicate skipped", previewFootText(preview([account([{ ...txn("possible"), include: true }, txn("duplicate")])]))],
     ["2 categories will be added", previewFootText(preview([], { categories: 2, securities: 0, prices: 0 }))],
     ["1 category, 1 security and 1 price will be added", previewFootText(preview([], { categories: 1, securities: 1, prices: 1 }))],
     ["2 securities and 1,500 prices added.", namesAddedText({ categories: 0, securities: 2, prices: 1_500 })],
