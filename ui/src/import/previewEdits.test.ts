@@ -11,7 +11,7 @@ const preview: ImportPreview = {
   parsed: newParsedImport("ofx"),
   accounts: [
     account({ targetId: 7, txns: [item("new"), item("duplicate", true), item("possible"), item("counterpart")], inv: [inv("duplicate"), inv("new")] }),
-    account({ txns: [item("new")] }),
+    account({ txns: [item("new"), item("changed", true)] }),
   ],
   warnings: [],
   names: { categories: 0, securities: 0, prices: 0 },
@@ -22,12 +22,18 @@ describe("the preview's edits", () => {
   const untickedAll = { ...preview, accounts: preview.accounts.map((a) => ({ ...a, txns: unticked(a.txns), inv: unticked(a.inv) })) };
 
   it.each([
-    ["as read", preview, { selected: 4, duplicates: 2 }, false],
-    ["with the possible duplicate ticked too", setEntryIncluded(preview, 0, "txns", 2, true), { selected: 5, duplicates: 1 }, false],
-    ["with the ticked duplicate unticked and the investment one ticked", setEntryIncluded(setEntryIncluded(preview, 0, "txns", 1, false), 0, "inv", 0, true), { selected: 4, duplicates: 2 }, false],
-    ["with every entry unticked", untickedAll, { selected: 0, duplicates: 3 }, true],
-    ["of a file of lists alone", { ...preview, accounts: [] }, { selected: 0, duplicates: 0 }, false],
-  ])("counts ticked entries and the likely duplicates left unticked, bank and investment alike, %s", (_, edited, totals, nothing) => {
+    ["as read", preview, { selected: 4, updated: 1, duplicates: 2 }, false],
+    ["with the possible duplicate ticked too", setEntryIncluded(preview, 0, "txns", 2, true), { selected: 5, updated: 1, duplicates: 1 }, false],
+    [
+      "with the ticked duplicate unticked and the investment one ticked",
+      setEntryIncluded(setEntryIncluded(preview, 0, "txns", 1, false), 0, "inv", 0, true),
+      { selected: 4, updated: 1, duplicates: 2 },
+      false,
+    ],
+    ["with every entry unticked", untickedAll, { selected: 0, updated: 0, duplicates: 3 }, true],
+    ["with only the change to a booked entry ticked", setEntryIncluded(untickedAll, 1, "txns", 1, true), { selected: 0, updated: 1, duplicates: 3 }, false],
+    ["of a file of lists alone", { ...preview, accounts: [] }, { selected: 0, updated: 0, duplicates: 0 }, false],
+  ])("counts ticked entries, ticked changes to booked ones, and the likely duplicates left unticked, bank and investment alike, %s", (_, edited, totals, nothing) => {
     expect([previewTotals(edited), nothingTicked(edited)]).toEqual([totals, nothing]);
     expect(previewTotals(preview).selected).toBe(4);
   });
