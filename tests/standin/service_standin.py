@@ -28,8 +28,10 @@ SimpleFIN Bridge
                                 (USD checking, JPY savings, flight miles in a currency of their
                                 own) with transactions posted since S, one pending transaction
                                 and one not yet posted (posted 0, no pending flag), and "errlist"
-                                with "code" and "message" ("errors" without version 2); 403
-                                without valid credentials
+                                with "code" and "message" ("errors" without version 2); from the
+                                second download with the same credentials on, the bank has
+                                changed the amount of one posted transaction (a tip added) and
+                                posted one more; 403 without valid credentials
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -108,6 +110,7 @@ class Bridge:
         self.lock = threading.Lock()
         self.claimed = set()
         self.credentials = set()
+        self.downloaded = set()
 
     def claim(self, token):
         with self.lock:
@@ -128,21 +131,31 @@ class Bridge:
         with self.lock:
             return (user, password) in self.credentials
 
+    def downloaded_before(self, header):
+        """Whether these credentials downloaded before; counts this download."""
+        with self.lock:
+            before = header in self.downloaded
+            self.downloaded.add(header)
+            return before
 
-def account_set(start, version2):
+
+def account_set(start, version2, later):
     now = int(time.time())
     checking = [
         {"id": "chk-1", "posted": now - 20 * DAY, "amount": "-4.99", "description": "COFFEE ROASTERS #12",
          "payee": "Coffee Roasters", "memo": ""},
         {"id": "chk-2", "posted": now - 12 * DAY, "amount": "2500.00", "description": "PAYROLL ACME CORP",
          "payee": "", "memo": ""},
-        {"id": "chk-3", "posted": now - 3 * DAY, "amount": "-61.20", "description": "Grocer <b>Market</b>\tStreet",
-         "payee": "Grocer", "memo": "weekly shop"},
+        {"id": "chk-3", "posted": now - 3 * DAY, "amount": "-63.45" if later else "-61.20",
+         "description": "Grocer <b>Market</b>\tStreet", "payee": "Grocer", "memo": "weekly shop"},
         {"id": "chk-4", "posted": 0, "transacted_at": now - DAY, "amount": "-15.00", "description": "PENDING CARD",
          "payee": "Pending Shop", "memo": "", "pending": True},
         {"id": "chk-5", "posted": 0, "transacted_at": now - DAY, "amount": "-7.25", "description": "NOT YET POSTED",
          "payee": "Unposted Shop", "memo": ""},
     ]
+    if later:
+        checking.append({"id": "chk-6", "posted": now - 2 * DAY, "amount": "-8.00", "description": "CITY PARKING",
+                         "payee": "City Parking", "memo": ""})
     savings = [
         {"id": "sav-1", "posted": now - 30 * DAY, "amount": "12345", "description": "Interest",
          "payee": "", "memo": ""},
@@ -250,10 +263,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/simplefin/bridge/info":
             return self.answer(200, {"versions": ["1.0", "2.0"]})
         if path == "/simplefin/bridge/accounts":
-            if not self.server.bridge.authorized(self.headers.get("Authorization")):
+            authorization = self.headers.get("Authorization")
+            if not self.server.bridge.authorized(authorization):
                 return self.answer(403, "Forbidden", "text/plain")
             start = int(query.get("start-date", "0"))
-            return self.answer(200, account_set(start, query.get("version") == "2"))
+            later = self.server.bridge.downloaded_before(authorization)
+            return self.answer(200, account_set(start, query.get("version") == "2", later))
         if path == "/query":
             return self.answer(200, quote_answer(query))
         if path == "/big":

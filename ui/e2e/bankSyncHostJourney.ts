@@ -3,10 +3,12 @@
 // own (tests/services/keyring_session.sh), against the stand-in's SimpleFIN Bridge.
 // A setup token is claimed (no Content-Length sent; the Access URL's credentials only ever in a
 // Basic header), a download is previewed (an account in miles left out, an entry not yet posted
-// never shown) and committed as "Bank sync" with the download's own time
-// as the last sync, a second download brings nothing twice, and undo takes the rows away and puts
-// the last sync back. With a login keyring the access key goes into the keychain; without one
-// ("missing") the page asks, and keeps it in the data file only once the user agrees.
+// never shown) and committed as "Bank sync" with the download's own time as the last sync; later
+// downloads bring nothing twice, show an entry the bank changed since it was booked apart (left as
+// booked, counted by the balance check; taken, given the bank's figures), and offer no Import when
+// nothing is new; undo takes each step back. With a login keyring the access key goes into the
+// keychain; without one ("missing") the page asks, and keeps it in the data file only once the
+// user agrees.
 // Token, Access URL and its password never show in the page, its console, toasts, questions or
 // crash log, the host's error texts or its output.
 // Usage: tsx e2e/bankSyncHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
@@ -14,7 +16,7 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import type { Locator, Page } from "playwright-core";
-import { footer, importPreview, openImport, previewCard } from "./importSteps";
+import { footer, importButton, importPreview, openImport, previewCard } from "./importSteps";
 import { eventually, toast } from "./pageSteps";
 import { answerQuestion, type HttpsRequest, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
@@ -150,20 +152,62 @@ try {
     { memo: "weekly shop" },
   ]);
 
-  // A second download asks from ten days before the last sync and brings nothing twice.
-  await page.getByRole("button", { name: "Import another file" }).click();
-  await card.getByText("Connected", { exact: false }).waitFor();
-  await card.getByText("last download", { exact: false }).waitFor();
-  await card.getByRole("button", { name: "Download new transactions" }).click();
-  await checking.waitFor();
+  // A second download asks from ten days before the last sync. The bank has since changed the
+  // grocer's amount (a tip) and posted parking: the grocer is no duplicate but a change, shown apart.
+  // Left as booked, it is skipped and the balance check counts it out of the difference.
+  const downloadAgain = async () => {
+    await page.getByRole("button", { name: "Import another file" }).click();
+    await card.getByText("last download", { exact: false }).waitFor();
+    await card.getByRole("button", { name: "Download new transactions" }).click();
+    await checking.waitFor();
+  };
+  await downloadAgain();
   assert.equal(new URL(sent.at(-1)!.url).searchParams.get("start-date"), String(firstSync - 10 * 86400));
-  assert.equal(await footer(page).innerText(), "0 items will be imported · 1 likely duplicate skipped");
-  assert.equal(await importPreview(page), "0 transactions and 0 investment transactions imported; 1 skipped; 0 accounts created.");
-  assert.deepEqual(await bookedEntries(), booked);
+  const grocerDate = (await books.get<{ date: string }>("SELECT date FROM transactions WHERE amount = -6120"))!.date;
+  const grocer = checking.locator("tbody tr", { hasText: "Grocer" });
+  assert.deepEqual(await grocer.locator("td").allInnerTexts(), ["", "Changed", grocerDate, "Grocer", "changed since it was imported: -61.20 → -63.45", "-63.45"]);
+  assert.equal(await footer(page).innerText(), "1 item will be imported · 1 changed entry updated · 0 likely duplicates skipped");
+  await page.getByLabel(`Include ${grocerDate} Grocer`).uncheck();
+  assert.equal(await footer(page).innerText(), "1 item will be imported · 0 likely duplicates skipped");
+  assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
   const secondSync = Number(await lastSync());
   assert.ok(secondSync > firstSync);
+  const afterSecond = [...booked, { ...booked[0], amount: -800 }];
+  assert.deepEqual(await bookedEntries(), afterSecond);
+  const balanceCheck = page.locator(".card.check", { hasText: "Stand-in Bank – Everyday Checking: balance check" });
+  const gap = "(difference -$1,191.25). Of that, -$2.25 is what the bank changed in 1 transaction left as booked. The rest, -$1,189.00, usually means the opening balance or older transactions are missing.";
+  assert.ok((await balanceCheck.locator("p").innerText()).endsWith(`this account shows $2,425.81 ${gap}`), await balanceCheck.innerText());
+  await balanceCheck.getByRole("button", { name: "Add a -$1,189.00 balance adjustment" }).waitFor();
 
-  // Undo, step by step: the last sync goes back; then the rows and the accounts go, and no last sync is left.
+  // A third download takes the bank's figures for the booked grocer, in the import's one undo step.
+  // The grocer is reconciled (marked here outside the history, as a finished reconciliation would
+  // leave it): Import asks first, and a no writes nothing.
+  await books.exec("UPDATE undo_state SET active = 0; UPDATE transactions SET status = 'R' WHERE amount = -6120; UPDATE undo_state SET active = 1");
+  await downloadAgain();
+  assert.equal(new URL(sent.at(-1)!.url).searchParams.get("start-date"), String(secondSync - 10 * 86400));
+  assert.equal(await footer(page).innerText(), "0 items will be imported · 1 changed entry updated · 1 likely duplicate skipped");
+  let question = answerQuestion(page, questions, false);
+  await importButton(page).click();
+  await question;
+  assert.equal(questions.at(-1), "1 transaction the bank changed is reconciled. Change it anyway?");
+  assert.equal(await lastSync(), String(secondSync));
+  question = answerQuestion(page, questions, true);
+  assert.equal(
+    await importPreview(page),
+    "0 transactions and 0 investment transactions imported; 1 booked transaction given the bank's changed figures; 1 skipped; 0 accounts created.",
+  );
+  assert.deepEqual(await bookedEntries(), afterSecond.map((e) => (e.amount === -6120 ? { ...e, amount: -6345 } : e)));
+  await question;
+  assert.ok((await balanceCheck.locator("p").innerText()).endsWith("(difference -$1,189.00). Usually the opening balance or older transactions are missing."));
+
+  // A fourth brings nothing new: nothing to import, so no Import.
+  await downloadAgain();
+  assert.equal(await footer(page).innerText(), "0 items will be imported · 2 likely duplicates skipped");
+  assert.ok(await importButton(page).isDisabled(), "Import is offered when nothing would be imported");
+  await page.getByRole("button", { name: "Start over" }).click();
+
+  // Undo, step by step: the grocer's booked amount and the last sync go back; then the parking;
+  // then the rows and the accounts go, and no last sync is left.
   await page.getByRole("button", { name: "File menu" }).click();
   await page.getByRole("menuitem", { name: /^Undo Bank sync/ }).waitFor();
   await page.getByRole("button", { name: "File menu" }).click();
@@ -173,6 +217,9 @@ try {
     await toast(page, "Undid: Bank sync");
   };
   await undo();
+  await eventually(lastSync, String(secondSync));
+  assert.deepEqual(await bookedEntries(), afterSecond);
+  await undo();
   await eventually(lastSync, String(firstSync));
   assert.deepEqual(await bookedEntries(), booked);
   await undo();
@@ -181,7 +228,6 @@ try {
   assert.deepEqual(await books.query("SELECT name FROM accounts"), []);
 
   // Disconnecting clears the keychain and the file; a token already claimed is refused.
-  await page.getByRole("button", { name: "Import another file" }).click();
   await card.getByRole("button", { name: "Disconnect" }).click();
   await card.getByLabel("SimpleFIN setup token").waitFor();
   assert.equal(await host.call("secret_get", { key: keychainKey }), null);
@@ -191,7 +237,7 @@ try {
   await page.locator(".import .card.error", { hasText: "This SimpleFIN token was already used or doesn’t exist." }).waitFor();
   await secretsNowhere(opened);
   assert.deepEqual(problems, []);
-  console.log(`bank sync journey on the host (${mode} keyring): claimed, downloaded, committed, downloaded again, undone; no secret shown`);
+  console.log(`bank sync journey on the host (${mode} keyring): claimed, downloaded, committed, a change left and taken, undone; no secret shown`);
 } finally {
   await journey.close();
 }

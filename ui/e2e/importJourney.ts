@@ -14,7 +14,7 @@ import { benchOfx } from "../scripts/importBenchFiles";
 import { quickenEncryptedMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { books, chooseFile, footer, importAnother, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
+import { books, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
 import { toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
@@ -128,6 +128,11 @@ async function qifJourney(page: Page): Promise<void> {
   assert.deepEqual(await statuses(page), Array(7).fill("Duplicate"));
   await shot(page, "chromium-duplicates");
   await until(() => footer(page), "0 items will be imported · 7 likely duplicates skipped");
+  assert.ok(await importButton(page).isDisabled(), "Import is offered when nothing would be imported");
+  await page.getByLabel("Include 2024-03-01 Whole Foods Market").check();
+  await until(() => footer(page), "1 item will be imported · 6 likely duplicates skipped");
+  assert.ok(await importButton(page).isEnabled());
+  await page.getByLabel("Include 2024-03-01 Whole Foods Market").uncheck();
 
   // Ctrl+Z under the open preview undoes the import it duplicates: the preview is read again from
   // the books as they are now, its accounts made again, and imports.

@@ -33,9 +33,12 @@ export async function retarget(page: Page, heading: string, target: string): Pro
   await until(() => card.getByLabel(`Target of ${heading}`).locator("option:checked"), target);
 }
 
+/** The preview footer's Import button. */
+export const importButton = (page: Page) => page.locator(".preview-foot").getByRole("button", { name: "Import", exact: true });
+
 /** Imports the preview; answers the result's counts line. */
 export async function importPreview(page: Page): Promise<string> {
-  await page.locator(".preview-foot").getByRole("button", { name: "Import", exact: true }).click();
+  await importButton(page).click();
   await page.locator(".import h1", { hasText: "Import complete" }).waitFor();
   return page.locator(".import .card p").first().innerText();
 }

@@ -35,7 +35,7 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     ]);
     const { counts } = await importInto(db, parsed, [yen]);
     const union = (await listAccounts(db)).find((a) => a.name === "Credit Union")!;
-    expect(counts).toEqual({ accountsCreated: 1, transactions: 2, investments: 0, skipped: 0, accountIds: [yen], names: { categories: 0, securities: 0, prices: 0 } });
+    expect(counts).toEqual({ accountsCreated: 1, transactions: 2, investments: 0, updated: 0, skipped: 0, accountIds: [yen], names: { categories: 0, securities: 0, prices: 0 } });
     expect(union.type).toBe("checking");
     // Hundredths to yen round halves up (-0.50 is 0); without a rate a yen arrives as a dollar.
     expect(await db.query("SELECT account_id, amount FROM transactions ORDER BY id")).toEqual([

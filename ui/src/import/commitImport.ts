@@ -5,6 +5,9 @@
 // payees, tags, splits, counterparts and cash sides, go through an ImportRowWriter. The import's
 // undo statement removes those again, and the payees and tags made for them.
 //
+// A bank download's changes the user took are given to the booked transactions while logging is
+// still on: the import's undo group puts the old figures back through their ordinary statements.
+//
 // A bank id is written only when it is free in the target account (already in the books or written
 // by this import), and an investment entry's fingerprint likewise: a ticked duplicate or a
 // statement that appears twice never fails the whole import on a unique index.
@@ -23,6 +26,7 @@ import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTx
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../core/snapshots";
+import { takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
@@ -33,6 +37,8 @@ export interface ImportCounts {
   accountsCreated: number;
   transactions: number;
   investments: number;
+  /** Booked transactions given the figures the bank changed them to. */
+  updated: number;
   skipped: number;
   accountIds: number[];
   /** What the file's lists added: categories and securities made, prices stored. */
@@ -45,7 +51,8 @@ const rebuildSnapshotsAbove = 200;
 const flushAbove = 8000;
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
-const included = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include);
+/** The kept entries the commit writes as new rows: all but the changes taken for booked transactions. */
+const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include && i.status !== "changed");
 
 /** Refuses a new account without a name, or named like an account the books already hold. */
 export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
@@ -64,6 +71,7 @@ class Committing {
     accountsCreated: 0,
     transactions: 0,
     investments: 0,
+    updated: 0,
     skipped: 0,
     accountIds: [],
     names: { categories: 0, securities: 0, prices: 0 },
@@ -103,13 +111,13 @@ class Committing {
     }
     for (const [fileName, id] of fileAccounts) this.accountsByName.set(fileName, id);
     for (const [i, account] of accounts.entries()) {
-      for (const { item } of included(account.txns)) {
+      for (const { item } of written(account.txns)) {
         for (const split of entrySplits(item)) {
           await this.category(split.category);
           if (split.transfer) await this.transferTarget(split.transfer, this.counts.accountIds[i], item.payee);
         }
       }
-      for (const { item } of included(account.inv)) {
+      for (const { item } of written(account.inv)) {
         await this.security(item.security, item.symbol);
         if (item.action === "div" || item.action === "reinv") await this.category(item.incomeCategory ?? dividendCategory, true);
       }
@@ -137,12 +145,13 @@ class Committing {
       const sourceCurrency = account.source.currency ?? "USD";
       const currency = this.currencies.get(accountId) ?? "USD";
       const rescale = (amount: number) => rescaleMinor(amount, sourceCurrency, currency);
-      const freeBankId = await this.freeValues(bankIds, accountId, "SELECT fitid AS v FROM transactions WHERE account_id = ? AND fitid", included(account.txns).map((p) => p.item.fitid));
+      const freeBankId = await this.freeValues(bankIds, accountId, "SELECT fitid AS v FROM transactions WHERE account_id = ? AND fitid", written(account.txns).map((p) => p.item.fitid));
       for (const preview of account.txns) {
         if (!preview.include) {
           this.counts.skipped++;
           continue;
         }
+        if (preview.status === "changed") continue;
         const { item } = preview;
         const splits: SplitInput[] = [];
         for (const split of entrySplits(item)) {
@@ -181,7 +190,7 @@ class Committing {
           (r) => [r.fitid, r.id] as const,
         ),
       );
-      const freeFp = await this.freeValues(invFps, accountId, "SELECT import_fp AS v FROM inv_txns WHERE account_id = ? AND import_fp", included(account.inv).map((p) => p.item.importFp));
+      const freeFp = await this.freeValues(invFps, accountId, "SELECT import_fp AS v FROM inv_txns WHERE account_id = ? AND import_fp", written(account.inv).map((p) => p.item.importFp));
       for (const preview of account.inv) {
         if (!preview.include) {
           this.counts.skipped++;
@@ -312,6 +321,7 @@ export function commitImportPreview(db: Db, preview: ImportPreview): Promise<Imp
     if (entries > rebuildSnapshotsAbove) await t.run("DELETE FROM balance_snapshots");
     const committing = new Committing(t, preview);
     await committing.makeNames();
+    committing.counts.updated = await takeBankFigures(t, takenChanges(preview.accounts));
     const batchId = crypto.randomUUID();
     const namesBefore = await t.get<{ tags: number; payees: number }>(
       "SELECT (SELECT COALESCE(MAX(id), 0) FROM tags) AS tags, (SELECT COALESCE(MAX(id), 0) FROM payees) AS payees",

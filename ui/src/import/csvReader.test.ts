@@ -22,6 +22,29 @@ describe("guessCsvMapping", () => {
   });
 
   it.each([
+    [
+      "a payment service's always empty transfer column beside its debit and credit",
+      "Date,Time,Name,Type,Transfer Amount,Debit Amount,Credit Amount,Balance\n01/05/2025,10:00,Acme,Payment,,12.00,,88.00\n01/06/2025,11:00,Bob,Refund,,,5.00,93.00",
+      { date: 0, payee: 2, debit: 5, credit: 6 },
+    ],
+    [
+      "a card processor's always empty dispute date and notes before the columns that hold them",
+      "id,dispute_date,transaction_date,note,description,memo,amount\nch_1,,2025-01-05,,Coffee,espresso,-4.50\nch_2,,2025-01-06,,Books,,-20.00",
+      { date: 2, payee: 4, memo: 5, amount: 6, dateOrder: "YMD" },
+    ],
+    [
+      "an amount column that holds no amount, so the debit and credit columns",
+      "Date,Description,Amount,Debit,Credit\n31/01/2024,Shop,n/a,12.00,\n01/02/2024,Pay,n/a,,5.00",
+      { date: 0, payee: 1, debit: 3, credit: 4, dateOrder: "DMY" },
+    ],
+  ])("passes over %s", (_, text, mapping) => {
+    const cells = rows(text);
+    const guessed = guessCsvMapping(cells);
+    expect(guessed).toEqual({ dateOrder: "MDY", hasHeader: true, ...mapping });
+    expect(csvToParsedImport(cells, guessed).warnings).toEqual([]);
+  });
+
+  it.each([
     [["2024-01-31"], "YMD"],
     [["01/02/2024", "31/01/2024"], "DMY"],
     [["01.02.2024", "12.02.2024"], "MDY"],

@@ -47,20 +47,24 @@ const payeeKindWords = ["details", "narrative"];
 /** Money one way only ("Debit Amount", "Paid in"), as against a signed amount ("Debit/Credit"). */
 const oneWay = (h: string) => headerRules.debit(h) !== headerRules.credit(h);
 
+/** Whether a column holds something the field can read in at least one data row (any column when there are none). */
+type ColumnHolds = (column: number, field: CsvField) => boolean;
+
 /**
- * The column a field takes by its header: for the payee a column that names it outright before one
- * that may hold the kind of entry; for the amount a signed column before one of money one way, and
- * one of those only when the other way has no column of its own.
+ * The column a field takes by its header, among the columns that hold values it can read: for the
+ * payee a column that names it outright before one that may hold the kind of entry; for the amount
+ * a signed column before one of money one way, and one of those only when the other way has no
+ * column of its own.
  */
-function guessColumn(header: readonly string[], field: CsvField): number {
-  const first = (test: (h: string) => boolean) => header.findIndex(test);
+function guessColumn(header: readonly string[], field: CsvField, holds: ColumnHolds): number {
+  const first = (test: (h: string) => boolean, as: CsvField = field) => header.findIndex((h, i) => test(h) && holds(i, as));
   if (field === "payee") {
     const named = first((h) => payeeWords.some((w) => h.includes(w)));
     return named >= 0 ? named : first(headerRules.payee);
   }
   if (field === "amount") {
     const signed = first((h) => headerRules.amount(h) && !oneWay(h));
-    const bothWays = first(headerRules.debit) >= 0 && first(headerRules.credit) >= 0;
+    const bothWays = first(headerRules.debit, "debit") >= 0 && first(headerRules.credit, "credit") >= 0;
     return signed >= 0 || bothWays ? signed : first(headerRules.amount);
   }
   return first(headerRules[field]);
@@ -68,6 +72,15 @@ function guessColumn(header: readonly string[], field: CsvField): number {
 
 function isHeader(cells: readonly string[]): boolean {
   return cells.some((c) => /[a-z]/.test(c)) && !cells.some((c) => parseDate(c, "MDY") !== null || parseMoney(c) !== null);
+}
+
+const dateOrders: readonly DateOrder[] = ["MDY", "DMY", "YMD"];
+
+/** What a cell of each field must hold to count as a value of it. */
+function cellReads(field: CsvField): (cell: string) => boolean {
+  if (field === "date") return (cell) => dateOrders.some((order) => parseDate(cell, order) !== null);
+  if (field === "amount" || field === "debit" || field === "credit") return (cell) => parseMoney(cell) !== null;
+  return (cell) => cell.trim() !== "";
 }
 
 function guessDateOrder(cells: readonly string[]): DateOrder {
@@ -79,10 +92,17 @@ function guessDateOrder(cells: readonly string[]): DateOrder {
 export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMapping {
   const first = (rows[0] ?? []).map((c) => c.toLowerCase());
   const hasHeader = isHeader(first);
+  const data = rows.slice(hasHeader ? 1 : 0);
+  // Exports carry columns that stay empty in every row ("Transfer Amount", "dispute_date"): a
+  // header alone does not make such a column the field's.
+  const holds: ColumnHolds = (column, field) => {
+    const reads = cellReads(field);
+    return data.length === 0 || data.some((row) => reads(row[column] ?? ""));
+  };
   const mapping: CsvMapping = { date: 0, dateOrder: "MDY", hasHeader };
   if (hasHeader) {
     for (const field of csvFields) {
-      const column = guessColumn(first, field);
+      const column = guessColumn(first, field, holds);
       if (column >= 0) mapping[field] = column;
     }
   }
@@ -92,7 +112,7 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
     delete mapping.debit;
     delete mapping.credit;
   }
-  mapping.dateOrder = guessDateOrder(rows.slice(hasHeader ? 1 : 0).map((row) => row[mapping.date] ?? ""));
+  mapping.dateOrder = guessDateOrder(data.map((row) => row[mapping.date] ?? ""));
   return mapping;
 }
 

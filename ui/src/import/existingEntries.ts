@@ -92,10 +92,15 @@ export async function rowsIn<T>(db: Db, sql: string, accountId: number, values: 
   return rows;
 }
 
-/** Large mode: the transactions that carry one of the bank ids (their date empty, their amount 0). */
+/** Large mode: the transactions that carry one of the bank ids, with their figures (a bank download compares them). */
 export async function readBankIdMatches(db: Db, accountId: number, fitids: readonly string[], into: ExistingTxns): Promise<void> {
-  const rows = await rowsIn<{ fitid: string; id: number }>(db, "SELECT fitid, id FROM transactions WHERE account_id = ? AND fitid", accountId, fitids);
-  for (const row of rows) into.byFitid.set(row.fitid, { id: row.id, date: "", amount: 0, fitid: row.fitid, import_fp: null, payee: null });
+  const rows = await rowsIn<{ fitid: string; id: number; date: string; amount: number }>(
+    db,
+    "SELECT fitid, id, date, amount FROM transactions WHERE account_id = ? AND fitid",
+    accountId,
+    fitids,
+  );
+  for (const row of rows) into.byFitid.set(row.fitid, { ...row, import_fp: null, payee: null });
 }
 
 /** The existing transaction with the entry's fingerprint, date and amount (in the account's digits). */

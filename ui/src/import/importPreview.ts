@@ -11,6 +11,10 @@
 // fingerprints keep the file's figures. A transfer that names an account of the file goes where
 // that account goes, so a retargeted account still pairs its transfers. An entry with an amount
 // its reader could not read starts unticked, whatever its status.
+//
+// A bank download's entry whose bank id is booked with other figures is "changed", not a
+// duplicate: ticked, the commit gives the booked transaction the bank's figures. Files keep the
+// duplicate: their ids are not sure enough to rewrite the books by.
 
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
@@ -32,19 +36,26 @@ import {
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
+import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
+/** The statuses the page's preview and the host's stage share. */
 export type PreviewStatus = "new" | "duplicate" | "possible" | "counterpart";
+
+/** An entry's status in the page's preview: "changed" for a bank download's entry booked with other figures. */
+export type EntryStatus = PreviewStatus | "changed";
 
 export interface PreviewItem<T = ParsedTxn> {
   /** The entry after the import rules, with its fingerprint. */
   item: T;
-  status: PreviewStatus;
+  status: EntryStatus;
   include: boolean;
   note?: string;
   counterStatus?: TxnStatus;
+  /** Of a "changed" entry: the booked transaction and the bank's figures for it. */
+  change?: BankChange;
 }
 
 export interface PreviewAccount {
@@ -121,6 +132,8 @@ class Previewing {
     private readonly rules: readonly LoadedRule[],
     /** Display name, lower-cased, of the target of each account of the file, by its file name. */
     private readonly fileTargets: ReadonlyMap<string, string>,
+    /** A booked bank id with other figures is a change to take, not a duplicate. */
+    private readonly takesChanges: boolean,
   ) {}
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -213,6 +226,11 @@ class Previewing {
     if (byFp) return mark("duplicate", "Same import fingerprint", byFp.id);
     if (item.fitid) {
       const byFitid = existing.byFitid.get(item.fitid);
+      const change = byFitid && this.takesChanges ? bankChange(byFitid, { date: item.date, amount }) : undefined;
+      if (change) {
+        target.used.add(change.id);
+        return void Object.assign(q, { status: "changed", include: true, note: bankChangeNote(change, target.currency), change });
+      }
       if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);
       if (target.fitids.has(item.fitid)) return void Object.assign(q, { status: "duplicate", include: false, note: "Same bank transaction id" });
     }
@@ -275,7 +293,7 @@ export async function previewImport(db: Db, parsed: ParsedImport, targetIds: rea
     const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
     if (fileName !== undefined && target !== undefined && !fileTargets.has(fileName)) fileTargets.set(fileName, target.toLowerCase());
   }
-  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets);
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync");
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
   return { parsed, accounts, warnings: previewing.warnings, names: await namesToAdd(db, parsed) };

@@ -19,8 +19,30 @@ export function previewAccountLine(account: PreviewAccount): string {
 /** The preview's footer: the ticked entries and the likely duplicates, or for a file of lists alone what they add (the view says `nothingNew` in its place when that is nothing). */
 export function previewFootText(preview: ImportPreview): string {
   if (preview.accounts.length === 0) return `${namesText(preview.names)} will be added`;
-  const { selected, duplicates } = previewTotals(preview);
-  return `${countText(selected, "item", "items")} will be imported · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
+  const { selected, updated, duplicates } = previewTotals(preview);
+  const changes = updated > 0 ? ` · ${countText(updated, "changed entry", "changed entries")} updated` : "";
+  return `${countText(selected, "item", "items")} will be imported${changes} · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
+}
+
+/** Asked before the bank's figures are given to reconciled transactions (or to what a transfer's other side makes reconciled). */
+export function reconciledChangesQuestion(reconciled: number): string {
+  return reconciled === 1
+    ? "1 transaction the bank changed is reconciled. Change it anyway?"
+    : `${groupDigits(reconciled)} transactions the bank changed are reconciled. Change them anyway?`;
+}
+
+/**
+ * In the balance check, after the difference: what the bank changed in transactions left as booked
+ * explains of it (`count` of them, their sum in `amount`), and what the rest (none when nothing is
+ * left) usually means.
+ */
+export function balanceGapText(explained: { count: number; amount: string }, rest: string | null): string {
+  const parts: string[] = [];
+  if (explained.count > 0) parts.push(`Of that, ${explained.amount} is what the bank changed in ${countText(explained.count, "transaction", "transactions")} left as booked.`);
+  if (rest !== null) {
+    parts.push(explained.count > 0 ? `The rest, ${rest}, usually means the opening balance or older transactions are missing.` : "Usually the opening balance or older transactions are missing.");
+  }
+  return parts.join(" ");
 }
 
 /** The result of a file of lists alone. */

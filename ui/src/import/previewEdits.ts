@@ -33,14 +33,25 @@ export function selectedCount(account: PreviewAccount): number {
   return account.txns.filter((t) => t.include).length + account.inv.filter((t) => t.include).length;
 }
 
-/** Ticked entries of every account, and entries (bank and investment) that look like duplicates whether ticked or not. */
-export function previewTotals(preview: ImportPreview): { selected: number; duplicates: number } {
-  const looksDuplicate = (item: PreviewItem<unknown>) => item.status === "duplicate" || item.status === "possible";
+/**
+ * Of every account: the ticked entries to import, the ticked changes a bank made to booked
+ * transactions, and the entries (bank and investment) that look like duplicates and are left unticked.
+ */
+export function previewTotals(preview: ImportPreview): { selected: number; updated: number; duplicates: number } {
+  const looksDuplicate = (item: PreviewItem<unknown>) => !item.include && (item.status === "duplicate" || item.status === "possible");
   let selected = 0;
+  let updated = 0;
   let duplicates = 0;
   for (const account of preview.accounts) {
-    selected += selectedCount(account);
+    const changes = account.txns.filter((t) => t.include && t.status === "changed").length;
+    selected += selectedCount(account) - changes;
+    updated += changes;
     duplicates += account.txns.filter(looksDuplicate).length + account.inv.filter(looksDuplicate).length;
   }
-  return { selected, duplicates };
+  return { selected, updated, duplicates };
+}
+
+/** True when the preview's accounts hold no ticked entry: its Import would write nothing but an empty undo step. */
+export function nothingTicked(preview: ImportPreview): boolean {
+  return preview.accounts.length > 0 && preview.accounts.every((account) => selectedCount(account) === 0);
 }

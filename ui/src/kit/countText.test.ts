@@ -4,12 +4,14 @@
 import { describe, expect, it } from "vitest";
 import type { ImportPreview, PreviewAccount, PreviewItem } from "../import/importPreview";
 import {
+  balanceGapText,
   holdingsDifferText,
   holdingsMatchText,
   importedNotice,
   namesAddedText,
   previewAccountLine,
   previewFootText,
+  reconciledChangesQuestion,
   stagedAccountLine,
   stagedFileLine,
   stagedFootText,
@@ -59,6 +61,16 @@ describe("counts with their nouns", () => {
     ["2 transactions, 1 investment · 2 selected", previewAccountLine(account([txn("new"), txn("duplicate")], [inv("new")]))],
     ["1 item will be imported · 0 likely duplicates skipped", previewFootText(preview([account([txn("new")])]))],
     ["1 item will be imported · 1 likely duplicate skipped", previewFootText(preview([account([txn("new"), txn("possible")])]))],
+    ["1 item will be imported · 1 likely duplicate skipped", previewFootText(preview([account([{ ...txn("possible"), include: true }, txn("duplicate")])]))],
+    ["0 items will be imported · 1 changed entry updated · 0 likely duplicates skipped", previewFootText(preview([account([{ ...txn("changed"), include: true }])]))],
+    ["1 transaction the bank changed is reconciled. Change it anyway?", reconciledChangesQuestion(1)],
+    ["1,200 transactions the bank changed are reconciled. Change them anyway?", reconciledChangesQuestion(1_200)],
+    ["Usually the opening balance or older transactions are missing.", balanceGapText({ count: 0, amount: "$0.00" }, "$5.00")],
+    ["Of that, -$0.65 is what the bank changed in 1 transaction left as booked.", balanceGapText({ count: 1, amount: "-$0.65" }, null)],
+    [
+      "Of that, $19.35 is what the bank changed in 2 transactions left as booked. The rest, $5.00, usually means the opening balance or older transactions are missing.",
+      balanceGapText({ count: 2, amount: "$19.35" }, "$5.00"),
+    ],
     ["2 categories will be added", previewFootText(preview([], { categories: 2, securities: 0, prices: 0 }))],
     ["1 category, 1 security and 1 price will be added", previewFootText(preview([], { categories: 1, securities: 1, prices: 1 }))],
     ["2 securities and 1,500 prices added.", namesAddedText({ categories: 0, securities: 2, prices: 1_500 })],

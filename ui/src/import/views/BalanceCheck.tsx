@@ -1,10 +1,13 @@
 // An imported account's balance on the statement's date against the balance the file's statement
-// gave; a difference can be closed by one balance adjustment.
+// gave; what the bank changed in transactions the user left as booked is counted out of the
+// difference, and the rest can be closed by one balance adjustment.
 
 import { formatMoney } from "../../core/money";
 import { addBalanceAdjustment, balanceDifference } from "../../core/reconcile";
 import { useApp } from "../../kit/appContext";
 import { useAsync } from "../../kit/useAsync";
+import { type BankChange, explainedByChanges } from "../bankChanges";
+import { balanceGapText } from "../importScreenTexts";
 
 interface BalanceCheckProps {
   accountId: number;
@@ -13,12 +16,19 @@ interface BalanceCheckProps {
   name: string;
   /** The account's currency. */
   currency: string;
+  /** The bank's changes to booked transactions that the import left as they were. */
+  left: readonly BankChange[];
 }
 
-export function BalanceCheck({ accountId, target, name, currency }: BalanceCheckProps) {
+export function BalanceCheck({ accountId, target, name, currency, left }: BalanceCheckProps) {
   const { db, version, act } = useApp()!;
-  const difference = useAsync(() => balanceDifference(db, accountId, target), [db, accountId, version]);
-  if (difference === undefined) return null;
+  const check = useAsync(
+    async () => ({ difference: await balanceDifference(db, accountId, target), explained: await explainedByChanges(db, left, target.date) }),
+    [db, accountId, version],
+  );
+  if (check === undefined) return null;
+  const { difference, explained } = check;
+  const rest = difference - explained.amount;
   const money = (v: number) => formatMoney(v, currency);
   return (
     <div class="card check">
@@ -31,11 +41,13 @@ export function BalanceCheck({ accountId, target, name, currency }: BalanceCheck
         <>
           <p>
             The bank says {money(target.amount)} on {target.date}; this account shows {money(target.amount - difference)} (difference{" "}
-            {money(difference)}). Usually the opening balance or older transactions are missing.
+            {money(difference)}). {balanceGapText({ count: explained.count, amount: money(explained.amount) }, rest === 0 ? null : money(rest))}
           </p>
-          <button onClick={() => void act((t) => addBalanceAdjustment(t, accountId, difference, target.date), "Balance adjustment")}>
-            Add a {money(difference)} balance adjustment
-          </button>
+          {rest !== 0 && (
+            <button onClick={() => void act((t) => addBalanceAdjustment(t, accountId, rest, target.date), "Balance adjustment")}>
+              Add a {money(rest)} balance adjustment
+            </button>
+          )}
         </>
       )}
     </div>

@@ -7,6 +7,7 @@ import { rescaleMinor } from "../../core/money";
 import { useApp } from "../../kit/appContext";
 import { countText, groupDigits } from "../../kit/countText";
 import { useAsync } from "../../kit/useAsync";
+import { changesLeft } from "../bankChanges";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
 import { importUndoneText, namesAddedText } from "../importScreenTexts";
@@ -43,7 +44,7 @@ export function ImportResult({ counts, preview, undone, onAnother }: ImportResul
           return (
             <div key={i}>
               {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
-              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} />}
+              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} left={changesLeft(preview.accounts[i])} />}
             </div>
           );
         })}
@@ -57,6 +58,11 @@ function Written({ counts, listsAlone }: { counts: ImportCounts; listsAlone: boo
     <p>
       <b>{countText(counts.transactions, "transaction", "transactions")}</b> and{" "}
       <b>{countText(counts.investments, "investment transaction", "investment transactions")}</b> imported;{" "}
+      {counts.updated > 0 && (
+        <>
+          <b>{countText(counts.updated, "booked transaction", "booked transactions")}</b> given the bank's changed figures;{" "}
+        </>
+      )}
       <b>{groupDigits(counts.skipped)}</b> skipped; <b>{countText(counts.accountsCreated, "account", "accounts")}</b> created.
     </p>
   );

@@ -6,7 +6,7 @@ import { useSingleFlight } from "../../kit/singleFlight";
 import { nothingNew } from "../emptyImport";
 import type { ImportPreview } from "../importPreview";
 import { previewFootText } from "../importScreenTexts";
-import { retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
+import { nothingTicked, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
@@ -31,7 +31,7 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
       ) : (
         <div class="sticky-foot row-flex preview-foot">
           <span>{previewFootText(preview)}</span>
-          <button class="primary" onClick={() => void commit()}>
+          <button class="primary" disabled={nothingTicked(preview)} onClick={() => void commit()}>
             Import
           </button>
         </div>

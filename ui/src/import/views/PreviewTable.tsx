@@ -21,8 +21,9 @@ interface Line {
   entry: PreviewItem<ParsedTxn> | PreviewItem<ParsedInv>;
 }
 
-function bankCells(txn: ParsedTxn): [string, string] {
-  return [txn.payee ?? "", importCategoryText(txn.splits?.length ?? 0, txn.transfer, txn.category)];
+/** A change the bank made to a booked transaction shows what changed where the category would be: the booked one keeps its own. */
+function bankCells({ item: txn, change, note }: PreviewItem<ParsedTxn>): [string, string] {
+  return [txn.payee ?? "", change ? (note ?? "") : importCategoryText(txn.splits?.length ?? 0, txn.transfer, txn.category)];
 }
 
 function investmentCells(inv: ParsedInv): [string, string] {
@@ -77,7 +78,7 @@ export function PreviewTable({ account, onInclude }: PreviewTableProps) {
 function PreviewLine({ line, currency, onInclude }: { line: Line; currency: string; onInclude: PreviewTableProps["onInclude"] }) {
   const { kind, index, entry } = line;
   const bank = kind === "txns";
-  const [who, what] = bank ? bankCells(entry.item as ParsedTxn) : investmentCells(entry.item as ParsedInv);
+  const [who, what] = bank ? bankCells(entry as PreviewItem<ParsedTxn>) : investmentCells(entry.item as ParsedInv);
   const amount = entry.item.amount;
   return (
     <tr class={entry.include ? undefined : "skip"}>

@@ -8,14 +8,16 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../core/booksRead";
-import { pickPath, preImportBackup } from "../../platform/bridge";
+import { ask, pickPath, preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
+import { reconciledAmong, takenChanges } from "../bankChanges";
 import { checkNewAccounts, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
+import { reconciledChangesQuestion } from "../importScreenTexts";
 import { previewTargets } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
@@ -155,6 +157,8 @@ export function useImportFlow() {
     try {
       ensureBooksUnchanged(db, readAt);
       await checkNewAccounts(db, preview.accounts);
+      const reconciled = await reconciledAmong(db, takenChanges(preview.accounts));
+      if (reconciled > 0 && !(await ask(reconciledChangesQuestion(reconciled)))) return;
       if (!(await preImportBackup())) return;
       const counts = await commitReadPreview(db, { value: preview, readAt });
       patch({ counts });
