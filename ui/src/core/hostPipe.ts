@@ -26,6 +26,8 @@ export interface HostPipe {
   handOut(path: string): Promise<void>;
   /** Ends the tool's input, which ends the tool; resolves once it has closed the file. */
   close(): Promise<void>;
+  /** The tool's process id, for a benchmark that reads its memory. */
+  pid: number | undefined;
 }
 
 export interface HostPipeOptions {
@@ -92,5 +94,6 @@ export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr
       if (ended === null) child.stdin!.end();
       await exited;
     },
+    pid: child.pid,
   };
 }
