@@ -21,9 +21,9 @@ struct Nesting {
 
 }  // namespace
 
-std::expected<json, std::string> read_call_text(std::string_view text) {
-  if (text.size() > kCallTextLimit)
-    return std::unexpected(fmt::format("command call refused: {} bytes, over the limit of {} bytes", text.size(), kCallTextLimit));
+std::expected<json, std::string> read_call_text(std::string_view text, std::size_t limit) {
+  if (text.size() > limit)
+    return std::unexpected(fmt::format("command call refused: {} bytes, over the limit of {} bytes", text.size(), limit));
   Nesting nesting;
   // Refusing a container drops it, and everything inside it, unbuilt; the parser itself keeps
   // its own stack and never recurses.

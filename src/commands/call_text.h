@@ -19,7 +19,8 @@ inline constexpr std::size_t kCallTextLimit = std::size_t{64} << 20;
 // call of the page (a parameter list inside a statement inside db_batch's list) takes 5.
 inline constexpr int kCallDepthLimit = 16;
 
-// The call as a JSON object. Failures: the size text for a text over kCallTextLimit (not parsed
-// at all), the argument error naming the first argument nested deeper than kCallDepthLimit
-// (nothing that deep is ever built), "malformed command call" for anything not a JSON object.
-std::expected<nlohmann::json, std::string> read_call_text(std::string_view text);
+// The call as a JSON object. Failures: the size text for a text over `limit` (not parsed at all;
+// the program's limit is kCallTextLimit, a test tool's may be smaller), the argument error naming
+// the first argument nested deeper than kCallDepthLimit (nothing that deep is ever built),
+// "malformed command call" for anything not a JSON object.
+std::expected<nlohmann::json, std::string> read_call_text(std::string_view text, std::size_t limit = kCallTextLimit);

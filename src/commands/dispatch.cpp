@@ -16,8 +16,8 @@ constexpr std::size_t kShortestName = 6;
 constexpr std::size_t kLongestName = 19;
 
 // Size limits of a call's text, by what the command carries. The page's largest calls: a flush
-// of import_rows (8,000 rows, under 2 MiB), the batch that undoes or redoes a large change and an
-// export written by write_text_file (tens of MiB for 100,000 transactions).
+// of import_rows (8,000 rows, under 2 MiB), a batch of queued statements and an export written by
+// write_text_file (tens of MiB for 100,000 transactions). Undo and redo send a large change in parts.
 constexpr std::size_t kSmall = std::size_t{64} << 10;       // names, paths, keys, URLs
 constexpr std::size_t kReport = std::size_t{1} << 20;       // performance lines and benchmark reports
 constexpr std::size_t kStatements = std::size_t{16} << 20;  // one SQL text with its parameters, a list of rows

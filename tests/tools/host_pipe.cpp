@@ -9,6 +9,8 @@
 // With --full-disk FOLDER, SQLite's files under FOLDER find the disk full (full_disk_vfs.h).
 // With --statement-limit-ms N, each of the page's statements may run N milliseconds instead of the
 // program's limit: how the page's tests meet a stopped statement without waiting for the real one.
+// With --call-limit BYTES, a line longer than BYTES is refused as the program refuses a call over its
+// limit: how the page's tests meet that limit without sending tens of megabytes.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
   std::string test_ca;
   std::optional<FullDiskVfs> full_disk;
   std::optional<std::chrono::milliseconds> statement_limit;
+  std::size_t call_limit = kCallTextLimit;
   int arg = 1;
   for (; arg + 1 < argc; arg += 2) {
     const std::string_view flag = argv[arg];
@@ -122,12 +125,14 @@ int main(int argc, char** argv) {
       }
     } else if (flag == "--statement-limit-ms") {
       statement_limit = std::chrono::milliseconds(std::atoll(argv[arg + 1]));
+    } else if (flag == "--call-limit") {
+      call_limit = std::strtoull(argv[arg + 1], nullptr, 10);
     } else {
       break;
     }
   }
   if (arg != argc - 1) {
-    std::cerr << "usage: host_pipe [--test-ca FILE] [--full-disk FOLDER] [--statement-limit-ms N] DATA_FILE\n";
+    std::cerr << "usage: host_pipe [--test-ca FILE] [--full-disk FOLDER] [--statement-limit-ms N] [--call-limit BYTES] DATA_FILE\n";
     return 2;
   }
   const fs::path path = fs::absolute(argv[arg]);
@@ -155,7 +160,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
-    auto read = read_call_text(line);
+    auto read = read_call_text(line, call_limit);
     if (!read) {
       // The line is refused as the program's bridge refuses a call; its id is read from its head.
       long long id = 0;

@@ -13,6 +13,7 @@
 import { ChangeLog, changeSetOf } from "./changeSet";
 import type { DbDriver, Row, RunResult, SqlParam, Stmt } from "./dbDriver";
 import { rolledBackFailure } from "./diskFull";
+import { loggedAfter } from "./undoLog";
 import { trimUndoLogSql } from "./undoTrim";
 
 class TxQueue {
@@ -31,10 +32,6 @@ export type TxFn<T> = (db: Db) => Promise<T> | T;
 export interface Logged {
   logged: string[] | null;
 }
-
-// A change that logged more than this many statements is reported as not known: its readers
-// reload everything instead of reading back so much.
-const loggedReadLimit = 5000;
 
 export class Db {
   constructor(
@@ -146,18 +143,10 @@ export class Db {
         const result = await fn(handle);
         // The log is read on the way to the commit, in the same round to the host; a failed read
         // leaves what changed unknown, not the change undone.
-        const read = marker
-          ? this.driver
-              .query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [marker.lastId, loggedReadLimit + 1])
-              .catch(() => null)
-          : null;
+        const read = marker ? loggedAfter(this.driver, marker.lastId).catch(() => null) : null;
         // The trim and the commit in one script: the commit does not run when the trim fails.
         const [rows] = await Promise.all([read, this.driver.exec(marked ? `${trimUndoLogSql}\nCOMMIT;` : "COMMIT")]);
-        const logged = marked
-          ? rows && rows.length <= loggedReadLimit
-            ? rows.map((r) => r.sql as string)
-            : null
-          : loggedBy?.(result);
+        const logged = marked ? rows : loggedBy?.(result);
         if (logged !== undefined) this.queue.changes.record(logged ? changeSetOf(logged) : "all");
         return result;
       } catch (failure) {

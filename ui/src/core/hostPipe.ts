@@ -26,6 +26,8 @@ export interface HostPipe {
   handOut(path: string): Promise<void>;
   /** Ends the tool's input, which ends the tool; resolves once it has closed the file. */
   close(): Promise<void>;
+  /** The tool's process id, for a benchmark that reads its memory. */
+  pid: number | undefined;
 }
 
 export interface HostPipeOptions {
@@ -39,13 +41,16 @@ export interface HostPipeOptions {
   user?: { uid: number; gid: number };
   /** How long each of the page's statements may run before the host stops it, instead of the program's limit. */
   statementLimitMs?: number;
+  /** The longest command call the host reads, instead of the program's limit. */
+  callLimitBytes?: number;
 }
 
-export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, fullDisk, user, statementLimitMs }: HostPipeOptions = {}): HostPipe {
+export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr, fullDisk, user, statementLimitMs, callLimitBytes }: HostPipeOptions = {}): HostPipe {
   const args = [
     ...(testCa ? ["--test-ca", testCa] : []),
     ...(fullDisk ? ["--full-disk", fullDisk] : []),
     ...(statementLimitMs !== undefined ? ["--statement-limit-ms", String(statementLimitMs)] : []),
+    ...(callLimitBytes !== undefined ? ["--call-limit", String(callLimitBytes)] : []),
     dataFile,
   ];
   const child: ChildProcess = spawn(tool, args, { stdio: ["pipe", "pipe", onStderr ? "pipe" : "inherit"], ...user });
@@ -89,5 +94,6 @@ export function startHostPipe(tool: string, dataFile: string, { testCa, onStderr
       if (ended === null) child.stdin!.end();
       await exited;
     },
+    pid: child.pid,
   };
 }

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { afterAll } from "vitest";
 import { commandDriver } from "./commandDriver";
 import type { DbDriver } from "./dbDriver";
-import { type HostPipe, startHostPipe } from "./hostPipe";
+import { type HostPipe, type HostPipeOptions, startHostPipe } from "./hostPipe";
 
 const started: { pipe: HostPipe; folder: string }[] = [];
 
@@ -25,9 +25,12 @@ export function hostPipeDriver(tool: string): DbDriver {
 }
 
 /** The driver, the host's command call and its file dialog's record on the same fresh data file, for tests of other host commands. */
-export function hostPipeSession(tool: string): { driver: DbDriver; call: HostPipe["call"]; handOut: HostPipe["handOut"] } {
+export function hostPipeSession(
+  tool: string,
+  options: HostPipeOptions = {},
+): { driver: DbDriver; call: HostPipe["call"]; handOut: HostPipe["handOut"] } {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-host-pipe-"));
-  const pipe = startHostPipe(tool, join(folder, "data.sqlite3"));
+  const pipe = startHostPipe(tool, join(folder, "data.sqlite3"), options);
   started.push({ pipe, folder });
   return { driver: commandDriver(pipe.call), call: pipe.call, handOut: pipe.handOut };
 }

@@ -2,13 +2,14 @@ import { describe, expect, it } from "vitest";
 import initSqlJs from "sql.js";
 import type { Db } from "./db";
 import type { DbDriver } from "./dbDriver";
+import { hostPipeSession } from "./hostPipeDriver";
 import { checkIntegrity } from "./integrity";
 import { deleteMeta, setMeta } from "./meta";
 import { openDb } from "./openDb";
 import { StatementBatch } from "./statementBatch";
-import { driverFactories, fileContent, hostRulesDriver, roundCountingDriver } from "../platform/testSupport";
+import { type DriverFactory, driverFactories, fileContent, hostRulesDriver, roundCountingDriver } from "../platform/testSupport";
 import { redoLast, undoLast } from "./undo";
-import { installUndo, redoLabel, undoLabel } from "./undoLog";
+import { installUndo, loggedReadLimit, redoLabel, undoLabel } from "./undoLog";
 
 type Change = [label: string, fn: (t: Db) => Promise<unknown>];
 
@@ -140,6 +141,16 @@ describe.each(driverFactories)("undo and redo on the $name road", ({ open }) => 
     ]);
   });
 
+  it("record a change, its undo and its redo as changes of everything when they log too much to read back", async () => {
+    const db = await openWithHistory(open);
+    const names = Array.from({ length: loggedReadLimit + 1 }, (_, i) => ({ sql: "INSERT INTO payees (name) VALUES (?)", params: [`p${i}`] }));
+    for (const step of [() => db.tx((t) => t.batch(names), "Payees"), () => undoLast(db), () => redoLast(db)]) {
+      const version = db.changes.version;
+      await step();
+      expect(db.changes.since(version)).toBe("all");
+    }
+  });
+
   it("keep the history when the page installs undo again on the same connection", async () => {
     const db = await openWithHistory(open);
     await db.tx((t) => t.run("INSERT INTO payees (name) VALUES ('kept')"), "Add");
@@ -187,5 +198,57 @@ describe("replay on the host road", () => {
     expect(await commandsToUndo(400)).toEqual(small);
     expect(small.filter((c) => c === "db_batch")).toHaveLength(2);
     expect(small).toContain("meta_del");
+  });
+});
+
+// The host here reads calls of up to 2 MiB; the change below logs over 3 MiB of statements, which
+// the program's host meets, with its limit of 64 MiB, at about a million rows.
+const hostPipe = process.env.BRAMLOFT_HOST_PIPE;
+const callLimitBytes = 2 << 20;
+const largeChangeRoads: DriverFactory[] = [
+  ...driverFactories.filter((road) => road.name !== "host pipe"),
+  ...(hostPipe ? [{ name: "host pipe", open: async () => hostPipeSession(hostPipe, { callLimitBytes }).driver }] : []),
+];
+
+describe.each(largeChangeRoads)("a change whose undo is larger than one call to the host, on the $name road", ({ open }) => {
+  const memo = (i: number) => `${i}: ${"memo's ".repeat(15_000)}`;
+
+  async function largeChange() {
+    const db = await openWithHistory(open);
+    await db.tx(async (t) => {
+      for (let id = 1; id <= 16; id++) {
+        await t.run("INSERT INTO transactions (id, account_id, date, amount, memo) VALUES (?, 1, '2024-03-01', ?, ?)", [id, -100 * id, memo(id)]);
+        await t.run("INSERT INTO splits (txn_id, amount, memo) VALUES (?, ?, ?)", [id, -100 * id, memo(id)]);
+      }
+    }, "Books");
+    const start = await fileContent(db);
+    await db.tx((t) => t.exec("DELETE FROM transactions"), "Clear");
+    return { db, start, end: await fileContent(db) };
+  }
+
+  const history = (db: Db) => Promise.all(["undolog", "redolog"].map((log) => db.query(`SELECT * FROM ${log} ORDER BY seq`)));
+
+  it("is undone, redone and undone again", async () => {
+    const { db, start, end } = await largeChange();
+    expect(await undoLast(db)).toBe("Clear");
+    expect(await fileContent(db)).toEqual(start);
+    expect([await undoLabel(db), await redoLabel(db)]).toEqual(["Books", "Clear"]);
+    expect(await redoLast(db)).toBe("Clear");
+    expect(await fileContent(db)).toEqual(end);
+    expect(await undoLast(db)).toBe("Clear");
+    expect(await fileContent(db)).toEqual(start);
+  });
+
+  it.each(["undo", "redo"] as const)("leaves the books and the history as they were when its %s fails in the last part", async (step) => {
+    const { db } = await largeChange();
+    if (step === "redo") await undoLast(db);
+    // A group's oldest statement is replayed last: it now clashes with a row the file holds.
+    const log = step === "undo" ? "undolog" : "redolog";
+    await db.run(`UPDATE ${log} SET sql = ? WHERE seq = (SELECT MIN(seq) FROM ${log} WHERE seq > (SELECT MAX(seq) FROM ${log} WHERE sql IS NULL))`, [
+      "INSERT INTO accounts(rowid,id,name,type) VALUES(1,1,'Clash','checking')",
+    ]);
+    const before = { books: await fileContent(db), history: await history(db) };
+    await expect(step === "undo" ? undoLast(db) : redoLast(db)).rejects.toThrow(/UNIQUE/);
+    expect({ books: await fileContent(db), history: await history(db) }).toEqual(before);
   });
 });

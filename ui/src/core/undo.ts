@@ -6,17 +6,14 @@
 // them in order, and a failure of any rolls the whole step back, so each step takes few rounds.
 
 import type { Db } from "./db";
-import { isImportUndo, undoTip } from "./undoLog";
-import { replayStatements } from "./undoReplay";
-
-interface LoggedRow {
-  sql: string;
-}
+import { isImportUndoSql, loggedAfter, undoTip } from "./undoLog";
+import { type LoggedGroup, readPart, replayGroup } from "./undoReplay";
 
 /**
  * One step through the history: the label of the change undone or redone (null: nothing to do),
  * and the statements the step logged, in order, which hold what it changed (null: not known, as
- * for an import's undo, which logs nothing). The step records that in the file's change log.
+ * for an import's undo, which logs nothing, or a step too large to read back). The step records
+ * that in the file's change log.
  */
 export interface HistoryStep {
   label: string | null;
@@ -25,8 +22,11 @@ export interface HistoryStep {
 
 const nothing: HistoryStep = { label: null, logged: [] };
 
-/** The seq of a log's newest group marker, for reading that group in the same round as the marker. */
-const newestMarkerSql = (log: "undolog" | "redolog") => `SELECT MAX(seq) FROM ${log} WHERE sql IS NULL`;
+/** The first part of a log's newest group, read in the same round as the group's marker. */
+const newestGroupPart = (db: Db, log: LoggedGroup["log"]) => readPart(db, log, `seq > (SELECT MAX(seq) FROM ${log} WHERE sql IS NULL)`);
+
+/** The size of the group whose marker is the row m. */
+const groupSizeSql = (log: LoggedGroup["log"]) => `(SELECT COUNT(*) FROM ${log} g WHERE g.seq > m.seq) AS size`;
 
 /** Undoes the newest change; gives its label, or null when there is nothing to undo. */
 export async function undoLast(db: Db): Promise<string | null> {
@@ -42,17 +42,19 @@ export async function redoLast(db: Db): Promise<string | null> {
 async function undoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
   return db.historyTx(async (t) => {
-    const [marker, group, tip] = await Promise.all([
-      t.get<{ seq: number; label: string }>("SELECT seq, label FROM undolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1"),
-      t.query<LoggedRow>(`SELECT sql FROM undolog WHERE seq > (${newestMarkerSql("undolog")}) ORDER BY seq DESC`),
+    const [marker, first, tip] = await Promise.all([
+      t.get<{ seq: number; label: string; size: number; import: number }>(
+        `SELECT seq, label, ${groupSizeSql("undolog")}, EXISTS (SELECT 1 FROM undolog g WHERE g.seq > m.seq AND g.${isImportUndoSql}) AS import FROM undolog m WHERE sql IS NULL ORDER BY seq DESC LIMIT 1`,
+      ),
+      newestGroupPart(t, "undolog"),
       undoTip(t),
     ]);
     if (!marker) return nothing;
-    const isImport = group.some((r) => isImportUndo(r.sql));
+    const isImport = marker.import === 1;
     try {
       await Promise.all([
         t.exec(`${isImport ? "UPDATE undo_state SET active = 0; " : ""}PRAGMA defer_foreign_keys = ON;`),
-        replayStatements(t, group),
+        replayGroup(t, { log: "undolog", marker: marker.seq, size: marker.size }, first),
       ]);
     } finally {
       if (isImport) await t.run("UPDATE undo_state SET active = 1");
@@ -65,7 +67,7 @@ async function undoStep(db: Db): Promise<HistoryStep> {
     // The replay's log becomes the redo group, marked with the undo log's tip once the group undone
     // is gone from it.
     const [reversal] = await Promise.all([
-      t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [tip]),
+      loggedAfter(t, tip),
       t.batch([
         {
           sql: "INSERT INTO redolog(sql, label, tip) VALUES (NULL, ?, (SELECT COALESCE(MAX(seq), 0) FROM undolog WHERE seq < ?))",
@@ -75,7 +77,7 @@ async function undoStep(db: Db): Promise<HistoryStep> {
         { sql: "DELETE FROM undolog WHERE seq >= ?", params: [marker.seq] },
       ]),
     ]);
-    return { label: marker.label, logged: reversal.map((r) => r.sql) };
+    return { label: marker.label, logged: reversal };
   });
 }
 
@@ -83,9 +85,11 @@ async function undoStep(db: Db): Promise<HistoryStep> {
 async function redoStep(db: Db): Promise<HistoryStep> {
   if (!db.undo) return nothing;
   return db.historyTx(async (t) => {
-    const [marker, group, tip] = await Promise.all([
-      t.get<{ seq: number; label: string; tip: number }>("SELECT seq, label, tip FROM redolog WHERE sql IS NULL ORDER BY seq DESC LIMIT 1"),
-      t.query<LoggedRow>(`SELECT sql FROM redolog WHERE seq > (${newestMarkerSql("redolog")}) ORDER BY seq DESC`),
+    const [marker, first, tip] = await Promise.all([
+      t.get<{ seq: number; label: string; tip: number; size: number }>(
+        `SELECT seq, label, tip, ${groupSizeSql("redolog")} FROM redolog m WHERE sql IS NULL ORDER BY seq DESC LIMIT 1`,
+      ),
+      newestGroupPart(t, "redolog"),
       undoTip(t),
     ]);
     if (!marker) return nothing;
@@ -96,10 +100,10 @@ async function redoStep(db: Db): Promise<HistoryStep> {
     const [opened] = await Promise.all([
       t.run("INSERT INTO undolog(sql, label) VALUES (NULL, ?)", [marker.label]),
       t.exec("PRAGMA defer_foreign_keys = ON;"),
-      replayStatements(t, group),
+      replayGroup(t, { log: "redolog", marker: marker.seq, size: marker.size }, first),
     ]);
     const [logged] = await Promise.all([
-      t.query<LoggedRow>("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq", [opened.lastId]),
+      loggedAfter(t, opened.lastId),
       t.batch([
         { sql: "DELETE FROM redolog WHERE seq >= ?", params: [marker.seq] },
         {
@@ -108,6 +112,6 @@ async function redoStep(db: Db): Promise<HistoryStep> {
         },
       ]),
     ]);
-    return { label: marker.label, logged: logged.map((r) => r.sql) };
+    return { label: marker.label, logged };
   });
 }

@@ -3,6 +3,7 @@
 // marker, are the logged statements that reverse that change. The history ends with the connection.
 
 import type { Db } from "./db";
+import type { DbDriver } from "./dbDriver";
 import { undoTriggersSql } from "./undoTriggers";
 
 /** The tracked tables; balance_snapshots is rebuilt, never undone. */
@@ -70,7 +71,14 @@ export async function redoLabel(db: Db): Promise<string | null> {
   return row && row.tip === (await undoTip(db)) ? row.label : null;
 }
 
-/** An import's undo statement deletes everything the import wrote, snapshots first. */
-export function isImportUndo(sql: string | null): boolean {
-  return sql?.startsWith("DELETE FROM balance_snapshots") === true;
+/** The condition that a log row is an import's undo statement, which deletes everything the import wrote, snapshots first. */
+export const isImportUndoSql = "sql GLOB 'DELETE FROM balance_snapshots*'";
+
+/** A change that logged more statements than this is not read back: its readers reload everything instead. */
+export const loggedReadLimit = 5000;
+
+/** The statements logged after the undo log's row `seq`, in order; null (not known) when they are more than loggedReadLimit. */
+export async function loggedAfter(reader: Pick<DbDriver, "query">, seq: number): Promise<string[] | null> {
+  const rows = await reader.query("SELECT sql FROM undolog WHERE seq > ? ORDER BY seq LIMIT ?", [seq, loggedReadLimit + 1]);
+  return rows.length <= loggedReadLimit ? rows.map((r) => r.sql as string) : null;
 }
