@@ -3,7 +3,7 @@
 // exactly, commas that group no thousands, UTF-16 files, more unusable records than the warnings
 // keep, and lines longer than the readers keep. Each file is imported by the host's staged QIF
 // road into one data file and by the page's road into another: the same warnings, entries, texts,
-// fingerprints and balances.
+// fingerprints, balances and categories.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -52,7 +52,8 @@ async function entries(db: Db) {
      FROM transactions t JOIN accounts a ON a.id = t.account_id LEFT JOIN payees p ON p.id = t.payee_id
      ORDER BY t.date, t.amount, t.import_fp`,
   );
-  return { accounts, txns };
+  const categories = await db.query("SELECT c.name, p.name AS parent, c.is_income FROM categories c LEFT JOIN categories p ON p.id = c.parent_id ORDER BY c.id");
+  return { accounts, txns, categories };
 }
 
 describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge texts", () => {
