@@ -15,6 +15,7 @@
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
+#include "fast_import/split_total.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
@@ -222,7 +223,8 @@ class RecordParser {
     row.date = *date;
     auto payee = present_text(field('P'));
     // The amount's warning before the split lines', in the order the page reads them.
-    auto amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    auto total = field('T') ? field('T') : field('U');
+    auto amount = import_amount(total, *date, payee, out_.warnings);
     row.amount = amount.value_or(0);
     row.unreadable_amount = !amount;
     QifCategoryParts whole = split_qif_category(field('L'));
@@ -240,6 +242,7 @@ class RecordParser {
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
                                         split_amount.value_or(0)});
     }
+    if (row.split_count > 0) balance_split_lines(row, total && !trim(*total).empty(), out_.splits, payee, out_.warnings);
     // Written as 0 only when the user includes it.
     row.include = !row.unreadable_amount;
     row.first_tag = static_cast<std::uint32_t>(first_tag);

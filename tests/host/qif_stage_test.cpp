@@ -272,7 +272,8 @@ TEST(StageImport, RowsWithUnreadableAmountsAreNotIncluded) {
                                                     {"new", std::nullopt, true},
                                                     {"new", std::nullopt, true}}));
   EXPECT_EQ(staged.summary.new_rows, 4u);
-  EXPECT_EQ(staged.summary.warnings.size(), 2u);
+  // Two unreadable amounts, and the split lines that fall short of their total.
+  EXPECT_EQ(staged.summary.warnings.size(), 3u);
 }
 
 TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {

@@ -62,6 +62,26 @@ describe("qifToParsedImport: bank entries", () => {
     });
   });
 
+  // The host's QIF road balances the same entries alike (qif_parse_test.cpp).
+  it.each([
+    ["lines short of the total", ["T-60.00", "PHARDWARE", "SHome:Repairs", "$-40.00", "SHome:Garden", "$-25.00"], -6000, [-4000, -2500, 500],
+      "Split lines of HARDWARE on 2024-03-08 add up to -65.00, its total is -60.00: the difference, 5.00, is left uncategorised"],
+    ["lines adding up to the total", ["T-60.00", "SHome", "$-40.00", "SGarden", "$-20.00"], -6000, [-4000, -2000], undefined],
+    ["a U total and no payee", ["U10", "SPay", "$12.50"], 1000, [1250, -250],
+      "Split lines of an entry on 2024-03-08 add up to 12.50, its total is 10.00: the difference, -2.50, is left uncategorised"],
+    ["no total", ["PNo total", "SFood", "$-12.50", "SFuel", "$-7.50"], -2000, [-1250, -750], undefined],
+    ["a blank total", ["T ", "SFood", "$-3"], -300, [-300], undefined],
+    ["lines beyond the amounts held exactly", ["T1", "SBig", "$50000000000000", "SBig", "$50000000000000"], 100, [5e15, 5e15], undefined],
+  ])("keeps the total of an entry with %s and balances its lines", (_, lines, amount, splits, warning) => {
+    const parsed = qif("!Type:Bank", "D03/08/2024", ...lines, "^");
+    const [txn] = parsed.accounts[0].txns;
+    expect([txn.amount, txn.splits?.map((s) => s.amount)]).toEqual([amount, splits]);
+    // The file's lines all name a category: only the difference's line has none.
+    const uncategorised = txn.splits?.filter((s) => s.category === undefined) ?? [];
+    expect(uncategorised).toEqual(warning ? [{ amount: splits.at(-1) }] : []);
+    expect(parsed.warnings).toEqual(warning ? [warning] : []);
+  });
+
   it("warns of a bad or missing date and of an empty record and goes on; reads a last record without ^", () => {
     const parsed = qif("!Type:Bank", "D13/45/2020", "T1", "^", "T2", "^", "^", "D2/1/24", "U3.5");
     expect(parsed.warnings).toEqual([
@@ -79,12 +99,13 @@ describe("qifToParsedImport: bank entries", () => {
       "D1/3/24", "T-1,23,4", "^", "D1/4/24", "T ", "^", "D1/5/24", "T-5", "S", "$-5", "S", "$five", "^",
     );
     expect(parsed.accounts[0].txns.map((t) => [t.amount, t.splits?.map((s) => s.amount), t.unreadableAmount])).toEqual([
-      [0, undefined, true], [0, [12300, 123450], true], [-123400, undefined, undefined], [0, undefined, undefined], [-500, [-500, 0], true],
+      [0, undefined, true], [0, [12300, 123450, -135750], true], [-123400, undefined, undefined], [0, undefined, undefined], [-500, [-500, 0], true],
     ]);
     expect(parsed.warnings).toEqual([
       `Unreadable amount "${"9".repeat(40)}…" on 2024-01-01 (Acme): left unticked (imported as 0 if ticked)`,
       'Unreadable amount "123456789012345678.90" on 2024-01-02: left unticked (imported as 0 if ticked)',
       'Amount "1,2,3" on 2024-01-02 read as 123.00',
+      "Split lines of an entry on 2024-01-02 add up to 1357.50, its total is 0.00: the difference, -1357.50, is left uncategorised",
       'Amount "-1,23,4" on 2024-01-03 read as -1234.00',
       'Unreadable amount "five" on 2024-01-05: left unticked (imported as 0 if ticked)',
     ]);

@@ -12,6 +12,7 @@ import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
+import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
@@ -224,7 +225,8 @@ class QifReading {
   private bankEntry(date: string, fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
     const payee = present(fields.get("P"));
     const amounts = new EntryAmounts(() => entryName(date, payee), this.warnings);
-    const txn: ParsedTxn = { date, amount: amounts.read(fields.get("T") ?? fields.get("U")) };
+    const total = fields.get("T") ?? fields.get("U");
+    const txn: ParsedTxn = { date, amount: amounts.read(total) };
     const memo = present(fields.get("M"));
     const num = present(fields.get("N"));
     if (payee) txn.payee = payee;
@@ -247,6 +249,7 @@ class QifReading {
           ...(parts.transfer && { transfer: parts.transfer }),
         };
       });
+      balanceSplits(txn, present(total) !== undefined, this.warnings);
     }
     if (tags.length > 0) txn.tags = tags;
     return amounts.mark(txn);
