@@ -15,6 +15,7 @@
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
+#include "fast_import/qif_skipped_sections.h"
 #include "fast_import/split_total.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
@@ -23,12 +24,20 @@ namespace {
 
 // What a piece saw besides its rows and warnings, in order; the merge replays these events. Each event's
 // `index` points into the piece's list of its kind; a counted event (rows, investment records of the
-// current account, other records not imported) stands for `count` of its kind in a row.
+// current account, other records not imported, records of a section not read) stands for `count` of
+// its kind, with the same index, in a row.
 struct QifEvent {
-  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported };
+  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported, skipped };
   Kind kind;
   std::uint32_t index = 0;
   std::uint32_t count = 1;
+};
+
+// A section this parser does not read: its lower-cased text and the header line that opened it,
+// as a warning quotes it.
+struct SkippedSection {
+  std::string section;
+  std::string header;
 };
 
 // One piece's results besides its rows, which it writes in place as far as the room made for it
@@ -43,6 +52,7 @@ struct QifChunkResult {
   std::vector<std::string> type_headers;  // section texts
   std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
   std::vector<QifCategoryEntry> categories;
+  std::vector<SkippedSection> skipped;  // sections not read that records were dropped from
   ImportWarnings warnings;
   QifDateTally dates;
 };
@@ -90,10 +100,11 @@ std::size_t row_room(std::string_view text) {
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
-  RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out,
-               StagedRow* rows, std::size_t room)
+  RecordParser(const ImportText& text, std::string_view section, std::string_view header, QifDateOrder order,
+               QifChunkResult& out, StagedRow* rows, std::size_t room)
       : text_(text),
         section_(section),
+        header_(header),
         kind_(classify_qif_section(section_)),
         order_(order),
         out_(out),
@@ -149,8 +160,9 @@ class RecordParser {
 
   void add_event(QifEvent::Kind kind, std::size_t index) {
     auto& events = out_.events;
-    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment || kind == QifEvent::Kind::unsupported;
-    if (counted && !events.empty() && events.back().kind == kind) {
+    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment ||
+                   kind == QifEvent::Kind::unsupported || kind == QifEvent::Kind::skipped;
+    if (counted && !events.empty() && events.back().kind == kind && events.back().index == index) {
       ++events.back().count;
       return;
     }
@@ -158,6 +170,7 @@ class RecordParser {
   }
 
   void header(std::string_view line) {
+    if (!qif_header_keeps_section(line)) header_ = line;
     section_ = parse_qif_header(section_, line);
     kind_ = classify_qif_section(section_);
     if (starts_with_type_header(line) && (kind_ == QifSectionKind::transactions || section_ == "invst")) {
@@ -188,12 +201,20 @@ class RecordParser {
       case QifSectionKind::investment:
         add_event(section_ == "invst" ? QifEvent::Kind::investment : QifEvent::Kind::unsupported, 0);
         break;
-      case QifSectionKind::prices:
       case QifSectionKind::none:
+        if (!section_.empty() && present_.any() && !is_quietly_skipped_section(section_)) skip_record();
+        break;
+      case QifSectionKind::prices:
         break;
     }
     present_.reset();
     splits_.clear();
+  }
+
+  void skip_record() {
+    auto& skipped = out_.skipped;
+    if (skipped.empty() || skipped.back().section != section_) skipped.push_back(SkippedSection{section_, quoted_text(header_)});
+    add_event(QifEvent::Kind::skipped, skipped.size() - 1);
   }
 
   // Adds the class as a tag of the row being made unless it already has it.
@@ -255,6 +276,7 @@ class RecordParser {
 
   const ImportText& text_;
   std::string section_;
+  std::string_view header_;  // the header line that opened the section, as written
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
@@ -267,9 +289,9 @@ class RecordParser {
 
 // One sequential pass over a piece, writing its rows into the room from `rows` on.
 QifChunkResult parse_qif_records(const ImportText& text, std::string_view piece, std::string_view initial_section,
-                                 QifDateOrder order, StagedRow* rows, std::size_t room) {
+                                 std::string_view initial_header, QifDateOrder order, StagedRow* rows, std::size_t room) {
   QifChunkResult out;
-  RecordParser parser(text, initial_section, order, out, rows, room);
+  RecordParser parser(text, initial_section, initial_header, order, out, rows, room);
   const char* p = piece.data();
   const char* end = p + piece.size();
   while (p < end) {
@@ -303,26 +325,31 @@ std::vector<std::size_t> cut_points(std::string_view text, unsigned pieces) {
 
 struct HeaderLine {
   std::size_t start;
-  std::string section;  // the section after the line
+  std::string section;      // the section after the line
+  std::string_view header;  // the line that opened that section
 };
 
 std::vector<HeaderLine> header_lines(std::string_view text) {
   std::vector<HeaderLine> headers;
   std::string section;
+  std::string_view header;
   // "!" is rare outside header lines, so the search goes from one "!" to the next.
   for (std::size_t start = text.find('!'); start != std::string_view::npos; start = text.find('!', start + 1)) {
     if (start > 0 && text[start - 1] != '\n') continue;
     std::size_t end = std::min(text.find('\n', start), text.size());
-    section = parse_qif_header(section, trim_end(text.substr(start, end - start)));
-    headers.push_back(HeaderLine{start, section});
+    std::string_view line = trim_end(text.substr(start, end - start));
+    if (!qif_header_keeps_section(line)) header = line;
+    section = parse_qif_header(section, line);
+    headers.push_back(HeaderLine{start, section, header});
   }
   return headers;
 }
 
-std::string_view section_before(const std::vector<HeaderLine>& headers, std::size_t pos) {
+// The last header line before a piece: the piece begins in its section.
+const HeaderLine* header_before(const std::vector<HeaderLine>& headers, std::size_t pos) {
   auto after = std::lower_bound(headers.begin(), headers.end(), pos,
                                 [](const HeaderLine& h, std::size_t p) { return h.start < p; });
-  return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
+  return after == headers.begin() ? nullptr : &*std::prev(after);
 }
 
 // Consecutive rows of one piece that belong to one account (its index before renumbering).
@@ -345,6 +372,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   std::unordered_map<std::string, std::size_t> by_name;
   std::optional<std::size_t> current;
   ImportWarnings warnings;
+  SkippedRecords skipped;
   auto current_account = [&] {
     if (!current) {
       out.accounts.emplace_back();
@@ -386,10 +414,14 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         case QifEvent::Kind::unsupported:
           out.unsupported += event.count;
           break;
+        case QifEvent::Kind::skipped:
+          skipped.count(chunk.skipped[event.index].section, chunk.skipped[event.index].header, event.count);
+          break;
       }
     }
     warnings.append(std::move(chunk.warnings));
   }
+  skipped.warn(warnings);
   out.warnings = std::move(warnings).texts();
   merged.renumber.resize(out.accounts.size());
   std::vector<QifAccountEntry> kept;
@@ -468,7 +500,9 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
   StagedRowList rows(room_at[count]);
   std::vector<QifChunkResult> results(count);
   on_threads(count, [&](std::size_t i) {
-    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
+    const HeaderLine* before = header_before(headers, cuts[i]);
+    results[i] = parse_qif_records(text, piece(i), before ? std::string_view(before->section) : std::string_view{},
+                                   before ? before->header : std::string_view{}, order, rows.data() + room_at[i],
                                    room_at[i + 1] - room_at[i]);
   });
   QifDateTally dates;

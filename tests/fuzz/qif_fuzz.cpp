@@ -95,7 +95,8 @@ void check_parsed(const ParsedQif& parsed) {
     bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"") ||
                   (warning.starts_with("Split lines of ") && warning.ends_with(", is left uncategorised"));
     bool cut = warning.starts_with("Line \"") && warning.ends_with("\" cut to its first 10,000 characters");
-    expect(skipped || amount || cut || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+    bool unread = warning.starts_with("Skipped ") && warning.ends_with("\", a section this program does not read");
+    expect(skipped || amount || cut || unread || warning.starts_with("\u2026 and "), "a warning is the reader's own");
   }
 }
 

@@ -283,6 +283,22 @@ TEST(QifParse, SectionsDecideWhatRecordsBecome) {
   EXPECT_TRUE(parsed.warnings.empty());
 }
 
+// The page's QIF reader counts them alike (qifReader.test.ts).
+TEST(QifParse, CountsTheRecordsOfSectionsItDoesNotReadByTheHeaderThatOpenedThem) {
+  auto parsed = parse(
+      "!Type:Cardname\nNVisa\n^\nNAmex\n!Option:AutoSwitch\n^\n^\n"
+      "!Type:AccounType\nNBank\n^\n"
+      "!Type:Bank\nD1/2/24\nT-5\n^\nD13/45/24\n^\n"
+      "!TYPE: CARDNAME \nNMore\n^\n!Type:Memorized\nPQuiet\n^\n!Foo\nNbar\n");
+  EXPECT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
+                                 "Skipped record in bank: Bad date \"13/45/24\"",
+                                 "Skipped 3 records under \"!Type:Cardname\", a section this program does not read",
+                                 "Skipped 1 record under \"!Type:AccounType\", a section this program does not read",
+                                 "Skipped 1 record under \"!Foo\", a section this program does not read",
+                             }));
+}
+
 TEST(QifParse, UnnamedEntryWithoutRowsIsDroppedAndRowsRenumbered) {
   auto parsed = parse("!Type:Invst\nD1/1/24\nNBuy\n^\n!Account\nNCard\nTCCard\n^\n!Type:CCard\nD1/2/24\nT-1\n^\n");
   ASSERT_EQ(parsed.accounts.size(), 1u);
@@ -331,13 +347,16 @@ TEST(QifPieces, RoomForRowsStaysWithinTheTextsSize) {
 }
 
 TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
-  // Cut points land after "^" lines in account, category, price and transaction sections alike.
+  // Cut points land after "^" lines in account, category, price, transaction and unread sections alike.
   std::string text;
   for (int i = 0; i < 40'000; ++i) {
     text += "!Type:Cat\nNFood\n^\n!Type:Prices\n\"A\",1,\"1/1/24\"\n^\n";
     text += fmt::format("!Account\nNAcct {}\nTBank\n^\n!Type:Bank\nD1/2/24\nT{}\n^\n", i % 3, i);
+    text += fmt::format("!Type:{}\nNVisa\n^\nNAmex\n^\n", i % 2 == 0 ? "Cardname" : "CARDNAME");
   }
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
+  EXPECT_EQ(single.warnings, std::vector<std::string>{
+                                 "Skipped 80,000 records under \"!Type:Cardname\", a section this program does not read"});
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 

@@ -1,10 +1,10 @@
 // The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, the white
 // space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, UTF-16 files, more unusable records than the warnings
-// keep, lines longer than the readers keep, and split entries whose lines do not add up to their
-// totals. Each file is imported by the host's staged QIF road into one data file, by its one-shot
-// import into another and by the page's road into a third: the same warnings, entries, split lines,
-// texts, fingerprints, balances and categories.
+// keep, lines longer than the readers keep, sections they do not read, and split entries whose
+// lines do not add up to their totals. Each file is imported by the host's staged QIF road into one
+// data file, by its one-shot import into another and by the page's road into a third: the same
+// warnings, entries, split lines, texts, fingerprints, balances and categories.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -35,6 +35,9 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
 const oneRecordMore = new TextEncoder().encode(`!Type:Bank\nD1/2/24\nT-5.00\nPShop\n^\n${"^\n".repeat(201)}`);
 const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
+const unreadSections = new TextEncoder().encode(
+  "!Type:Cardname\nNVisa\n^\nNAmex\n^\n!Type:AccounType\nNBank\n^\n!Type:Bank\nD1/2/24\nT-5\n^\n!TYPE:CARDNAME\nNMore\n^\n!Type:Class\nNWork\n^\n",
+);
 const splitTotals = new TextEncoder().encode(
   [
     "!Type:Bank",
@@ -55,6 +58,7 @@ const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
   ["a file with one unusable record more than warnings are kept", oneRecordMore],
   ["a file with a line longer than the readers keep and a record without a date", overlongLine],
+  ["a file with sections the readers do not read", unreadSections],
   // The totals the file gives: the entry whose total cannot be read is left out.
   ["a file of split entries whose lines fall short of their totals, or that give none", splitTotals, [
     { name: "Imported", balance: -12000 },

@@ -38,6 +38,23 @@ describe("qifToParsedImport: accounts", () => {
     expect(parsed.prices).toEqual([{ security: "ACME", price: 12.5, date: "2024-01-15" }]);
     expect([parsed.accounts, parsed.warnings]).toEqual([[], []]);
   });
+
+  // The host's QIF road counts them alike (qif_parse_test.cpp).
+  it("counts the records of sections it does not read by the header that opened them, after its other warnings", () => {
+    const parsed = qif(
+      "!Type:Cardname", "NVisa", "^", "NAmex", "!Option:AutoSwitch", "^", "^",
+      "!Type:AccounType", "NBank", "^",
+      "!Type:Bank", "D1/2/24", "T-5", "^", "D13/45/24", "^",
+      "!TYPE: CARDNAME ", "NMore", "^", "!Type:Memorized", "PQuiet", "^", "!Foo", "Nbar",
+    );
+    expect(parsed.accounts[0].txns).toHaveLength(1);
+    expect(parsed.warnings).toEqual([
+      'Skipped record in bank: Bad date "13/45/24"',
+      'Skipped 3 records under "!Type:Cardname", a section this program does not read',
+      'Skipped 1 record under "!Type:AccounType", a section this program does not read',
+      'Skipped 1 record under "!Foo", a section this program does not read',
+    ]);
+  });
 });
 
 describe("qifToParsedImport: bank entries", () => {

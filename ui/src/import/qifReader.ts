@@ -11,6 +11,7 @@ import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
+import { SkippedRecords } from "./qifSkippedSections";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
@@ -115,6 +116,9 @@ class QifReading {
   readonly out = newParsedImport("qif");
   private readonly warnings = new ImportWarnings(this.out.warnings);
   private section = "";
+  /** The header line that opened the section, as written. */
+  private sectionHeader = "";
+  private readonly skipped = new SkippedRecords();
   private current: ParsedAccount | undefined;
   private record = newRecord();
   /** The named accounts read so far, by lower-cased name. */
@@ -123,7 +127,7 @@ class QifReading {
   constructor(private readonly dateOrder: DateOrder) {}
 
   line(line: string): void {
-    if (line.startsWith("!")) return this.header(line.toLowerCase());
+    if (line.startsWith("!")) return this.header(line);
     if (line === "^") return this.endRecord();
     if (this.section === "prices") return this.price(line);
     const kept = cutLongLine(line, this.warnings);
@@ -145,12 +149,16 @@ class QifReading {
 
   finish(): ParsedImport {
     if (this.record.fields.size > 0) this.endRecord();
+    this.skipped.warn(this.warnings);
     this.warnings.finish();
     this.out.accounts = this.out.accounts.filter((a) => a.txns.length > 0 || a.inv.length > 0 || a.name !== undefined);
     return this.out;
   }
 
-  private header(lower: string): void {
+  private header(line: string): void {
+    const lower = line.toLowerCase();
+    if (lower.startsWith("!option") || lower.startsWith("!clear")) return;
+    this.sectionHeader = line;
     if (lower.startsWith("!type:")) {
       this.section = lower.slice(6).trim();
       if (qifBankTypes.includes(this.section) || this.section === "invst") {
@@ -159,7 +167,7 @@ class QifReading {
       }
     } else if (lower === "!account") {
       this.section = "account";
-    } else if (!lower.startsWith("!option") && !lower.startsWith("!clear")) {
+    } else {
       this.section = lower.slice(1);
     }
   }
@@ -211,6 +219,8 @@ class QifReading {
       if (name) this.out.categories.push({ path: name, income: fields.has("I") });
     } else if (this.section === "security") {
       if (name) this.out.securities.push({ name, symbol: present(fields.get("S")), type: present(fields.get("T")) });
+    } else if (this.section !== "" && this.section !== "prices" && fields.size > 0) {
+      this.skipped.count(this.section, this.sectionHeader);
     }
   }
 
