@@ -352,6 +352,11 @@ const HeaderLine* header_before(const std::vector<HeaderLine>& headers, std::siz
   return after == headers.begin() ? nullptr : &*std::prev(after);
 }
 
+constexpr std::string_view kInvestmentType = "investment";
+// The account of investment records that follow a cash account's with no account record between;
+// the page's QIF reader names it alike.
+constexpr std::string_view kSeparateInvestments = "Imported investments";
+
 // Consecutive rows of one piece that belong to one account (its index before renumbering).
 struct RowRun {
   std::uint32_t count;
@@ -380,22 +385,32 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
     }
     return *current;
   };
+  // The account of that name (in any case) met so far, or a new one.
+  auto named_account = [&](const std::string& name) {
+    auto [it, added] = by_name.try_emplace(lower_text(name), out.accounts.size());
+    if (added) out.accounts.push_back(QifAccountEntry{name, std::nullopt, 0, 0});
+    return it->second;
+  };
   merged.runs.resize(chunks.size());
   for (std::size_t piece = 0; piece < chunks.size(); ++piece) {
     QifChunkResult& chunk = chunks[piece];
     for (const QifEvent& event : chunk.events) {
       switch (event.kind) {
         case QifEvent::Kind::type_header: {
+          const std::string& section = chunk.type_headers[event.index];
+          // Investment records after a cash account's, with no account record between: an account of their own.
+          if (section == "invst" && current) {
+            const auto& type = out.accounts[*current].type;
+            if (type && *type != kInvestmentType) current = named_account(std::string(kSeparateInvestments));
+          }
           auto& account = out.accounts[current_account()];
-          if (!account.type) account.type = map_qif_account_type(chunk.type_headers[event.index]);
+          if (!account.type) account.type = map_qif_account_type(section);
           break;
         }
         case QifEvent::Kind::account: {
           auto& named = chunk.accounts[event.index];
-          auto [it, added] = by_name.try_emplace(lower_text(*named.name), out.accounts.size());
-          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0, 0});
-          if (named.type) out.accounts[it->second].type = named.type;
-          current = it->second;
+          current = named_account(*named.name);
+          if (named.type) out.accounts[*current].type = named.type;
           break;
         }
         case QifEvent::Kind::rows: {

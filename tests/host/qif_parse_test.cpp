@@ -299,6 +299,20 @@ TEST(QifParse, CountsTheRecordsOfSectionsItDoesNotReadByTheHeaderThatOpenedThem)
                              }));
 }
 
+// The page's QIF reader files them alike (qifReader.test.ts).
+TEST(QifParse, GivesInvestmentRecordsAfterACashAccountsAnAccountOfTheirOwn) {
+  auto parsed = parse(
+      "!Type:Bank\nD1/2/24\nT-5\n^\n!Type:Invst\nD1/3/24\nNBuy\n^\n"
+      "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/4/24\nT-6\n^\n!Type:Invst\nD1/5/24\nNSell\n^\n"
+      "!Account\nNBroker\nTInvst\n^\n!Type:Invst\nD1/6/24\nNBuy\n^\n!Type:Bank\nD1/7/24\nT7\n^\n"
+      "!Type:Invst\nD1/8/24\nNBuy\n^\n");
+  const std::vector<QifAccountEntry> accounts = {{std::nullopt, "checking", 1, 0},
+                                                 {"Imported investments", "investment", 0, 2},
+                                                 {"Checking", "checking", 1, 0},
+                                                 {"Broker", "investment", 1, 2}};
+  EXPECT_EQ(parsed.accounts, accounts);
+}
+
 TEST(QifParse, UnnamedEntryWithoutRowsIsDroppedAndRowsRenumbered) {
   auto parsed = parse("!Type:Invst\nD1/1/24\nNBuy\n^\n!Account\nNCard\nTCCard\n^\n!Type:CCard\nD1/2/24\nT-1\n^\n");
   ASSERT_EQ(parsed.accounts.size(), 1u);

@@ -26,6 +26,22 @@ describe("qifToParsedImport: accounts", () => {
     ]);
   });
 
+  // The host's QIF road files them alike (qif_parse_test.cpp).
+  it("gives investment records after a cash account's, with no account record between, an investment account of their own", () => {
+    const parsed = qif(
+      "!Type:Bank", "D1/2/24", "T-5", "^", "!Type:Invst", "D1/3/24", "NBuy", "^",
+      "!Account", "NChecking", "TBank", "^", "!Type:Bank", "D1/4/24", "T-6", "^", "!Type:Invst", "D1/5/24", "NSell", "^",
+      "!Account", "NBroker", "TInvst", "^", "!Type:Invst", "D1/6/24", "NBuy", "^", "!Type:Bank", "D1/7/24", "T7", "^",
+      "!Type:Invst", "D1/8/24", "NBuy", "^",
+    );
+    expect(parsed.accounts.map((a) => [a.name, a.type, a.txns.length, a.inv.length])).toEqual([
+      [undefined, "checking", 1, 0],
+      ["Imported investments", "investment", 0, 2],
+      ["Checking", "checking", 1, 0],
+      ["Broker", "investment", 1, 2],
+    ]);
+  });
+
   it("reads categories, securities and price lines, skipping the malformed ones", () => {
     const parsed = qif(
       "!Type:Cat", "NSalary", "I", "^", "NFood", "E", "^",
@@ -173,6 +189,26 @@ describe("qifToParsedImport: investment entries", () => {
     const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "T50.00", "O1.00", "L[Checking]", "$1,000.00", "MNote", "^");
     expect(account.txns).toEqual([{ date: "2024-01-02", amount: 100000, payee: "ACME", memo: "Note", transfer: "Checking" }]);
     expect(account.inv).toEqual([{ date: "2024-01-02", action: "buy", security: "ACME", qty: 5, price: 10, amount: 5000, fee: 100, memo: "Note" }]);
+  });
+
+  it.each([
+    ["a buy (a public parser's record)", ["D2/14'2020", "NBuy", "YAAPL", "I32.00", "Q376", "O10"], 1204200, undefined],
+    ["a sale, less its commission", ["D2/14'2020", "NSell", "YAAPL", "I20", "Q10", "O5"], 19500, undefined],
+    ["a reinvestment", ["D2/14'2020", "NReinvDiv", "YAAPL", "I12.5", "Q2"], 2500, undefined],
+    ["shares moved in", ["D2/14'2020", "NShrsIn", "YAAPL", "I10", "Q5"], 5000, undefined],
+    ["a buy whose total is 0", ["D2/14'2020", "NBuy", "YAAPL", "I10", "Q5", "T0"], 0, undefined],
+    ["a buy without a price", ["D2/14'2020", "NBuy", "YAAPL", "Q5"], 0,
+      "Buy AAPL on 2020-02-14: no total, and no shares and price to work one out from, so its amount is 0.00"],
+  ])("works out the amount of %s that gives no total as a trade typed by hand", (_, lines, amount, warning) => {
+    const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", ...lines, "^");
+    expect(parsed.accounts[0].inv.map((i) => i.amount)).toEqual([amount]);
+    expect(parsed.warnings).toEqual(warning ? [warning] : []);
+  });
+
+  it("moves the worked-out amount of a BuyX without a total from the other account", () => {
+    const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "O1.00", "L[Checking]", "^");
+    expect(account.txns.map((t) => [t.amount, t.transfer])).toEqual([[5100, "Checking"]]);
+    expect(account.inv.map((i) => [i.action, i.amount, i.fee])).toEqual([["buy", 5100, 100]]);
   });
 
   it("marks every entry of a record whose amount or fee cannot be read to start unticked", () => {

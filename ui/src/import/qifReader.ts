@@ -11,6 +11,7 @@ import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
+import { qifTradeAmount } from "./qifTradeAmount";
 import { SkippedRecords } from "./qifSkippedSections";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
@@ -30,6 +31,9 @@ export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
 };
 
 export const qifBankTypes: readonly string[] = ["bank", "ccard", "cash", "oth a", "oth l"];
+
+/** The account of investment records that follow a cash account's with no account record between; the host's QIF road names it alike. */
+const separateInvestmentsName = "Imported investments";
 
 export const qifIncomeCategories: Readonly<Record<string, string>> = {
   div: "Income:Dividends",
@@ -162,6 +166,9 @@ class QifReading {
     if (lower.startsWith("!type:")) {
       this.section = lower.slice(6).trim();
       if (qifBankTypes.includes(this.section) || this.section === "invst") {
+        // Investment records after a cash account's, with no account record between: an account of their own.
+        const cashAccount = this.current?.type !== undefined && this.current.type !== "investment";
+        if (this.section === "invst" && cashAccount) this.current = this.namedAccount(separateInvestmentsName);
         const account = this.account();
         account.type ??= qifAccountTypes[this.section];
       }
@@ -170,6 +177,18 @@ class QifReading {
     } else {
       this.section = lower.slice(1);
     }
+  }
+
+  /** The account of that name (in any case) read so far, or a new one. */
+  private namedAccount(name: string): ParsedAccount {
+    const key = name.toLowerCase();
+    let account = this.named.get(key);
+    if (!account) {
+      account = newParsedAccount({ name });
+      this.out.accounts.push(account);
+      this.named.set(key, account);
+    }
+    return account;
   }
 
   /** The current account, or a new unnamed one that becomes current. */
@@ -200,13 +219,7 @@ class QifReading {
     const name = present(fields.get("N"));
     if (this.section === "account") {
       if (!name) return;
-      const key = name.toLowerCase();
-      this.current = this.named.get(key);
-      if (!this.current) {
-        this.current = newParsedAccount({ name });
-        this.out.accounts.push(this.current);
-        this.named.set(key, this.current);
-      }
+      this.current = this.namedAccount(name);
       const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
       if (type) this.current.type = type;
     } else if (qifBankTypes.includes(this.section)) {
@@ -272,8 +285,12 @@ class QifReading {
     const security = fields.get("Y")?.trim() ?? "";
     const amountText = fields.get("T") ?? fields.get("U");
     const amounts = new EntryAmounts(() => entryName(date, present(fields.get("P")) ?? (security || undefined)), this.warnings);
-    const amount = Math.abs(amounts.read(amountText));
+    const total = Math.abs(amounts.read(amountText));
     const fee = Math.abs(amounts.read(fields.get("O")));
+    const qty = parseNumber(fields.get("Q"));
+    const price = parseNumber(fields.get("I"));
+    const worked = present(amountText) === undefined ? qifTradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
+    const amount = worked ?? total;
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
     const moved = parseMoney(fields.get("$"));
@@ -282,8 +299,6 @@ class QifReading {
 
     const inv = (action: InvAction, extra: Partial<ParsedInv> = {}) => {
       const entry: ParsedInv = { date, action, security, amount };
-      const qty = parseNumber(fields.get("Q"));
-      const price = parseNumber(fields.get("I"));
       if (qty !== null) entry.qty = qty;
       if (price !== null) entry.price = price;
       if (fee !== 0) entry.fee = fee;
@@ -316,8 +331,7 @@ class QifReading {
     } else if (action.startsWith("reinv")) {
       inv("reinv", { incomeCategory: reinvestCategories[action] ?? "Income:Dividends" });
     } else if (action === "stksplit") {
-      const q = parseNumber(fields.get("Q"));
-      const ratio = usableSplitRatio(q === null ? 1 : q / 10, security, date, this.out.warnings);
+      const ratio = usableSplitRatio(qty === null ? 1 : qty / 10, security, date, this.out.warnings);
       inv("split", { qty: ratio, amount: 0 });
     } else if (action === "shrsin" || action === "shrsout") {
       inv(action);
