@@ -18,7 +18,6 @@
 namespace {
 
 constexpr std::string_view kTransferAccountType = "checking";
-constexpr std::string_view kDividends = "Income:Dividends";
 
 using Chunk = std::span<const std::size_t>;
 
@@ -364,7 +363,6 @@ std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const Stage
   for (const ChunkNames& chunk : chunk_names)
     if (auto done = names.resolve_chunk(chunk); !done) return std::unexpected(done.error());
 
-  if (auto id = names.get_or_create_category(kDividends, true); !id) return std::unexpected(id.error());
   auto digits = names.account_digits();
   if (!digits) return std::unexpected(digits.error());
   out.payee_ids_ = std::move(names.payee_ids);

@@ -67,6 +67,6 @@ class ResolvedNames {
 };
 
 // `included` holds the positions of the included rows; accounts created are counted in
-// result.accounts_created. Also makes sure "Income:Dividends" exists as an income category.
+// result.accounts_created. Makes only the categories that the file lists or its rows name.
 std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
                                                         const std::vector<std::size_t>& included, CommitResult& result);

@@ -10,13 +10,12 @@ namespace {
 // Longest part of a file's text that a warning quotes, in characters.
 constexpr std::size_t kQuotedCharacters = 40;
 
-// "-0.50": hundredths as the page writes an amount in an entry field.
+}  // namespace
+
 std::string plain_amount(std::int64_t hundredths) {
   std::uint64_t size = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : hundredths;
   return fmt::format("{}{}.{:02}", hundredths < 0 ? "-" : "", size / 100, size % 100);
 }
-
-}  // namespace
 
 std::string quoted_text(std::string_view text) {
   std::size_t characters = 0;

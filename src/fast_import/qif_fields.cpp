@@ -102,8 +102,7 @@ bool is_removed_amount_char(std::string_view s, std::size_t pos, std::size_t& le
   return false;
 }
 
-// The page keeps amounts in script numbers: beyond 2^53 - 1 they are no longer exact.
-constexpr double kLargestExact = 9007199254740991.0;
+constexpr auto kLargestExact = static_cast<double>(kLargestExactHundredths);
 
 // Commas that group thousands before an optional point ("1,234,567.8").
 bool has_thousands_commas(std::string_view s) {

@@ -25,8 +25,11 @@ std::optional<PackedDate> make_packed_date(int year, int month, int day);
 QifDateReadings read_qif_date(std::string_view text);
 std::optional<PackedDate> parse_qif_packed_date(std::string_view text, QifDateOrder order);
 std::optional<std::string> parse_qif_date(std::string_view text, QifDateOrder order);
+// The page keeps amounts in script numbers: beyond 2^53 - 1 hundredths they are no longer exact.
+inline constexpr std::int64_t kLargestExactHundredths = 9'007'199'254'740'991;
+
 // An amount in hundredths as the page reads one; none when it cannot be read or is beyond the
-// amounts the page holds exactly (2^53 - 1 hundredths).
+// amounts the page holds exactly.
 std::optional<std::int64_t> parse_qif_amount(std::optional<std::string_view> text);
 
 struct QifAmountReading {

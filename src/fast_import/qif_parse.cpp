@@ -15,6 +15,8 @@
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
+#include "fast_import/qif_skipped_sections.h"
+#include "fast_import/split_total.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
@@ -22,12 +24,20 @@ namespace {
 
 // What a piece saw besides its rows and warnings, in order; the merge replays these events. Each event's
 // `index` points into the piece's list of its kind; a counted event (rows, investment records of the
-// current account, other records not imported) stands for `count` of its kind in a row.
+// current account, other records not imported, records of a section not read) stands for `count` of
+// its kind, with the same index, in a row.
 struct QifEvent {
-  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported };
+  enum class Kind : std::uint8_t { type_header, account, rows, category, investment, unsupported, skipped };
   Kind kind;
   std::uint32_t index = 0;
   std::uint32_t count = 1;
+};
+
+// A section this parser does not read: its lower-cased text and the header line that opened it,
+// as a warning quotes it.
+struct SkippedSection {
+  std::string section;
+  std::string header;
 };
 
 // One piece's results besides its rows, which it writes in place as far as the room made for it
@@ -42,6 +52,7 @@ struct QifChunkResult {
   std::vector<std::string> type_headers;  // section texts
   std::vector<QifAccountEntry> accounts;  // name and type of each account-list record
   std::vector<QifCategoryEntry> categories;
+  std::vector<SkippedSection> skipped;  // sections not read that records were dropped from
   ImportWarnings warnings;
   QifDateTally dates;
 };
@@ -89,10 +100,11 @@ std::size_t row_room(std::string_view text) {
 // One sequential pass: the field table of the open record and the section it belongs to.
 class RecordParser {
  public:
-  RecordParser(const ImportText& text, std::string_view section, QifDateOrder order, QifChunkResult& out,
-               StagedRow* rows, std::size_t room)
+  RecordParser(const ImportText& text, std::string_view section, std::string_view header, QifDateOrder order,
+               QifChunkResult& out, StagedRow* rows, std::size_t room)
       : text_(text),
         section_(section),
+        header_(header),
         kind_(classify_qif_section(section_)),
         order_(order),
         out_(out),
@@ -148,8 +160,9 @@ class RecordParser {
 
   void add_event(QifEvent::Kind kind, std::size_t index) {
     auto& events = out_.events;
-    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment || kind == QifEvent::Kind::unsupported;
-    if (counted && !events.empty() && events.back().kind == kind) {
+    bool counted = kind == QifEvent::Kind::rows || kind == QifEvent::Kind::investment ||
+                   kind == QifEvent::Kind::unsupported || kind == QifEvent::Kind::skipped;
+    if (counted && !events.empty() && events.back().kind == kind && events.back().index == index) {
       ++events.back().count;
       return;
     }
@@ -157,6 +170,7 @@ class RecordParser {
   }
 
   void header(std::string_view line) {
+    if (!qif_header_keeps_section(line)) header_ = line;
     section_ = parse_qif_header(section_, line);
     kind_ = classify_qif_section(section_);
     if (starts_with_type_header(line) && (kind_ == QifSectionKind::transactions || section_ == "invst")) {
@@ -187,12 +201,20 @@ class RecordParser {
       case QifSectionKind::investment:
         add_event(section_ == "invst" ? QifEvent::Kind::investment : QifEvent::Kind::unsupported, 0);
         break;
-      case QifSectionKind::prices:
       case QifSectionKind::none:
+        if (!section_.empty() && present_.any() && !is_quietly_skipped_section(section_)) skip_record();
+        break;
+      case QifSectionKind::prices:
         break;
     }
     present_.reset();
     splits_.clear();
+  }
+
+  void skip_record() {
+    auto& skipped = out_.skipped;
+    if (skipped.empty() || skipped.back().section != section_) skipped.push_back(SkippedSection{section_, quoted_text(header_)});
+    add_event(QifEvent::Kind::skipped, skipped.size() - 1);
   }
 
   // Adds the class as a tag of the row being made unless it already has it.
@@ -222,7 +244,8 @@ class RecordParser {
     row.date = *date;
     auto payee = present_text(field('P'));
     // The amount's warning before the split lines', in the order the page reads them.
-    auto amount = import_amount(field('T') ? field('T') : field('U'), *date, payee, out_.warnings);
+    auto total = field('T') ? field('T') : field('U');
+    auto amount = import_amount(total, *date, payee, out_.warnings);
     row.amount = amount.value_or(0);
     row.unreadable_amount = !amount;
     QifCategoryParts whole = split_qif_category(field('L'));
@@ -240,6 +263,7 @@ class RecordParser {
       out_.splits.push_back(StagedSplit{ref(parts.category), ref(parts.transfer), ref(present_text(pending.memo)),
                                         split_amount.value_or(0)});
     }
+    if (row.split_count > 0) balance_split_lines(row, total && !trim(*total).empty(), out_.splits, payee, out_.warnings);
     // Written as 0 only when the user includes it.
     row.include = !row.unreadable_amount;
     row.first_tag = static_cast<std::uint32_t>(first_tag);
@@ -252,6 +276,7 @@ class RecordParser {
 
   const ImportText& text_;
   std::string section_;
+  std::string_view header_;  // the header line that opened the section, as written
   QifSectionKind kind_;
   QifDateOrder order_;
   QifChunkResult& out_;
@@ -264,9 +289,9 @@ class RecordParser {
 
 // One sequential pass over a piece, writing its rows into the room from `rows` on.
 QifChunkResult parse_qif_records(const ImportText& text, std::string_view piece, std::string_view initial_section,
-                                 QifDateOrder order, StagedRow* rows, std::size_t room) {
+                                 std::string_view initial_header, QifDateOrder order, StagedRow* rows, std::size_t room) {
   QifChunkResult out;
-  RecordParser parser(text, initial_section, order, out, rows, room);
+  RecordParser parser(text, initial_section, initial_header, order, out, rows, room);
   const char* p = piece.data();
   const char* end = p + piece.size();
   while (p < end) {
@@ -300,27 +325,37 @@ std::vector<std::size_t> cut_points(std::string_view text, unsigned pieces) {
 
 struct HeaderLine {
   std::size_t start;
-  std::string section;  // the section after the line
+  std::string section;      // the section after the line
+  std::string_view header;  // the line that opened that section
 };
 
 std::vector<HeaderLine> header_lines(std::string_view text) {
   std::vector<HeaderLine> headers;
   std::string section;
+  std::string_view header;
   // "!" is rare outside header lines, so the search goes from one "!" to the next.
   for (std::size_t start = text.find('!'); start != std::string_view::npos; start = text.find('!', start + 1)) {
     if (start > 0 && text[start - 1] != '\n') continue;
     std::size_t end = std::min(text.find('\n', start), text.size());
-    section = parse_qif_header(section, trim_end(text.substr(start, end - start)));
-    headers.push_back(HeaderLine{start, section});
+    std::string_view line = trim_end(text.substr(start, end - start));
+    if (!qif_header_keeps_section(line)) header = line;
+    section = parse_qif_header(section, line);
+    headers.push_back(HeaderLine{start, section, header});
   }
   return headers;
 }
 
-std::string_view section_before(const std::vector<HeaderLine>& headers, std::size_t pos) {
+// The last header line before a piece: the piece begins in its section.
+const HeaderLine* header_before(const std::vector<HeaderLine>& headers, std::size_t pos) {
   auto after = std::lower_bound(headers.begin(), headers.end(), pos,
                                 [](const HeaderLine& h, std::size_t p) { return h.start < p; });
-  return after == headers.begin() ? std::string_view{} : std::string_view(std::prev(after)->section);
+  return after == headers.begin() ? nullptr : &*std::prev(after);
 }
+
+constexpr std::string_view kInvestmentType = "investment";
+// The account of investment records that follow a cash account's with no account record between;
+// the page's QIF reader names it alike.
+constexpr std::string_view kSeparateInvestments = "Imported investments";
 
 // Consecutive rows of one piece that belong to one account (its index before renumbering).
 struct RowRun {
@@ -342,6 +377,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
   std::unordered_map<std::string, std::size_t> by_name;
   std::optional<std::size_t> current;
   ImportWarnings warnings;
+  SkippedRecords skipped;
   auto current_account = [&] {
     if (!current) {
       out.accounts.emplace_back();
@@ -349,22 +385,32 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
     }
     return *current;
   };
+  // The account of that name (in any case) met so far, or a new one.
+  auto named_account = [&](const std::string& name) {
+    auto [it, added] = by_name.try_emplace(lower_text(name), out.accounts.size());
+    if (added) out.accounts.push_back(QifAccountEntry{name, std::nullopt, 0, 0});
+    return it->second;
+  };
   merged.runs.resize(chunks.size());
   for (std::size_t piece = 0; piece < chunks.size(); ++piece) {
     QifChunkResult& chunk = chunks[piece];
     for (const QifEvent& event : chunk.events) {
       switch (event.kind) {
         case QifEvent::Kind::type_header: {
+          const std::string& section = chunk.type_headers[event.index];
+          // Investment records after a cash account's, with no account record between: an account of their own.
+          if (section == "invst" && current) {
+            const auto& type = out.accounts[*current].type;
+            if (type && *type != kInvestmentType) current = named_account(std::string(kSeparateInvestments));
+          }
           auto& account = out.accounts[current_account()];
-          if (!account.type) account.type = map_qif_account_type(chunk.type_headers[event.index]);
+          if (!account.type) account.type = map_qif_account_type(section);
           break;
         }
         case QifEvent::Kind::account: {
           auto& named = chunk.accounts[event.index];
-          auto [it, added] = by_name.try_emplace(lower_text(*named.name), out.accounts.size());
-          if (added) out.accounts.push_back(QifAccountEntry{named.name, std::nullopt, 0, 0});
-          if (named.type) out.accounts[it->second].type = named.type;
-          current = it->second;
+          current = named_account(*named.name);
+          if (named.type) out.accounts[*current].type = named.type;
           break;
         }
         case QifEvent::Kind::rows: {
@@ -383,10 +429,14 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
         case QifEvent::Kind::unsupported:
           out.unsupported += event.count;
           break;
+        case QifEvent::Kind::skipped:
+          skipped.count(chunk.skipped[event.index].section, chunk.skipped[event.index].header, event.count);
+          break;
       }
     }
     warnings.append(std::move(chunk.warnings));
   }
+  skipped.warn(warnings);
   out.warnings = std::move(warnings).texts();
   merged.renumber.resize(out.accounts.size());
   std::vector<QifAccountEntry> kept;
@@ -465,7 +515,9 @@ ParsedQif parse_body(ImportText text, std::size_t body_start, QifDateOrder order
   StagedRowList rows(room_at[count]);
   std::vector<QifChunkResult> results(count);
   on_threads(count, [&](std::size_t i) {
-    results[i] = parse_qif_records(text, piece(i), section_before(headers, cuts[i]), order, rows.data() + room_at[i],
+    const HeaderLine* before = header_before(headers, cuts[i]);
+    results[i] = parse_qif_records(text, piece(i), before ? std::string_view(before->section) : std::string_view{},
+                                   before ? before->header : std::string_view{}, order, rows.data() + room_at[i],
                                    room_at[i + 1] - room_at[i]);
   });
   QifDateTally dates;

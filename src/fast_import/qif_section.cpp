@@ -2,18 +2,25 @@
 
 #include <array>
 
+#include "base/ascii_case.h"
 #include "fast_import/text_space.h"
 #include "fast_import/unicode_lower.h"
 
+bool qif_header_keeps_section(std::string_view line) {
+  return equals_ascii_lower(line.substr(0, 7), "!option") || equals_ascii_lower(line.substr(0, 6), "!clear");
+}
+
 std::string parse_qif_header(std::string_view previous_section, std::string_view line) {
+  if (qif_header_keeps_section(line)) return std::string(previous_section);
   std::string lower = lower_text(line);
   std::string_view l = lower;
   if (l.starts_with("!type:")) return std::string(trim(l.substr(6)));
   if (l == "!account") return "account";
-  if (l.starts_with("!option") || l.starts_with("!clear")) return std::string(previous_section);
   if (l == "!") return {};
   return std::string(l.substr(1));
 }
+
+bool is_quietly_skipped_section(std::string_view section) { return section == "memorized" || section == "class"; }
 
 bool is_cash_account_type(std::string_view section) {
   std::string lower = lower_text(section);

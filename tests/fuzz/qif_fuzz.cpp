@@ -92,9 +92,11 @@ void check_parsed(const ParsedQif& parsed) {
   expect(parsed.warnings.size() <= kKeptWarnings + 2, "the warnings are kept within their number");
   for (const auto& warning : parsed.warnings) {
     bool skipped = warning.starts_with("Skipped record in ") || warning.starts_with("Skipped empty record in ");
-    bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"");
+    bool amount = warning.starts_with("Unreadable amount \"") || warning.starts_with("Amount \"") ||
+                  (warning.starts_with("Split lines of ") && warning.ends_with(", is left uncategorised"));
     bool cut = warning.starts_with("Line \"") && warning.ends_with("\" cut to its first 10,000 characters");
-    expect(skipped || amount || cut || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+    bool unread = warning.starts_with("Skipped ") && warning.ends_with("\", a section this program does not read");
+    expect(skipped || amount || cut || unread || warning.starts_with("\u2026 and "), "a warning is the reader's own");
   }
 }
 

@@ -163,9 +163,8 @@ TEST(CommitPhases, AreNamedInOrder) {
                                       "insert_counterparts", "rebuild_indexes", "snapshots", "commit", "restore"}));
   EXPECT_EQ(result->transactions, 0u);
   EXPECT_EQ(result->skipped, staged.rows.size());
-  EXPECT_EQ(dump_rows(db.get(), "SELECT is_income FROM categories WHERE name = 'Dividends' AND parent_id = (SELECT id "
-                                "FROM categories WHERE name = 'Income')"),
-            "1\n");
+  // Only what the file names: the page's commit, too, makes the dividends category only for an entry that needs it.
+  EXPECT_EQ(dump_rows(db.get(), "SELECT name FROM categories WHERE name IN ('Income', 'Dividends')"), "");
 }
 
 // The statuses and notes of a staging, row by row.

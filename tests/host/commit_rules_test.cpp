@@ -96,7 +96,7 @@ TEST(CommitNames, ResolveCategoriesPayeesAndTransferAccounts) {
   EXPECT_EQ(dump_rows(db, "SELECT COALESCE(p.name || ':', '') || c.name, c.is_income FROM categories c LEFT JOIN "
                           "categories p ON p.id = c.parent_id ORDER BY c.id"),
             "Income|1\nIncome:Bonus|1\nSalary|1\nSalary_x|0\nWages2|0\nWages-Bonus|1\nFood|0\nFood:Groceries|0\n"
-            "Interest Income|1\nInterest Income:Bank|1\nPAYCHECK|1\nBonus|1\nDividend Income|1\nIncome:Dividends|1\n");
+            "Interest Income|1\nInterest Income:Bank|1\nPAYCHECK|1\nBonus|1\nDividend Income|1\n");
   EXPECT_EQ(dump_rows(db, "SELECT payee_id, category_id FROM transactions WHERE account_id = 1 ORDER BY id"),
             "∅|2\n∅|3\n∅|4\n∅|5\n∅|6\n∅|8\n∅|∅\n∅|10\n∅|11\n∅|12\n∅|13\n1|∅\n");
   EXPECT_EQ(dump_rows(db, "SELECT name, type FROM accounts ORDER BY id"), "Checking|checking\nBrand New|checking\n");

@@ -46,6 +46,47 @@ TEST(QifParse, ReadsRowFieldsSplitsAndTags) {
   EXPECT_EQ(parsed.accounts[0].rows, 2u);
 }
 
+// A split entry keeps its total and its lines; a difference becomes one more line without a
+// category. The page's QIF reader balances the same entries alike (qifReader.test.ts).
+TEST(QifParse, KeepsTheTotalOfASplitEntryAndBalancesItsLines) {
+  struct Case {
+    const char* lines;
+    std::int64_t amount;
+    std::vector<std::int64_t> splits;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"T-60.00\nPHARDWARE\nSHome:Repairs\n$-40.00\nSHome:Garden\n$-25.00", -6000, {-4000, -2500, 500},
+       "Split lines of HARDWARE on 2024-03-08 add up to -65.00, its total is -60.00: the difference, 5.00, is left "
+       "uncategorised"},
+      {"T-60.00\nSHome\n$-40.00\nSGarden\n$-20.00", -6000, {-4000, -2000}, nullptr},
+      {"U10\nSPay\n$12.50", 1000, {1250, -250},
+       "Split lines of an entry on 2024-03-08 add up to 12.50, its total is 10.00: the difference, -2.50, is left "
+       "uncategorised"},
+      {"PNo total\nSFood\n$-12.50\nSFuel\n$-7.50", -2000, {-1250, -750}, nullptr},
+      {"T \nSFood\n$-3", -300, {-300}, nullptr},
+      {"T1\nSBig\n$50000000000000\nSBig\n$50000000000000", 100, {5'000'000'000'000'000, 5'000'000'000'000'000}, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse(std::string("!Type:Bank\nD03/08/2024\n") + c.lines + "\n^\n");
+    ASSERT_EQ(parsed.rows.size(), 1u) << c.lines;
+    const RowTexts r = row(parsed, 0);
+    EXPECT_EQ(r.amount, c.amount) << c.lines;
+    std::vector<std::int64_t> splits;
+    std::vector<SplitTexts> uncategorised;
+    for (const SplitTexts& split : r.splits) {
+      splits.push_back(split.amount);
+      if (!split.category) uncategorised.push_back(split);
+    }
+    EXPECT_EQ(splits, c.splits) << c.lines;
+    // The file's lines all name a category: only the difference's line has none.
+    std::vector<SplitTexts> difference;
+    if (c.warning) difference.push_back(SplitTexts{std::nullopt, std::nullopt, std::nullopt, c.splits.back()});
+    EXPECT_EQ(uncategorised, difference) << c.lines;
+    EXPECT_EQ(parsed.warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << c.lines;
+  }
+}
+
 TEST(QifParse, ClearedCodesAndAmountFallbacks) {
   struct Case {
     const char* lines;
@@ -85,6 +126,7 @@ TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
   EXPECT_EQ(parsed.rows[1].amount, 0);
   EXPECT_EQ(row(parsed, 1).splits[0].amount, 12300);
   EXPECT_EQ(row(parsed, 1).splits[1].amount, 123450);
+  EXPECT_EQ(row(parsed, 1).splits[2].amount, -135750);  // ticked, it is written as 0
   EXPECT_EQ(parsed.rows[2].amount, -123400);
   // Not included unless the user includes them: no 0.00 entry is written unasked.
   std::vector<bool> included;
@@ -95,6 +137,8 @@ TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
                                  "Unreadable amount \"" + std::string(40, '9') + "\u2026\" on 2024-01-01 (Acme)" + unticked,
                                  "Unreadable amount \"123456789012345678.90\" on 2024-01-02" + unticked,
                                  "Amount \"1,2,3\" on 2024-01-02 read as 123.00",
+                                 "Split lines of an entry on 2024-01-02 add up to 1357.50, its total is 0.00: the "
+                                 "difference, -1357.50, is left uncategorised",
                                  "Amount \"-1,23,4\" on 2024-01-03 read as -1234.00",
                              }));
 }
@@ -239,6 +283,36 @@ TEST(QifParse, SectionsDecideWhatRecordsBecome) {
   EXPECT_TRUE(parsed.warnings.empty());
 }
 
+// The page's QIF reader counts them alike (qifReader.test.ts).
+TEST(QifParse, CountsTheRecordsOfSectionsItDoesNotReadByTheHeaderThatOpenedThem) {
+  auto parsed = parse(
+      "!Type:Cardname\nNVisa\n^\nNAmex\n!Option:AutoSwitch\n^\n^\n"
+      "!Type:AccounType\nNBank\n^\n"
+      "!Type:Bank\nD1/2/24\nT-5\n^\nD13/45/24\n^\n"
+      "!TYPE: CARDNAME \nNMore\n^\n!Type:Memorized\nPQuiet\n^\n!Foo\nNbar\n");
+  EXPECT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
+                                 "Skipped record in bank: Bad date \"13/45/24\"",
+                                 "Skipped 3 records under \"!Type:Cardname\", a section this program does not read",
+                                 "Skipped 1 record under \"!Type:AccounType\", a section this program does not read",
+                                 "Skipped 1 record under \"!Foo\", a section this program does not read",
+                             }));
+}
+
+// The page's QIF reader files them alike (qifReader.test.ts).
+TEST(QifParse, GivesInvestmentRecordsAfterACashAccountsAnAccountOfTheirOwn) {
+  auto parsed = parse(
+      "!Type:Bank\nD1/2/24\nT-5\n^\n!Type:Invst\nD1/3/24\nNBuy\n^\n"
+      "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/4/24\nT-6\n^\n!Type:Invst\nD1/5/24\nNSell\n^\n"
+      "!Account\nNBroker\nTInvst\n^\n!Type:Invst\nD1/6/24\nNBuy\n^\n!Type:Bank\nD1/7/24\nT7\n^\n"
+      "!Type:Invst\nD1/8/24\nNBuy\n^\n");
+  const std::vector<QifAccountEntry> accounts = {{std::nullopt, "checking", 1, 0},
+                                                 {"Imported investments", "investment", 0, 2},
+                                                 {"Checking", "checking", 1, 0},
+                                                 {"Broker", "investment", 1, 2}};
+  EXPECT_EQ(parsed.accounts, accounts);
+}
+
 TEST(QifParse, UnnamedEntryWithoutRowsIsDroppedAndRowsRenumbered) {
   auto parsed = parse("!Type:Invst\nD1/1/24\nNBuy\n^\n!Account\nNCard\nTCCard\n^\n!Type:CCard\nD1/2/24\nT-1\n^\n");
   ASSERT_EQ(parsed.accounts.size(), 1u);
@@ -287,13 +361,16 @@ TEST(QifPieces, RoomForRowsStaysWithinTheTextsSize) {
 }
 
 TEST(QifPieces, PiecesStartingInsideAnySectionKeepIt) {
-  // Cut points land after "^" lines in account, category, price and transaction sections alike.
+  // Cut points land after "^" lines in account, category, price, transaction and unread sections alike.
   std::string text;
   for (int i = 0; i < 40'000; ++i) {
     text += "!Type:Cat\nNFood\n^\n!Type:Prices\n\"A\",1,\"1/1/24\"\n^\n";
     text += fmt::format("!Account\nNAcct {}\nTBank\n^\n!Type:Bank\nD1/2/24\nT{}\n^\n", i % 3, i);
+    text += fmt::format("!Type:{}\nNVisa\n^\nNAmex\n^\n", i % 2 == 0 ? "Cardname" : "CARDNAME");
   }
   ParsedQif single = parse_qif_in_pieces(text, 0, 1);
+  EXPECT_EQ(single.warnings, std::vector<std::string>{
+                                 "Skipped 80,000 records under \"!Type:Cardname\", a section this program does not read"});
   for (unsigned pieces : {3u, 8u}) EXPECT_TRUE(parse_qif_in_pieces(text, 0, pieces) == single) << pieces;
 }
 

@@ -258,6 +258,18 @@ TEST(StageImport, LeavesOutInvestmentAccountsWithTheRowsThatTouchThem) {
   EXPECT_EQ(import_fp_text(staged.rows[1]), import_fp_text(whole.rows[2]));
 }
 
+// Investment records after bank records with no account record between went into the bank
+// records' account, which was then left out whole, its bank rows with it. They now get an
+// investment account of their own, which is left out and named, and the bank rows stay in.
+TEST(StageImport, GivesInvestmentRecordsAfterBankRecordsAnAccountOfTheirOwnAndLeavesItOut) {
+  auto db = schema_db();
+  auto staged = stage(db.get(), "!Type:Bank\nD01/05/2024\nT-5.00\nPShop\n^\n"
+                                "!Type:Invst\nD2/14'2020\nNBuy\nYAAPL\nI32.00\nQ376\nO10\n^\n");
+  EXPECT_EQ(staged.summary.accounts, (std::vector<StageAccount>{{std::nullopt, "Imported", "checking", 0, 1}}));
+  EXPECT_EQ(staged.summary.left_out, (std::vector<LeftOutAccount>{{"Imported investments", 1, 0}}));
+  EXPECT_EQ(staged.summary.total, 1u);
+}
+
 // An amount that cannot be read stood as 0 and was imported unasked. The row is now staged as not
 // included, with a note that says why; the user may still include it.
 TEST(StageImport, RowsWithUnreadableAmountsAreNotIncluded) {
@@ -272,7 +284,8 @@ TEST(StageImport, RowsWithUnreadableAmountsAreNotIncluded) {
                                                     {"new", std::nullopt, true},
                                                     {"new", std::nullopt, true}}));
   EXPECT_EQ(staged.summary.new_rows, 4u);
-  EXPECT_EQ(staged.summary.warnings.size(), 2u);
+  // Two unreadable amounts, and the split lines that fall short of their total.
+  EXPECT_EQ(staged.summary.warnings.size(), 3u);
 }
 
 TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {

@@ -6,8 +6,9 @@
 // preview of a 10,000-entry OFX file, a QIF preview read
 // again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
 // program's own file dialog (answered with xdotool), its stage let go when Ctrl+Z changes the books
-// under it, and a small file that screen offers another date order for and tells what it leaves
-// out; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
+// under it, a small file that screen offers another date order for and tells what it leaves
+// out, and a split entry whose lines fall short of its total on both QIF roads with their
+// warnings; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
 // a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
 // page are written there at both window sizes.
 // Usage: tsx --experimental-websocket e2e/programImport.ts <inspector port> <large QIF file> [screenshot folder]
@@ -31,6 +32,20 @@ const sizes: [number, number][] = shots ? [[1360, 900], [960, 600]] : [[1360, 90
 // A small QIF file that the large QIF screen cannot take as it is, beside the large one.
 const brokerageFile = join(dirname(largeQif), "brokerage.qif");
 writeFileSync(brokerageFile, brokerageQif);
+
+// A small QIF file of what both QIF roads keep and say: a split entry whose lines fall short of its
+// total, a section neither reads, and investment records after a bank account's with no account
+// record between. Its dates read alike in every date order, which the view keeps from file to file.
+const splitTotalQif = [
+  "!Type:Bank", "D2024-03-08", "T-60.00", "PHARDWARE", "SHome:Repairs", "$-40.00", "SHome:Garden", "$-25.00", "^",
+  "D2024-03-09", "T-12.00", "PBakery", "^",
+  "!Type:Cardname", "NVisa", "^", "NAmex", "^",
+  "!Type:Invst", "D2020-02-14", "NBuy", "YAAPL", "I32.00", "Q376", "O10", "^",
+].join("\n");
+const splitTotalFile = join(dirname(largeQif), "split-total.qif");
+writeFileSync(splitTotalFile, splitTotalQif);
+const splitWarning = "Split lines of HARDWARE on 2024-03-08 add up to -65.00, its total is -60.00: the difference, 5.00, is left uncategorised";
+const skipWarning = 'Skipped 2 records under "!Type:Cardname", a section this program does not read';
 
 // A household's Quicken for Mac package beside the large QIF file.
 const quickenPackage = join(dirname(largeQif), "Household.quicken");
@@ -265,6 +280,15 @@ for (const [w, h] of sizes) {
   await undo();
   await press(".import button", "Import another file");
 
+  // The split entry shows its total and its lines, the difference among them; the trade its worth.
+  await choose("split-total.qif", Buffer.from(splitTotalQif));
+  await shown(".import .card.warn li", splitWarning);
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".import .card.warn li")].map((li) => li.textContent)`), [splitWarning, skipWarning]);
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".import-preview tbody td.num")].map((td) => td.textContent)`), ["-60.00", "-12.00", "12,042.00"]);
+  await shown(".import-preview td", "Split (3)");
+  await shot("import-preview-split-total");
+  await press(".import button", "Start over");
+
   await choose("yen.ofx", fixture("yen.ofx"));
   await shown(".import .preview-account");
   await shot("import-preview-yen");
@@ -392,6 +416,17 @@ for (const [w, h] of sizes) {
   await press(".large-import .date-order button", "Read dates as");
   await shown(".large-import .left-out li", "money to or from it");
   await shot("large-qif-left-out");
+  await press(".large-import .preview-foot button", "Cancel");
+  await shown(".import .card.drop");
+
+  // The same small file on the host's road: the same total and warnings, and the trade's own account left out.
+  await press(".import button", "Large QIF file");
+  await answerFileDialog("QIF file", splitTotalFile);
+  await shown(".large-import .left-out li", "Imported investments: 1 investment record");
+  await shown(".large-import .staged-rows td", "Split (3)");
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".large-import .card.warn:not(.left-out) li")].map((li) => li.textContent)`), [splitWarning, skipWarning]);
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".staged-rows tbody td.num")].map((td) => td.textContent)`), ["-60.00", "-12.00"]);
+  await shot("large-qif-split-total");
   await press(".large-import .preview-foot button", "Cancel");
   await shown(".import .card.drop");
 

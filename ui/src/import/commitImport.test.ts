@@ -12,6 +12,7 @@ import { ensureSecurity } from "../investments/securities";
 import { commitImportPreview } from "./commitImport";
 import { nothingNew } from "./emptyImport";
 import { previewImport } from "./importPreview";
+import { qifToParsedImport } from "./qifReader";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 const parsedOf = (accounts: ParsedAccount[], extra: Partial<ParsedImport> = {}): ParsedImport => ({ ...newParsedImport("qif"), accounts, ...extra });
@@ -107,6 +108,19 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     expect(await db.query("SELECT s.name, p.price FROM prices p JOIN securities s ON s.id = p.security_id")).toEqual([{ name: "Acme", price: 6.5 }]);
     expect(await db.query("SELECT c.name FROM inv_txns i JOIN categories c ON c.id = i.category_id")).toEqual([{ name: "Dividends" }]);
     expect((await db.query<{ name: string }>("SELECT name FROM categories WHERE parent_id IS NULL ORDER BY name")).map((c) => c.name)).toEqual(["Gifts", "Income"]);
+  });
+
+  it("writes a QIF buy without a total at its shares' worth and commission, cash side too, in an investment account of its own", async () => {
+    const db = await openDb(await open());
+    const parsed = qifToParsedImport("!Type:Bank\nD01/05/2024\nT-5.00\nPShop\n^\n!Type:Invst\nD2/14'2020\nNBuy\nYAAPL\nI32.00\nQ376\nO10\n^\n");
+    await importInto(db, parsed);
+    expect(await db.query("SELECT a.name, a.type, i.qty, i.price, i.fee, i.amount FROM inv_txns i JOIN accounts a ON a.id = i.account_id")).toEqual([
+      { name: "Imported investments", type: "investment", qty: 376, price: 32, fee: 1000, amount: 1204200 },
+    ]);
+    expect(await db.query("SELECT a.name, a.type, t.amount FROM transactions t JOIN accounts a ON a.id = t.account_id ORDER BY t.id")).toEqual([
+      { name: "Imported", type: "checking", amount: -500 },
+      { name: "Imported investments", type: "investment", amount: -1204200 },
+    ]);
   });
 
   it("skips what the user left out, writes a kept duplicate without its fingerprint and bank id", async () => {

@@ -12,6 +12,7 @@ describe("a file that gives nothing to import", () => {
     ["photo.qif", "\u0089PNG\r\n\u001a\n\u0000\u0000\u0000\rIHDR", "No transactions were found in this file (it is not a text file)."],
     ["nothing.ofx", "OFXHEADER:100\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</STATUS></SONRS></SIGNONMSGSRSV1></OFX>", "No transactions were found in this file (it holds no bank, card or investment statement)."],
     ["notes.qif", "hello\nworld\n", "No transactions were found in this file (it holds no QIF records)."],
+    ["cards.qif", "!Type:Cardname\nNVisa\n^\nNAmex\n^\n", 'No transactions were found in this file (no entry could be read: Skipped 2 records under "!Type:Cardname", a section this program does not read).'],
     ["dates.qif", "!Type:Bank\nDyesterday\nT-5.00\n^\n", 'No transactions were found in this file (no entry could be read: Skipped record in bank: Bad date "yesterday").'],
   ])("says why %s gives nothing", (name, text, said) => {
     const format = detectFormat(name, text);

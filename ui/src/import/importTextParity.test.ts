@@ -1,9 +1,10 @@
 // The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, the white
 // space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, UTF-16 files, more unusable records than the warnings
-// keep, and lines longer than the readers keep. Each file is imported by the host's staged QIF
-// road into one data file and by the page's road into another: the same warnings, entries, texts,
-// fingerprints and balances.
+// keep, lines longer than the readers keep, sections they do not read, and split entries whose
+// lines do not add up to their totals. Each file is imported by the host's staged QIF road into one
+// data file, by its one-shot import into another and by the page's road into a third: the same
+// warnings, entries, split lines, texts, fingerprints, balances and categories.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -34,8 +35,22 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
 const oneRecordMore = new TextEncoder().encode(`!Type:Bank\nD1/2/24\nT-5.00\nPShop\n^\n${"^\n".repeat(201)}`);
 const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
+const unreadSections = new TextEncoder().encode(
+  "!Type:Cardname\nNVisa\n^\nNAmex\n^\n!Type:AccounType\nNBank\n^\n!Type:Bank\nD1/2/24\nT-5\n^\n!TYPE:CARDNAME\nNMore\n^\n!Type:Class\nNWork\n^\n",
+);
+const splitTotals = new TextEncoder().encode(
+  [
+    "!Type:Bank",
+    "D03/08/2024\nT-60.00\nPHARDWARE\nSHome:Repairs\n$-40.00\nSHome:Garden\nEBulbs\n$-25.00\n^",
+    "D03/09/2024\nPNo total\nSFood\n$-12.50\nS[Savings]\n$-7.50\n^",
+    "D03/10/2024\nU-20.00\nSFood\n$-12.50\n^",
+    "D03/11/2024\nT-20.00\nPAdds up\nSFood\n$-12.50\nSFuel\n$-7.50\n^",
+    "D03/12/2024\nTtwelve\nPUnreadable total\nSFood\n$-3.00\n^\n",
+  ].join("\n"),
+);
 
-const files: [string, Uint8Array][] = [
+/** Each file, with the balances its accounts must end with where they are known. */
+const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
   ["a UTF-8 file", fixture("text-edges.qif")],
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
@@ -43,23 +58,34 @@ const files: [string, Uint8Array][] = [
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
   ["a file with one unusable record more than warnings are kept", oneRecordMore],
   ["a file with a line longer than the readers keep and a record without a date", overlongLine],
+  ["a file with sections the readers do not read", unreadSections],
+  // The totals the file gives: the entry whose total cannot be read is left out.
+  ["a file of split entries whose lines fall short of their totals, or that give none", splitTotals, [
+    { name: "Imported", balance: -12000 },
+    { name: "Savings", balance: 750 },
+  ]],
 ];
 
 async function entries(db: Db) {
   const accounts = await db.query<{ name: string; balance: number }>("SELECT name, balance_cached AS balance FROM accounts ORDER BY name");
   const txns = await db.query(
-    `SELECT a.name AS account, t.date, t.amount, p.name AS payee, t.memo, t.import_fp AS fp
+    `SELECT a.name AS account, t.date, t.amount, p.name AS payee, t.memo, t.import_fp AS fp,
+       (SELECT json_group_array(json_array(c.name, o.name, s.memo, s.amount))
+        FROM (SELECT * FROM all_splits WHERE txn_id = t.id ORDER BY abs(id)) s
+        LEFT JOIN categories c ON c.id = s.category_id LEFT JOIN accounts o ON o.id = s.transfer_account_id) AS lines
      FROM transactions t JOIN accounts a ON a.id = t.account_id LEFT JOIN payees p ON p.id = t.payee_id
      ORDER BY t.date, t.amount, t.import_fp`,
   );
-  return { accounts, txns };
+  const categories = await db.query("SELECT c.name, p.name AS parent, c.is_income FROM categories c LEFT JOIN categories p ON p.id = c.parent_id ORDER BY c.id");
+  return { accounts, txns, categories };
 }
 
 describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge texts", () => {
-  it.each(files)("read %s alike", async (_, bytes) => {
+  it.each(files)("read %s alike", async (_, bytes, balances) => {
     const folder = mkdtempSync(join(tmpdir(), "bramloft-text-parity-"));
     const host = startHostPipe(pipeTool!, join(folder, "host.sqlite3"));
     const page = startHostPipe(pipeTool!, join(folder, "page.sqlite3"));
+    const oneShot = startHostPipe(pipeTool!, join(folder, "one-shot.sqlite3"));
     try {
       const path = join(folder, "edges.qif");
       writeFileSync(path, bytes);
@@ -67,6 +93,10 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       await host.handOut(path);
       const summary = await host.call<{ warnings: string[] }>("import_stage_file", { path, dateOrder: "MDY" });
       await host.call("import_commit", { today: utcToday() });
+
+      const oneShotDb = await openDb(commandDriver(oneShot.call));
+      await oneShot.handOut(path);
+      await oneShot.call("import_qif_file", { path });
 
       const pageDb = await openDb(commandDriver(page.call));
       const parsed = qifToParsedImport(decodeImportText(bytes));
@@ -76,9 +106,11 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       expect(summary.warnings).toEqual(parsed.warnings);
       const hostEntries = await entries(hostDb);
       expect(hostEntries.txns.length).toBeGreaterThan(0);
+      if (balances) expect(hostEntries.accounts).toEqual(balances);
       expect(await entries(pageDb)).toEqual(hostEntries);
+      expect(await entries(oneShotDb)).toEqual(hostEntries);
     } finally {
-      await Promise.all([host.close(), page.close()]);
+      await Promise.all([host.close(), page.close(), oneShot.close()]);
       rmSync(folder, { recursive: true, force: true });
     }
   });

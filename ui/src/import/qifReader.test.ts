@@ -26,6 +26,22 @@ describe("qifToParsedImport: accounts", () => {
     ]);
   });
 
+  // The host's QIF road files them alike (qif_parse_test.cpp).
+  it("gives investment records after a cash account's, with no account record between, an investment account of their own", () => {
+    const parsed = qif(
+      "!Type:Bank", "D1/2/24", "T-5", "^", "!Type:Invst", "D1/3/24", "NBuy", "^",
+      "!Account", "NChecking", "TBank", "^", "!Type:Bank", "D1/4/24", "T-6", "^", "!Type:Invst", "D1/5/24", "NSell", "^",
+      "!Account", "NBroker", "TInvst", "^", "!Type:Invst", "D1/6/24", "NBuy", "^", "!Type:Bank", "D1/7/24", "T7", "^",
+      "!Type:Invst", "D1/8/24", "NBuy", "^",
+    );
+    expect(parsed.accounts.map((a) => [a.name, a.type, a.txns.length, a.inv.length])).toEqual([
+      [undefined, "checking", 1, 0],
+      ["Imported investments", "investment", 0, 2],
+      ["Checking", "checking", 1, 0],
+      ["Broker", "investment", 1, 2],
+    ]);
+  });
+
   it("reads categories, securities and price lines, skipping the malformed ones", () => {
     const parsed = qif(
       "!Type:Cat", "NSalary", "I", "^", "NFood", "E", "^",
@@ -37,6 +53,23 @@ describe("qifToParsedImport: accounts", () => {
     expect(parsed.securities).toEqual([{ name: "Acme Corp", symbol: "ACME", type: "Stock" }, { name: "Plain" }]);
     expect(parsed.prices).toEqual([{ security: "ACME", price: 12.5, date: "2024-01-15" }]);
     expect([parsed.accounts, parsed.warnings]).toEqual([[], []]);
+  });
+
+  // The host's QIF road counts them alike (qif_parse_test.cpp).
+  it("counts the records of sections it does not read by the header that opened them, after its other warnings", () => {
+    const parsed = qif(
+      "!Type:Cardname", "NVisa", "^", "NAmex", "!Option:AutoSwitch", "^", "^",
+      "!Type:AccounType", "NBank", "^",
+      "!Type:Bank", "D1/2/24", "T-5", "^", "D13/45/24", "^",
+      "!TYPE: CARDNAME ", "NMore", "^", "!Type:Memorized", "PQuiet", "^", "!Foo", "Nbar",
+    );
+    expect(parsed.accounts[0].txns).toHaveLength(1);
+    expect(parsed.warnings).toEqual([
+      'Skipped record in bank: Bad date "13/45/24"',
+      'Skipped 3 records under "!Type:Cardname", a section this program does not read',
+      'Skipped 1 record under "!Type:AccounType", a section this program does not read',
+      'Skipped 1 record under "!Foo", a section this program does not read',
+    ]);
   });
 });
 
@@ -62,6 +95,26 @@ describe("qifToParsedImport: bank entries", () => {
     });
   });
 
+  // The host's QIF road balances the same entries alike (qif_parse_test.cpp).
+  it.each([
+    ["lines short of the total", ["T-60.00", "PHARDWARE", "SHome:Repairs", "$-40.00", "SHome:Garden", "$-25.00"], -6000, [-4000, -2500, 500],
+      "Split lines of HARDWARE on 2024-03-08 add up to -65.00, its total is -60.00: the difference, 5.00, is left uncategorised"],
+    ["lines adding up to the total", ["T-60.00", "SHome", "$-40.00", "SGarden", "$-20.00"], -6000, [-4000, -2000], undefined],
+    ["a U total and no payee", ["U10", "SPay", "$12.50"], 1000, [1250, -250],
+      "Split lines of an entry on 2024-03-08 add up to 12.50, its total is 10.00: the difference, -2.50, is left uncategorised"],
+    ["no total", ["PNo total", "SFood", "$-12.50", "SFuel", "$-7.50"], -2000, [-1250, -750], undefined],
+    ["a blank total", ["T ", "SFood", "$-3"], -300, [-300], undefined],
+    ["lines beyond the amounts held exactly", ["T1", "SBig", "$50000000000000", "SBig", "$50000000000000"], 100, [5e15, 5e15], undefined],
+  ])("keeps the total of an entry with %s and balances its lines", (_, lines, amount, splits, warning) => {
+    const parsed = qif("!Type:Bank", "D03/08/2024", ...lines, "^");
+    const [txn] = parsed.accounts[0].txns;
+    expect([txn.amount, txn.splits?.map((s) => s.amount)]).toEqual([amount, splits]);
+    // The file's lines all name a category: only the difference's line has none.
+    const uncategorised = txn.splits?.filter((s) => s.category === undefined) ?? [];
+    expect(uncategorised).toEqual(warning ? [{ amount: splits.at(-1) }] : []);
+    expect(parsed.warnings).toEqual(warning ? [warning] : []);
+  });
+
   it("warns of a bad or missing date and of an empty record and goes on; reads a last record without ^", () => {
     const parsed = qif("!Type:Bank", "D13/45/2020", "T1", "^", "T2", "^", "^", "D2/1/24", "U3.5");
     expect(parsed.warnings).toEqual([
@@ -79,12 +132,13 @@ describe("qifToParsedImport: bank entries", () => {
       "D1/3/24", "T-1,23,4", "^", "D1/4/24", "T ", "^", "D1/5/24", "T-5", "S", "$-5", "S", "$five", "^",
     );
     expect(parsed.accounts[0].txns.map((t) => [t.amount, t.splits?.map((s) => s.amount), t.unreadableAmount])).toEqual([
-      [0, undefined, true], [0, [12300, 123450], true], [-123400, undefined, undefined], [0, undefined, undefined], [-500, [-500, 0], true],
+      [0, undefined, true], [0, [12300, 123450, -135750], true], [-123400, undefined, undefined], [0, undefined, undefined], [-500, [-500, 0], true],
     ]);
     expect(parsed.warnings).toEqual([
       `Unreadable amount "${"9".repeat(40)}…" on 2024-01-01 (Acme): left unticked (imported as 0 if ticked)`,
       'Unreadable amount "123456789012345678.90" on 2024-01-02: left unticked (imported as 0 if ticked)',
       'Amount "1,2,3" on 2024-01-02 read as 123.00',
+      "Split lines of an entry on 2024-01-02 add up to 1357.50, its total is 0.00: the difference, -1357.50, is left uncategorised",
       'Amount "-1,23,4" on 2024-01-03 read as -1234.00',
       'Unreadable amount "five" on 2024-01-05: left unticked (imported as 0 if ticked)',
     ]);
@@ -135,6 +189,26 @@ describe("qifToParsedImport: investment entries", () => {
     const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "T50.00", "O1.00", "L[Checking]", "$1,000.00", "MNote", "^");
     expect(account.txns).toEqual([{ date: "2024-01-02", amount: 100000, payee: "ACME", memo: "Note", transfer: "Checking" }]);
     expect(account.inv).toEqual([{ date: "2024-01-02", action: "buy", security: "ACME", qty: 5, price: 10, amount: 5000, fee: 100, memo: "Note" }]);
+  });
+
+  it.each([
+    ["a buy (a public parser's record)", ["D2/14'2020", "NBuy", "YAAPL", "I32.00", "Q376", "O10"], 1204200, undefined],
+    ["a sale, less its commission", ["D2/14'2020", "NSell", "YAAPL", "I20", "Q10", "O5"], 19500, undefined],
+    ["a reinvestment", ["D2/14'2020", "NReinvDiv", "YAAPL", "I12.5", "Q2"], 2500, undefined],
+    ["shares moved in", ["D2/14'2020", "NShrsIn", "YAAPL", "I10", "Q5"], 5000, undefined],
+    ["a buy whose total is 0", ["D2/14'2020", "NBuy", "YAAPL", "I10", "Q5", "T0"], 0, undefined],
+    ["a buy without a price", ["D2/14'2020", "NBuy", "YAAPL", "Q5"], 0,
+      "Buy AAPL on 2020-02-14: no total, and no shares and price to work one out from, so its amount is 0.00"],
+  ])("works out the amount of %s that gives no total as a trade typed by hand", (_, lines, amount, warning) => {
+    const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", ...lines, "^");
+    expect(parsed.accounts[0].inv.map((i) => i.amount)).toEqual([amount]);
+    expect(parsed.warnings).toEqual(warning ? [warning] : []);
+  });
+
+  it("moves the worked-out amount of a BuyX without a total from the other account", () => {
+    const account = invst("D1/2/24", "NBuyX", "YACME", "I10", "Q5", "O1.00", "L[Checking]", "^");
+    expect(account.txns.map((t) => [t.amount, t.transfer])).toEqual([[5100, "Checking"]]);
+    expect(account.inv.map((i) => [i.action, i.amount, i.fee])).toEqual([["buy", 5100, 100]]);
   });
 
   it("marks every entry of a record whose amount or fee cannot be read to start unticked", () => {

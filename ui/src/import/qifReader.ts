@@ -11,7 +11,10 @@ import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
+import { qifTradeAmount } from "./qifTradeAmount";
+import { SkippedRecords } from "./qifSkippedSections";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
+import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
@@ -28,6 +31,9 @@ export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
 };
 
 export const qifBankTypes: readonly string[] = ["bank", "ccard", "cash", "oth a", "oth l"];
+
+/** The account of investment records that follow a cash account's with no account record between; the host's QIF road names it alike. */
+const separateInvestmentsName = "Imported investments";
 
 export const qifIncomeCategories: Readonly<Record<string, string>> = {
   div: "Income:Dividends",
@@ -114,6 +120,9 @@ class QifReading {
   readonly out = newParsedImport("qif");
   private readonly warnings = new ImportWarnings(this.out.warnings);
   private section = "";
+  /** The header line that opened the section, as written. */
+  private sectionHeader = "";
+  private readonly skipped = new SkippedRecords();
   private current: ParsedAccount | undefined;
   private record = newRecord();
   /** The named accounts read so far, by lower-cased name. */
@@ -122,7 +131,7 @@ class QifReading {
   constructor(private readonly dateOrder: DateOrder) {}
 
   line(line: string): void {
-    if (line.startsWith("!")) return this.header(line.toLowerCase());
+    if (line.startsWith("!")) return this.header(line);
     if (line === "^") return this.endRecord();
     if (this.section === "prices") return this.price(line);
     const kept = cutLongLine(line, this.warnings);
@@ -144,23 +153,42 @@ class QifReading {
 
   finish(): ParsedImport {
     if (this.record.fields.size > 0) this.endRecord();
+    this.skipped.warn(this.warnings);
     this.warnings.finish();
     this.out.accounts = this.out.accounts.filter((a) => a.txns.length > 0 || a.inv.length > 0 || a.name !== undefined);
     return this.out;
   }
 
-  private header(lower: string): void {
+  private header(line: string): void {
+    const lower = line.toLowerCase();
+    if (lower.startsWith("!option") || lower.startsWith("!clear")) return;
+    this.sectionHeader = line;
     if (lower.startsWith("!type:")) {
       this.section = lower.slice(6).trim();
       if (qifBankTypes.includes(this.section) || this.section === "invst") {
+        // Investment records after a cash account's, with no account record between: an account of their own.
+        const cashAccount = this.current?.type !== undefined && this.current.type !== "investment";
+        if (this.section === "invst" && cashAccount) this.current = this.namedAccount(separateInvestmentsName);
         const account = this.account();
         account.type ??= qifAccountTypes[this.section];
       }
     } else if (lower === "!account") {
       this.section = "account";
-    } else if (!lower.startsWith("!option") && !lower.startsWith("!clear")) {
+    } else {
       this.section = lower.slice(1);
     }
+  }
+
+  /** The account of that name (in any case) read so far, or a new one. */
+  private namedAccount(name: string): ParsedAccount {
+    const key = name.toLowerCase();
+    let account = this.named.get(key);
+    if (!account) {
+      account = newParsedAccount({ name });
+      this.out.accounts.push(account);
+      this.named.set(key, account);
+    }
+    return account;
   }
 
   /** The current account, or a new unnamed one that becomes current. */
@@ -191,13 +219,7 @@ class QifReading {
     const name = present(fields.get("N"));
     if (this.section === "account") {
       if (!name) return;
-      const key = name.toLowerCase();
-      this.current = this.named.get(key);
-      if (!this.current) {
-        this.current = newParsedAccount({ name });
-        this.out.accounts.push(this.current);
-        this.named.set(key, this.current);
-      }
+      this.current = this.namedAccount(name);
       const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
       if (type) this.current.type = type;
     } else if (qifBankTypes.includes(this.section)) {
@@ -210,6 +232,8 @@ class QifReading {
       if (name) this.out.categories.push({ path: name, income: fields.has("I") });
     } else if (this.section === "security") {
       if (name) this.out.securities.push({ name, symbol: present(fields.get("S")), type: present(fields.get("T")) });
+    } else if (this.section !== "" && this.section !== "prices" && fields.size > 0) {
+      this.skipped.count(this.section, this.sectionHeader);
     }
   }
 
@@ -224,7 +248,8 @@ class QifReading {
   private bankEntry(date: string, fields: Map<string, string>, pending: Map<string, string>[]): ParsedTxn {
     const payee = present(fields.get("P"));
     const amounts = new EntryAmounts(() => entryName(date, payee), this.warnings);
-    const txn: ParsedTxn = { date, amount: amounts.read(fields.get("T") ?? fields.get("U")) };
+    const total = fields.get("T") ?? fields.get("U");
+    const txn: ParsedTxn = { date, amount: amounts.read(total) };
     const memo = present(fields.get("M"));
     const num = present(fields.get("N"));
     if (payee) txn.payee = payee;
@@ -247,6 +272,7 @@ class QifReading {
           ...(parts.transfer && { transfer: parts.transfer }),
         };
       });
+      balanceSplits(txn, present(total) !== undefined, this.warnings);
     }
     if (tags.length > 0) txn.tags = tags;
     return amounts.mark(txn);
@@ -259,8 +285,12 @@ class QifReading {
     const security = fields.get("Y")?.trim() ?? "";
     const amountText = fields.get("T") ?? fields.get("U");
     const amounts = new EntryAmounts(() => entryName(date, present(fields.get("P")) ?? (security || undefined)), this.warnings);
-    const amount = Math.abs(amounts.read(amountText));
+    const total = Math.abs(amounts.read(amountText));
     const fee = Math.abs(amounts.read(fields.get("O")));
+    const qty = parseNumber(fields.get("Q"));
+    const price = parseNumber(fields.get("I"));
+    const worked = present(amountText) === undefined ? qifTradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
+    const amount = worked ?? total;
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
     const moved = parseMoney(fields.get("$"));
@@ -269,8 +299,6 @@ class QifReading {
 
     const inv = (action: InvAction, extra: Partial<ParsedInv> = {}) => {
       const entry: ParsedInv = { date, action, security, amount };
-      const qty = parseNumber(fields.get("Q"));
-      const price = parseNumber(fields.get("I"));
       if (qty !== null) entry.qty = qty;
       if (price !== null) entry.price = price;
       if (fee !== 0) entry.fee = fee;
@@ -303,8 +331,7 @@ class QifReading {
     } else if (action.startsWith("reinv")) {
       inv("reinv", { incomeCategory: reinvestCategories[action] ?? "Income:Dividends" });
     } else if (action === "stksplit") {
-      const q = parseNumber(fields.get("Q"));
-      const ratio = usableSplitRatio(q === null ? 1 : q / 10, security, date, this.out.warnings);
+      const ratio = usableSplitRatio(qty === null ? 1 : qty / 10, security, date, this.out.warnings);
       inv("split", { qty: ratio, amount: 0 });
     } else if (action === "shrsin" || action === "shrsout") {
       inv(action);
