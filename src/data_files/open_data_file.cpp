@@ -13,6 +13,7 @@
 
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
+#include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/daily_backup.h"
 #include "data_files/data_file_paths.h"
@@ -99,7 +100,7 @@ std::expected<OpenedDb, std::string> open_data_file(const fs::path& path, Connec
   // Such a path would reach the system cut short, naming another file.
   if (path.native().find('\0') != std::string::npos) return std::unexpected(could_not_open("path holds a NUL byte"));
   // Before the lock file is made and before SQLite writes a byte.
-  if (is_other_programs_database(path)) return std::unexpected(other_programs_database_text(path));
+  if (auto checked = check_not_other_programs_database(path); !checked) return std::unexpected(checked.error());
   auto lock = LockFile::open(lock_path(path));
   if (!lock) return std::unexpected(lock_file_failure_text(path, lock.error()));
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
@@ -114,10 +115,14 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   remove_leftover_copies(path.parent_path());
   remove_leftover_copies(backups_folder(path));
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
+  // A path is a path: "file:hist.db" names a file of that name, not the URI of hist.db.
+  int rc = sqlite3_open_v2(sqlite_file_uri(path).c_str(), &raw, kOpenFlags, nullptr);
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  // The file may have been swapped since it was checked by its path.
+  if (auto checked = check_opened_not_other_programs_database(conn.get(), path); !checked)
+    return std::unexpected(checked.error());
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
   if (auto set = run_script(conn.get(), kSettings); !set)

@@ -2,13 +2,18 @@
 // it says when a file cannot be opened.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
 
+#include "base/utc_date.h"
 #include "data_file_fixtures.h"
+#include "data_files/daily_backup.h"
+#include "flipping_link_vfs.h"
 #include "full_disk_vfs.h"
 #include "main/setup_app.h"
 #include "temp_folder.h"
@@ -37,6 +42,8 @@ void write_sqlite(const fs::path& path, const std::string& sql) {
 // A program that ran `sql` on the file in WAL mode and was killed (or is still running): what it
 // wrote is in the WAL beside the file, and the main file holds no schema.
 void killed_in_wal(const fs::path& path, const std::string& sql) {
+  // A backup copying on another thread at the fork would leave the child waiting on its locks.
+  finish_daily_backups();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -175,4 +182,102 @@ TEST(OpenFailureTexts, SayWhatHappenedAndWhatToDo) {
     ASSERT_FALSE(opened) << c.what;
     EXPECT_EQ(opened.error(), c.error) << c.what;
   }
+}
+
+// A database whose tables are only in its WAL is read from a private copy in the temporary folder;
+// when that folder cannot take the copy, the check is not done, and the open is refused unchanged.
+TEST(ForeignFile, ACheckThatCannotBeCompletedRefusesAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& temp)> tmpdir;
+    bool full;
+    const char* trouble;
+  };
+  const Case cases[] = {
+      {"a temporary folder that does not exist", [](const fs::path& t) { return (t / "gone").string(); }, false,
+       "the temporary folder does not exist"},
+      {"a temporary folder that is a file",
+       [](const fs::path& t) {
+         write_text(t / "file", "");
+         return (t / "file").string();
+       },
+       false, "the temporary folder does not exist"},
+      {"a full temporary folder", [](const fs::path& t) { return t.string(); }, true,
+       "there is no room in the temporary folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path photos = dir / "photos", other = photos / "other.db";
+    fs::create_directory(photos);
+    fs::create_directory(dir / "temp");
+    killed_in_wal(other, "CREATE TABLE x(a); INSERT INTO x VALUES (1);");
+    const auto before = contents_of(photos);
+    ScopedEnv tmpdir("TMPDIR", c.tmpdir(dir / "temp"));
+    // A file-size limit makes the copy fail as a full disk would.
+    auto* earlier = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{c.full ? 16 : limit.rlim_cur, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    auto opened = open_data_file(other, install_page_guard);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, earlier);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), std::string("other.db could not be checked before opening, because ") + c.trouble +
+                                  "; nothing was changed. Make room in the temporary folder, or set TMPDIR to a "
+                                  "folder with room, then open the file again.");
+    EXPECT_EQ(contents_of(photos), before);
+    EXPECT_TRUE(fs::is_empty(dir / "temp") || !c.full);
+  }
+}
+
+// SQLite reads a name that begins "file:" as a URI: the open, the day's backup and its copy would
+// then reach another file than the one named.
+TEST(ForeignFile, APathIsNeverReadAsAUri) {
+  TempFolder dir;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
+  write_sqlite(dir / "hist.db", "CREATE TABLE meta(key LONGVARCHAR PRIMARY KEY, value LONGVARCHAR);"
+                                "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR);");
+  write_data_file(dir / "file:books.sorvik", 3);
+  const auto history = read_text(dir / "hist.db");
+  {
+    ScopedEnv db("SORVIK_DB", "file:hist.db");
+    auto started = setup_app(dir / "app");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(*(*started)->fail.record.lock());
+    EXPECT_EQ(fs::path(sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")), dir / "file:hist.db");
+  }
+  auto opened = open_data_file("file:books.sorvik", install_page_guard);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(query_user_version(opened->conn).value(), 3);
+  finish_daily_backups();
+  // An absolute path may begin with two slashes, which a URI would read as a host's name.
+  EXPECT_TRUE(open_data_file("/" + (dir / "slashes.sorvik").string(), install_page_guard));
+  fs::current_path(cwd);
+  EXPECT_EQ(read_text(dir / "hist.db"), history);
+  EXPECT_TRUE(fs::exists(dir / "file:books.backups" / ("sorvik-" + today_utc() + ".sqlite3")));
+  for (const char* name : {"hist.lock", "hist.backups", "hist.db-wal", "hist.db-shm", "books.sorvik", "books.backups"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+// Another program may put its database at the path after the check: the file the connection opened
+// is checked again before anything is written to it.
+TEST(ForeignFile, AFileSwappedAfterItsCheckIsRefusedUnchanged) {
+  TempFolder dir;
+  const fs::path photos = dir / "photos", app = dir / "app";
+  fs::create_directory(photos);
+  fs::create_directory(app);
+  write_sqlite(app / "empty.sqlite3", "CREATE TABLE gone(a); DROP TABLE gone;");
+  kForeignFiles[1].make(photos / "history.db");
+  const auto before = contents_of(photos);
+  std::optional<FlippingLinkVfs> swapped;
+  swapped.emplace(app / "other.db", app / "empty.sqlite3", photos / "history.db");
+  auto opened = open_data_file(app / "other.db", install_page_guard);
+  EXPECT_GE(swapped->flips(), 2);
+  swapped.reset();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), kRefusal);
+  EXPECT_EQ(contents_of(photos), before);
 }
