@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFullDisk =
-    "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open the "
-    "file again.";
-
 // The lock file and SQLite's journal live beside the data file, so a folder the user may not
 // change keeps the file from being opened at all.
 std::string cannot_work_beside(std::string_view reason) {
@@ -46,16 +42,20 @@ std::string lock_file_failure_text(const fs::path& data_file, int err) {
   return cannot_work_beside(folder_reason(data_file, err));
 }
 
-std::string sqlite_open_failure_text(sqlite3* db, const fs::path& data_file, std::string message) {
+bool failed_for_full_disk(sqlite3* db) {
   const int code = sqlite3_errcode(db);
   const int err = sqlite3_system_errno(db);
+  return code == SQLITE_FULL || (code == SQLITE_IOERR && (err == ENOSPC || err == EDQUOT));
+}
+
+std::string sqlite_open_failure_text(sqlite3* db, const fs::path& data_file, std::string message) {
+  const int code = sqlite3_errcode(db);
   if (code == SQLITE_CORRUPT)
     return fmt::format(
         "This data file is damaged ({}). Restore from the newest file in the .backups folder next to the data "
         "file.",
         message);
-  // A WAL index that cannot grow on a full disk is SQLite's "disk I/O error".
-  if (code == SQLITE_FULL || (code == SQLITE_IOERR && (err == ENOSPC || err == EDQUOT))) return kFullDisk;
+  if (failed_for_full_disk(db)) return kFullDiskAtOpen;
   if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
     std::error_code ec;
     const fs::path folder = fs::absolute(data_file, ec).parent_path();
