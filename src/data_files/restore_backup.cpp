@@ -11,6 +11,7 @@
 #include "data_files/change_in_progress.h"
 #include "data_files/copy_into_place.h"
 #include "data_files/open_data_file.h"
+#include "data_files/quick_check.h"
 #include "data_files/readonly_check.h"
 #include "data_files/switch_data_file.h"
 
@@ -46,7 +47,8 @@ std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, c
   auto first = readonly_quick_check(backup_path);
   if (!first) return std::unexpected(first.error());
   if (first->value_or("") != "ok")
-    return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.", first->value_or("")));
+    return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.",
+                                       quick_check_findings(first->value_or(""))));
   if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return std::unexpected(copied.error());
   return open_switch_target(conn, "open", new_path, install_guard);
 }

@@ -22,7 +22,7 @@ bool is_the_open_file(Guarded<Connection>& conn, const fs::path& path) {
 
 std::expected<void, std::string> check_open_target(Guarded<Connection>& conn, const fs::path& path) {
   if (is_the_open_file(conn, path)) return std::unexpected(std::string(kFileBusyMessage));
-  if (!is_sqlite_file(path)) return std::unexpected(std::string("That is not a Bramloft data file."));
+  if (!is_sqlite_file(path)) return std::unexpected(std::string(kNotADataFile));
   return {};
 }
 

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -63,6 +66,32 @@ std::int64_t count_of(const Connection& conn, const std::string& sql) {
   return stmt ? sqlite3_column_int64(stmt->get(), 0) : -1;
 }
 
+// What the set-up hook does when it starts on `file` (named by SORVIK_DB): the failure it records
+// (empty when none) and the file it then runs on.
+struct StartUp {
+  std::string failure;
+  fs::path open_file;
+};
+
+StartUp start_on(const fs::path& file, const fs::path& app) {
+  ScopedEnv db("SORVIK_DB", file.string());
+  ::testing::internal::CaptureStderr();
+  auto started = setup_app(app);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started);
+  if (!started) return {};
+  auto failure = *(*started)->fail.record.lock();
+  return {failure ? failure->failed_message : "", sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")};
+}
+
+// The answer of the File menu's "open" of `file`, on a host running on Books.sorvik beside it.
+std::string switch_answer(const fs::path& file) {
+  TestHost host;
+  use_data_file(host.states, file.parent_path() / "Books.sorvik", file.parent_path() / "recent.json");
+  host.pick(file);
+  return host.call("db_switch", {{"mode", "open"}, {"path", file.string()}}).error();
+}
+
 struct ForeignFile {
   const char* what;
   Make make;
@@ -95,18 +124,9 @@ TEST(ForeignFile, IsRefusedAtStartUpAndBySwitchAndStaysAsItWas) {
     fs::create_directory(photos);
     file.make(other);
     const auto before = contents_of(photos);
-    {
-      ScopedEnv db("SORVIK_DB", other.string());
-      ::testing::internal::CaptureStderr();
-      auto started = setup_app(dir / "app");
-      ::testing::internal::GetCapturedStderr();
-      ASSERT_TRUE(started);
-      auto failure = *(*started)->fail.record.lock();
-      ASSERT_TRUE(failure);
-      EXPECT_EQ(failure->failed_message, kRefusal);
-      EXPECT_EQ(fs::path(sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")).filename(),
-                "_recovery_scratch.sqlite3");
-    }
+    const auto started = start_on(other, dir / "app");
+    EXPECT_EQ(started.failure, kRefusal);
+    EXPECT_EQ(started.open_file.filename(), "_recovery_scratch.sqlite3");
     EXPECT_EQ(contents_of(photos), before);
 
     TestHost host;
@@ -176,12 +196,71 @@ TEST(OpenFailureTexts, SayWhatHappenedAndWhatToDo) {
     TempFolder dir;
     const fs::path books = dir / "Books.sorvik";
     c.make(books);
+    const auto before = names_in(dir.path());
     std::optional<FullDiskVfs> disk;
     if (c.full_disk) disk.emplace(dir.path(), 0);
     auto opened = open_data_file(books, install_page_guard);
     ASSERT_FALSE(opened) << c.what;
     EXPECT_EQ(opened.error(), c.error) << c.what;
+    // Neither the lock file nor SQLite's WAL and WAL index that the open made stay behind.
+    EXPECT_EQ(names_in(dir.path()), before) << c.what;
   }
+}
+
+// At start-up and through the File menu alike, a file without the SQLite header is no data file,
+// and one with it that SQLite cannot read is a damaged one, to be restored from its backups.
+TEST(OpenFailureTexts, EveryRoadSaysTheSameOfAFileThatIsNoDataFile) {
+  constexpr const char* kNotData = "That is not a Bramloft data file.";
+  struct Case {
+    const char* what;
+    Make make;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a text file", [](const fs::path& p) { write_text(p, std::string(3000, 't')); }, kNotData},
+      {"a data file whose first page is gone",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\0');
+       },
+       kNotData},
+      {"a data file whose header is damaged",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(21);
+         f << '\0';
+       },
+       "This data file is damaged (its first page cannot be read). Restore from the newest file in the .backups "
+       "folder next to the data file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path file = dir / "Damaged.sorvik";
+    c.make(file);
+    EXPECT_EQ(start_on(file, dir / "app").failure, c.error);
+    EXPECT_EQ(switch_answer(file), c.error);
+  }
+}
+
+// A folder or a named pipe at the data file's path is refused before anything is made beside it; a
+// pipe is never opened, so the start does not wait for a writer.
+TEST(OpenFailureTexts, AFolderOrAPipeIsRefusedAndNothingIsMade) {
+  TempFolder dir;
+  fs::create_directory(dir / "folder.sorvik");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto before = names_in(dir.path());
+  const std::pair<const char*, const char*> cases[] = {{"folder.sorvik", "a folder"}, {"fifo", "a named pipe"}};
+  for (const auto& [name, kind] : cases) {
+    auto opened = unless_it_waits_on(dir / "fifo", [&] { return open_data_file(dir / name, install_page_guard); });
+    ASSERT_TRUE(opened) << name << " waited on the FIFO";
+    ASSERT_FALSE(*opened) << name;
+    EXPECT_EQ(opened->error(), std::string(name) + " is " + kind +
+                                   ", not a Bramloft data file; nothing was changed. Open a Bramloft data file, or "
+                                   "start a new one.");
+  }
+  EXPECT_EQ(names_in(dir.path()), before);
 }
 
 // A database whose tables are only in its WAL is read from a private copy in the temporary folder;
@@ -242,13 +321,9 @@ TEST(ForeignFile, APathIsNeverReadAsAUri) {
                                 "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR);");
   write_data_file(dir / "file:books.sorvik", 3);
   const auto history = read_text(dir / "hist.db");
-  {
-    ScopedEnv db("SORVIK_DB", "file:hist.db");
-    auto started = setup_app(dir / "app");
-    ASSERT_TRUE(started);
-    EXPECT_FALSE(*(*started)->fail.record.lock());
-    EXPECT_EQ(fs::path(sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")), dir / "file:hist.db");
-  }
+  const auto started = start_on("file:hist.db", dir / "app");
+  EXPECT_EQ(started.failure, "");
+  EXPECT_EQ(started.open_file, dir / "file:hist.db");
   auto opened = open_data_file("file:books.sorvik", install_page_guard);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(query_user_version(opened->conn).value(), 3);
