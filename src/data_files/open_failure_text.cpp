@@ -61,7 +61,7 @@ std::string_view kind_of(fs::file_type type) {
     case fs::file_type::socket:
       return "a socket";
     default:
-      return "not a regular file";
+      return "something other than a file";
   }
 }
 
