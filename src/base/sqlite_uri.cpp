@@ -12,7 +12,8 @@ bool passes_unencoded(unsigned char c) {
 }  // namespace
 
 std::string sqlite_file_uri(const std::filesystem::path& path, std::string_view query) {
-  std::string uri = "file:";
+  // An empty authority before an absolute path, so that one beginning "//" is not read as a host.
+  std::string uri = path.is_absolute() ? "file://" : "file:";
   for (unsigned char c : path.native()) {
     if (passes_unencoded(c))
       uri += static_cast<char>(c);

@@ -7,5 +7,6 @@
 #include <string>
 #include <string_view>
 
-// "file:" and the encoded path, then "?" and `query` when one is given (as "mode=ro").
+// "file:" (with an empty authority, "//", before an absolute path) and the encoded path, then "?"
+// and `query` when one is given (as "mode=ro").
 std::string sqlite_file_uri(const std::filesystem::path& path, std::string_view query = {});

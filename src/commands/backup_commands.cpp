@@ -43,6 +43,8 @@ CommandResult restore_backup(HostContext& ctx, const InvokeMessage& msg) {
   if (!backup_path) return std::unexpected(backup_path.error());
   auto new_path = handed_path_arg(ctx.states, msg, "newPath");
   if (!new_path) return std::unexpected(new_path.error());
+  if (auto outside = check_outside_current_file(ctx.states, *new_path); !outside)
+    return std::unexpected(outside.error());
   auto restored = ::restore_backup(ctx.states.db.conn, *backup_path, *new_path, install_page_guard);
   if (!restored) return std::unexpected(restored.error());
   make_current(ctx.states, *new_path, std::move(*restored));

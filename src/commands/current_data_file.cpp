@@ -1,5 +1,6 @@
 #include "commands/current_data_file.h"
 
+#include "data_files/open_file_family.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
 
@@ -10,4 +11,9 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
   *states.db.lock_file.lock() = std::move(opened.lock);
   *states.fail.record.lock() = std::nullopt;
   add_recent_file(states.db.recent_json, path_text(path));
+}
+
+std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target) {
+  const std::filesystem::path current = *states.db.current_path.lock();
+  return check_outside_open_file_family(target, current);
 }

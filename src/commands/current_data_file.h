@@ -1,7 +1,11 @@
-// Making a newly opened data file the current one, after a switch or a restore.
+// The current data file for the commands: making a newly opened one current, after a switch or a
+// restore, and keeping the files of the current one out of reach of the commands that write a file
+// the user chose.
 #pragma once
 
+#include <expected>
 #include <filesystem>
+#include <string>
 
 #include "commands/host_state.h"
 #include "data_files/open_data_file.h"
@@ -9,3 +13,7 @@
 // Swaps the connection, path and lock file one lock at a time, forgets the start-up open
 // failure and puts the path first in the recent list. Window thread only.
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened);
+
+// Refuses, in words, a file to be written that is the current data file, one kept beside it or one
+// in its backups folder (data_files/open_file_family.h).
+std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target);

@@ -50,6 +50,9 @@ CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
   if (!mode) return std::unexpected(mode.error());
   auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
+  // Every mode but "open" makes a file at the path.
+  if (*mode != "open")
+    if (auto outside = check_outside_current_file(ctx.states, *path); !outside) return std::unexpected(outside.error());
   auto opened = open_switch_target(ctx.states.db.conn, *mode, *path, install_page_guard);
   if (!opened) return std::unexpected(opened.error());
   make_current(ctx.states, *path, std::move(*opened));

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "base/utc_date.h"
 #include "data_files/backup_family.h"
@@ -41,7 +42,7 @@ bool in_wal_mode(const Connection& conn) {
 
 std::expected<void, std::string> copy_through_own_connection(const fs::path& data_file, const std::string& today) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(data_file.c_str(), &raw, kOpenFlags, nullptr);
+  int rc = sqlite3_open_v2(sqlite_file_uri(data_file).c_str(), &raw, kOpenFlags, nullptr);
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));

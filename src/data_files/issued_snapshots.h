@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "data_files/quicken_snapshot.h"
+
 class IssuedSnapshots {
  public:
   IssuedSnapshots() = default;
@@ -16,8 +18,9 @@ class IssuedSnapshots {
   IssuedSnapshots& operator=(const IssuedSnapshots&) = delete;
   ~IssuedSnapshots();
 
-  // Records a snapshot made by snapshot_quicken_store; answers the path text the page receives.
-  std::string issue(std::filesystem::path snapshot);
+  // Records a snapshot made by snapshot_quicken_store, held until it is discarded; answers the path
+  // text the page receives.
+  std::string issue(HeldSnapshot snapshot);
 
   // The snapshot's file when `text` is the path text of one issued and not yet discarded.
   const std::filesystem::path* find(std::string_view text) const;
@@ -26,5 +29,5 @@ class IssuedSnapshots {
   void discard(std::string_view text);
 
  private:
-  std::map<std::string, std::filesystem::path, std::less<>> issued_;
+  std::map<std::string, HeldSnapshot, std::less<>> issued_;
 };

@@ -13,6 +13,7 @@
 
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
+#include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/daily_backup.h"
 #include "data_files/data_file_paths.h"
@@ -20,6 +21,7 @@
 #include "data_files/leftover_copies.h"
 #include "data_files/open_failure_text.h"
 #include "data_files/quick_check.h"
+#include "data_files/sqlite_header.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +31,6 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 constexpr const char* kSettings = "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;";
 constexpr const char* kStaleTriggers =
     "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name LIKE 'undo\\_%' ESCAPE '\\'";
-constexpr std::array<unsigned char, 16> kSqliteHeader = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
 std::string could_not_open(std::string_view reason) {
   return fmt::format(
@@ -70,7 +70,7 @@ std::expected<void, std::string> check_integrity(Connection& conn) {
   return std::unexpected(fmt::format(
       "This data file failed SQLite quick_check ({}). Restore from the newest file in the .backups folder next to "
       "the data file.",
-      **first));
+      quick_check_findings(**first)));
 }
 
 // SQLite opens a file it may not write for reading only, without a word; the page's first edit
@@ -93,17 +93,66 @@ void make_todays_backup(const Connection& conn, const fs::path& path) {
   if (auto made = back_up_today(conn, path); !made) std::cerr << "backup failed: " << made.error() << std::endl;
 }
 
+bool anything_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// What an open may make: the lock file, the file itself at a new path, and the WAL and WAL index
+// SQLite keeps beside the file's real path. A failed open removes what it made (a full disk leaves an
+// empty WAL and a WAL index of a few bytes), so that it leaves the place as it found it; a file or a
+// WAL that holds anything stays, for SQLite to recover.
+class MadeByOpen {
+ public:
+  explicit MadeByOpen(const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    const std::string beside = (ec ? path : real).native();
+    const Candidate candidates[] = {{lock_path(path), false}, {path, true}, {beside + "-wal", true},
+                                    {beside + "-shm", false}};
+    for (const auto& candidate : candidates)
+      if (!anything_at(candidate.path)) absent_.push_back(candidate);
+  }
+
+  void remove() const {
+    for (const auto& [path, only_when_empty] : absent_) {
+      std::error_code ec;
+      if (!only_when_empty || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec))
+        fs::remove(path, ec);
+    }
+  }
+
+ private:
+  struct Candidate {
+    fs::path path;
+    bool only_when_empty;
+  };
+  std::vector<Candidate> absent_;
+};
+
+// A folder or a FIFO at the path would be locked beside and then fail in SQLite's words, or wait.
+std::expected<void, std::string> check_regular_or_absent(const fs::path& path) {
+  std::error_code ec;
+  const auto type = fs::status(path, ec).type();
+  if (type == fs::file_type::regular || type == fs::file_type::not_found || ec) return {};
+  return std::unexpected(not_a_file_text(path, type));
+}
+
 }  // namespace
 
 std::expected<OpenedDb, std::string> open_data_file(const fs::path& path, ConnectionGuard install_guard) {
   // Such a path would reach the system cut short, naming another file.
   if (path.native().find('\0') != std::string::npos) return std::unexpected(could_not_open("path holds a NUL byte"));
   // Before the lock file is made and before SQLite writes a byte.
-  if (is_other_programs_database(path)) return std::unexpected(other_programs_database_text(path));
+  if (auto regular = check_regular_or_absent(path); !regular) return std::unexpected(regular.error());
+  if (auto checked = check_not_other_programs_database(path); !checked) return std::unexpected(checked.error());
+  const MadeByOpen made(path);
   auto lock = LockFile::open(lock_path(path));
   if (!lock) return std::unexpected(lock_file_failure_text(path, lock.error()));
   if (!lock->try_lock()) return std::unexpected(std::string(kFileBusyMessage));
-  return open_locked_data_file(path, std::move(*lock), install_guard);
+  auto opened = open_locked_data_file(path, std::move(*lock), install_guard);
+  if (!opened) made.remove();
+  return opened;
 }
 
 // `conn` is a local and `lock` a parameter, so on every failure the connection closes before
@@ -114,10 +163,14 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   remove_leftover_copies(path.parent_path());
   remove_leftover_copies(backups_folder(path));
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
+  // A path is a path: "file:hist.db" names a file of that name, not the URI of hist.db.
+  int rc = sqlite3_open_v2(sqlite_file_uri(path).c_str(), &raw, kOpenFlags, nullptr);
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  // The file may have been swapped since it was checked by its path.
+  if (auto checked = check_opened_not_other_programs_database(conn.get(), path); !checked)
+    return std::unexpected(checked.error());
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
   if (auto set = run_script(conn.get(), kSettings); !set)

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "base/connection.h"
@@ -19,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUnreadable = "encrypted: file is not a readable SQLite database";
+constexpr std::string_view kFolderPrefix = "sorvik-qm-";
 constexpr const char* kFolderPattern = "sorvik-qm-XXXXXX";
 constexpr const char* kSnapshotName = "snapshot.sqlite3";
 
@@ -41,19 +48,34 @@ std::expected<fs::path, std::string> store_file(const fs::path& path) {
   return absolute;
 }
 
-// The new folder (mkdtemp makes it 0700 under a name nobody else has) holding the new, empty file.
-std::expected<fs::path, std::string> create_private_file(const fs::path& temp_folder) {
+bool is_snapshot_folder_name(std::string_view name) {
+  return name.starts_with(kFolderPrefix) && name.size() == std::string_view(kFolderPattern).size();
+}
+
+// The folder opened without following a link; nothing when it is no folder of this user's.
+std::optional<FileDescriptor> open_own_folder(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid()) return std::nullopt;
+  return fd;
+}
+
+// The new folder (mkdtemp makes it 0700 under a name nobody else has), held, with the new, empty file.
+std::expected<HeldSnapshot, std::string> create_private_file(const fs::path& temp_folder) {
   std::string folder = (temp_folder / kFolderPattern).native();
   if (::mkdtemp(folder.data()) == nullptr) return system_error();
   const fs::path file = fs::path(folder) / kSnapshotName;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  FileDescriptor held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int fd = held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0
+                     ? -1
+                     : ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     auto failure = system_error();
     ::rmdir(folder.c_str());
     return failure;
   }
   ::close(fd);
-  return file;
+  return HeldSnapshot{file, std::move(held)};
 }
 
 // VACUUM INTO writes into an existing file only when it is empty, as the one just made is.
@@ -71,13 +93,13 @@ std::expected<void, std::string> copy_store(const fs::path& store, const fs::pat
 
 }  // namespace
 
-std::expected<fs::path, std::string> snapshot_quicken_store(const fs::path& path, const fs::path& temp_folder) {
+std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const fs::path& path, const fs::path& temp_folder) {
   auto store = store_file(path);
-  if (!store) return store;
+  if (!store) return std::unexpected(store.error());
   auto snapshot = create_private_file(temp_folder);
   if (!snapshot) return snapshot;
-  if (auto copied = copy_store(*store, *snapshot); !copied) {
-    delete_quicken_snapshot(*snapshot);
+  if (auto copied = copy_store(*store, snapshot->file); !copied) {
+    delete_quicken_snapshot(snapshot->file);
     return std::unexpected(copied.error());
   }
   return snapshot;
@@ -87,4 +109,15 @@ void delete_quicken_snapshot(const fs::path& snapshot) {
   std::error_code ec;
   fs::remove(snapshot, ec);
   fs::remove(snapshot.parent_path(), ec);
+}
+
+void remove_leftover_snapshots(const fs::path& temp_folder) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(temp_folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_snapshot_folder_name(it->path().filename().native())) found.push_back(it->path());
+  for (const auto& folder : found) {
+    auto held = open_own_folder(folder);
+    if (held && ::flock(held->get(), LOCK_EX | LOCK_NB) == 0) fs::remove_all(folder, ec);
+  }
 }

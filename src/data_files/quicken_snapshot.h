@@ -3,20 +3,32 @@
 // consistent even while Quicken has the store open. Every copy lives in a private folder of its
 // own under the temporary folder (mode 0700, a fresh name each time) as a file made for it alone
 // (mode 0600): no other user can read the books in it, and no file that was already there is ever
-// replaced or deleted.
+// replaced or deleted. While a copy is in use its folder is held under flock, so that a start of the
+// program can tell what a killed one left behind from a copy that another window is reading.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <string>
 
+#include "base/regular_file.h"
+
+struct HeldSnapshot {
+  std::filesystem::path file;
+  FileDescriptor folder;  // the copy's private folder, held under flock while this lives
+};
+
 // Copies the store at `path` (the file itself, or the entry "data" of a folder such as a .quicken
 // package) into a new private folder under `temp_folder`; answers the copy's path. Failures:
 // "No Quicken data file at {}" naming the store's file when there is no regular file there,
 // "encrypted: file is not a readable SQLite database" when SQLite cannot read it as a database,
 // SQLite's or the system's message otherwise. A failure leaves nothing behind.
-std::expected<std::filesystem::path, std::string> snapshot_quicken_store(const std::filesystem::path& path,
-                                                                         const std::filesystem::path& temp_folder);
+std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const std::filesystem::path& path,
+                                                                   const std::filesystem::path& temp_folder);
 
 // Deletes a copy made by snapshot_quicken_store and its private folder, ignoring failures.
 void delete_quicken_snapshot(const std::filesystem::path& snapshot);
+
+// Deletes the copies under `temp_folder` that no living process holds: what processes killed while
+// a copy was in use left there. Only this user's folders of the copies' name are touched.
+void remove_leftover_snapshots(const std::filesystem::path& temp_folder);

@@ -1,18 +1,17 @@
 #include "data_files/restore_backup.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "base/copy_bytes.h"
 #include "base/regular_file.h"
 #include "data_files/change_in_progress.h"
 #include "data_files/copy_into_place.h"
 #include "data_files/open_data_file.h"
+#include "data_files/quick_check.h"
 #include "data_files/readonly_check.h"
 #include "data_files/switch_data_file.h"
 
@@ -20,33 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 20;
 constexpr mode_t kRestoredMode = 0644;
 
 std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
-
-int copy_contents(int from, int to) {
-  std::vector<char> buffer(kCopyChunk);
-  for (;;) {
-    ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      done += put;
-    }
-  }
-}
 
 // Copies `from` to `to` through copy_into_place: a kill never leaves a half-copied file at `to`.
 std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs::path& to) {
   auto source = open_regular_file(from);
   if (!source) return system_error(source.error() == kNotRegularFile ? EINVAL : source.error());
   auto copied = copy_into_place(to, kRestoredMode, [&](const TemporaryFile& copy) -> std::expected<void, std::string> {
-    if (int err = copy_contents(source->get(), copy.fd.get()); err != 0) return system_error(err);
+    if (int err = copy_bytes(source->get(), copy.fd.get()); err != 0) return system_error(err);
     return {};
   });
   if (!copied) return std::unexpected(copied.error());
@@ -65,7 +47,8 @@ std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, c
   auto first = readonly_quick_check(backup_path);
   if (!first) return std::unexpected(first.error());
   if (first->value_or("") != "ok")
-    return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.", first->value_or("")));
+    return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.",
+                                       quick_check_findings(first->value_or(""))));
   if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return std::unexpected(copied.error());
   return open_switch_target(conn, "open", new_path, install_guard);
 }

@@ -4,6 +4,8 @@
 
 #include "base/quoted_text.h"
 #include "data_files/change_in_progress.h"
+#include "data_files/new_data_file.h"
+#include "data_files/open_failure_text.h"
 #include "data_files/vacuum_into.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +22,7 @@ bool is_the_open_file(Guarded<Connection>& conn, const fs::path& path) {
 
 std::expected<void, std::string> check_open_target(Guarded<Connection>& conn, const fs::path& path) {
   if (is_the_open_file(conn, path)) return std::unexpected(std::string(kFileBusyMessage));
-  if (!is_sqlite_file(path)) return std::unexpected(std::string("That is not a Bramloft data file."));
+  if (!is_sqlite_file(path)) return std::unexpected(std::string(kNotADataFile));
   return {};
 }
 
@@ -40,9 +42,9 @@ std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, 
   return {};
 }
 
-// What a target that could not be opened (a full disk) leaves: the lock file when this switch made
-// it and, of a new file, the file with what SQLite put beside it. A target locked by another
-// window is that window's.
+// What a target that could not be opened or made whole (a full disk) leaves: the lock file when
+// this switch made it and, of a new file, the file with what SQLite put beside it. A target locked
+// by another window is that window's.
 void remove_unopened_target(std::string_view mode, const fs::path& path, bool lock_was_there,
                             const std::string& error) {
   if (error == kFileBusyMessage) return;
@@ -61,6 +63,18 @@ std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& con
   if (!ready) return std::unexpected(ready.error());
   const bool lock_was_there = anything_at(lock_path(path));
   auto opened = open_data_file(path, install_guard);
-  if (!opened && mode != "open") remove_unopened_target(mode, path, lock_was_there, opened.error());
+  if (opened && mode == "new") {
+    if (auto whole = make_new_data_file_whole(opened->conn); !whole) {
+      // Closed before its lock goes with the rest.
+      opened->conn = Connection{};
+      opened = std::unexpected(whole.error());
+    } else {
+      // The guard reads the file's tables as it is installed: again, now that there are some.
+      install_guard(opened->conn);
+    }
+  }
+  if (opened || mode == "open") return opened;
+  remove_unopened_target(mode, path, lock_was_there, opened.error());
+  if (mode == "new" && opened.error() == kFullDiskAtOpen) return std::unexpected(std::string(kNoRoomForNewFile));
   return opened;
 }

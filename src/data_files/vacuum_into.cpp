@@ -1,5 +1,6 @@
 #include "data_files/vacuum_into.h"
 
+#include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/change_in_progress.h"
 
@@ -13,7 +14,8 @@ constexpr mode_t kCopyMode = 0600;
 std::expected<void, std::string> run_vacuum_into(sqlite3* db, const fs::path& target) {
   auto stmt = prepare_statement(db, "VACUUM INTO ?1");
   if (!stmt) return std::unexpected(stmt.error());
-  sqlite3_bind_text(stmt->get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
+  // The connection reads file names as URIs; the target is a path.
+  sqlite3_bind_text(stmt->get(), 1, sqlite_file_uri(target).c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(stmt->get()) != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
   return {};
 }

@@ -9,6 +9,7 @@
 #include "data_files/open_data_file.h"
 #include "data_files/open_failure_text.h"
 #include "data_files/path_text.h"
+#include "data_files/quicken_snapshot.h"
 #include "data_files/recent_files.h"
 #include "main/legacy_folder.h"
 #include "sql_guard/page_guard.h"
@@ -64,6 +65,7 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
   if (ec) return std::unexpected(ec.message());
   // What copies killed in an earlier run left, in whatever folder they were writing.
   remove_recorded_leftovers(folder / kPartRecords);
+  if (const fs::path temp = fs::temp_directory_path(ec); !ec) remove_leftover_snapshots(temp);
   keep_part_records_in(folder / kPartRecords);
 
   auto states = std::make_unique<HostStates>();

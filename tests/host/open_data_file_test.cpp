@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/statement.h"
@@ -59,7 +60,7 @@ TEST(OpenDataFile, LockIsReleasedAfterAFailedOpen) {
   write_text(dir / "notes.txt", std::string(4000, 'x'));
   auto opened = open_data_file(dir / "notes.txt", install_page_guard);
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error(), "file is not a database");
+  EXPECT_EQ(opened.error(), "That is not a Bramloft data file.");
   auto lock = LockFile::open(dir / "notes.lock");
   ASSERT_TRUE(lock);
   EXPECT_TRUE(lock->try_lock());
@@ -100,6 +101,34 @@ TEST(OpenDataFile, QuickCheckFailureNamesTheFirstReportedLineOnly) {
   // SQLite's second row would be "database disk image is malformed".
   EXPECT_EQ(opened.error().find("malformed"), std::string::npos);
   EXPECT_TRUE(open_data_file(dir / "b.sorvik", install_page_guard));
+}
+
+// SQLite puts every finding in the first row, one per line: a file with thousands of pages lost from
+// its free list would fill the recovery screen.
+TEST(OpenDataFile, QuickCheckFailureQuotesItsFirstFindingsAndCountsTheRest) {
+  TempFolder dir;
+  const fs::path file = dir / "a.sorvik";
+  write_data_file(file, 3);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    exec_script(db, "DELETE FROM t");
+    sqlite3_close(db);
+  }
+  // The free list forgotten: each of its pages is then "never used".
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(32);
+    f << std::string(8, '\0');
+  }
+  auto opened = open_data_file(file, install_page_guard);
+  ASSERT_FALSE(opened);
+  const std::string& text = opened.error();
+  EXPECT_TRUE(text.starts_with("This data file failed SQLite quick_check (*** in database main ***\nPage ")) << text;
+  EXPECT_TRUE(text.ends_with(" more). Restore from the newest file in the .backups folder next to the data file."))
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+  EXPECT_LT(text.size(), 300u) << text;
 }
 
 TEST(OpenDataFile, FileWithSchemaGetsOneDailyBackupPerDay) {

@@ -2,13 +2,21 @@
 // it says when a file cannot be opened.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <functional>
 #include <map>
 
+#include "base/utc_date.h"
 #include "data_file_fixtures.h"
+#include "data_files/daily_backup.h"
+#include "flipping_link_vfs.h"
 #include "full_disk_vfs.h"
 #include "main/setup_app.h"
 #include "temp_folder.h"
@@ -37,6 +45,8 @@ void write_sqlite(const fs::path& path, const std::string& sql) {
 // A program that ran `sql` on the file in WAL mode and was killed (or is still running): what it
 // wrote is in the WAL beside the file, and the main file holds no schema.
 void killed_in_wal(const fs::path& path, const std::string& sql) {
+  // A backup copying on another thread at the fork would leave the child waiting on its locks.
+  finish_daily_backups();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -54,6 +64,32 @@ std::int64_t count_of(const Connection& conn, const std::string& sql) {
   auto stmt = prepare_statement(conn.get(), sql);
   EXPECT_TRUE(stmt && sqlite3_step(stmt->get()) == SQLITE_ROW);
   return stmt ? sqlite3_column_int64(stmt->get(), 0) : -1;
+}
+
+// What the set-up hook does when it starts on `file` (named by SORVIK_DB): the failure it records
+// (empty when none) and the file it then runs on.
+struct StartUp {
+  std::string failure;
+  fs::path open_file;
+};
+
+StartUp start_on(const fs::path& file, const fs::path& app) {
+  ScopedEnv db("SORVIK_DB", file.string());
+  ::testing::internal::CaptureStderr();
+  auto started = setup_app(app);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started);
+  if (!started) return {};
+  auto failure = *(*started)->fail.record.lock();
+  return {failure ? failure->failed_message : "", sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")};
+}
+
+// The answer of the File menu's "open" of `file`, on a host running on Books.sorvik beside it.
+std::string switch_answer(const fs::path& file) {
+  TestHost host;
+  use_data_file(host.states, file.parent_path() / "Books.sorvik", file.parent_path() / "recent.json");
+  host.pick(file);
+  return host.call("db_switch", {{"mode", "open"}, {"path", file.string()}}).error();
 }
 
 struct ForeignFile {
@@ -88,18 +124,9 @@ TEST(ForeignFile, IsRefusedAtStartUpAndBySwitchAndStaysAsItWas) {
     fs::create_directory(photos);
     file.make(other);
     const auto before = contents_of(photos);
-    {
-      ScopedEnv db("SORVIK_DB", other.string());
-      ::testing::internal::CaptureStderr();
-      auto started = setup_app(dir / "app");
-      ::testing::internal::GetCapturedStderr();
-      ASSERT_TRUE(started);
-      auto failure = *(*started)->fail.record.lock();
-      ASSERT_TRUE(failure);
-      EXPECT_EQ(failure->failed_message, kRefusal);
-      EXPECT_EQ(fs::path(sqlite3_db_filename((*started)->db.conn.lock()->get(), "main")).filename(),
-                "_recovery_scratch.sqlite3");
-    }
+    const auto started = start_on(other, dir / "app");
+    EXPECT_EQ(started.failure, kRefusal);
+    EXPECT_EQ(started.open_file.filename(), "_recovery_scratch.sqlite3");
     EXPECT_EQ(contents_of(photos), before);
 
     TestHost host;
@@ -169,10 +196,163 @@ TEST(OpenFailureTexts, SayWhatHappenedAndWhatToDo) {
     TempFolder dir;
     const fs::path books = dir / "Books.sorvik";
     c.make(books);
+    const auto before = names_in(dir.path());
     std::optional<FullDiskVfs> disk;
     if (c.full_disk) disk.emplace(dir.path(), 0);
     auto opened = open_data_file(books, install_page_guard);
     ASSERT_FALSE(opened) << c.what;
     EXPECT_EQ(opened.error(), c.error) << c.what;
+    // Neither the lock file nor SQLite's WAL and WAL index that the open made stay behind.
+    EXPECT_EQ(names_in(dir.path()), before) << c.what;
   }
+}
+
+// At start-up and through the File menu alike, a file without the SQLite header is no data file,
+// and one with it that SQLite cannot read is a damaged one, to be restored from its backups.
+TEST(OpenFailureTexts, EveryRoadSaysTheSameOfAFileThatIsNoDataFile) {
+  constexpr const char* kNotData = "That is not a Bramloft data file.";
+  struct Case {
+    const char* what;
+    Make make;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a text file", [](const fs::path& p) { write_text(p, std::string(3000, 't')); }, kNotData},
+      {"a data file whose first page is gone",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\0');
+       },
+       kNotData},
+      {"a data file whose header is damaged",
+       [](const fs::path& p) {
+         write_data_file(p, 3);
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(21);
+         f << '\0';
+       },
+       "This data file is damaged (its first page cannot be read). Restore from the newest file in the .backups "
+       "folder next to the data file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path file = dir / "Damaged.sorvik";
+    c.make(file);
+    EXPECT_EQ(start_on(file, dir / "app").failure, c.error);
+    EXPECT_EQ(switch_answer(file), c.error);
+  }
+}
+
+// A folder or a named pipe at the data file's path is refused before anything is made beside it; a
+// pipe is never opened, so the start does not wait for a writer.
+TEST(OpenFailureTexts, AFolderOrAPipeIsRefusedAndNothingIsMade) {
+  TempFolder dir;
+  fs::create_directory(dir / "folder.sorvik");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto before = names_in(dir.path());
+  const std::pair<const char*, const char*> cases[] = {{"folder.sorvik", "a folder"}, {"fifo", "a named pipe"}};
+  for (const auto& [name, kind] : cases) {
+    auto opened = unless_it_waits_on(dir / "fifo", [&] { return open_data_file(dir / name, install_page_guard); });
+    ASSERT_TRUE(opened) << name << " waited on the FIFO";
+    ASSERT_FALSE(*opened) << name;
+    EXPECT_EQ(opened->error(), std::string(name) + " is " + kind +
+                                   ", not a Bramloft data file; nothing was changed. Open a Bramloft data file, or "
+                                   "start a new one.");
+  }
+  EXPECT_EQ(names_in(dir.path()), before);
+}
+
+// A database whose tables are only in its WAL is read from a private copy in the temporary folder;
+// when that folder cannot take the copy, the check is not done, and the open is refused unchanged.
+TEST(ForeignFile, ACheckThatCannotBeCompletedRefusesAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& temp)> tmpdir;
+    bool full;
+    const char* trouble;
+  };
+  const Case cases[] = {
+      {"a temporary folder that does not exist", [](const fs::path& t) { return (t / "gone").string(); }, false,
+       "the temporary folder does not exist"},
+      {"a temporary folder that is a file",
+       [](const fs::path& t) {
+         write_text(t / "file", "");
+         return (t / "file").string();
+       },
+       false, "the temporary folder does not exist"},
+      {"a full temporary folder", [](const fs::path& t) { return t.string(); }, true,
+       "there is no room in the temporary folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path photos = dir / "photos", other = photos / "other.db";
+    fs::create_directory(photos);
+    fs::create_directory(dir / "temp");
+    killed_in_wal(other, "CREATE TABLE x(a); INSERT INTO x VALUES (1);");
+    const auto before = contents_of(photos);
+    ScopedEnv tmpdir("TMPDIR", c.tmpdir(dir / "temp"));
+    // A file-size limit makes the copy fail as a full disk would.
+    auto* earlier = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{c.full ? 16 : limit.rlim_cur, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    auto opened = open_data_file(other, install_page_guard);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, earlier);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), std::string("other.db could not be checked before opening, because ") + c.trouble +
+                                  "; nothing was changed. Make room in the temporary folder, or set TMPDIR to a "
+                                  "folder with room, then open the file again.");
+    EXPECT_EQ(contents_of(photos), before);
+    EXPECT_TRUE(fs::is_empty(dir / "temp") || !c.full);
+  }
+}
+
+// SQLite reads a name that begins "file:" as a URI: the open, the day's backup and its copy would
+// then reach another file than the one named.
+TEST(ForeignFile, APathIsNeverReadAsAUri) {
+  TempFolder dir;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
+  write_sqlite(dir / "hist.db", "CREATE TABLE meta(key LONGVARCHAR PRIMARY KEY, value LONGVARCHAR);"
+                                "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR);");
+  write_data_file(dir / "file:books.sorvik", 3);
+  const auto history = read_text(dir / "hist.db");
+  const auto started = start_on("file:hist.db", dir / "app");
+  EXPECT_EQ(started.failure, "");
+  EXPECT_EQ(started.open_file, dir / "file:hist.db");
+  auto opened = open_data_file("file:books.sorvik", install_page_guard);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(query_user_version(opened->conn).value(), 3);
+  finish_daily_backups();
+  // An absolute path may begin with two slashes, which a URI would read as a host's name.
+  EXPECT_TRUE(open_data_file("/" + (dir / "slashes.sorvik").string(), install_page_guard));
+  fs::current_path(cwd);
+  EXPECT_EQ(read_text(dir / "hist.db"), history);
+  EXPECT_TRUE(fs::exists(dir / "file:books.backups" / ("sorvik-" + today_utc() + ".sqlite3")));
+  for (const char* name : {"hist.lock", "hist.backups", "hist.db-wal", "hist.db-shm", "books.sorvik", "books.backups"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+// Another program may put its database at the path after the check: the file the connection opened
+// is checked again before anything is written to it.
+TEST(ForeignFile, AFileSwappedAfterItsCheckIsRefusedUnchanged) {
+  TempFolder dir;
+  const fs::path photos = dir / "photos", app = dir / "app";
+  fs::create_directory(photos);
+  fs::create_directory(app);
+  write_sqlite(app / "empty.sqlite3", "CREATE TABLE gone(a); DROP TABLE gone;");
+  kForeignFiles[1].make(photos / "history.db");
+  const auto before = contents_of(photos);
+  std::optional<FlippingLinkVfs> swapped;
+  swapped.emplace(app / "other.db", app / "empty.sqlite3", photos / "history.db");
+  auto opened = open_data_file(app / "other.db", install_page_guard);
+  EXPECT_GE(swapped->flips(), 2);
+  swapped.reset();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), kRefusal);
+  EXPECT_EQ(contents_of(photos), before);
 }

@@ -9,6 +9,8 @@
 
 #include "base/statement.h"
 #include "data_file_fixtures.h"
+#include "data_files/quicken_snapshot.h"
+#include "main/setup_app.h"
 #include "sql_host.h"
 
 namespace fs = std::filesystem;
@@ -178,3 +180,26 @@ TEST_F(QuickenSnapshot, AttachIsRefusedInsideATransaction) {
 }
 
 }  // namespace
+
+// A copy is deleted when the page discards it or the host ends; one left by a process killed in
+// between is deleted at the next start, and a copy that another running window still holds stays.
+TEST_F(QuickenSnapshot, ACopyLeftByAKilledProcessIsClearedAtTheNextStart) {
+  write_store(files / "data");
+  auto killed = snapshot_quicken_store(files / "data", temp.path());
+  auto running = snapshot_quicken_store(files / "data", temp.path());
+  ASSERT_TRUE(killed && running);
+  // The kill: the process and its hold on the copy's folder end, the files stay.
+  ASSERT_EQ(killed->folder.close(), 0);
+  fs::create_directory(temp / "sorvik-qm-notes");
+  std::ofstream(temp / "sorvik-qm-notes" / "keep.txt") << "x";
+  {
+    ScopedEnv no_db("SORVIK_DB", std::nullopt);
+    ::testing::internal::CaptureStderr();
+    auto started = setup_app(files / "app");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << started.error();
+  }
+  EXPECT_FALSE(fs::exists(killed->file.parent_path()));
+  EXPECT_TRUE(fs::exists(running->file));
+  EXPECT_TRUE(fs::exists(temp / "sorvik-qm-notes" / "keep.txt"));
+}

@@ -136,7 +136,9 @@ TEST_F(SetupApp, FailedOpenFallsBackToAFreshScratchFile) {
   EXPECT_EQ(query_user_version(*s.states->db.conn.lock()).value(), 0) << "the scratch file is recreated empty";
   ASSERT_TRUE(s.failure());
   EXPECT_EQ(s.failure()->failed_path, (current / "folder.sorvik").string());
-  EXPECT_TRUE(s.failure()->failed_message.starts_with("Could not open this data file (")) << s.failure()->failed_message;
+  EXPECT_EQ(s.failure()->failed_message,
+            "folder.sorvik is a folder, not a Bramloft data file; nothing was changed. Open a Bramloft data file, or "
+            "start a new one.");
   EXPECT_EQ(s.err, "open failed for " + s.failure()->failed_path + ": " + s.failure()->failed_message + "\n");
   EXPECT_EQ(read_text(current / "recent.json"), before);
 }

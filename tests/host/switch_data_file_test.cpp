@@ -84,7 +84,7 @@ class SwitchDataFile : public ::testing::Test {
 TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
   write_data_file(dir / "Other.sqlite3", 2);
   struct Case { const char* mode; const char* target; std::int64_t version; };
-  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 0}}) {
+  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 15}}) {
     const fs::path before = *host.states.db.current_path.lock();
     const fs::path target = dir / c.target;
     EXPECT_EQ(host.call("db_switch", switch_args(c.mode, target)).value(), "null") << c.mode;
@@ -154,19 +154,41 @@ TEST_F(SwitchDataFile, EveryRefusalLeavesEverythingAsItWas) {
   exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
 }
 
-// A new file on a disk with no room left: refused, with nothing left behind, and the open file
-// goes on.
-TEST_F(SwitchDataFile, ANewFileTheDiskHasNoRoomForLeavesNothingBehind) {
-  const fs::path full = dir / "Full";
-  fs::create_directory(full);
-  FullDiskVfs disk(full, 0);
-  const Snapshot before = snapshot();
-  EXPECT_EQ(host.call("db_switch", switch_args("new", full / "new.db")).error(),
-            "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open "
-            "the file again.");
-  EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(names_in(full), std::set<std::string>{});
-  exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+// A new file is made whole, in WAL mode and with the current schema, or not at all: on a disk that
+// runs out of room at any point of its making, it is refused with nothing left behind, the recent
+// list as it was, and the open file going on.
+TEST_F(SwitchDataFile, ANewFileIsMadeWholeOrNotAtAll) {
+  const std::string full_disk =
+      "There is no room for a new data file on that disk; nothing was made. Free some space there, or choose "
+      "another place.";
+  int made = 0, refused = 0;
+  for (std::int64_t room : {0, 512, 4096, 8192, 12288, 16384, 32768, 65536, 131072, 262144, 1 << 22}) {
+    SCOPED_TRACE(room);
+    const fs::path full = dir / ("Full" + std::to_string(room));
+    fs::create_directory(full);
+    const Snapshot before = snapshot();
+    std::optional<FullDiskVfs> disk(std::in_place, full, room);
+    auto call = host.call("db_switch", switch_args("new", full / "new.sorvik"));
+    if (call.responder->ok()) {
+      ++made;
+      {
+        auto conn = host.states.db.conn.lock();
+        EXPECT_EQ(query_text(conn->get(), "PRAGMA journal_mode").value(), "wal");
+        EXPECT_EQ(query_user_version(*conn).value(), 15);
+      }
+      EXPECT_EQ(read_recent_files(dir / "recent.json").front(), (full / "new.sorvik").string());
+      disk.reset();
+      ASSERT_EQ(host.call("db_switch", switch_args("open", books)).value(), "null");
+    } else {
+      ++refused;
+      EXPECT_EQ(call.error(), full_disk);
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(names_in(full), std::set<std::string>{});
+      exec_script(*host.states.db.conn.lock(), "INSERT INTO t VALUES ('still works')");
+    }
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(SwitchDataFile, AFifoIsRefusedWithoutWaitingForAWriter) {

@@ -78,7 +78,7 @@ describe.skipIf(!tool)("data files the host refuses to open", () => {
           mode: "new",
           path: join(full, "new.sorvik"),
           beside: [],
-          error: "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open the file again.",
+          error: "There is no room for a new data file on that disk; nothing was made. Free some space there, or choose another place.",
         },
         {
           mode: "open",

@@ -1,0 +1,8 @@
+// Copying what one open file holds into another through their descriptors, so that a failure is
+// the system's own error number for the read or write that failed (a full disk is ENOSPC, not the
+// EIO a short sendfile leaves behind).
+#pragma once
+
+// Reads `from` to its end and writes every byte to `to`, repeating interrupted calls; 0, or the
+// error number of the call that failed.
+int copy_bytes(int from, int to);
