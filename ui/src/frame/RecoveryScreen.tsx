@@ -1,7 +1,7 @@
 // Shown instead of the frame when the page cannot start on the data file: the reason, the file, and
 // its backups with their integrity, each restorable to a new file that the page then reloads on.
-// A file that is only busy (open in another window) or that is another program's database is not
-// damaged: the screen then offers another file (or to try a busy one again), and neither speaks of
+// A file that is only busy (open in another window), could not be checked, or is not a data file of
+// ours is not damaged: the screen then offers another file (or to try again), and neither speaks of
 // a damaged original nor asks to replace it.
 
 import { useEffect, useState } from "preact/hooks";
@@ -10,18 +10,8 @@ import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from
 import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "../kit/formatByteSize";
 import { appName } from "../kit/appName";
-import { type UndamagedFileOffers, UndamagedFileActions } from "./UndamagedFileActions";
-
-// The host's refusal of a file whose lock another window holds.
-const busyMessage = `This file is already open in another ${appName} window. Close the other window, or open a different file.`;
-// The end of its refusal of another program's database, after the file's name.
-const otherProgramsTail = ` is an SQLite database of another program; nothing was changed. Open a ${appName} data file, or start a new one.`;
-
-function undamagedFileOffers(error: string): UndamagedFileOffers | null {
-  if (error === busyMessage) return { retry: true, newFile: false };
-  if (error.endsWith(otherProgramsTail)) return { retry: false, newFile: true };
-  return null;
-}
+import { UndamagedFileActions } from "./UndamagedFileActions";
+import { undamagedFileOffers } from "./undamagedFileOffers";
 
 interface Found {
   path?: string;

@@ -1,17 +1,14 @@
 // The recovery screen's ways out for a file that was refused but is not damaged (another window
-// holds it open, or it is another program's database): the user may try it again once that window
-// is closed, open a different file, or start a new one. Each ends in the host's switch and a
+// holds it open, the host could not check it, or it is not a data file of ours): the user may try it
+// again, open a different file, or start a new one. Each ends in the host's switch and a
 // reload; a refusal shows under the buttons.
 
 import { useState } from "preact/hooks";
 import { errorMessage } from "../core/errorMessage";
 import { dbSwitch } from "../platform/bridge";
 import { askForDataFile } from "./dataFileDialog";
+import type { UndamagedFileOffers } from "./undamagedFileOffers";
 
-export interface UndamagedFileOffers {
-  retry: boolean;
-  newFile: boolean;
-}
 
 export function UndamagedFileActions({ path, offers }: { path: string; offers: UndamagedFileOffers }) {
   const [switching, setSwitching] = useState(false);
