@@ -25,7 +25,7 @@ CommandResult import_rows(HostContext& ctx, const InvokeMessage& msg) {
     return {};
   };
   SqlDone done = in_page_or_own_transaction(conn->get(), insert);
-  if (!done) return std::unexpected(done.error());
+  if (!done) return std::unexpected(in_guard_words(*conn->guard, done.error()));
   return json_answer(written);
 }
 

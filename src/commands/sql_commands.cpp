@@ -29,6 +29,11 @@ struct Stmt {
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
 
+CommandResult answer_outcome(const SqlDone& outcome) {
+  if (!outcome) return failure(outcome.error());
+  return null_answer();
+}
+
 std::expected<json, std::string> params_arg(const InvokeMessage& msg) {
   auto params = required_arg<json>(msg, "params");
   if (params && !params->is_array())
@@ -117,13 +122,17 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
-  auto stmt = prepare_statement(conn->get(), sql);
-  if (!stmt) return failure(stmt.error());
-  int index = 0;
-  for (auto value : values)
-    sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
-  return null_answer();
+  auto written = [&]() -> SqlDone {
+    auto stmt = prepare_statement(conn->get(), sql);
+    if (!stmt) return failure(stmt.error());
+    int index = 0;
+    for (auto value : values)
+      sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
+    return {};
+  };
+  const SqlDone done = written();
+  return answer_outcome(done ? done : failure(in_guard_words(*conn->guard, done.error())));
 }
 
 // db_query and db_run: the lock is taken before the guard looks at the statement, and the
@@ -140,7 +149,7 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   PolicyScope scope(*conn, stmt.policy);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
-  return told_within_limit(deadline, body(*conn, stmt));
+  return told_within_limit(deadline, *conn->guard, body(*conn, stmt));
 }
 
 // The page's own quick check of a file the host has just checked and nothing has touched since.
@@ -148,11 +157,6 @@ bool checked_already(Connection& conn, const Stmt& stmt) {
   if (stmt.sql != kQuickCheck || !stmt.params.empty()) return false;
   PolicyScope host(conn, StatementPolicy::host);  // the host's own look at the schema's version
   return quick_check_still_ok(conn);
-}
-
-CommandResult answer_outcome(const SqlDone& outcome) {
-  if (!outcome) return failure(outcome.error());
-  return null_answer();
 }
 
 }  // namespace
@@ -183,7 +187,8 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(told_within_limit(deadline, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
+  return answer_outcome(
+      told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -195,7 +200,8 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   return answer_outcome(
-      told_within_limit(deadline, in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
+      told_within_limit(deadline, *conn->guard,
+                        in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/statement_deadline.h"
+#include "base/statement_policy.h"
 
 inline constexpr std::chrono::seconds kPageStatementLimit{60};
 
@@ -17,9 +18,11 @@ inline constexpr std::chrono::seconds kPageStatementLimit{60};
 std::string statement_limit_text(std::chrono::milliseconds limit);
 
 // A command's outcome, with the failure of a statement that the deadline stopped told in the
-// limit's words.
+// limit's words and a refusal of the authorizer in the guard's.
 template <class T>
-std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, std::expected<T, std::string> outcome) {
-  if (!outcome && deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
-  return outcome;
+std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, const GuardState& guard,
+                                                std::expected<T, std::string> outcome) {
+  if (outcome) return outcome;
+  if (deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
+  return std::unexpected(in_guard_words(guard, outcome.error()));
 }

@@ -20,5 +20,5 @@ std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& db, 
   // An import that reached the file must not be offered for a second commit.
   if (!committed.error().committed) std::swap(staged, *slot.staged.lock());
   drop_stage_in_background(std::move(staged));
-  return std::unexpected(std::move(committed.error().message));
+  return std::unexpected(in_guard_words(*conn->guard, committed.error().message));
 }

@@ -35,7 +35,7 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   auto committed = commit_import(conn->get(), *owned, options, progress);
   if (!committed) {
     drop_stage_in_background(std::move(owned));
-    return std::unexpected(std::move(committed.error().message));
+    return std::unexpected(in_guard_words(*conn->guard, committed.error().message));
   }
   const StageSummary& summary = owned->summary;
   QifImportResult result{parse_ms,
