@@ -1,8 +1,8 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
-// statements within the page's time limit (statement_limit.h), migrations excepted; meta_set and
-// meta_del are the only writers of meta.
+// statements within the page's time limit (statement_limit.h), a migration whole within the longer
+// limit of migrations; meta_set and meta_del are the only writers of meta.
 #include <fmt/format.h>
 
 #include "commands/args.h"
@@ -118,10 +118,13 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
 }
 
 // meta_set and meta_del: a fixed statement with text parameters, prepared afresh. It names
-// main.meta, the data file's own table, whatever the temporary schema holds.
+// main.meta, the data file's own table, whatever the temporary schema holds. The page's triggers
+// on meta fire with it, so it runs within the page's time limit.
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
+  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
+  StatementDeadline::Timing timing(deadline);
   auto written = [&]() -> SqlDone {
     auto stmt = prepare_statement(conn->get(), sql);
     if (!stmt) return failure(stmt.error());
@@ -131,8 +134,7 @@ CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_lis
     if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
     return {};
   };
-  const SqlDone done = written();
-  return answer_outcome(done ? done : failure(in_guard_words(*conn->guard, done.error())));
+  return answer_outcome(told_within_limit(deadline, *conn->guard, written()));
 }
 
 // db_query and db_run: the lock is taken before the guard looks at the statement, and the
@@ -211,13 +213,18 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   if (!version) return failure(version.error());
   if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
-  // Not timed: the page's fixed scripts may rewrite every row of a large file, and a migration
-  // that was stopped would be stopped again at every open, leaving a file the page never opens.
+  // The script and its version are timed as one piece, under the longer limit of migrations.
   PolicyScope scope(*conn, StatementPolicy::migration);
-  return answer_outcome(in_own_transaction(conn->get(), [&]() -> SqlDone {
+  StatementDeadline deadline(conn->get(), ctx.states.db.migration_limit);
+  auto migrated = in_own_transaction(conn->get(), [&]() -> SqlDone {
+    StatementDeadline::Timing timing(deadline);
     if (auto ran = run_script(conn->get(), *sql, conn->guard.get()); !ran) return ran;
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
-  }));
+  });
+  if (migrated) return null_answer();
+  if (!deadline.stopped()) return failure(in_guard_words(*conn->guard, migrated.error()));
+  const auto kept = query_int(conn->get(), "PRAGMA user_version").value_or(0);
+  return failure(migration_limit_text(*version, deadline.limit(), kept));
 }
 
 CommandResult meta_set(HostContext& ctx, const InvokeMessage& msg) {

@@ -7,11 +7,12 @@
 #include "fast_import/drop_stage.h"
 
 std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& db, StageSlot& slot, const std::string& today,
+                                                       std::chrono::milliseconds time_limit,
                                                        const ImportProgressSink& progress) {
   auto conn = db.lock();
   std::shared_ptr<StagedImport> staged = std::exchange(*slot.staged.lock(), nullptr);
   if (!staged) return std::unexpected(std::string(kNothingStaged));
-  CommitOptions options{std::nullopt, new_batch_id(), today, true};
+  CommitOptions options{std::nullopt, new_batch_id(), today, true, time_limit};
   auto committed = commit_import(conn->get(), *staged, options, progress);
   if (committed) {
     drop_stage_in_background(std::move(staged));
