@@ -3,6 +3,9 @@
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
 // statements within the page's time limit (statement_limit.h), a migration whole within the longer
 // limit of migrations; meta_set and meta_del are the only writers of meta.
+#include <cstdint>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "commands/args.h"
@@ -154,6 +157,14 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   return told_within_limit(deadline, *conn->guard, body(*conn, stmt));
 }
 
+// user_version is a 32-bit number: SQLite would store a wider one as 0.
+SqlDone version_held(std::int64_t version) {
+  using Held = std::numeric_limits<std::int32_t>;
+  if (version >= Held::min() && version <= Held::max()) return {};
+  return failure(fmt::format("The data file cannot record version {}: its schema version runs from {} to {}", version,
+                             Held::min(), Held::max()));
+}
+
 // The page's own quick check of a file the host has just checked and nothing has touched since.
 bool checked_already(Connection& conn, const Stmt& stmt) {
   if (stmt.sql != kQuickCheck || !stmt.params.empty()) return false;
@@ -211,6 +222,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   if (!sql) return failure(sql.error());
   auto version = required_arg<std::int64_t>(msg, "version");
   if (!version) return failure(version.error());
+  if (auto held = version_held(*version); !held) return failure(held.error());
   if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
   // The script and its version are timed as one piece, under the longer limit of migrations.
