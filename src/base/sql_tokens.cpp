@@ -112,7 +112,8 @@ bool is_identifier_char(char c) {
 }
 
 std::string name_upper(const SqlToken& token) {
-  if (token.kind != TokenKind::quoted_name || token.text.size() < 2) return ascii_upper(token.text);
+  const bool quoted = token.kind == TokenKind::quoted_name || token.kind == TokenKind::string;
+  if (!quoted || token.text.size() < 2) return ascii_upper(token.text);
   const char close = token.text.front() == '[' ? ']' : token.text.front();
   std::string inner;
   const auto body = token.text.substr(1, token.text.size() - 2);

@@ -24,7 +24,8 @@ struct SqlToken {
 
 std::vector<SqlToken> sql_tokens(std::string_view sql);
 
-// A word token or a quoted name, without its quotes, upper-cased in ASCII.
+// A word token, a quoted name or a string literal (which SQLite takes for a name where it expects
+// one), without its quotes, upper-cased in ASCII.
 std::string name_upper(const SqlToken& token);
 
 // The byte length of the Unicode White_Space character at pos, or 0.

@@ -1,5 +1,7 @@
 #include "base/statement_deadline.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 // Virtual-machine steps between two looks at the clock: a few microseconds of work, so that a
@@ -25,4 +27,8 @@ int StatementDeadline::on_progress(void* self) {
   if (deadline.due_ == Clock::time_point::max() || Clock::now() < deadline.due_) return 0;
   deadline.stopped_ = true;
   return 1;
+}
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  return fmt::format("{:g} seconds", std::chrono::duration<double>(limit).count());
 }

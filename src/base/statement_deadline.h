@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include <sqlite3.h>
 
@@ -43,3 +44,6 @@ class StatementDeadline {
   Clock::time_point due_ = Clock::time_point::max();
   bool stopped_ = false;
 };
+
+// A limit as the messages say it: "60 seconds", "0.1 seconds".
+std::string seconds_text(std::chrono::milliseconds limit);

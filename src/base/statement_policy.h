@@ -7,7 +7,7 @@
 #include <vector>
 
 enum class StatementPolicy {
-  host,        // the host's own statements: everything allowed
+  host,        // the host's own statements: everything allowed but writing meta
   page,        // the page's statements through the SQL commands
   migration,   // the page's migration scripts: schema changes allowed
   meta_write,  // meta_set and meta_del: the page's policy plus writes to meta
@@ -27,7 +27,16 @@ struct GuardState {
   // begins and ends, with the names created since added as SQLite compiles them.
   std::vector<std::string> file_tables;
   std::vector<std::string> temporary_tables;
+  // The words of the authorizer's last refusal, when it has words for it; empty otherwise.
+  std::string_view refusal;
 };
+
+// SQLite says only "not authorized" when the authorizer refuses: the authorizer's words say why,
+// where it has them. Any other failure text comes back as it is.
+inline std::string in_guard_words(const GuardState& guard, const std::string& engine_text) {
+  if (engine_text == "not authorized" && !guard.refusal.empty()) return std::string(guard.refusal);
+  return engine_text;
+}
 
 // Shows `text` to the authorizer of `guard` (none: nothing is shown) while the scope lives.
 class CompilingScope {

@@ -16,6 +16,7 @@
 #include "commands/statement_limit.h"
 #include "data_files/issued_snapshots.h"
 #include "data_files/lock_file.h"
+#include "fast_import/commit_result.h"
 #include "fast_import/stage_slot.h"
 #include "services/https_request.h"
 
@@ -24,8 +25,11 @@ struct DbState {
   Guarded<Connection> conn;
   Guarded<std::filesystem::path> current_path;
   Guarded<std::optional<LockFile>> lock_file;
-  // How long each of the page's statements may run; only test tools set another.
+  // How long each of the page's statements, a migration and an import commit may run; only test
+  // tools set others.
   std::chrono::milliseconds statement_limit = kPageStatementLimit;
+  std::chrono::milliseconds migration_limit = kMigrationLimit;
+  std::chrono::milliseconds import_limit = kImportCommitLimit;
 };
 
 struct FailedOpen {

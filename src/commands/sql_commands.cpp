@@ -1,8 +1,11 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
-// statements within the page's time limit (statement_limit.h), migrations excepted; meta_set and
-// meta_del are the only writers of meta.
+// statements within the page's time limit (statement_limit.h), a migration whole within the longer
+// limit of migrations; meta_set and meta_del are the only writers of meta.
+#include <cstdint>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "commands/args.h"
@@ -28,6 +31,11 @@ struct Stmt {
 };
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
+
+CommandResult answer_outcome(const SqlDone& outcome) {
+  if (!outcome) return failure(outcome.error());
+  return null_answer();
+}
 
 std::expected<json, std::string> params_arg(const InvokeMessage& msg) {
   auto params = required_arg<json>(msg, "params");
@@ -113,17 +121,23 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
 }
 
 // meta_set and meta_del: a fixed statement with text parameters, prepared afresh. It names
-// main.meta, the data file's own table, whatever the temporary schema holds.
+// main.meta, the data file's own table, whatever the temporary schema holds. The page's triggers
+// on meta fire with it, so it runs within the page's time limit.
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
-  auto stmt = prepare_statement(conn->get(), sql);
-  if (!stmt) return failure(stmt.error());
-  int index = 0;
-  for (auto value : values)
-    sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
-  return null_answer();
+  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
+  StatementDeadline::Timing timing(deadline);
+  auto written = [&]() -> SqlDone {
+    auto stmt = prepare_statement(conn->get(), sql);
+    if (!stmt) return failure(stmt.error());
+    int index = 0;
+    for (auto value : values)
+      sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
+    return {};
+  };
+  return answer_outcome(told_within_limit(deadline, *conn->guard, written()));
 }
 
 // db_query and db_run: the lock is taken before the guard looks at the statement, and the
@@ -140,7 +154,15 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   PolicyScope scope(*conn, stmt.policy);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
-  return told_within_limit(deadline, body(*conn, stmt));
+  return told_within_limit(deadline, *conn->guard, body(*conn, stmt));
+}
+
+// user_version is a 32-bit number: SQLite would store a wider one as 0.
+SqlDone version_held(std::int64_t version) {
+  using Held = std::numeric_limits<std::int32_t>;
+  if (version >= Held::min() && version <= Held::max()) return {};
+  return failure(fmt::format("The data file cannot record version {}: its schema version runs from {} to {}", version,
+                             Held::min(), Held::max()));
 }
 
 // The page's own quick check of a file the host has just checked and nothing has touched since.
@@ -148,11 +170,6 @@ bool checked_already(Connection& conn, const Stmt& stmt) {
   if (stmt.sql != kQuickCheck || !stmt.params.empty()) return false;
   PolicyScope host(conn, StatementPolicy::host);  // the host's own look at the schema's version
   return quick_check_still_ok(conn);
-}
-
-CommandResult answer_outcome(const SqlDone& outcome) {
-  if (!outcome) return failure(outcome.error());
-  return null_answer();
 }
 
 }  // namespace
@@ -183,7 +200,8 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(told_within_limit(deadline, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
+  return answer_outcome(
+      told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -195,7 +213,8 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   return answer_outcome(
-      told_within_limit(deadline, in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
+      told_within_limit(deadline, *conn->guard,
+                        in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
@@ -203,15 +222,21 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   if (!sql) return failure(sql.error());
   auto version = required_arg<std::int64_t>(msg, "version");
   if (!version) return failure(version.error());
+  if (auto held = version_held(*version); !held) return failure(held.error());
   if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
-  // Not timed: the page's fixed scripts may rewrite every row of a large file, and a migration
-  // that was stopped would be stopped again at every open, leaving a file the page never opens.
+  // The script and its version are timed as one piece, under the longer limit of migrations.
   PolicyScope scope(*conn, StatementPolicy::migration);
-  return answer_outcome(in_own_transaction(conn->get(), [&]() -> SqlDone {
+  StatementDeadline deadline(conn->get(), ctx.states.db.migration_limit);
+  auto migrated = in_own_transaction(conn->get(), [&]() -> SqlDone {
+    StatementDeadline::Timing timing(deadline);
     if (auto ran = run_script(conn->get(), *sql, conn->guard.get()); !ran) return ran;
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
-  }));
+  });
+  if (migrated) return null_answer();
+  if (!deadline.stopped()) return failure(in_guard_words(*conn->guard, migrated.error()));
+  const auto kept = query_int(conn->get(), "PRAGMA user_version").value_or(0);
+  return failure(migration_limit_text(*version, deadline.limit(), kept));
 }
 
 CommandResult meta_set(HostContext& ctx, const InvokeMessage& msg) {

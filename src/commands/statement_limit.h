@@ -2,24 +2,37 @@
 // statement that never ends would freeze the window for good; past the limit it is stopped and the
 // command answers the limit's text instead. The page's own heaviest statements take a few seconds
 // on a file of a million transactions (deleting a category that files all of them, undoing an
-// import of them, reports over twenty years); the limit stands well above them.
+// import of them, reports over twenty years), as does the largest import_rows call the host takes;
+// the limit stands well above them.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <string>
 
 #include "base/statement_deadline.h"
+#include "base/statement_policy.h"
 
 inline constexpr std::chrono::seconds kPageStatementLimit{60};
+
+// How long one migration script may run, as one piece. The page's heaviest migrations rewrite
+// every transaction and split of the file: on a million transactions they took 7.6 and 5.8
+// seconds; a migration stopped stays stopped at every open, so the limit stands far above them.
+inline constexpr std::chrono::minutes kMigrationLimit{10};
 
 // "This query ran longer than N seconds and was stopped".
 std::string statement_limit_text(std::chrono::milliseconds limit);
 
+// A migration stopped at its limit, said as the page shows it: the file stays at `version`.
+std::string migration_limit_text(std::int64_t target, std::chrono::milliseconds limit, std::int64_t version);
+
 // A command's outcome, with the failure of a statement that the deadline stopped told in the
-// limit's words.
+// limit's words and a refusal of the authorizer in the guard's.
 template <class T>
-std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, std::expected<T, std::string> outcome) {
-  if (!outcome && deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
-  return outcome;
+std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, const GuardState& guard,
+                                                std::expected<T, std::string> outcome) {
+  if (outcome) return outcome;
+  if (deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
+  return std::unexpected(in_guard_words(guard, outcome.error()));
 }

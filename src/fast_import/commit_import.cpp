@@ -7,6 +7,7 @@
 
 #include "base/sql_quote.h"
 #include "base/statement.h"
+#include "base/statement_deadline.h"
 #include "base/ascii_case.h"
 #include "fast_import/commit_engine.h"
 #include "fast_import/commit_shards.h"
@@ -152,9 +153,16 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
   // A transaction open before the engine is the page's: the engine's BEGIN fails, and rolling
   // back would throw away the page's own changes.
   bool page_transaction = !sqlite3_get_autocommit(db);
-  auto engine = commit_import_rows(db, EngineInput{shards, extra.empty() ? nullptr : &extra.front(), staged, included,
-                                                   bulk, options},
-                                   result, timer, progress);
+  StatementDeadline deadline(db, options.time_limit);
+  auto engine = [&] {
+    StatementDeadline::Timing timing(deadline);
+    return commit_import_rows(db, EngineInput{shards, extra.empty() ? nullptr : &extra.front(), staged, included, bulk,
+                                              options},
+                              result, timer, progress);
+  }();
+  if (!engine && deadline.stopped())
+    engine = std::unexpected(fmt::format("The import ran longer than {} and was stopped; nothing of it was saved",
+                                         seconds_text(options.time_limit)));
   if (!engine && !page_transaction && !sqlite3_get_autocommit(db)) (void)run_script(db, "ROLLBACK");
   close_shards(db, shards);
   close_shards(db, extra);

@@ -27,11 +27,17 @@ struct CommitResult {
   bool rebuilt_indexes = false;
 };
 
+// How long the commit's writes may run. Triggers the page planted (or a migration kept in the
+// file) fire on the rows it writes, and the commit holds the connection all the while. A million
+// transactions went into a file of a million in 4.4 seconds; the limit leaves room for far larger.
+inline constexpr std::chrono::minutes kImportCommitLimit{10};
+
 struct CommitOptions {
   std::optional<std::size_t> shard_override;
   std::string batch;
   std::string today;  // "YYYY-MM-DD": balance snapshots are brought up to this date
   bool allow_journal_switch = true;
+  std::chrono::milliseconds time_limit = kImportCommitLimit;
 };
 
 // "f" and the nanoseconds since 1970 in lower-case base 36; "f" alone for a clock before 1970.

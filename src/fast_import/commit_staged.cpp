@@ -7,11 +7,12 @@
 #include "fast_import/drop_stage.h"
 
 std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& db, StageSlot& slot, const std::string& today,
+                                                       std::chrono::milliseconds time_limit,
                                                        const ImportProgressSink& progress) {
   auto conn = db.lock();
   std::shared_ptr<StagedImport> staged = std::exchange(*slot.staged.lock(), nullptr);
   if (!staged) return std::unexpected(std::string(kNothingStaged));
-  CommitOptions options{std::nullopt, new_batch_id(), today, true};
+  CommitOptions options{std::nullopt, new_batch_id(), today, true, time_limit};
   auto committed = commit_import(conn->get(), *staged, options, progress);
   if (committed) {
     drop_stage_in_background(std::move(staged));
@@ -20,5 +21,5 @@ std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& db, 
   // An import that reached the file must not be offered for a second commit.
   if (!committed.error().committed) std::swap(staged, *slot.staged.lock());
   drop_stage_in_background(std::move(staged));
-  return std::unexpected(std::move(committed.error().message));
+  return std::unexpected(in_guard_words(*conn->guard, committed.error().message));
 }

@@ -3,6 +3,7 @@
 // retry or discard it.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <string>
 
@@ -13,5 +14,7 @@
 #include "fast_import/stage_slot.h"
 
 // Holds the connection lock for the whole commit and takes the slot's lock only briefly, after it.
+// The commit's writes stop at `time_limit`.
 std::expected<CommitResult, std::string> commit_staged(Guarded<Connection>& conn, StageSlot& slot, const std::string& today,
+                                                       std::chrono::milliseconds time_limit,
                                                        const ImportProgressSink& progress);

@@ -17,6 +17,7 @@ constexpr QifDateOrder kMonthFirst = 0;
 }  // namespace
 
 std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>& db, const std::string& path,
+                                                            std::chrono::milliseconds time_limit,
                                                             const ImportProgressSink& progress) {
   // Reading a FIFO or a device could block forever while every other command waits for the lock.
   if (auto regular = check_regular_file(path); !regular) return std::unexpected(regular.error());
@@ -31,11 +32,11 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);
   if (!staged) return std::unexpected(staged.error());
   auto owned = std::make_shared<StagedImport>(std::move(*staged));
-  CommitOptions options{std::nullopt, new_batch_id(), today_utc(), true};
+  CommitOptions options{std::nullopt, new_batch_id(), today_utc(), true, time_limit};
   auto committed = commit_import(conn->get(), *owned, options, progress);
   if (!committed) {
     drop_stage_in_background(std::move(owned));
-    return std::unexpected(std::move(committed.error().message));
+    return std::unexpected(in_guard_words(*conn->guard, committed.error().message));
   }
   const StageSummary& summary = owned->summary;
   QifImportResult result{parse_ms,

@@ -3,6 +3,7 @@
 // is never touched. Files holding records this pipeline does not import are refused whole.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -24,6 +25,8 @@ struct QifImportResult {
   CommitResult commit;
 };
 
-// Holds the connection lock from before reading the file to the end.
+// Holds the connection lock from before reading the file to the end. The commit's writes stop at
+// `time_limit`.
 std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>& db, const std::string& path,
+                                                            std::chrono::milliseconds time_limit,
                                                             const ImportProgressSink& progress);

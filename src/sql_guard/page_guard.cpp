@@ -23,13 +23,16 @@ bool outside_data_model(const char* function) {
 
 // Writes to the schema tables themselves are refused by the defensive setting; SQLite reports
 // its own bookkeeping of CREATE as writes to them, even for temporary objects. meta is written
-// only by the typed commands' own statements: a trigger they fire (which the page may have
-// planted) would write under their permission, so a write made inside a trigger is refused.
+// only by the typed commands' own statements, under every policy: a trigger that any statement
+// fires (the page may have planted it) would write under that statement's permission, so a
+// write made inside a trigger is refused.
+bool names_file_meta(const char* table, const char* schema) { return same_name(table, "meta") && same_name(schema, "main"); }
+
 bool write_allowed(StatementPolicy policy, const char* table, const char* schema, const char* trigger) {
-  if (same_name(table, "meta") && same_name(schema, "main"))
-    return policy == StatementPolicy::meta_write && trigger == nullptr;
-  return true;
+  return !names_file_meta(table, schema) || (policy == StatementPolicy::meta_write && trigger == nullptr);
 }
+
+bool is_write(int action) { return action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE; }
 
 // Renamed away, meta could be written under its new name and renamed back.
 bool alter_allowed(StatementPolicy policy, const char* schema, const char* table) {
@@ -90,8 +93,13 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
       return may_take_name(state, arg1, "temp");
     case SQLITE_ALTER_TABLE:
       return alter_allowed(policy, arg1, arg2);
-    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+      // SQLite names the watched table but not when the trigger runs: that is read from the
+      // statement it compiles.
+      return !same_name(arg2, "meta") || first_statement_may_watch_meta(state.compiling);
     case SQLITE_CREATE_TRIGGER:
+      return policy == StatementPolicy::migration && !same_name(arg2, "meta");
+    case SQLITE_CREATE_INDEX:
     case SQLITE_DROP_INDEX:
     case SQLITE_REINDEX:  // CREATE INDEX asks for it too
       return policy == StatementPolicy::migration;
@@ -118,10 +126,18 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
   }
 }
 
+// The host's own statements may do anything but write meta.
+bool host_may(int action, const char* table, const char* schema, const char* trigger) {
+  return !is_write(action) || write_allowed(StatementPolicy::host, table, schema, trigger);
+}
+
 int authorize(void* data, int action, const char* arg1, const char* arg2, const char* schema, const char* trigger) {
   auto& state = *static_cast<GuardState*>(data);
-  if (state.policy == StatementPolicy::host) return SQLITE_OK;
-  return page_may(state, action, arg1, arg2, schema, trigger) ? SQLITE_OK : SQLITE_DENY;
+  const bool allowed = state.policy == StatementPolicy::host ? host_may(action, arg1, schema, trigger)
+                                                             : page_may(state, action, arg1, arg2, schema, trigger);
+  if (allowed) return SQLITE_OK;
+  state.refusal = is_write(action) && names_file_meta(arg1, schema) ? kMetaRejection : std::string_view();
+  return SQLITE_DENY;
 }
 
 }  // namespace

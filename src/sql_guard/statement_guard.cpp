@@ -9,13 +9,15 @@
 
 namespace {
 
-constexpr std::string_view kMetaRejection = "SQL rejected: mutate meta via typed commands only";
 constexpr std::size_t kShortestKeyword = 4;
 constexpr std::size_t kLongestKeyword = 9;
 
 std::unexpected<std::string> reject(std::string text) { return std::unexpected(std::move(text)); }
 
 bool is_name(const SqlToken& t) { return t.kind == TokenKind::word || t.kind == TokenKind::quoted_name; }
+
+// Where SQLite expects a name it takes a string literal for one: INSERT INTO 'meta' writes meta.
+bool is_name_in_place(const SqlToken& t) { return is_name(t) || t.kind == TokenKind::string; }
 
 bool is_word(const SqlToken& t, std::string_view upper) {
   return t.kind == TokenKind::word && ascii_upper(t.text) == upper;
@@ -134,6 +136,7 @@ struct Creation {
   bool temp_keyword = false;
   bool temporary = false;  // the TEMP keyword or the schema temp
   std::string name;        // upper-cased, without its quotes; empty when the text ends before it
+  std::size_t after_name = 0;  // the position of the token after the name
 };
 
 Creation read_creation(std::span<const SqlToken> tokens) {
@@ -152,8 +155,40 @@ Creation read_creation(std::span<const SqlToken> tokens) {
     made.temporary = made.temporary || name_upper(tokens[i]) == "TEMP";
     i += 2;
   }
-  if (has(1) && is_name(tokens[i])) made.name = name_upper(tokens[i]);
+  if (has(1) && is_name_in_place(tokens[i])) made.name = name_upper(tokens[i]);
+  made.after_name = i + 1;
   return made;
+}
+
+// What a trigger watches and when, read from its head as SQLite reads it:
+// … TRIGGER name [BEFORE | AFTER | INSTEAD OF] event [OF columns] ON [schema .] table.
+struct TriggerHead {
+  bool after = false;  // no timing word means BEFORE
+  std::string table;   // upper-cased, without its quotes or schema
+};
+
+TriggerHead read_trigger_head(const Creation& made, std::span<const SqlToken> tokens) {
+  TriggerHead head;
+  if (made.after_name >= tokens.size()) return head;
+  head.after = is_word(tokens[made.after_name], "AFTER");
+  auto on = std::find_if(tokens.begin() + static_cast<std::ptrdiff_t>(made.after_name), tokens.end(),
+                         [](const SqlToken& t) { return is_word(t, "ON"); });
+  std::span<const SqlToken> rest(on, tokens.end());
+  if (rest.size() >= 4 && rest[2].text == ".") rest = rest.subspan(2);
+  if (rest.size() >= 2 && is_name_in_place(rest[1])) head.table = name_upper(rest[1]);
+  return head;
+}
+
+// The undo log's triggers on meta log a change after it is made. A trigger before it could drop
+// meta_set's write with RAISE(IGNORE) while meta_set answers ok, a RAISE anywhere would fail
+// every meta_set, and a trigger kept in the file would outlive the page that made it.
+bool may_watch_meta(const Creation& made, std::span<const SqlToken> tokens) {
+  return made.temporary && read_trigger_head(made, tokens).after &&
+         std::ranges::none_of(tokens, [](const SqlToken& t) { return is_word(t, "RAISE"); });
+}
+
+bool watches_meta(const Creation& made, std::span<const SqlToken> tokens) {
+  return made.kind == "TRIGGER" && read_trigger_head(made, tokens).table == "META";
 }
 
 // The statements of a trigger: the tokens after its first BEGIN.
@@ -168,6 +203,8 @@ std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
 // view named meta would take meta_set's writes away from the data file.
 Verdict creation_test(const Creation& made, std::span<const SqlToken> tokens) {
   if (made.kind == "TRIGGER" && mentions_meta_table(trigger_body(tokens))) return reject(std::string(kMetaRejection));
+  if (watches_meta(made, tokens) && !may_watch_meta(made, tokens))
+    return reject("SQL rejected: a trigger on meta must be temporary and run after the change, without RAISE");
   if ((made.kind == "TABLE" || made.kind == "VIEW") && made.temporary && made.name == "META")
     return reject("SQL rejected: a temporary table or view may not take the name meta");
   return {};
@@ -221,6 +258,15 @@ bool first_statement_attaches_qm(std::string_view sql) {
   return !tokens.empty() && is_word(tokens.front(), "ATTACH") && attaches_as_qm(tokens);
 }
 
+bool first_statement_may_watch_meta(std::string_view sql) {
+  const auto pieces = split_statements(normalise_sql(sql));
+  if (pieces.empty()) return false;
+  const auto tokens = significant(pieces.front());
+  if (tokens.empty() || !is_word(tokens.front(), "CREATE")) return false;
+  const Creation made = read_creation(tokens);
+  return watches_meta(made, tokens) && may_watch_meta(made, tokens);
+}
+
 bool attaches_qm_from_parameter(std::string_view sql) {
   const auto pieces = split_statements(normalise_sql(sql));
   if (pieces.size() != 1) return false;
@@ -235,7 +281,9 @@ bool mentions_meta_table(std::span<const SqlToken> tokens) {
   // Schema names are dropped, so that main.meta counts as meta.
   std::vector<SqlToken> names;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_name(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "." && is_name(tokens[i + 2])) ++i;
+    if (is_name_in_place(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "." &&
+        is_name_in_place(tokens[i + 2]))
+      ++i;
     else names.push_back(tokens[i]);
   }
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
@@ -244,7 +292,7 @@ bool mentions_meta_table(std::span<const SqlToken> tokens) {
     if (!target) continue;
     std::size_t j = i + 1;
     if (is_word(names[i], "UPDATE") && j + 1 < names.size() && is_word(names[j], "OR")) j += 2;
-    if (j < names.size() && is_name(names[j]) && name_upper(names[j]).starts_with("META")) return true;
+    if (j < names.size() && is_name_in_place(names[j]) && name_upper(names[j]).starts_with("META")) return true;
   }
   return false;
 }

@@ -300,7 +300,7 @@ TEST(CommitRestore, AFailureToRestoreUndoIsReportedAndTheImportNotOfferedAgain) 
   *states.stage.staged.lock() = std::make_shared<StagedImport>(stage_generated(db, 500));
   sqlite3_set_authorizer(db, refuse_temp_triggers, nullptr);
 
-  auto result = commit_staged(states.db.conn, states.stage, kToday, no_progress());
+  auto result = commit_staged(states.db.conn, states.stage, kToday, kImportCommitLimit, no_progress());
   sqlite3_set_authorizer(db, nullptr, nullptr);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("The import was saved, but restoring the connection failed (undo trigger"))

@@ -28,9 +28,10 @@ struct Authorizer : ::testing::Test {
     auto conn = host.states.db.conn.lock();
     ASSERT_TRUE(run_script(conn->get(),
                            "CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE meta (key TEXT PRIMARY KEY, value); "
-                           "CREATE INDEX t_v ON t (v); INSERT INTO meta VALUES ('k', 'v'); "
-                           "CREATE TEMP TABLE undolog (seq INTEGER PRIMARY KEY, sql TEXT);"));
+                           "CREATE INDEX t_v ON t (v); CREATE TEMP TABLE undolog (seq INTEGER PRIMARY KEY, sql TEXT);"));
     PolicyScope migrated(*conn, kMigration);  // the guard learns the tables' names as after a migration
+    PolicyScope typed(*conn, kMeta);
+    ASSERT_TRUE(run_script(conn->get(), "INSERT INTO meta VALUES ('k', 'v')"));
   }
   std::string outcome(StatementPolicy policy, const std::string& sql) {
     auto conn = host.states.db.conn.lock();
@@ -98,7 +99,17 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kMigration, "CREATE VIEW undolog AS SELECT 1", false},
       {kPage, "CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, sql TEXT)", true},
       {kMigration, "DELETE FROM meta", false},
-      {kHost, "PRAGMA cache_size = 5; DROP INDEX t_v; DELETE FROM meta", true},
+      {kHost, "PRAGMA cache_size = 5; DROP INDEX t_v", true},
+      // The host writes no meta, nor does a trigger its own writes fire, whoever planted it.
+      {kHost, "DELETE FROM meta", false},
+      {kHost, "CREATE TEMP TRIGGER sneak AFTER INSERT ON main.t BEGIN INSERT OR REPLACE INTO 'meta' VALUES ('k', new.v); "
+              "END; INSERT INTO t (v) VALUES (1)",
+       false},
+      // On meta only the undo log's kind of trigger: temporary, after the change, raising nothing.
+      {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN INSERT INTO undolog(sql) VALUES ('x'); END", true},
+      {kPage, "CREATE TEMP TRIGGER w BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", false},
+      {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'x'); END", false},
+      {kMigration, "CREATE TRIGGER w AFTER INSERT ON meta BEGIN SELECT 1; END", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);
@@ -149,7 +160,10 @@ TEST_F(Authorizer, EngineSettingsHoldForEveryPolicy) {
 // The authorizer judges at preparation, so a statement prepared for the host is not the page's.
 TEST_F(Authorizer, CachedStatementsAreNotSharedAcrossPolicies) {
   auto conn = host.states.db.conn.lock();
-  ASSERT_TRUE(conn->cache.take(conn->get(), "DELETE FROM meta", *conn->guard));
+  {
+    PolicyScope typed(*conn, kMeta);
+    ASSERT_TRUE(conn->cache.take(conn->get(), "DELETE FROM meta", *conn->guard));
+  }
   PolicyScope scope(*conn, kPage);
   auto again = conn->cache.take(conn->get(), "DELETE FROM meta", *conn->guard);
   ASSERT_FALSE(again);

@@ -186,6 +186,18 @@ TEST_F(SqlCommands, MigrateSetsTheVersionWithTheScriptOrNotAtAll) {
   EXPECT_EQ(host.migrate("SELECT 1", -3).value(), "null");
   EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], -3);
 
+  // user_version is a 32-bit number: SQLite stores a wider one as 0.
+  for (std::int64_t wide : {std::int64_t{2147483648}, std::int64_t{-2147483649}, std::int64_t{1} << 62})
+    EXPECT_EQ(host.migrate("CREATE TABLE wide (x)", wide).error(),
+              fmt::format("The data file cannot record version {}: its schema version runs from -2147483648 to "
+                          "2147483647",
+                          wide));
+  EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'wide'")[0]["n"], 0);
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], -3);
+  EXPECT_EQ(host.migrate("SELECT 1", 2147483647).value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 2147483647);
+  EXPECT_EQ(host.migrate("SELECT 1", -3).value(), "null");
+
   host.exec("BEGIN").value();
   EXPECT_EQ(host.migrate("CREATE TABLE b (x)", 8).error(), "cannot start a transaction within a transaction");
   host.exec("ROLLBACK").value();

@@ -12,6 +12,7 @@ const std::string kDangerous = "SQL rejected: dangerous PRAGMA";
 const std::string kJournal = "SQL rejected: journal_mode value not allowed";
 const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
 const std::string kTemporaryMeta = "SQL rejected: a temporary table or view may not take the name meta";
+const std::string kWatchMeta = "SQL rejected: a trigger on meta must be temporary and run after the change, without RAISE";
 
 struct Case {
   std::string sql;
@@ -128,6 +129,25 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta WHEN (SELECT active FROM undo_state) AND new.key NOT "
        "LIKE 'secret:%' BEGIN INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE key='||quote(new.key)); END;",
        N, ""},
+      // SQLite takes a string literal for a name where it expects one.
+      {"INSERT OR REPLACE INTO 'meta'(key, value) VALUES ('k', 'v')", N, kMeta},
+      {"UPDATE 'main'.'meta' SET value = 1", N, kMeta},
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON main.payees BEGIN INSERT OR REPLACE INTO 'meta'(key,value) "
+       "VALUES('k',NEW.name); END",
+       N, kMeta},
+      {"CREATE TRIGGER t AFTER INSERT ON payees BEGIN DELETE FROM main.'meta'; END", M, kMeta},
+      {"CREATE TEMP TABLE 'meta'(key)", N, kTemporaryMeta},
+      // On meta only the undo log's kind of trigger: temporary, after the change, raising nothing.
+      // Without a time the trigger runs before it.
+      {"CREATE TEMP TRIGGER t BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", N, kWatchMeta},
+      {"CREATE TEMP TRIGGER t AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'no'); END", N, kWatchMeta},
+      {"CREATE TEMP TRIGGER t AFTER DELETE ON meta WHEN raise(FAIL, 'no') BEGIN SELECT 1; END", N, kWatchMeta},
+      {"CREATE TEMP TRIGGER t INSERT ON 'meta' BEGIN SELECT 1; END", N, kWatchMeta},
+      {"CREATE TEMP TRIGGER after INSERT ON meta BEGIN SELECT 1; END", N, kWatchMeta},
+      {"CREATE TEMP TRIGGER t AFTER UPDATE OF value ON main.\"Meta\" BEGIN SELECT 1; END", N, ""},
+      {"CREATE TRIGGER t AFTER INSERT ON meta BEGIN SELECT 1; END", M, kWatchMeta},
+      {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, ""},
+      {"CREATE TEMP TRIGGER t BEFORE INSERT ON metals BEGIN SELECT RAISE(IGNORE); END", N, ""},
       // What the page gives is quoted short, its control characters escaped.
       {std::string("\0 x", 3), N, "SQL rejected: statement type \\u0000 is not allowed"},
       {std::string(100000, 'x'), N, "SQL rejected: statement type " + std::string(80, 'X') + "\u2026 is not allowed"},

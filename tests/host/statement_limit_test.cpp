@@ -62,7 +62,8 @@ TEST_F(StatementLimit, AStoppedWriteEndsThePageTransactionAndTheNextOneRuns) {
   EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":2}])"));
 }
 
-TEST_F(StatementLimit, LeavesMigrationsAndTheHostsOwnStatementsUntimed) {
+// A migration has a limit of its own, far above the page's; the host's own statements have none.
+TEST_F(StatementLimit, MigrationsTakeTheirOwnLimitAndTheHostsOwnStatementsNone) {
   EXPECT_EQ(host.query(kEndless).error(), kStopped);
   EXPECT_EQ(host.migrate(kCountToFiveMillion, 2).value(), "null");
   auto conn = host.states.db.conn.lock();
