@@ -1,8 +1,9 @@
 // The keyboard in a plain browser (Debian's chromium) on the demonstration books, at 1360×900 and at
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
-// focus inside it at once, keeps Tab and Shift+Tab inside it, closes on Escape as its Cancel does,
-// and gives the focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange
-// rate from its field and a budget from any field of the add row; Escape closes the File menu.
+// focus inside it at once, keeps Tab and Shift+Tab inside it (also Shift+Tab as WebKitGTK reports
+// it, an unnamed key in the Tab key's place), closes on Escape as its Cancel does, and gives the
+// focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange rate from its
+// field and a budget from any field of the add row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -124,6 +125,14 @@ async function tabsStayIn(page: Page, dialog: Locator, name: string): Promise<vo
   }
 }
 
+/** Shift+Tab from the dialog's first control, sent as WebKitGTK sends it, goes round to its last. */
+async function unnamedShiftTabGoesRound(dialog: Locator, name: string): Promise<void> {
+  const stops = dialog.locator("button:enabled, input:enabled, select:enabled, textarea:enabled, a[href]").filter({ visible: true });
+  await stops.first().focus();
+  await stops.first().dispatchEvent("keydown", { key: "Unidentified", code: "Tab", shiftKey: true, bubbles: true, cancelable: true });
+  assert.ok(await hasFocus(stops.last()), `Shift+Tab without a key name from the first control of "${name}" goes to its last`);
+}
+
 async function dialogKeys(page: Page, c: DialogCase): Promise<void> {
   await c.go(page);
   const opener = c.opener(page);
@@ -134,6 +143,7 @@ async function dialogKeys(page: Page, c: DialogCase): Promise<void> {
   await eventually(() => hasFocus(c.first(dialog)), true, `the focus on opening "${c.name}"`);
   await shot(page, `dialog-${String(c.name).replace(/\W+/g, "-").toLowerCase()}`);
   await tabsStayIn(page, dialog, String(c.name));
+  await unnamedShiftTabGoesRound(dialog, String(c.name));
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
   await eventually(() => hasFocus(c.back?.(page) ?? opener), true, `the focus after closing "${c.name}"`);

@@ -5,6 +5,7 @@
 // focus goes back to what had it before, unless whoever closed it put the focus somewhere else.
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { keyName } from "./keyName";
 
 const tabbable = "a[href], button:not(:disabled), input:not(:disabled):not([type=hidden]), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex='-1'])";
 
@@ -42,10 +43,11 @@ export function useKeptFocus(panel: { readonly current: HTMLElement | null }, on
   const onKey = (event: KeyboardEvent) => {
     const box = panel.current;
     if (!box || event.isComposing || event.defaultPrevented) return;
-    if (event.key === "Escape") {
+    const key = keyName(event);
+    if (key === "Escape") {
       event.preventDefault();
       close.current();
-    } else if (event.key === "Tab") tabAround(event, box);
+    } else if (key === "Tab") tabAround(event, box);
   };
 
   useLayoutEffect(() => {

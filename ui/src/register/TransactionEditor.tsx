@@ -6,6 +6,7 @@ import { listPayeeNames } from "../core/payees";
 import type { RegisterRow } from "../core/register";
 import { toggledCleared } from "../core/transactions";
 import { useApp } from "../kit/appContext";
+import { keyName } from "../kit/keyName";
 import { useSingleFlight } from "../kit/singleFlight";
 import { useAsync } from "../kit/useAsync";
 import { useCategoryText } from "./categoryText";
@@ -106,11 +107,12 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
 
   const onKeyDown = (e: KeyboardEvent) => {
     // Enter on a button presses that button (the browser's own action), not the save.
-    if (e.key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
+    const key = keyName(e);
+    if (key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
       e.preventDefault();
       e.stopPropagation();
       void save();
-    } else if (e.key === "Escape") {
+    } else if (key === "Escape") {
       e.preventDefault();
       e.stopPropagation();
       if (isNew) {
@@ -125,7 +127,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     const field = e.currentTarget as HTMLInputElement;
     const wholeSelected = field.value !== "" && field.selectionStart === 0 && field.selectionEnd === field.value.length;
-    const moved = dateKeyTarget(e.key, latest.current.date, wholeSelected);
+    const moved = dateKeyTarget(keyName(e), latest.current.date, wholeSelected);
     if (moved === null) return;
     e.preventDefault();
     patch({ date: moved });
