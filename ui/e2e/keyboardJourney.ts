@@ -2,8 +2,9 @@
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
 // focus inside it at once, keeps Tab and Shift+Tab inside it (also Shift+Tab as WebKitGTK reports
 // it, an unnamed key in the Tab key's place), closes on Escape as its Cancel does, and gives the
-// focus back. The loan's payment is scheduled by Enter alone; Enter adds an exchange rate from its
-// field and a budget from any field of the add row; Escape closes the File menu.
+// focus back. The first Escape in a field's open suggestion list closes the list alone and keeps
+// what was typed. The loan's payment is scheduled by Enter alone; Enter adds an exchange rate from
+// its field and a budget from any field of the add row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -149,12 +150,45 @@ async function dialogKeys(page: Page, c: DialogCase): Promise<void> {
   await eventually(() => hasFocus(c.back?.(page) ?? opener), true, `the focus after closing "${c.name}"`);
 }
 
+interface SuggestionCase {
+  dialog: string;
+  go: (page: Page) => Promise<void>;
+  opener: (page: Page) => Locator;
+  field: string;
+  typed: string;
+}
+
+const suggestionCases: SuggestionCase[] = [
+  { dialog: "Schedule a bill or deposit", go: (p) => view(p, "Bills"), opener: (p) => p.getByRole("button", { name: "+ Schedule" }), field: "Category or [Account]", typed: "Util" },
+  { dialog: "Investment transaction", go: (p) => account(p, "Fidelity"), opener: (p) => p.getByRole("button", { name: "+ Transaction" }), field: "Symbol", typed: "V" },
+];
+
+/** The first Escape in an open suggestion list closes the list and keeps the dialog and its fields; the second closes the dialog. */
+async function suggestionEscape(page: Page, c: SuggestionCase): Promise<void> {
+  await c.go(page);
+  await c.opener(page).focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByRole("dialog", { name: c.dialog, exact: true });
+  const field = dialog.getByLabel(c.field, { exact: true });
+  await field.focus();
+  await page.keyboard.type(c.typed);
+  await page.getByRole("listbox").waitFor();
+  await shot(page, `suggestions-${c.field.replace(/\W+/g, "-").toLowerCase()}`);
+  await page.keyboard.press("Escape");
+  await page.getByRole("listbox").waitFor({ state: "detached" });
+  assert.ok(await dialog.isVisible(), `the first Escape keeps "${c.dialog}" open`);
+  assert.equal(await field.inputValue(), c.typed);
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+}
+
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
   for (const size of [[1360, 900], [960, 600]]) {
     const { page, problems } = await demoBooksPage(browser, url, size);
     for (const c of dialogs) await dialogKeys(page, c);
+    for (const c of suggestionCases) await suggestionEscape(page, c);
     // Nothing was deleted by Escape.
     await view(page, "Categories");
     await page.locator("tr", { hasText: "Charity" }).waitFor();
@@ -205,7 +239,9 @@ try {
     assert.deepEqual(problems, []);
     await page.close();
   }
-  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment, a rate and a budget by Enter; the File menu closed by Escape`);
+  console.log(
+    `keyboard journey: ${dialogs.length} dialogs kept the keyboard; ${suggestionCases.length} suggestion lists closed alone by Escape; a loan payment, a rate and a budget by Enter; the File menu closed by Escape`,
+  );
 } finally {
   await browser.close();
   server.close();

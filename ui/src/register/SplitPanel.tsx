@@ -3,6 +3,8 @@
 
 import { useRef } from "preact/hooks";
 import { Money } from "../kit/Money";
+import { SuggestionInput } from "../kit/SuggestionInput";
+import type { Suggestion } from "../kit/suggestionMatches";
 import type { SplitLine } from "./editorForm";
 
 export const emptyLine: SplitLine = { category: "", memo: "", amount: "" };
@@ -11,8 +13,8 @@ interface SplitPanelProps {
   lines: SplitLine[];
   total: number;
   currency: string;
-  /** The id of the datalist of categories and transfer targets. */
-  categoryList: string;
+  /** The categories and transfer targets a line's category offers. */
+  categoryList: readonly Suggestion[];
   onLines: (lines: SplitLine[]) => void;
   onRemoveSplit: () => void;
 }
@@ -39,7 +41,13 @@ export function SplitPanel({ lines, total, currency, categoryList, onLines, onRe
       </div>
       {lines.map((line, i) => (
         <div class="split-row" key={i}>
-          <input aria-label="Split category" ref={focusIfAdded(i)} list={categoryList} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
+          <SuggestionInput
+            aria-label="Split category"
+            inputRef={focusIfAdded(i)}
+            value={line.category}
+            suggestions={categoryList}
+            onText={(category) => setLine(i, { category })}
+          />
           <input aria-label="Split memo" value={line.memo} onInput={(e) => setLine(i, { memo: e.currentTarget.value })} />
           <input aria-label="Split amount" class="num" value={line.amount} onInput={(e) => setLine(i, { amount: e.currentTarget.value })} />
           <button class="ghost small" aria-label="Remove line" onClick={() => onLines(lines.filter((_, j) => j !== i))}>

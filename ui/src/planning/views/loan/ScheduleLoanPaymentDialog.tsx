@@ -1,9 +1,10 @@
 // "Schedule {loan} payment": the loan's next payment as a split bill of a paying account in the
 // loan's currency, re-divided into principal and interest every time it is entered.
 
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { Modal } from "../../../kit/Modal";
+import { SuggestionInput } from "../../../kit/SuggestionInput";
 import { useSingleFlight } from "../../../kit/singleFlight";
 import { loanPaymentFormStart, payingAccounts, scheduleLoanPayment, type LoanPaymentForm } from "./loanPaymentForm";
 
@@ -17,7 +18,7 @@ export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPayme
   const loan = accounts.find((a) => a.id === loanId)!;
   const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
-  const expensePaths = cats.filter((c) => !c.is_income).map((c) => c.path);
+  const expensePaths = useMemo(() => cats.filter((c) => !c.is_income).map((c) => ({ value: c.path })), [cats]);
 
   const schedule = useSingleFlight(async () => {
     if (await act((t) => scheduleLoanPayment(t, loan, form), "Schedule loan payment")) {
@@ -41,7 +42,7 @@ export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPayme
         </label>
         <label>
           Interest category
-          <input list="loan-expense-paths" value={form.interest} onInput={(e) => patch({ interest: e.currentTarget.value })} />
+          <SuggestionInput value={form.interest} suggestions={expensePaths} onText={(interest) => patch({ interest })} />
         </label>
         <label>
           Escrow / other amount (optional)
@@ -50,14 +51,9 @@ export function ScheduleLoanPaymentDialog({ loanId, onClose }: ScheduleLoanPayme
         {form.escrow !== "" && (
           <label>
             Escrow category
-            <input list="loan-expense-paths" value={form.escrowCategory} onInput={(e) => patch({ escrowCategory: e.currentTarget.value })} />
+            <SuggestionInput value={form.escrowCategory} suggestions={expensePaths} onText={(escrowCategory) => patch({ escrowCategory })} />
           </label>
         )}
-        <datalist id="loan-expense-paths">
-          {expensePaths.map((path) => (
-            <option key={path} value={path} />
-          ))}
-        </datalist>
         <p class="muted small">
           Adds a bill with the principal as a transfer to {loan.name} and the interest as an expense. Each time you enter it, the split is recalculated
           from the loan's balance, so interest falls and principal grows like your lender's statement.
