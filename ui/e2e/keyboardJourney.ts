@@ -163,7 +163,10 @@ const suggestionCases: SuggestionCase[] = [
   { dialog: "Investment transaction", go: (p) => account(p, "Fidelity"), opener: (p) => p.getByRole("button", { name: "+ Transaction" }), field: "Symbol", typed: "V" },
 ];
 
-/** The first Escape in an open suggestion list closes the list and keeps the dialog and its fields; the second closes the dialog. */
+/**
+ * The first Escape in an open suggestion list closes the list and keeps the dialog and its fields;
+ * with no list open, Escape closes the dialog. Entries are taken by Enter and by a press.
+ */
 async function suggestionEscape(page: Page, c: SuggestionCase): Promise<void> {
   await c.go(page);
   await c.opener(page).focus();
@@ -178,6 +181,21 @@ async function suggestionEscape(page: Page, c: SuggestionCase): Promise<void> {
   await page.getByRole("listbox").waitFor({ state: "detached" });
   assert.ok(await dialog.isVisible(), `the first Escape keeps "${c.dialog}" open`);
   assert.equal(await field.inputValue(), c.typed);
+  // Down opens the list again and then highlights its first entry, which Enter takes without saving;
+  // a press on an entry takes it too and leaves the focus in the field.
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  const entries = page.getByRole("listbox").getByRole("option");
+  const first = await entries.first().locator("span").first().innerText();
+  await page.keyboard.press("Enter");
+  assert.equal(await field.inputValue(), first);
+  assert.ok(await dialog.isVisible(), `Enter on an entry keeps "${c.dialog}" open`);
+  await field.fill(c.typed);
+  const second = entries.nth(1);
+  const secondText = await second.locator("span").first().innerText();
+  await second.click();
+  assert.equal(await field.inputValue(), secondText);
+  assert.ok(await hasFocus(field), "the focus stays in the field");
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
 }

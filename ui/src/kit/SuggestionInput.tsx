@@ -6,7 +6,7 @@
 
 import type { JSX, Ref } from "preact";
 import { createPortal } from "preact/compat";
-import { useEffect, useId, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { keyName } from "./keyName";
 import { closedList, suggestionKey, type SuggestionList } from "./suggestionKeys";
 import { suggestionMatches, type Suggestion } from "./suggestionMatches";
@@ -44,15 +44,22 @@ function placeBy(field: HTMLElement): Place {
 
 export function SuggestionInput({ value, suggestions, onText, inputRef, onBlur, ...field }: SuggestionInputProps) {
   const [list, setList] = useState<SuggestionList>(closedList);
+  // The list as the last key left it: a key may come before the page has drawn what the one before did.
+  const listNow = useRef(closedList);
   const [place, setPlace] = useState<Place | null>(null);
   const id = useId();
   const matches = useMemo(() => (list.shown ? suggestionMatches(suggestions, value) : []), [list.shown, suggestions, value]);
   const shown = list.shown && matches.length > 0 && place !== null;
 
+  const update = (next: SuggestionList) => {
+    listNow.current = next;
+    setList(next);
+  };
+
   useEffect(() => {
     if (!shown) return;
     const close = (event: Event) => {
-      if (!(event.target instanceof Node && document.getElementById(id)?.contains(event.target))) setList(closedList);
+      if (!(event.target instanceof Node && document.getElementById(id)?.contains(event.target))) update(closedList);
     };
     window.addEventListener("scroll", close, true);
     window.addEventListener("resize", close);
@@ -68,24 +75,25 @@ export function SuggestionInput({ value, suggestions, onText, inputRef, onBlur, 
 
   const open = (target: HTMLInputElement) => {
     setPlace(placeBy(target));
-    setList({ shown: true, active: -1 });
+    update({ shown: true, active: -1 });
   };
   const take = (entry: Suggestion) => {
     onText(entry.value);
-    setList(closedList);
+    update(closedList);
   };
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
     const target = event.currentTarget as HTMLInputElement;
-    const entries = shown ? matches : suggestionMatches(suggestions, value);
-    const result = suggestionKey(shown ? list : closedList, keyName(event), entries.length);
+    const entries = suggestionMatches(suggestions, target.value);
+    const showing = listNow.current.shown && entries.length > 0;
+    const result = suggestionKey(showing ? listNow.current : closedList, keyName(event), entries.length);
     if (!result) return;
     event.preventDefault();
     event.stopPropagation();
     if (result.pick !== undefined) take(entries[result.pick]);
-    else if (result.list.shown && !shown) open(target);
-    else setList(result.list);
+    else if (result.list.shown && !showing) open(target);
+    else update(result.list);
   };
 
   return (
@@ -106,13 +114,14 @@ export function SuggestionInput({ value, suggestions, onText, inputRef, onBlur, 
         }}
         onKeyDown={onKeyDown}
         onBlur={(e) => {
-          setList(closedList);
+          update(closedList);
           onBlur?.(e);
         }}
       />
       {shown &&
         createPortal(
-          <ul id={id} role="listbox" class="suggest-list" style={{ ...place }}>
+          // A press anywhere in the list, its scroll bar too, leaves the focus in the field.
+          <ul id={id} role="listbox" class="suggest-list" style={{ ...place }} onMouseDown={(e) => e.preventDefault()}>
             {matches.map((entry, i) => (
               <li
                 key={entry.value}
@@ -120,11 +129,7 @@ export function SuggestionInput({ value, suggestions, onText, inputRef, onBlur, 
                 role="option"
                 aria-selected={i === list.active}
                 class={i === list.active ? "active" : undefined}
-                // Taken on the press, so that the field keeps the focus.
-                onMouseDown={(e) => {
-                  e.preventDefault();
-                  take(entry);
-                }}
+                onMouseDown={() => take(entry)}
               >
                 <span>{entry.value}</span>
                 {entry.note && <span class="note">{entry.note}</span>}
