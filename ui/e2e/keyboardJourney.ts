@@ -3,8 +3,9 @@
 // focus inside it at once, keeps Tab and Shift+Tab inside it (also Shift+Tab as WebKitGTK reports
 // it, an unnamed key in the Tab key's place), closes on Escape as its Cancel does, and gives the
 // focus back. The first Escape in a field's open suggestion list closes the list alone and keeps
-// what was typed. The loan's payment is scheduled by Enter alone; Enter adds an exchange rate from
-// its field and a budget from any field of the add row; Escape closes the File menu.
+// what was typed. The loan's payment is scheduled by Enter alone, and Bills then has the focus on
+// its first control; Enter adds an exchange rate from its field and a budget from any field of the
+// add row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -219,6 +220,7 @@ try {
     await eventually(() => hasFocus(pay.getByLabel("Pay from")), true);
     await page.keyboard.press("Enter");
     await page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: /^Home Mortgage$/ }) }).waitFor();
+    await eventually(() => hasFocus(page.getByRole("button", { name: "+ Schedule" })), true, "the focus on Bills' first control");
 
     // An exchange rate added by Enter in its field: the field empties and the rate is listed.
     await view(page, "Settings");

@@ -6,12 +6,7 @@
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { keyName } from "./keyName";
-
-const tabbable = "a[href], button:not(:disabled), input:not(:disabled):not([type=hidden]), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex='-1'])";
-
-function tabStops(box: HTMLElement): HTMLElement[] {
-  return [...box.querySelectorAll<HTMLElement>(tabbable)].filter((e) => e.getClientRects().length > 0);
-}
+import { tabStops } from "./tabStops";
 
 function firstField(box: HTMLElement): HTMLElement {
   const stops = tabStops(box);

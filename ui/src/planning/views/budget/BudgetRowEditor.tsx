@@ -48,7 +48,11 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
           onBlur={() => text !== stored && onSave(text, r.period)}
           onKeyDown={(e) => {
             const key = keyName(e);
-            if (key === "Enter") e.currentTarget.blur();
+            // Enter saves as leaving the field does, and the field keeps the focus for the next change.
+            if (key === "Enter") {
+              e.currentTarget.blur();
+              e.currentTarget.focus();
+            }
             if (key === "Escape") setText(stored);
           }}
         />
