@@ -4,7 +4,7 @@
 // where the work goes on: on what took the place of the lost control (the next row, else the one
 // before), else on the first control of its nearest container still shown, as soon as that holds
 // one (a view draws its controls once its data has loaded). Focus that someone put elsewhere, or a
-// press that left it nowhere on purpose, is never moved.
+// press that left it nowhere on purpose, is never moved, nor one lost inside a dialog still open.
 
 import { firstTabStop } from "./tabStops";
 
@@ -42,6 +42,8 @@ export function keepFocusInPlace(root: Element, start?: Element): () => void {
       const container = removal && connected(removal.target) ? removal.target : held.find(connected);
       const neighbours = removal ? [removal.nextSibling, removal.previousSibling].filter(connected) : [];
       held = [];
+      // A dialog still open keeps the focus by its own rules (useKeptFocus).
+      if (container?.closest("[role=dialog]")) return;
       const control = [...neighbours, ...(container ? [container] : [])].map(firstTabStop).find((e) => e !== undefined);
       if (control) return control.focus();
       waiting = container ?? null;
