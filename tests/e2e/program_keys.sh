@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
 
 (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/books.sqlite3") || exit 1
 start_inspected "$program" "$tmp/books.sqlite3" || exit 1
-(cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programKeys.ts "$port" $shots)
+(cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programKeys.ts "$port" "$tmp" $shots)
 status=$?
 ((status)) && grep -v "^dbus-daemon" "$tmp/err"
 exit $status

@@ -1,8 +1,11 @@
 // The keyboard in a plain browser (Debian's chromium) on the demonstration books, at 1360×900 and at
 // the smallest window, 960×600. Every dialog of the page, opened by Enter on what opens it, has the
-// focus inside it at once, keeps Tab and Shift+Tab inside it, closes on Escape as its Cancel does,
-// and gives the focus back. Enter alone shows the loan's payment bill; Enter adds an exchange
-// rate from its field and a budget from any field of the add row; Escape closes the File menu.
+// focus inside it at once, keeps Tab and Shift+Tab inside it (also Shift+Tab as WebKitGTK reports
+// it, an unnamed key in the Tab key's place), closes on Escape as its Cancel does, and gives the
+// focus back. The first Escape in a field's open suggestion list closes the list alone and keeps
+// what was typed. Enter alone shows the loan's payment bill, and Bills then has the focus on its
+// first control; Enter adds an exchange rate from its field and a budget from any field of the add
+// row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -124,6 +127,14 @@ async function tabsStayIn(page: Page, dialog: Locator, name: string): Promise<vo
   }
 }
 
+/** Shift+Tab from the dialog's first control, sent as WebKitGTK sends it, goes round to its last. */
+async function unnamedShiftTabGoesRound(dialog: Locator, name: string): Promise<void> {
+  const stops = dialog.locator("button:enabled, input:enabled, select:enabled, textarea:enabled, a[href]").filter({ visible: true });
+  await stops.first().focus();
+  await stops.first().dispatchEvent("keydown", { key: "Unidentified", code: "Tab", shiftKey: true, bubbles: true, cancelable: true });
+  assert.ok(await hasFocus(stops.last()), `Shift+Tab without a key name from the first control of "${name}" goes to its last`);
+}
+
 async function dialogKeys(page: Page, c: DialogCase): Promise<void> {
   await c.go(page);
   const opener = c.opener(page);
@@ -134,9 +145,60 @@ async function dialogKeys(page: Page, c: DialogCase): Promise<void> {
   await eventually(() => hasFocus(c.first(dialog)), true, `the focus on opening "${c.name}"`);
   await shot(page, `dialog-${String(c.name).replace(/\W+/g, "-").toLowerCase()}`);
   await tabsStayIn(page, dialog, String(c.name));
+  await unnamedShiftTabGoesRound(dialog, String(c.name));
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
   await eventually(() => hasFocus(c.back?.(page) ?? opener), true, `the focus after closing "${c.name}"`);
+}
+
+interface SuggestionCase {
+  dialog: string;
+  go: (page: Page) => Promise<void>;
+  opener: (page: Page) => Locator;
+  field: string;
+  typed: string;
+}
+
+const suggestionCases: SuggestionCase[] = [
+  { dialog: "Schedule a bill or deposit", go: (p) => view(p, "Bills"), opener: (p) => p.getByRole("button", { name: "+ Schedule" }), field: "Category or [Account]", typed: "Util" },
+  { dialog: "Investment transaction", go: (p) => account(p, "Fidelity"), opener: (p) => p.getByRole("button", { name: "+ Transaction" }), field: "Symbol", typed: "V" },
+];
+
+/**
+ * The first Escape in an open suggestion list closes the list and keeps the dialog and its fields;
+ * with no list open, Escape closes the dialog. Entries are taken by Enter and by a press.
+ */
+async function suggestionEscape(page: Page, c: SuggestionCase): Promise<void> {
+  await c.go(page);
+  await c.opener(page).focus();
+  await page.keyboard.press("Enter");
+  const dialog = page.getByRole("dialog", { name: c.dialog, exact: true });
+  const field = dialog.getByLabel(c.field, { exact: true });
+  await field.focus();
+  await page.keyboard.type(c.typed);
+  await page.getByRole("listbox").waitFor();
+  await shot(page, `suggestions-${c.field.replace(/\W+/g, "-").toLowerCase()}`);
+  await page.keyboard.press("Escape");
+  await page.getByRole("listbox").waitFor({ state: "detached" });
+  assert.ok(await dialog.isVisible(), `the first Escape keeps "${c.dialog}" open`);
+  assert.equal(await field.inputValue(), c.typed);
+  // Down opens the list again and then highlights its first entry, which Enter takes without saving;
+  // a press on an entry takes it too and leaves the focus in the field.
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  const entries = page.getByRole("listbox").getByRole("option");
+  const first = await entries.first().locator("span").first().innerText();
+  await page.keyboard.press("Enter");
+  assert.equal(await field.inputValue(), first);
+  assert.ok(await dialog.isVisible(), `Enter on an entry keeps "${c.dialog}" open`);
+  await field.fill(c.typed);
+  const second = entries.nth(1);
+  const secondText = await second.locator("span").first().innerText();
+  await second.click();
+  assert.equal(await field.inputValue(), secondText);
+  assert.ok(await hasFocus(field), "the focus stays in the field");
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
 }
 
 const { server, url } = await servePage(dist);
@@ -145,6 +207,7 @@ try {
   for (const size of [[1360, 900], [960, 600]]) {
     const { page, problems } = await demoBooksPage(browser, url, size);
     for (const c of dialogs) await dialogKeys(page, c);
+    for (const c of suggestionCases) await suggestionEscape(page, c);
     // Nothing was deleted by Escape.
     await view(page, "Categories");
     await page.locator("tr", { hasText: "Charity" }).waitFor();
@@ -160,6 +223,7 @@ try {
     const payee = (name: RegExp) => page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: name }) });
     await payee(/^Wells Fargo Home Mortgage$/).waitFor();
     assert.equal(await payee(/^Home Mortgage$/).count(), 0);
+    await eventually(() => hasFocus(page.getByRole("button", { name: "+ Schedule" })), true, "the focus on Bills' first control");
 
     // An exchange rate added by Enter in its field: the field empties and the rate is listed.
     await view(page, "Settings");
@@ -198,7 +262,9 @@ try {
     assert.deepEqual(problems, []);
     await page.close();
   }
-  console.log(`keyboard journey: ${dialogs.length} dialogs kept the keyboard; a loan payment, a rate and a budget by Enter; the File menu closed by Escape`);
+  console.log(
+    `keyboard journey: ${dialogs.length} dialogs kept the keyboard; ${suggestionCases.length} suggestion lists closed alone by Escape; a loan payment, a rate and a budget by Enter; the File menu closed by Escape`,
+  );
 } finally {
   await browser.close();
   server.close();

@@ -132,7 +132,8 @@ try {
     await page.locator(".sidebar nav.accounts button", { hasText: "Fidelity" }).click();
     await page.getByRole("button", { name: "+ Transaction" }).click();
     const entry = page.getByRole("dialog", { name: "Investment transaction" });
-    assert.equal(await entry.getByLabel("Symbol").getAttribute("list"), null);
+    assert.ok(await entry.getByLabel("Symbol").evaluate((e) => e === document.activeElement), "the focus in Symbol");
+    assert.equal(await page.getByRole("listbox").count(), 0);
     await shot(page, "investment");
     await entry.getByLabel("Symbol").fill("AAPL");
     await entry.getByLabel("Shares", { exact: true }).fill("1");

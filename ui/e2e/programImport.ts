@@ -21,6 +21,7 @@ import { benchOfx } from "../scripts/importBenchFiles";
 import { householdStore } from "../src/import/quickenMacFixtures";
 import { brokerageQif } from "./brokerageQif";
 import { patience } from "./pageSteps";
+import { answerFileDialog } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -142,53 +143,6 @@ async function undo(): Promise<void> {
   await run(`document.querySelector(".toast")?.click()`);
 }
 
-/** The window-name pattern of exactly this title. */
-const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
-
-/** Answers the program's own open dialog with a path, as a user types one. */
-async function answerFileDialog(title: string, path: string, folder = false): Promise<void> {
-  let dialog = "";
-  for (const until = Date.now() + patience; !dialog && Date.now() < until; ) {
-    try {
-      dialog = windowId(titled(title));
-    } catch {
-      await pause(100);
-    }
-  }
-  assert.ok(dialog, `the "${title}" dialog opened`);
-  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
-  execFileSync("xdotool", ["key", "ctrl+l"]);
-  await pause(200);
-  if (folder) {
-    // The entry completes a folder's name with a selected "/", which would open the folder
-    // instead of choosing it; Open (Alt+O) then takes the folder named.
-    execFileSync("xdotool", ["type", "--delay", "25", path]);
-    await pause(300);
-    execFileSync("xdotool", ["key", "Delete"]);
-    for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
-      await pause(300);
-      execFileSync("xdotool", ["key", "alt+o"]);
-    }
-  } else {
-    execFileSync("xdotool", ["type", "--delay", "25", path]);
-    // The chooser checks the typed location before Return opens it: press again until it closes.
-    for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
-      await pause(300);
-      execFileSync("xdotool", ["key", "Return"]);
-    }
-  }
-  assert.ok(!dialogOpen(title), `the "${title}" dialog took the path`);
-}
-
-function dialogOpen(title: string): boolean {
-  try {
-    windowId(titled(title));
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 const median = (times: number[]) => [...times].sort((a, b) => a - b)[times.length >> 1];
 const p95 = (times: number[]) => [...times].sort((a, b) => a - b)[Math.ceil(times.length * 0.95) - 1];
 
@@ -219,7 +173,7 @@ for (const [w, h] of sizes) {
   // A Quicken for Mac package, chosen as the folder it is outside a Mac, read through the host's
   // snapshot of it.
   await press(".import .quicken button", "Choose Quicken file…");
-  await answerFileDialog("Quicken for Mac file (.quicken)", quickenPackage, true);
+  await answerFileDialog("Quicken for Mac file (.quicken)", quickenPackage, "folder");
   await shown(".import .file-name", "Household.quicken");
   await shown(".import .preview-account");
   await shot("import-preview-quicken");

@@ -1,7 +1,10 @@
 // Test support: the real program's window under Xvfb, found by its title with xdotool: resized to a
-// window size the page then has, and written to a screenshot.
+// window size the page then has, and written to a screenshot; and the program's own file dialogs,
+// answered as a user answers them.
 
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { patience } from "./pageSteps";
 import type { InspectedPage } from "./webInspector";
 
 /** The X window of the first visible window whose title matches the pattern. */
@@ -19,4 +22,72 @@ export async function resizeWindow(page: InspectedPage, width: number, height: n
 export async function screenshot(file: string): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 300));
   execFileSync("import", ["-window", windowId(), file]);
+}
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The window-name pattern of exactly this title. */
+const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
+
+function dialogOpen(title: string): boolean {
+  try {
+    windowId(titled(title));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Waits for the program's file dialog of this title and gives it the keyboard. */
+async function focusFileDialog(title: string): Promise<void> {
+  let dialog = "";
+  for (const until = Date.now() + patience; !dialog && Date.now() < until; ) {
+    try {
+      dialog = windowId(titled(title));
+    } catch {
+      await pause(100);
+    }
+  }
+  assert.ok(dialog, `the "${title}" dialog opened`);
+  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+}
+
+/**
+ * Presses `key` in the dialog until it closes, each time giving it a while to close first, so that
+ * no press reaches the program's window behind it.
+ */
+async function pressUntilClosed(title: string, key: string): Promise<void> {
+  for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
+    await pause(300);
+    execFileSync("xdotool", ["key", key]);
+    for (const closing = Date.now() + 3000; dialogOpen(title) && Date.now() < closing; ) await pause(100);
+  }
+  assert.ok(!dialogOpen(title), `the "${title}" dialog closed`);
+}
+
+/**
+ * Answers the program's own file dialog with a path, as a user types one: in an open dialog in its
+ * location field, in a save dialog in place of the name it proposes.
+ */
+export async function answerFileDialog(title: string, path: string, kind: "open" | "folder" | "save" = "open"): Promise<void> {
+  await focusFileDialog(title);
+  execFileSync("xdotool", ["key", kind === "save" ? "ctrl+a" : "ctrl+l"]);
+  await pause(200);
+  execFileSync("xdotool", ["type", "--delay", "25", path]);
+  if (kind === "folder") {
+    // The entry completes a folder's name with a selected "/", which would open the folder
+    // instead of choosing it; Open (Alt+O) then takes the folder named.
+    await pause(300);
+    execFileSync("xdotool", ["key", "Delete"]);
+    await pressUntilClosed(title, "alt+o");
+  } else {
+    // The chooser checks the typed location before Return takes it: press again until it closes.
+    await pressUntilClosed(title, "Return");
+  }
+}
+
+/** Cancels the program's own file dialog by Escape. */
+export async function cancelFileDialog(title: string): Promise<void> {
+  await focusFileDialog(title);
+  await pressUntilClosed(title, "Escape");
 }

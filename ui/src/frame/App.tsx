@@ -1,10 +1,11 @@
 // The application frame: keeps its shared data up to date with the change log, draws the sidebar
 // and the one shown view, runs labelled changes, undo and redo, and shows toasts.
 
-import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { Db, TxFn } from "../core/db";
 import { AppContext, type AppContextValue, type NavTarget } from "../kit/appContext";
 import { ErrorBoundary } from "../kit/ErrorBoundary";
+import { keepFocusInPlace } from "../kit/keepFocusInPlace";
 import { errorMessage } from "../core/errorMessage";
 import { historyStep } from "./historyStep";
 import { AddAccountDialog } from "./AddAccountDialog";
@@ -71,6 +72,12 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
     return () => window.removeEventListener("keydown", onKey);
   }, [stepHistory]);
 
+  // The first view to show takes the focus, which nothing has once the page has loaded; after that,
+  // a control that goes away with what it did leaves the focus where the work goes on.
+  const main = useRef<HTMLElement>(null);
+  const drawn = data !== undefined;
+  useEffect(() => (drawn && main.current ? keepFocusInPlace(document.body, main.current) : undefined), [drawn]);
+
   const value = useMemo<AppContextValue | null>(
     () => (data ? { db, dbPath, version, changes, refresh, nav: setChosen, act, notify, ...data.shared } : null),
     [db, dbPath, version, changes, refresh, act, notify, data],
@@ -106,7 +113,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
           onUndo={() => void stepHistory("undo")}
           onRedo={() => void stepHistory("redo")}
         />
-        <main>
+        <main ref={main}>
           <ErrorBoundary>
             {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} onNewAccount={openAddAccount} />}
           </ErrorBoundary>

@@ -7,6 +7,7 @@ import { DeleteQuestion } from "../kit/DeleteQuestion";
 import { focusOnMount } from "../kit/focusOnMount";
 import { useAsync } from "../kit/useAsync";
 import { NameCell } from "../kit/NameCell";
+import { keyName } from "../kit/keyName";
 
 export function CategoriesView() {
   const { db, version, cats, act } = useApp()!;
@@ -38,7 +39,7 @@ export function CategoriesView() {
             placeholder="New category, e.g. Auto:Parking"
             value={newPath}
             onInput={(e) => setNewPath(e.currentTarget.value)}
-            onKeyDown={(e) => e.key === "Enter" && void add()}
+            onKeyDown={(e) => keyName(e) === "Enter" && void add()}
           />
           <button class="primary" disabled={newPath.trim() === ""} onClick={() => void add()}>
             Add
@@ -66,8 +67,9 @@ export function CategoriesView() {
                       value={renaming.name}
                       onInput={(e) => setRenaming({ id: cat.id, name: e.currentTarget.value })}
                       onKeyDown={(e) => {
-                        if (e.key === "Enter") void rename();
-                        else if (e.key === "Escape") setRenaming(null);
+                        const key = keyName(e);
+                        if (key === "Enter") void rename();
+                        else if (key === "Escape") setRenaming(null);
                       }}
                     />
                   ) : (

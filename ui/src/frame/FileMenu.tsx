@@ -10,6 +10,7 @@ import { baseName } from "../platform/dataFiles";
 import { errorMessage } from "../core/errorMessage";
 import { noteCopyMade } from "./copyNotice";
 import { askForDataFile, type FileMode } from "./dataFileDialog";
+import { keyName } from "../kit/keyName";
 
 interface Position {
   top: number;
@@ -76,7 +77,7 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
 
   // Escape closes the open menu from its button or any entry, and leaves the focus on its button.
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Escape" || !isOpen) return;
+    if (keyName(event) !== "Escape" || !isOpen) return;
     event.preventDefault();
     setPosition(null);
     button.current?.focus();

@@ -1,6 +1,8 @@
 // Enter in a field presses the button it belongs to, as a form's default button would: in a
 // dialog its main button, in an add row (a new budget, a new rate) that row's button.
 
+import { keyName } from "./keyName";
+
 /** Elements whose own Enter means something else: buttons and links press themselves, text areas take a new line,
  * and a form inside the dialog (a card's own key field, say) submits itself. */
 const ownEnter = "button, a, textarea, form";
@@ -9,7 +11,7 @@ const ownEnter = "button, a, textarea, form";
  * Enter does nothing else (a select box does not open). */
 export function onEnterInField(press: (event: KeyboardEvent) => void): (event: KeyboardEvent) => void {
   return (event) => {
-    if (event.key !== "Enter" || event.defaultPrevented || event.isComposing || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (keyName(event) !== "Enter" || event.defaultPrevented || event.isComposing || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
     if ((event.target as HTMLElement).closest(ownEnter)) return;
     event.preventDefault();
     press(event);

@@ -5,12 +5,8 @@
 // focus goes back to what had it before, unless whoever closed it put the focus somewhere else.
 
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-
-const tabbable = "a[href], button:not(:disabled), input:not(:disabled):not([type=hidden]), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex='-1'])";
-
-function tabStops(box: HTMLElement): HTMLElement[] {
-  return [...box.querySelectorAll<HTMLElement>(tabbable)].filter((e) => e.getClientRects().length > 0);
-}
+import { keyName } from "./keyName";
+import { tabStops } from "./tabStops";
 
 function firstField(box: HTMLElement): HTMLElement {
   const stops = tabStops(box);
@@ -42,10 +38,11 @@ export function useKeptFocus(panel: { readonly current: HTMLElement | null }, on
   const onKey = (event: KeyboardEvent) => {
     const box = panel.current;
     if (!box || event.isComposing || event.defaultPrevented) return;
-    if (event.key === "Escape") {
+    const key = keyName(event);
+    if (key === "Escape") {
       event.preventDefault();
       close.current();
-    } else if (event.key === "Tab") tabAround(event, box);
+    } else if (key === "Tab") tabAround(event, box);
   };
 
   useLayoutEffect(() => {

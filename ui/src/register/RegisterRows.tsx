@@ -12,6 +12,7 @@ import { InvestmentRowNotice } from "./InvestmentRowNotice";
 import { registerKeyAction } from "./registerKeys";
 import { TransactionEditor } from "./TransactionEditor";
 import { rowHeight, visibleRange } from "../kit/visibleRange";
+import { keyName } from "../kit/keyName";
 
 /** Where the list is asked to scroll once its rows are there. */
 export type ScrollRequest = { to: "end" } | { to: "row"; id: number };
@@ -65,7 +66,7 @@ export function RegisterRows(props: RegisterRowsProps) {
   const onKeyDown = (e: KeyboardEvent) => {
     if (editingId !== null) return;
     const selected = rows.findIndex((r) => r.id === selectedId);
-    const press = { key: e.key, ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, onList: e.target === e.currentTarget };
+    const press = { key: keyName(e), ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, onList: e.target === e.currentTarget };
     const action = registerKeyAction(press, rows.length, selected);
     if (!action) return;
     e.preventDefault();

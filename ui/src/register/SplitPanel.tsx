@@ -1,8 +1,12 @@
 // The editor's split lines: category, memo and amount per line, a line added or removed, the total,
-// and the way back to a single category.
+// and the way back to a single category. A line's ✕ is for the mouse and stays out of the Tab path,
+// where Enter on it would remove the line just typed; Ctrl+Delete in a line's field removes the line.
 
 import { useRef } from "preact/hooks";
+import { keyName } from "../kit/keyName";
 import { Money } from "../kit/Money";
+import { SuggestionInput } from "../kit/SuggestionInput";
+import type { Suggestion } from "../kit/suggestionMatches";
 import type { SplitLine } from "./editorForm";
 
 export const emptyLine: SplitLine = { category: "", memo: "", amount: "" };
@@ -11,17 +15,20 @@ interface SplitPanelProps {
   lines: SplitLine[];
   total: number;
   currency: string;
-  /** The id of the datalist of categories and transfer targets. */
-  categoryList: string;
+  /** The categories and transfer targets a line's category offers. */
+  categoryList: readonly Suggestion[];
   onLines: (lines: SplitLine[]) => void;
   onRemoveSplit: () => void;
 }
 
+const isRemoveKey = (e: KeyboardEvent) => keyName(e) === "Delete" && e.ctrlKey && !e.shiftKey && !e.altKey && !e.metaKey;
+
 export function SplitPanel({ lines, total, currency, categoryList, onLines, onRemoveSplit }: SplitPanelProps) {
   const setLine = (index: number, changes: Partial<SplitLine>) => onLines(lines.map((line, i) => (i === index ? { ...line, ...changes } : line)));
-  // A line added by "+ Line" takes the focus once it is drawn, so typing goes straight into it.
+  // The line whose category takes the focus once drawn: one added by "+ Line", so typing goes
+  // straight into it, or after a removal the line above, so the keyboard stays in the lines.
   const focusLine = useRef<number | null>(null);
-  const focusIfAdded = (index: number) => (input: HTMLInputElement | null) => {
+  const focusIfWanted = (index: number) => (input: HTMLInputElement | null) => {
     if (!input || focusLine.current !== index) return;
     focusLine.current = null;
     input.focus();
@@ -29,6 +36,10 @@ export function SplitPanel({ lines, total, currency, categoryList, onLines, onRe
   const addLine = () => {
     focusLine.current = lines.length;
     onLines([...lines, { ...emptyLine }]);
+  };
+  const removeLine = (index: number) => {
+    focusLine.current = Math.max(0, index - 1);
+    onLines(lines.filter((_, j) => j !== index));
   };
   return (
     <div class="splits">
@@ -38,11 +49,33 @@ export function SplitPanel({ lines, total, currency, categoryList, onLines, onRe
         <span>Amount (− out / + in)</span>
       </div>
       {lines.map((line, i) => (
-        <div class="split-row" key={i}>
-          <input aria-label="Split category" ref={focusIfAdded(i)} list={categoryList} value={line.category} onInput={(e) => setLine(i, { category: e.currentTarget.value })} />
+        <div
+          class="split-row"
+          key={i}
+          onKeyDown={(e) => {
+            if (!isRemoveKey(e)) return;
+            e.preventDefault();
+            e.stopPropagation();
+            removeLine(i);
+          }}
+        >
+          <SuggestionInput
+            aria-label="Split category"
+            inputRef={focusIfWanted(i)}
+            value={line.category}
+            suggestions={categoryList}
+            onText={(category) => setLine(i, { category })}
+          />
           <input aria-label="Split memo" value={line.memo} onInput={(e) => setLine(i, { memo: e.currentTarget.value })} />
           <input aria-label="Split amount" class="num" value={line.amount} onInput={(e) => setLine(i, { amount: e.currentTarget.value })} />
-          <button class="ghost small" aria-label="Remove line" onClick={() => onLines(lines.filter((_, j) => j !== i))}>
+          <button
+            class="ghost small"
+            aria-label="Remove line"
+            title="Remove line (Ctrl+Delete)"
+            aria-keyshortcuts="Control+Delete"
+            tabIndex={-1}
+            onClick={() => removeLine(i)}
+          >
             ✕
           </button>
         </div>

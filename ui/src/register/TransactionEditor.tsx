@@ -1,12 +1,14 @@
 // The register's inline editor: the new-transaction row below the list, or one row being edited.
 // Keyboard first: Enter saves from any field, Escape clears or ends, date keys move the date.
 
-import { useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { listPayeeNames } from "../core/payees";
 import type { RegisterRow } from "../core/register";
 import { toggledCleared } from "../core/transactions";
 import { useApp } from "../kit/appContext";
+import { keyName } from "../kit/keyName";
 import { useSingleFlight } from "../kit/singleFlight";
+import { SuggestionInput } from "../kit/SuggestionInput";
 import { useAsync } from "../kit/useAsync";
 import { useCategoryText } from "./categoryText";
 import {
@@ -46,7 +48,6 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
   );
   const payees = useAsync(() => listPayeeNames(db), [db, changes.lastTouch(["payees"])]);
   const dateRef = useRef<HTMLInputElement>(null);
-  const listId = useId();
 
   // Before the first paint: a focus given later would pull it away from a field already typed in.
   useLayoutEffect(() => {
@@ -83,34 +84,20 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
   const crossCurrency = target !== undefined && target.currency !== currency;
   const shownAmounts = splitMode ? amountFields(total, currency) : form;
   // The lists can hold thousands of names: built again only when they change, not on every key.
-  const payeeList = useMemo(
-    () => (
-      <datalist id={`${listId}-payees`}>
-        {(payees ?? []).map((name) => (
-          <option key={name} value={name} />
-        ))}
-      </datalist>
-    ),
-    [payees, listId],
-  );
+  const payeeList = useMemo(() => (payees ?? []).map((name) => ({ value: name })), [payees]);
   const categoryList = useMemo(
-    () => (
-      <datalist id={`${listId}-cats`}>
-        {[...cats.map((c) => c.path), ...accounts.filter((a) => a.id !== accountId).map((a) => `[${a.name}]`)].map((text) => (
-          <option key={text} value={text} />
-        ))}
-      </datalist>
-    ),
-    [cats, accounts, accountId, listId],
+    () => [...cats.map((c) => ({ value: c.path })), ...accounts.filter((a) => a.id !== accountId).map((a) => ({ value: `[${a.name}]` }))],
+    [cats, accounts, accountId],
   );
 
   const onKeyDown = (e: KeyboardEvent) => {
     // Enter on a button presses that button (the browser's own action), not the save.
-    if (e.key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
+    const key = keyName(e);
+    if (key === "Enter" && !e.shiftKey && !(e.target as Element).closest("button, a")) {
       e.preventDefault();
       e.stopPropagation();
       void save();
-    } else if (e.key === "Escape") {
+    } else if (key === "Escape") {
       e.preventDefault();
       e.stopPropagation();
       if (isNew) {
@@ -125,13 +112,13 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     const field = e.currentTarget as HTMLInputElement;
     const wholeSelected = field.value !== "" && field.selectionStart === 0 && field.selectionEnd === field.value.length;
-    const moved = dateKeyTarget(e.key, latest.current.date, wholeSelected);
+    const moved = dateKeyTarget(keyName(e), latest.current.date, wholeSelected);
     if (moved === null) return;
     e.preventDefault();
     patch({ date: moved });
   };
 
-  const input = (field: "num" | "payee" | "memo", label: string, extra: Record<string, unknown> = {}) => (
+  const input = (field: "num" | "memo", label: string, extra: Record<string, unknown> = {}) => (
     <input aria-label={label} value={form[field]} onInput={(e) => patch({ [field]: e.currentTarget.value })} {...extra} />
   );
 
@@ -140,22 +127,20 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       <div class={isNew ? "grid editing new" : "grid editing"}>
         <input ref={dateRef} aria-label="Date" value={form.date} onKeyDown={onDateKey} onInput={(e) => patch({ date: e.currentTarget.value })} />
         {input("num", "Num")}
-        {input("payee", "Payee", {
-          list: `${listId}-payees`,
-          placeholder: isNew ? "New transaction — payee" : undefined,
-          onBlur: () => isNew && void autofill(db, textOf),
-        })}
+        <SuggestionInput
+          aria-label="Payee"
+          value={form.payee}
+          suggestions={payeeList}
+          onText={(payee) => patch({ payee })}
+          placeholder={isNew ? "New transaction — payee" : undefined}
+          onBlur={() => isNew && void autofill(db, textOf)}
+        />
         {splitMode ? (
           <button class="small" onClick={() => setPanelOpen((open) => !open)}>
             — Split ({form.lines.length}) —
           </button>
         ) : (
-          <input
-            aria-label="Category"
-            list={`${listId}-cats`}
-            value={form.category}
-            onInput={(e) => patch({ category: e.currentTarget.value })}
-          />
+          <SuggestionInput aria-label="Category" value={form.category} suggestions={categoryList} onText={(category) => patch({ category })} />
         )}
         {input("memo", "Memo", { placeholder: "Memo  #tag" })}
         <input
@@ -205,13 +190,11 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
           lines={form.lines}
           total={total}
           currency={currency}
-          categoryList={`${listId}-cats`}
+          categoryList={categoryList}
           onLines={(lines) => patch({ lines })}
           onRemoveSplit={() => removeSplit(total)}
         />
       )}
-      {payeeList}
-      {categoryList}
     </div>
   );
 }

@@ -2,13 +2,14 @@
 // letting a sale choose its lots; the entry and its cash side are saved as one change.
 
 import type { ComponentChildren, JSX } from "preact";
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
 import { formatAmount } from "../../core/money";
 import { useApp } from "../../kit/appContext";
 import { ask } from "../../platform/bridge";
 import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
+import { SuggestionInput } from "../../kit/SuggestionInput";
 import { useSingleFlight } from "../../kit/singleFlight";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
 import { autoAmount, blankInvestmentForm, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
@@ -16,7 +17,7 @@ import { LotPicker } from "./LotPicker";
 import { oversellQuestion } from "./oversellQuestion";
 import { useInvestmentTxnData } from "./useInvestmentTxnData";
 
-type TextField = "date" | "symbol" | "name" | "qty" | "price" | "fee" | "amount" | "memo";
+type TextField = "date" | "name" | "qty" | "price" | "fee" | "amount" | "memo";
 
 interface InvestmentTxnDialogProps {
   accountId: number;
@@ -30,6 +31,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
   const { secs, known, lots } = useInvestmentTxnData(accountId, form);
   const shown = shownFields(form.action);
+  const symbols = useMemo(() => secs.map((s) => ({ value: s.symbol ?? "", note: s.name })), [secs]);
 
   const save = useSingleFlight(async () => {
     const question = await oversellQuestion(db, accountId, form, secs, cur);
@@ -58,15 +60,10 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
           </select>
         </label>
         {text("date", "Date")}
-        {/* Suggestions wait for the first letter: open on focus they would cover the fields below. */}
-        {text("symbol", "Symbol", { ref: focusOnMount, list: form.symbol === "" ? undefined : "investment-securities", autoComplete: "off" })}
-        <datalist id="investment-securities">
-          {secs.map((s) => (
-            <option key={s.id} value={s.symbol ?? ""}>
-              {s.name}
-            </option>
-          ))}
-        </datalist>
+        <label>
+          Symbol
+          <SuggestionInput inputRef={focusOnMount} value={form.symbol} suggestions={symbols} onText={(symbol) => patch({ symbol })} />
+        </label>
         {!known && text("name", "Security name (new)")}
         {shown.shares && text("qty", form.action === "split" ? "Ratio (new/old, e.g. 2)" : "Shares")}
         {shown.price && text("price", "Price")}

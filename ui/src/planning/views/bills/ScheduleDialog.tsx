@@ -1,12 +1,13 @@
 // "Schedule a bill or deposit": a new schedule in any account, with a category or [Account] for a
 // transfer. A refused save keeps what was typed.
 
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { billFrequencies, type BillFreq } from "../../dueDates";
 import { useApp } from "../../../kit/appContext";
 import { focusOnMount } from "../../../kit/focusOnMount";
 import { Modal } from "../../../kit/Modal";
+import { SuggestionInput } from "../../../kit/SuggestionInput";
 import { useSingleFlight } from "../../../kit/singleFlight";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm, type ScheduleStart } from "./scheduleForm";
 
@@ -23,6 +24,8 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
     value: form[key],
     onInput: (e: Event) => patch({ [key]: (e.currentTarget as HTMLInputElement).value }),
   });
+
+  const targets = useMemo(() => [...cats.map((c) => ({ value: c.path })), ...accounts.map((a) => ({ value: `[${a.name}]` }))], [cats, accounts]);
 
   const save = useSingleFlight(async () => {
     if (await act((t) => saveScheduleForm(t, form, accounts))) onClose();
@@ -47,15 +50,7 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
         </label>
         <label>
           Category or [Account]
-          <input list="schedule-targets" {...text("category")} />
-          <datalist id="schedule-targets">
-            {cats.map((c) => (
-              <option key={`c${c.id}`} value={c.path} />
-            ))}
-            {accounts.map((a) => (
-              <option key={`a${a.id}`} value={`[${a.name}]`} />
-            ))}
-          </datalist>
+          <SuggestionInput value={form.category} suggestions={targets} onText={(category) => patch({ category })} />
         </label>
         <label>
           Amount (negative = payment)

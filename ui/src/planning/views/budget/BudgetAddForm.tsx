@@ -1,8 +1,10 @@
 // The form under the tables that adds a budget: a category picked from the frame's list by its
 // path, an amount and its period; Enter in any of them adds.
 
+import { useMemo } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { onEnterInField } from "../../../kit/mainButtonOnEnter";
+import { SuggestionInput } from "../../../kit/SuggestionInput";
 import type { BudgetPeriod } from "../../budgets";
 
 export interface NewBudget {
@@ -21,20 +23,16 @@ interface BudgetAddFormProps {
 
 export function BudgetAddForm({ form, onChange, onAdd }: BudgetAddFormProps) {
   const { cats } = useApp()!;
+  const paths = useMemo(() => cats.map((c) => ({ value: c.path, note: c.is_income ? "income" : undefined })), [cats]);
   return (
     <div class="row-flex add-budget" onKeyDown={onEnterInField(onAdd)}>
-      <input
-        list="budget-categories"
+      <SuggestionInput
         placeholder="Category"
         aria-label="Budget category"
         value={form.category}
-        onInput={(e) => onChange({ category: e.currentTarget.value })}
+        suggestions={paths}
+        onText={(category) => onChange({ category })}
       />
-      <datalist id="budget-categories">
-        {cats.map((c) => (
-          <option key={c.id} value={c.path} label={c.is_income ? "income" : undefined} />
-        ))}
-      </datalist>
       <input
         class="r budget-input"
         placeholder="Amount"

@@ -8,6 +8,7 @@ import { plainAmount } from "../../../core/money";
 import type { BudgetRow } from "../../budgetReport";
 import type { BudgetPeriod } from "../../budgets";
 import { BudgetBar } from "./BudgetBar";
+import { keyName } from "../../../kit/keyName";
 
 interface BudgetRowEditorProps {
   r: BudgetRow;
@@ -46,8 +47,13 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
           onInput={(e) => setText(e.currentTarget.value)}
           onBlur={() => text !== stored && onSave(text, r.period)}
           onKeyDown={(e) => {
-            if (e.key === "Enter") e.currentTarget.blur();
-            if (e.key === "Escape") setText(stored);
+            const key = keyName(e);
+            // Enter saves as leaving the field does, and the field keeps the focus for the next change.
+            if (key === "Enter") {
+              e.currentTarget.blur();
+              e.currentTarget.focus();
+            }
+            if (key === "Escape") setText(stored);
           }}
         />
       </td>

@@ -2,9 +2,10 @@
 // loan's currency, re-divided into principal and interest every time it is entered. A loan that has
 // its bill already says so and offers to show that bill or to replace it, never to add a second.
 
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { Modal } from "../../../kit/Modal";
+import { SuggestionInput } from "../../../kit/SuggestionInput";
 import { useSingleFlight } from "../../../kit/singleFlight";
 import { loanBillText } from "../../loanBills";
 import type { Recurring } from "../../recurring";
@@ -22,7 +23,7 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
   const loan = accounts.find((a) => a.id === loanId)!;
   const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
-  const expensePaths = cats.filter((c) => !c.is_income).map((c) => c.path);
+  const expensePaths = useMemo(() => cats.filter((c) => !c.is_income).map((c) => ({ value: c.path })), [cats]);
 
   const showBills = () => {
     onClose();
@@ -53,7 +54,7 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
         </label>
         <label>
           Interest category
-          <input list="loan-expense-paths" value={form.interest} onInput={(e) => patch({ interest: e.currentTarget.value })} />
+          <SuggestionInput value={form.interest} suggestions={expensePaths} onText={(interest) => patch({ interest })} />
         </label>
         <label>
           Escrow / other amount (optional)
@@ -62,14 +63,9 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
         {form.escrow !== "" && (
           <label>
             Escrow category
-            <input list="loan-expense-paths" value={form.escrowCategory} onInput={(e) => patch({ escrowCategory: e.currentTarget.value })} />
+            <SuggestionInput value={form.escrowCategory} suggestions={expensePaths} onText={(escrowCategory) => patch({ escrowCategory })} />
           </label>
         )}
-        <datalist id="loan-expense-paths">
-          {expensePaths.map((path) => (
-            <option key={path} value={path} />
-          ))}
-        </datalist>
         <p class="muted small">
           Adds a bill with the principal as a transfer to {loan.name} and the interest as an expense. Each time you enter it, the split is recalculated
           from the loan's balance, so interest falls and principal grows like your lender's statement.

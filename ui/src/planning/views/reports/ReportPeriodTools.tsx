@@ -4,6 +4,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { presetOf, readPeriodEnd, reportPeriods } from "./reportPeriods";
+import { keyName } from "../../../kit/keyName";
 
 interface ReportPeriodToolsProps {
   from: string;
@@ -47,7 +48,7 @@ function PeriodEndField({ label, value, onValue }: { label: string; value: strin
       value={text}
       onInput={(e) => setText(e.currentTarget.value)}
       onChange={(e) => onValue(readPeriodEnd(e.currentTarget.value))}
-      onKeyDown={(e) => e.key === "Escape" && setText(value)}
+      onKeyDown={(e) => keyName(e) === "Escape" && setText(value)}
     />
   );
 }

@@ -1,0 +1,34 @@
+import { describe, expect, it } from "vitest";
+import { shownSuggestions, suggestionMatches } from "./suggestionMatches";
+
+const paths = ["Food", "Food:Dining", "Food:Groceries", "Utilities", "Utilities:Gas", "Fast food", "Income:Salary"].map((value) => ({ value }));
+const values = (text: string, entries = paths) => suggestionMatches(entries, text).map((s) => s.value);
+
+describe("suggestionMatches", () => {
+  it.each([
+    ["entries that begin with the text come first, then those that hold it", "food", ["Food", "Food:Dining", "Food:Groceries", "Fast food"]],
+    ["case and blanks around the text do not matter", " UTIL", ["Utilities", "Utilities:Gas"]],
+    ["the entry typed in full is no suggestion", "Utilities", ["Utilities:Gas"]],
+    ["a text nothing holds offers nothing", "rent", []],
+    ["an empty text offers the whole list", "", paths.map((p) => p.value)],
+  ])("%s", (_, text, expected) => {
+    expect(values(text)).toEqual(expected);
+  });
+
+  it("matches a note too and skips empty and repeated entries", () => {
+    const securities = [
+      { value: "VTI", note: "Vanguard Total Stock" },
+      { value: "", note: "Vanguard fund without a symbol" },
+      { value: "VTI", note: "again" },
+      { value: "AAPL", note: "Apple" },
+    ];
+    expect(values("vanguard", securities)).toEqual(["VTI"]);
+  });
+
+  it("cuts a long list short, keeping the entries that begin with the text", () => {
+    const payees = Array.from({ length: 5000 }, (_, i) => ({ value: i % 2 ? `Shop ${i}` : `Coffee shop ${i}` }));
+    const shown = values("shop", payees);
+    expect(shown).toHaveLength(shownSuggestions);
+    expect(shown.every((p) => p.startsWith("Shop"))).toBe(true);
+  });
+});
