@@ -93,11 +93,6 @@ void make_todays_backup(const Connection& conn, const fs::path& path) {
   if (auto made = back_up_today(conn, path); !made) std::cerr << "backup failed: " << made.error() << std::endl;
 }
 
-bool anything_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
 // What an open may make: the lock file, the file itself at a new path, and the WAL and WAL index
 // SQLite keeps beside the file's real path. A failed open removes what it made (a full disk leaves an
 // empty WAL and a WAL index of a few bytes), so that it leaves the place as it found it; a file or a
@@ -105,11 +100,8 @@ bool anything_at(const fs::path& path) {
 class MadeByOpen {
  public:
   explicit MadeByOpen(const fs::path& path) {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    const std::string beside = (ec ? path : real).native();
-    const Candidate candidates[] = {{lock_path(path), false}, {path, true}, {beside + "-wal", true},
-                                    {beside + "-shm", false}};
+    const Candidate candidates[] = {{lock_path(path), false}, {path, true}, {sqlite_companion(path, "-wal"), true},
+                                    {sqlite_companion(path, "-shm"), false}};
     for (const auto& candidate : candidates)
       if (!anything_at(candidate.path)) absent_.push_back(candidate);
   }

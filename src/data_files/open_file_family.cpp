@@ -76,10 +76,8 @@ std::expected<void, std::string> check_outside_open_file_family(const fs::path& 
   const std::string name = name_of(target);
   if (same_file(target, data_file))
     return std::unexpected(fmt::format("{} is the open data file; choose another name.", name));
-  // SQLite names its own files after the data file's real path.
-  const std::string real = resolved(data_file).native();
-  for (const fs::path& beside : {lock_path(data_file), backups_folder(data_file), fs::path(real + "-wal"),
-                                 fs::path(real + "-shm"), fs::path(real + "-journal")}) {
+  for (const fs::path& beside : {lock_path(data_file), backups_folder(data_file), sqlite_companion(data_file, "-wal"),
+                                 sqlite_companion(data_file, "-shm"), sqlite_companion(data_file, "-journal")}) {
     if (same_file(target, beside))
       return std::unexpected(fmt::format("{} belongs to the open data file {}; choose another name.", name,
                                          name_of(data_file)));

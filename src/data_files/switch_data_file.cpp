@@ -4,6 +4,7 @@
 
 #include "base/quoted_text.h"
 #include "data_files/change_in_progress.h"
+#include "data_files/data_file_paths.h"
 #include "data_files/new_data_file.h"
 #include "data_files/open_failure_text.h"
 #include "data_files/vacuum_into.h"
@@ -24,11 +25,6 @@ std::expected<void, std::string> check_open_target(Guarded<Connection>& conn, co
   if (is_the_open_file(conn, path)) return std::unexpected(std::string(kFileBusyMessage));
   if (!is_sqlite_file(path)) return std::unexpected(std::string(kNotADataFile));
   return {};
-}
-
-bool anything_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
 }
 
 std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, std::string_view mode,

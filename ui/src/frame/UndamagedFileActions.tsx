@@ -9,7 +9,6 @@ import { dbSwitch } from "../platform/bridge";
 import { askForDataFile } from "./dataFileDialog";
 import type { UndamagedFileOffers } from "./undamagedFileOffers";
 
-
 export function UndamagedFileActions({ path, offers }: { path: string; offers: UndamagedFileOffers }) {
   const [switching, setSwitching] = useState(false);
   const [note, setNote] = useState<string | null>(null);
