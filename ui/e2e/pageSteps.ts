@@ -8,6 +8,9 @@ import type { Locator, Page } from "playwright-core";
 /** The longest any step waits for the page, in milliseconds. */
 export const patience = 120_000;
 
+/** Resolves after `ms` milliseconds. */
+export const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
 /** Waits until what `read` answers equals `want` (up to `patience`); fails with the last answer. */
 export async function eventually<T>(read: () => Promise<T>, want: T, message?: string): Promise<void> {
   const until = Date.now() + patience;
@@ -15,7 +18,7 @@ export async function eventually<T>(read: () => Promise<T>, want: T, message?: s
     const seen = await read();
     if (JSON.stringify(seen) === JSON.stringify(want)) return;
     if (Date.now() > until) return assert.deepEqual(seen, want, message);
-    await new Promise((r) => setTimeout(r, 50));
+    await pause(50);
   }
 }
 

@@ -7,7 +7,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { patience } from "./pageSteps";
+import { patience, pause } from "./pageSteps";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -18,7 +18,6 @@ const page = await inspectPageWhenReady(port);
 const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: patience });
 const visibleWindows = () => xdotool("search", "--onlyvisible", "--name", ".*").trim().split("\n");
 const program = xdotool("search", "--onlyvisible", "--name", "^Bramloft$").trim().split("\n")[0];
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Waits until the page script answers true, up to `patience`. */
 async function until(what: string, script: string, ...args: unknown[]): Promise<void> {

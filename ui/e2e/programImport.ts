@@ -14,14 +14,13 @@
 // Usage: tsx --experimental-websocket e2e/programImport.ts <inspector port> <large QIF file> [screenshot folder]
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { householdStore } from "../src/import/quickenMacFixtures";
 import { brokerageQif } from "./brokerageQif";
 import { patience } from "./pageSteps";
-import { answerFileDialog } from "./programWindow";
+import { answerFileDialog, resizeWindow, screenshot } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -123,17 +122,11 @@ async function choose(name: string, contents: Buffer): Promise<void> {
   await send(contents);
   await run(`__imp.choose(args[0])`, name);
 }
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function windowId(name: string): string {
-  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
-}
 
 let width = 0;
 async function shot(name: string): Promise<void> {
   if (!shots) return;
-  await pause(300);
-  execFileSync("import", ["-window", windowId("^Bramloft$"), `${shots}/${name}-${width}.png`]);
+  await screenshot(`${shots}/${name}-${width}.png`);
 }
 
 async function undo(): Promise<void> {
@@ -153,8 +146,7 @@ const figures: string[] = [];
 async function resize(w: number, h: number): Promise<void> {
   width = w;
   if (!shots) return;
-  execFileSync("xdotool", ["windowsize", windowId("^Bramloft$"), String(w), String(h)]);
-  await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, w);
+  await resizeWindow(page, w, h);
 }
 
 for (const [w, h] of sizes) {

@@ -15,7 +15,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { eventually, patience } from "./pageSteps";
+import { eventually, patience, pause } from "./pageSteps";
 import { answerFileDialog, cancelFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
@@ -123,7 +123,6 @@ const dialogOpen = () => run<boolean>(`return document.querySelector("[role=dial
 /** Whether the field with the focus offers suggestions for what is typed: in a list of the page's, or in one the engine draws from a datalist. */
 const suggestionsOffered = () =>
   run<boolean>(`return document.querySelector("[role=listbox] [role=option]") !== null || (document.activeElement.list?.options.length ?? 0) > 0`);
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 interface SuggestionCase {
   name: string;

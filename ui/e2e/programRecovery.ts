@@ -8,7 +8,7 @@
 // Usage: tsx --experimental-websocket e2e/programRecovery.ts <inspector port> <holder's process id> [screenshot folder]
 
 import assert from "node:assert/strict";
-import { patience } from "./pageSteps";
+import { patience, pause } from "./pageSteps";
 import { resizeWindow, screenshot } from "./programWindow";
 import { type InspectedPage, inspectPageWhenReady, shown } from "./webInspector";
 
@@ -18,7 +18,6 @@ const shots = process.argv[4];
 if (!port || !holder) throw new Error("usage: programRecovery.ts <inspector port> <holder's process id> [screenshot folder]");
 
 const busy = "This file is already open in another Bramloft window. Close the other window, or open a different file.";
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const press = (page: InspectedPage, text: string) =>
   page.run(`(text) => [...document.querySelectorAll(".recovery button")].find((b) => b.textContent === text).click()`, text);

@@ -11,7 +11,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { patience } from "./pageSteps";
+import { patience, pause } from "./pageSteps";
+import { resizeWindow, screenshot, windowId } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -90,12 +91,6 @@ const steps: Step[] = [
   { name: "loan-by-year", act: press(".loan .seg button", "By year"), ready: ".loan .schedule-rows td" },
 ];
 
-function windowId(name = "^Bramloft$"): string {
-  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
-}
-
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
 /** Waits for the value to be given, up to `patience`. */
 async function waitFor<T>(what: string, look: () => T | undefined): Promise<T> {
   for (const until = Date.now() + patience; Date.now() < until; await pause(100)) {
@@ -160,8 +155,7 @@ let failures = 0;
 
 for (const [width, height] of sizes) {
   if (shots) {
-    execFileSync("xdotool", ["windowsize", windowId(), String(width), String(height)]);
-    await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, width);
+    await resizeWindow(page, width, height);
   }
   for (const step of steps) {
     if ("print" in step) {
@@ -174,8 +168,7 @@ for (const [width, height] of sizes) {
     if (broken) failures++;
     console.log(`VIEW ${step.name} ${width}x${height} ${broken ? "FAILED" : "shown"} ${ms.toFixed(0)} ms`);
     if (shots) {
-      await page.run(`() => new Promise((resolve) => setTimeout(resolve, 300))`);
-      execFileSync("import", ["-window", windowId(), `${shots}/${step.name}-${width}.png`]);
+      await screenshot(`${shots}/${step.name}-${width}.png`);
     }
     if (step.after) await page.run(`() => { ${step.after}; }`);
   }

@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { patience } from "./pageSteps";
+import { patience, pause } from "./pageSteps";
 import type { InspectedPage } from "./webInspector";
 
 /** The X window of the first visible window whose title matches the pattern. */
@@ -20,11 +20,9 @@ export async function resizeWindow(page: InspectedPage, width: number, height: n
 
 /** Writes the program's window to a PNG file once what was drawn last has settled. */
 export async function screenshot(file: string): Promise<void> {
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await pause(300);
   execFileSync("import", ["-window", windowId(), file]);
 }
-
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The window-name pattern of exactly this title. */
 const titled = (title: string) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
