@@ -11,6 +11,7 @@
 import { isDateText } from "../../core/dates";
 import { toMinor } from "../../core/money";
 import { readPlainDecimal } from "../../core/plainDecimal";
+import { downloadIdPrefix } from "../bankIds";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
 import { errorMessage } from "../../core/errorMessage";
 import { BankSyncError } from "../../platform/bankSyncError";
@@ -92,7 +93,7 @@ function bankTxn(txn: SimplefinTransaction, currency: string): ParsedTxn {
   const memo = cleanServiceText(txn.memo) || (payee && description !== payee ? description : "");
   if (payee || description) entry.payee = payee || description;
   if (memo) entry.memo = memo;
-  if (given(txn.id)) entry.fitid = `sfin:${given(txn.id)}`;
+  if (given(txn.id)) entry.fitid = `${downloadIdPrefix}${given(txn.id)}`;
   return entry;
 }
 
