@@ -55,6 +55,8 @@ Others
   GET  /status/CODE             that status with a short body
   GET|POST /echo                the request as JSON: method, path (with query), headers as
                                 [name, value] pairs in the order received
+  GET|POST /not-http?first=LINE LINE (by default an SSH greeting) and a blank line, with no HTTP
+                                status line before them, then the connection closes
 A connection to the silent port is accepted and never answered.
 """
 
@@ -258,6 +260,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             user, password = issued
             return self.answer(200, f"https://{user}:{password}@127.0.0.1:{self.server.server_port}/simplefin/bridge",
                                "text/plain")
+        if path == "/not-http":
+            self.close_connection = True
+            return self.send_body(query.get("first", "SSH-2.0-stand-in").encode() + b"\r\n\r\n")
         if method != "GET":
             return self.answer(405, "Method Not Allowed", "text/plain")
         if path == "/simplefin/bridge/info":
