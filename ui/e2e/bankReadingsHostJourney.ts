@@ -52,7 +52,7 @@ async function targetEveryday(page: Page, target: string): Promise<void> {
   await newName.waitFor({ state: target === "Create new account" ? "visible" : "detached" });
 }
 
-async function connect(page: Page, card: Locator, path: string): Promise<void> {
+async function connect(card: Locator, path: string): Promise<void> {
   await card.getByLabel("SimpleFIN setup token").fill(tokenFor(path));
   await card.getByRole("button", { name: "Connect", exact: true }).click();
 }
@@ -74,7 +74,7 @@ try {
 
   // A claim address whose server answers something else than HTTP, twice.
   for (let round = 0; round < 2; round++) {
-    await connect(page, card, "/not-http");
+    await connect(card, "/not-http");
     const error = page.locator(".import .card.error");
     await error.waitFor();
     assert.equal(await error.innerText(), `network error: ${standin.origin}: Bad Status: the server's answer was not HTTP`);
@@ -82,7 +82,7 @@ try {
   }
 
   // A bank whose one account is kept in points: nothing to import, and why; twice.
-  await connect(page, card, `/simplefin/claim/points-${randomUUID()}`);
+  await connect(card, `/simplefin/claim/points-${randomUUID()}`);
   await card.getByRole("button", { name: "Download new transactions" }).waitFor();
   for (let round = 0; round < 2; round++) {
     await download(page, card);
@@ -101,7 +101,7 @@ try {
   await add.getByRole("button", { name: "Add", exact: true }).click();
   await add.waitFor({ state: "detached" });
   await openImport(page);
-  await connect(page, card, `/simplefin/claim/readings-${randomUUID()}`);
+  await connect(card, `/simplefin/claim/readings-${randomUUID()}`);
   await card.getByRole("button", { name: "Download new transactions" }).waitFor();
   await download(page, card);
   await previewCard(page, everyday).waitFor();
