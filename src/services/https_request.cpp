@@ -73,8 +73,9 @@ std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
 
 std::string_view failure_kind(CURLcode code, bool connected) {
   switch (code) {
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return "Bad URL";
+    case CURLE_URL_MALFORMAT: return "Bad URL";
+    // Once connected, the client says so of an answer that is no HTTP (it refuses HTTP/0.9).
+    case CURLE_UNSUPPORTED_PROTOCOL: return connected ? "Bad Status" : "Bad URL";
     case CURLE_COULDNT_RESOLVE_HOST: return "Dns Failed";
     case CURLE_COULDNT_CONNECT:
     case CURLE_SSL_CONNECT_ERROR:
@@ -90,7 +91,7 @@ enum class Phase { connect, answer, body };
 
 // The client's words for a failure: its summary, then its detail when that says more. A time
 // limit is said in our own words, with the limit that ran out: the connection's until the secure
-// connection stands, then the whole exchange's.
+// connection stands, then the whole exchange's; so is an answer that is not HTTP.
 std::string client_detail(CURLcode code, const char* detail, const HttpsSettings& settings, Phase phase) {
   if (code == CURLE_OPERATION_TIMEDOUT) {
     if (phase == Phase::connect)
@@ -98,6 +99,7 @@ std::string client_detail(CURLcode code, const char* detail, const HttpsSettings
     return fmt::format("the server did not {} within {}", phase == Phase::answer ? "answer" : "send its whole answer",
                        time_limit_words(settings.total_limit));
   }
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && phase != Phase::connect) return "the server's answer was not HTTP";
   std::string text = curl_easy_strerror(code);
   if (detail[0] != '\0' && text != detail) text += fmt::format(": {}", detail);
   return text;

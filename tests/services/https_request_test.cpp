@@ -251,6 +251,18 @@ TEST_F(HttpsRequest, TimeLimitsEndTheConnectionTheWaitForAnAnswerAndTheBody) {
   EXPECT_EQ(body.error(), "reading the answer from " + standin_->origin() + " failed: the server did not send its whole answer within 2 seconds");
 }
 
+// A server that answers something else than HTTP (another protocol on the port, a garbled status
+// line) is said to have done so, not to have been given a bad address.
+TEST_F(HttpsRequest, AnAnswerThatIsNotHttpIsSaidSo) {
+  for (const std::string first : {"SSH-2.0-stand-in", "HTTP/1.1%20OK", "HTTP/1.1%20999999999999%20Big"}) {
+    for (const std::string method : {"GET", "POST"}) {
+      auto answer = https_request({method, standin_->url("/not-http?first=" + first), {}}, trusting_standin());
+      ASSERT_FALSE(answer) << first;
+      EXPECT_EQ(answer.error(), "network error: " + standin_->origin() + ": Bad Status: the server's answer was not HTTP") << method << " " << first;
+    }
+  }
+}
+
 TEST(TimeLimitWords, SayAWholeLimitInTheLargestUnitThatFits) {
   const std::vector<std::pair<std::chrono::milliseconds, std::string>> cases = {
       {120s, "2 minutes"}, {60s, "1 minute"}, {90s, "90 seconds"}, {30s, "30 seconds"}, {1s, "1 second"}, {1500ms, "1500 milliseconds"},

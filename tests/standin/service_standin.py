@@ -32,6 +32,13 @@ SimpleFIN Bridge
                                 second download with the same credentials on, the bank has
                                 changed the amount of one posted transaction (a tip added) and
                                 posted one more; 403 without valid credentials
+                                An Access URL claimed with a token that begins "readings-" gets
+                                the readings bank instead: a checking account in " usd " with a
+                                "Coffee Cart" purchase c-100, a purchase flagged pending "true"
+                                and a payee behind a right-to-left override, and savings in
+                                "eur"; from its second download on, a same-day twin c-101 of the
+                                purchase is listed before it. One that begins "points-" gets a
+                                bank whose only account is kept in points.
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -55,6 +62,8 @@ Others
   GET  /status/CODE             that status with a short body
   GET|POST /echo                the request as JSON: method, path (with query), headers as
                                 [name, value] pairs in the order received
+  GET|POST /not-http?first=LINE LINE (by default an SSH greeting) and a blank line, with no HTTP
+                                status line before them, then the connection closes
 A connection to the silent port is accepted and never answered.
 """
 
@@ -109,7 +118,7 @@ class Bridge:
     def __init__(self):
         self.lock = threading.Lock()
         self.claimed = set()
-        self.credentials = set()
+        self.credentials = {}  # (user, password) -> the bank they download from
         self.downloaded = set()
 
     def claim(self, token):
@@ -118,18 +127,20 @@ class Bridge:
                 return None
             self.claimed.add(token)
             user, password = "user" + secrets.token_hex(4), secrets.token_hex(12)
-            self.credentials.add((user, password))
+            bank = token.partition("-")[0]
+            self.credentials[(user, password)] = bank if bank in OTHER_BANKS else "standard"
             return user, password
 
-    def authorized(self, header):
+    def bank(self, header):
+        """The bank the credentials download from, or None when they are no valid credentials."""
         if not header or not header.startswith("Basic "):
-            return False
+            return None
         try:
             user, _, password = base64.b64decode(header[6:], validate=True).decode().partition(":")
         except ValueError:
-            return False
+            return None
         with self.lock:
-            return (user, password) in self.credentials
+            return self.credentials.get((user, password))
 
     def downloaded_before(self, header):
         """Whether these credentials downloaded before; counts this download."""
@@ -180,6 +191,40 @@ def account_set(start, version2, later):
     else:
         answer["errors"] = ["Stand-in Bank asks you to sign in again soon."]
     return answer
+
+
+def readings_set(start, later):
+    """The readings bank: codes in other letters and blanks, a pending flag as text, a reversing
+    payee, and from the second download a same-day twin listed before the purchase it twins."""
+    now = int(time.time())
+    cart = {"posted": now - 2 * DAY, "amount": "-4.50", "description": "COFFEE CART", "payee": "Coffee Cart", "memo": ""}
+    checking = [{"id": "c-101", **cart}] if later else []
+    checking += [
+        {"id": "c-100", **cart},
+        {"id": "held-1", "posted": now - DAY, "amount": "-9.99", "description": "HELD SHOP", "payee": "Held Shop",
+         "memo": "", "pending": "true"},
+        {"id": "rev-1", "posted": now - 3 * DAY, "amount": "-3.00", "description": "KIOSK",
+         "payee": "\u202eedirrevo LTR\u202c Kiosk", "memo": ""},
+    ]
+    savings = [{"id": "e-1", "posted": now - 4 * DAY, "amount": "50.00", "description": "Deposit", "payee": "", "memo": ""}]
+    accounts = [
+        {"id": "acct-rd-chk", "name": "Everyday", "conn_id": "conn-rd", "currency": " usd ", "balance": "100.00",
+         "balance-date": now - 3600, "transactions": [t for t in checking if t["posted"] >= start]},
+        {"id": "acct-rd-sav", "name": "Savings", "conn_id": "conn-rd", "currency": "eur", "balance": "50.00",
+         "balance-date": now - 3600, "transactions": [t for t in savings if t["posted"] >= start]},
+    ]
+    return {"connections": [{"conn_id": "conn-rd", "name": "Readings Bank"}], "accounts": accounts, "errlist": []}
+
+
+def points_set():
+    now = int(time.time())
+    points = {"id": "acct-pt", "name": "Rewards", "conn_id": "conn-pt", "currency": "points", "balance": "1500",
+              "balance-date": now - 3600,
+              "transactions": [{"id": "pt-1", "posted": now - DAY, "amount": "100", "description": "Bonus"}]}
+    return {"connections": [{"conn_id": "conn-pt", "name": "Points Bank"}], "accounts": [points], "errlist": []}
+
+
+OTHER_BANKS = {"readings", "points"}
 
 
 def trading_days(count):
@@ -258,16 +303,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             user, password = issued
             return self.answer(200, f"https://{user}:{password}@127.0.0.1:{self.server.server_port}/simplefin/bridge",
                                "text/plain")
+        if path == "/not-http":
+            self.close_connection = True
+            return self.send_body(query.get("first", "SSH-2.0-stand-in").encode() + b"\r\n\r\n")
         if method != "GET":
             return self.answer(405, "Method Not Allowed", "text/plain")
         if path == "/simplefin/bridge/info":
             return self.answer(200, {"versions": ["1.0", "2.0"]})
         if path == "/simplefin/bridge/accounts":
             authorization = self.headers.get("Authorization")
-            if not self.server.bridge.authorized(authorization):
+            bank = self.server.bridge.bank(authorization)
+            if bank is None:
                 return self.answer(403, "Forbidden", "text/plain")
             start = int(query.get("start-date", "0"))
             later = self.server.bridge.downloaded_before(authorization)
+            if bank == "readings":
+                return self.answer(200, readings_set(start, later))
+            if bank == "points":
+                return self.answer(200, points_set())
             return self.answer(200, account_set(start, query.get("version") == "2", later))
         if path == "/query":
             return self.answer(200, quote_answer(query))

@@ -34,13 +34,21 @@ function nothingFoundReason(format: FileFormat, text: string, warnings: readonly
 
 /**
  * For a file of lists alone whose every category and security the books already hold, or a bank
- * download without accounts: what the view says in place of Import; else empty.
+ * download without accounts (none sent, or every one left out, saying why): what the view says in
+ * place of Import; else empty.
  */
 export function nothingNew(preview: ImportPreview): string {
   const { accounts, names, parsed } = preview;
   const adds = names.categories + names.securities + names.prices > 0;
   if (accounts.length > 0 || adds) return "";
   return parsed.format === "bank-sync"
-    ? "Nothing to import: SimpleFIN Bridge sent no accounts to import."
+    ? `Nothing to import: ${noAccountsWhy(parsed.leftOut ?? [])}`
     : "Nothing to import: the books already hold every category and security this file lists.";
+}
+
+/** Why a bank download brings no account: the bank sent none, or every one it sent was left out, and why. */
+function noAccountsWhy(leftOut: readonly string[]): string {
+  if (leftOut.length === 0) return "SimpleFIN Bridge sent no accounts to import.";
+  const which = leftOut.length === 1 ? "the one account SimpleFIN Bridge sent was" : `all ${leftOut.length} accounts SimpleFIN Bridge sent were`;
+  return `${which} left out. ${leftOut.join(" ")}`;
 }

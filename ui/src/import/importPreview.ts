@@ -15,6 +15,11 @@
 // A bank download's entry whose bank id is booked with other figures is "changed", not a
 // duplicate: ticked, the commit gives the booked transaction the bank's figures. Files keep the
 // duplicate: their ids are not sure enough to rewrite the books by.
+//
+// An entry with a bank id is a duplicate by date, amount and payee (or a possible one by a near
+// date) only of a booked transaction without an id of its kind: one with another id is another of
+// the bank's entries. Nor is it new when its id is booked where the bank account's entries went,
+// whatever the target.
 
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
@@ -37,6 +42,8 @@ import {
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
+import { anotherBankEntry } from "./bankIds";
+import { bookedElsewhere } from "./bookedElsewhere";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
@@ -157,6 +164,7 @@ class Previewing {
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
     });
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
+    const elsewhere = await bookedElsewhere(this.db, this.accounts, source, stored?.id);
     if (stored && large) {
       await readFingerprintMatches(this.db, stored.id, working.map((w) => w.item), existing);
       // A bank id decides only for an entry that its fingerprint did not find.
@@ -166,7 +174,7 @@ class Previewing {
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
       if (!this.counterpart(preview, key)) {
-        this.classify(preview, existing, target, large, rescale(item.amount));
+        this.classify(preview, existing, target, large, rescale(item.amount), elsewhere);
         if (ruled && preview.note === undefined) preview.note = ruleNote;
         this.queueLegs(preview, key, name);
       }
@@ -216,7 +224,8 @@ class Previewing {
     return true;
   }
 
-  private classify(q: PreviewItem, existing: ExistingTxns, target: Target, large: boolean, amount: number): void {
+  /** `elsewhere`: the file account's bank ids booked in another account, with its name. */
+  private classify(q: PreviewItem, existing: ExistingTxns, target: Target, large: boolean, amount: number, elsewhere: ReadonlyMap<string, string>): void {
     const { item } = q;
     const mark = (status: PreviewStatus, note: string, id: number) => {
       target.used.add(id);
@@ -233,9 +242,11 @@ class Previewing {
       }
       if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);
       if (target.fitids.has(item.fitid)) return void Object.assign(q, { status: "duplicate", include: false, note: "Same bank transaction id" });
+      const booked = elsewhere.get(item.fitid);
+      if (booked !== undefined) return void Object.assign(q, { status: "duplicate", include: false, note: `Same bank transaction id, booked in ${booked}` });
     }
     if (large) return;
-    const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id));
+    const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id) && !anotherBankEntry(t.fitid, item.fitid));
     const key = payeeKey(item.payee);
     const same = candidates.find((t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key));
     if (same) return mark("duplicate", "Same date, amount and payee", same.id);

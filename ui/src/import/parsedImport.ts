@@ -111,6 +111,8 @@ export interface ParsedImport {
   warnings: string[];
   /** A bank download: when it was asked for (unix seconds), which its commit records as the last sync. */
   downloadedAt?: number;
+  /** A bank download: why each account it sent but left out was left out. */
+  leftOut?: string[];
 }
 
 export function newParsedImport(format: ImportFormat): ParsedImport {

@@ -9,6 +9,7 @@
 import type { Row, SqlValue } from "../core/dbDriver";
 import type { TxnStatus } from "../core/transactions";
 import { countText } from "../kit/countText";
+import { quickenMacIdPrefix } from "./bankIds";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import type { LotPickRef, ParsedAccount, ParsedImport, ParsedInv, ParsedSplit, ParsedTxn } from "./parsedImport";
@@ -147,7 +148,7 @@ class EntryReading {
       ...(memo !== undefined && { memo }),
       ...(num !== undefined && { num }),
       status: quickenReconcileStatus(storeNumber(row.ZRECONCILESTATUS)),
-      fitid: `qm:${txn.id}`,
+      fitid: `${quickenMacIdPrefix}${txn.id}`,
       ...(single?.category !== undefined && { category: single.category }),
       ...(single?.transfer !== undefined && { transfer: single.transfer }),
       ...(single?.transferAmount !== undefined && { transferAmount: single.transferAmount }),
@@ -183,7 +184,7 @@ class EntryReading {
       amount: Math.abs(sum),
       fee: Math.abs(amount(row.ZCOMMISSION)),
       ...(memo !== undefined && { memo }),
-      fitid: `qm:${txn.id}`,
+      fitid: `${quickenMacIdPrefix}${txn.id}`,
       ...(incomeCategory !== undefined && { incomeCategory }),
       ...(lotPicks !== undefined && { lotPicks }),
     });

@@ -8,6 +8,8 @@ describe("cleanServiceText", () => {
     ["a < b", "a < b"],
     ["tab\there\r\nnext\u0000line\u007f", "tab here next line"],
     ["  many    blanks\u00a0 ", "many blanks"],
+    ["\u202eedirrevo LTR\u202c shop", "edirrevo LTR shop"],
+    ["Caf\u200fé \u2066Bar\u2069\u061c\u200e \u202aA\u202bB\u202dC", "Café Bar ABC"],
     [null, ""],
     [undefined, ""],
     [42, "42"],

@@ -1,14 +1,19 @@
 // Text that an online service sends (names, payees, memos, notices) is made plain before it is
 // shown or stored: the views show it as text only, and a service never decides how much of the
-// screen or the file it takes.
+// screen or the file it takes, nor which way its text or the text after it runs: the bidirectional
+// controls go (after a U+202E a payee, and what follows it on the line, shows backwards).
 
 const longest = 300;
 
-/** Tags removed, control characters as blanks, white space collapsed and trimmed, at most 300 UTF-16 units cut between characters. */
+/** The marks and embeddings, overrides and isolates that turn the direction of text. */
+const bidiControls = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+/** Tags and bidirectional controls removed, control characters as blanks, white space collapsed and trimmed, at most 300 UTF-16 units cut between characters. */
 export function cleanServiceText(value: unknown): string {
   const text = value === null || value === undefined ? "" : String(value);
   const plain = text
     .replace(/<[^>]*>/g, "")
+    .replace(bidiControls, "")
     .replace(/[\u0000-\u001f\u007f]/g, " ")
     .replace(/\s+/g, " ")
     .trim();

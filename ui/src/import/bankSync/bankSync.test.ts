@@ -275,14 +275,21 @@ describe("a download that gives the books nothing to keep", () => {
     transactions: [{ id: "m1", posted: dayBefore(2), amount: "500" }],
   };
 
+  const leftOut = (name: string) => `${name}: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only.`;
   it.each([
-    ["no accounts list", { errlist: [{ code: "con.auth", message: "Sign in again" }] }, ["Sign in again"]],
-    ["only an account in miles", { accounts: [rewards] }, [`Miles: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only.`]],
-  ])("says the bank sent no accounts when it sent %s", async (_, answer, warnings) => {
+    ["no accounts list", { errlist: [{ code: "con.auth", message: "Sign in again" }] }, ["Sign in again"], "SimpleFIN Bridge sent no accounts to import."],
+    ["only an account in miles", { accounts: [rewards] }, [leftOut("Miles")], `the one account SimpleFIN Bridge sent was left out. ${leftOut("Miles")}`],
+    [
+      "two accounts in miles",
+      { accounts: [rewards, { ...rewards, id: "points", name: "Points" }] },
+      [leftOut("Miles"), leftOut("Points")],
+      `all 2 accounts SimpleFIN Bridge sent were left out. ${leftOut("Miles")} ${leftOut("Points")}`,
+    ],
+  ])("says why there is nothing to import when the bank sent %s", async (_, answer, warnings, why) => {
     const db = await emptyBooks();
     const parsed = await fetchBankSync(db, fakeBridge({ accounts: () => json(answer) }).http, await connected(), now);
     expect(parsed.warnings).toEqual(warnings);
-    expect(nothingNew(await previewImport(db, parsed, []))).toBe("Nothing to import: SimpleFIN Bridge sent no accounts to import.");
+    expect(nothingNew(await previewImport(db, parsed, []))).toBe(`Nothing to import: ${why}`);
   });
 
   it("leaves an account in miles that an earlier download booked as dollars alone, and names it", async () => {

@@ -135,6 +135,23 @@ describe("a SimpleFIN download as a parsed import", () => {
     expect([parsed.accounts[0].txns, parsed.warnings]).toEqual([[], []]);
   });
 
+  it.each([
+    [true, false],
+    ["true", false],
+    [" TRUE ", false],
+    ["yes", false],
+    ["1", false],
+    [1, false],
+    [false, true],
+    ["false", true],
+    ["0", true],
+    [0, true],
+    ["", true],
+    [null, true],
+  ])("takes a pending flag %j as pending: %s is posted", (pending, posted) => {
+    expect(oneTxn({ pending }).accounts[0].txns.length).toBe(posted ? 1 : 0);
+  });
+
   it("skips a transaction it cannot read, with a warning naming the account and the transaction", () => {
     const parsed = simplefinToParsedImport({
       accounts: [
@@ -170,13 +187,23 @@ describe("a SimpleFIN download as a parsed import", () => {
   it.each([
     ["a URL", miles, `Rewards: left out: its currency ${miles} is not money (points or miles, say), and the books keep money only.`],
     ["a word", " <b>points</b> ", "Rewards: left out: its currency points is not money (points or miles, say), and the books keep money only."],
-    ["a code not in capitals", "usd", "Rewards: left out: its currency usd is not money (points or miles, say), and the books keep money only."],
+    ["four letters", "usdt", "Rewards: left out: its currency usdt is not money (points or miles, say), and the books keep money only."],
     ["none", undefined, "Rewards: left out: SimpleFIN sent no currency for it."],
   ])("leaves out an account whose currency is %s, saying why, and keeps the others", (_, currency, warning) => {
     const rewards = account({ id: "miles", name: "Rewards", currency, balance: "15000", transactions: [{ id: "m1", posted: day("2024-03-02"), amount: "500" }] });
     const parsed = simplefinToParsedImport({ accounts: [rewards, account()] });
     expect(parsed.accounts.map((a) => a.externalId)).toEqual(["sfin:conn-1:acct-1"]);
     expect(parsed.warnings).toEqual([warning]);
+  });
+
+  it.each([
+    ["usd", "USD", 1250, -120],
+    [" EUR ", "EUR", 1250, -120],
+    ["Jpy\n", "JPY", 13, -1],
+  ])("reads the ISO code %j whatever its letters' case and the blanks round it, as %s", (currency, code, balance, amount) => {
+    const parsed = simplefinToParsedImport({ accounts: [account({ currency, balance: "12.50", transactions: [{ id: "t1", posted: day("2024-03-02"), amount: "-1.20" }] })] });
+    expect(parsed.warnings).toEqual([]);
+    expect(parsed.accounts.map((a) => [a.currency, a.balance?.amount, a.txns[0].amount])).toEqual([[code, balance, amount]]);
   });
 
   it("says which account of the books an earlier download made for an account in points", () => {

@@ -4,13 +4,16 @@
 // skipped with a warning; an account whose balance cannot be read fails the whole download.
 // An account kept in points or miles (a currency that is no ISO code) is left out with a warning:
 // the books would count it as money in the totals, and no exchange rate could say what it is worth.
-// A transaction without a posted time is still pending, whatever its pending flag says.
+// A transaction without a posted time is still pending, whatever its pending flag says; a flag
+// sent as text ("true") or as 1 is read as the service meant it. An ISO code is read whatever
+// its letters' case and the blanks round it ("usd", " EUR ").
 //
 // Amounts are decimal text only ("-4.99", "12345"): "0x1F", "1e3" or " Infinity" are no amounts.
 
 import { isDateText } from "../../core/dates";
 import { toMinor } from "../../core/money";
 import { readPlainDecimal } from "../../core/plainDecimal";
+import { downloadIdPrefix } from "../bankIds";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
 import { errorMessage } from "../../core/errorMessage";
 import { BankSyncError } from "../../platform/bankSyncError";
@@ -20,6 +23,7 @@ import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from
 
 const unixSeconds = /^-?\d+$/;
 const isoCode = /^[A-Z]{3}$/;
+const trueWords = new Set(["true", "yes", "1"]);
 
 const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 const record = <T extends object>(value: unknown): T => (isJsonObject(value) ? (value as T) : ({} as T));
@@ -73,9 +77,19 @@ function balanceField<T>(account: string, field: string, value: unknown, read: (
   }
 }
 
-/** Why an account is left out of the download, or null when its currency is an ISO code; names the account an earlier download made for it. */
-function notMoney(account: SimplefinAccount, name: string, held: string | undefined): string | null {
-  if (typeof account.currency === "string" && isoCode.test(account.currency)) return null;
+/** The account's currency as an ISO code in capitals, or null when it is none (points or miles, say). */
+function isoCurrency(currency: unknown): string | null {
+  const code = typeof currency === "string" ? currency.trim().toUpperCase() : "";
+  return isoCode.test(code) ? code : null;
+}
+
+/** A pending flag of true, or of a text or number that says true. */
+function flaggedPending(pending: unknown): boolean {
+  return pending === true || pending === 1 || (typeof pending === "string" && trueWords.has(pending.trim().toLowerCase()));
+}
+
+/** Why an account whose currency is no ISO code is left out of the download; names the account an earlier download made for it. */
+function notMoney(account: SimplefinAccount, name: string, held: string | undefined): string {
   const currency = cleanServiceText(account.currency);
   const why = currency
     ? `${name}: left out: its currency ${currency} is not money (points or miles, say), and the books keep money only.`
@@ -92,28 +106,30 @@ function bankTxn(txn: SimplefinTransaction, currency: string): ParsedTxn {
   const memo = cleanServiceText(txn.memo) || (payee && description !== payee ? description : "");
   if (payee || description) entry.payee = payee || description;
   if (memo) entry.memo = memo;
-  if (given(txn.id)) entry.fitid = `sfin:${given(txn.id)}`;
+  if (given(txn.id)) entry.fitid = `${downloadIdPrefix}${given(txn.id)}`;
   return entry;
 }
 
-/** The account as the books would take it, or null when it is left out (with the warning that says why). */
+/** The account as the books would take it, or null when it is left out (with the warning that says why, also kept in `leftOut`). */
 function bankAccount(
   account: SimplefinAccount,
   connections: ReadonlyMap<string, string>,
   held: ReadonlyMap<string, string>,
   warnings: string[],
+  leftOut: string[],
 ): ParsedAccount | null {
   const org = record<{ domain?: unknown; name?: unknown }>(account.org);
   const connection = given(account.conn_id) || given(org.domain) || given(org.name);
   const institution = cleanServiceText(account.conn_name) || connections.get(given(account.conn_id)) || cleanServiceText(org.name);
   const name = cleanServiceText(institution ? `${institution} – ${given(account.name)}` : given(account.name));
   const externalId = `sfin:${connection}:${given(account.id)}`;
-  const leftOut = notMoney(account, name, held.get(externalId));
-  if (leftOut) {
-    warnings.push(leftOut);
+  const currency = isoCurrency(account.currency);
+  if (currency === null) {
+    const why = notMoney(account, name, held.get(externalId));
+    warnings.push(why);
+    leftOut.push(why);
     return null;
   }
-  const currency = account.currency as string;
   const parsed: ParsedAccount = {
     name,
     type: "checking",
@@ -128,7 +144,7 @@ function bankAccount(
   };
   for (const item of list(account.transactions)) {
     const txn = record<SimplefinTransaction>(item);
-    if (txn.pending === true || !timeGiven(txn.posted)) continue;
+    if (flaggedPending(txn.pending) || !timeGiven(txn.posted)) continue;
     try {
       parsed.txns.push(bankTxn(txn, currency));
     } catch (failure) {
@@ -147,9 +163,10 @@ export function simplefinToParsedImport(set: SimplefinAccountSet, held: Readonly
     const { conn_id, name } = record<{ conn_id?: unknown; name?: unknown }>(item);
     connections.set(given(conn_id), cleanServiceText(name));
   }
+  const leftOut: string[] = [];
   for (const item of list(set.accounts)) {
-    const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings);
+    const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings, leftOut);
     if (account) parsed.accounts.push(account);
   }
-  return parsed;
+  return leftOut.length > 0 ? { ...parsed, leftOut } : parsed;
 }

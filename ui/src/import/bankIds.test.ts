@@ -1,0 +1,65 @@
+import { describe, expect, it } from "vitest";
+import { createAccount } from "../core/accounts";
+import type { Db } from "../core/db";
+import { openDb } from "../core/openDb";
+import { saveTransaction } from "../core/transactions";
+import { driverFactories } from "../platform/testSupport";
+import { commitImportPreview } from "./commitImport";
+import { previewImport } from "./importPreview";
+import { type ImportFormat, newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
+
+const day = "2024-05-02";
+const cart = (fitid: string | undefined, amount = -450, date = day): ParsedTxn => ({ date, amount, payee: "Coffee Cart", ...(fitid && { fitid }) });
+
+const statementOf = (format: ImportFormat, txns: ParsedTxn[], name = "Bank – Checking"): ParsedImport => ({
+  ...newParsedImport(format),
+  accounts: [{ ...newParsedAccount({ name, currency: "USD", externalId: "sfin:conn:acct-1" }), txns }],
+});
+
+async function commit(db: Db, parsed: ParsedImport, targets: (number | null)[]) {
+  const preview = await previewImport(db, parsed, targets);
+  await db.tx((t) => commitImportPreview(t, preview), "Import");
+}
+
+const shown = async (db: Db, parsed: ParsedImport, targets: (number | null)[] = []) =>
+  (await previewImport(db, parsed, targets)).accounts[0].txns.map((t) => `${t.item.fitid ?? "-"} ${t.status}${t.note ? `: ${t.note}` : ""}`);
+
+describe.each(driverFactories)("bank ids in the duplicate preview on the $name road", ({ open }) => {
+  // Booked: what the books hold on the same day, amount and payee before the second statement.
+  it.each([
+    ["a download, the twin listed first", "bank-sync", "sfin:c-100", ["sfin:c-101", "sfin:c-100"], ["sfin:c-101 new", "sfin:c-100 duplicate: Same import fingerprint"]],
+    ["a download, the twin listed second", "bank-sync", "sfin:c-100", ["sfin:c-100", "sfin:c-101"], ["sfin:c-100 duplicate: Same import fingerprint", "sfin:c-101 new"]],
+    ["a download listing the twin alone", "bank-sync", "sfin:c-100", ["sfin:c-101"], ["sfin:c-101 new"]],
+    ["a bank file, the twin listed first", "ofx", "c-100", ["c-101", "c-100"], ["c-101 new", "c-100 duplicate: Same import fingerprint"]],
+    ["a bank file, the twin listed second", "ofx", "c-100", ["c-100", "c-101"], ["c-100 duplicate: Same import fingerprint", "c-101 new"]],
+    ["a download over an entry made by hand", "bank-sync", undefined, ["sfin:c-101", "sfin:c-100"], ["sfin:c-101 duplicate: Same date, amount and payee", "sfin:c-100 new"]],
+    ["a download over a bank file's entry, whose ids are of another kind", "bank-sync", "c-100", ["sfin:c-100"], ["sfin:c-100 duplicate: Same date, amount and payee"]],
+  ] as const)("%s: a same-day twin with its own id is new", async (_, format, bookedId, listed, expected) => {
+    const db = await openDb(await open());
+    if (bookedId === undefined) {
+      const checking = await createAccount(db, { name: "Bank – Checking", type: "checking" });
+      await saveTransaction(db, { accountId: checking, date: day, payee: "Coffee Cart", splits: [{ amount: -450 }] });
+    } else {
+      await commit(db, statementOf(bookedId.startsWith("sfin:") ? "bank-sync" : "ofx", [cart(bookedId)]), []);
+    }
+    const [checking] = (await db.query<{ id: number }>("SELECT id FROM accounts")).map((a) => a.id);
+    expect(await shown(db, statementOf(format, listed.map((id) => cart(id))), [checking])).toEqual(expected);
+  });
+
+  it("never offers as new an entry booked in the account where the bank account's entries went, whatever the target", async () => {
+    const db = await openDb(await open());
+    const mine = await createAccount(db, { name: "My Checking", type: "checking" });
+    const savings = await createAccount(db, { name: "Savings", type: "savings" });
+    await commit(db, statementOf("bank-sync", [cart("sfin:a", -100, "2024-05-01"), cart("sfin:b", -200)]), [mine]);
+    // Another account holds one of the ids by chance, with other figures: the bank account's entries never went there.
+    await saveTransaction(db, { accountId: savings, date: "2024-01-01", fitid: "sfin:c", splits: [{ amount: 99 }] });
+    const again = statementOf("bank-sync", [cart("sfin:a", -100, "2024-05-01"), cart("sfin:b", -250), cart("sfin:c", -300)]);
+    const elsewhere = ["sfin:a duplicate: Same bank transaction id, booked in My Checking", "sfin:b duplicate: Same bank transaction id, booked in My Checking"];
+    expect(await shown(db, again)).toEqual([...elsewhere, "sfin:c new"]);
+    // The same once the entries' account is known by the download's account id.
+    await db.run("UPDATE accounts SET external_id = 'sfin:conn:acct-1' WHERE id = ?", [mine]);
+    expect(await shown(db, { ...again, accounts: [{ ...again.accounts[0], txns: [cart("sfin:b", -250, "2024-05-09")] }] }, [savings])).toEqual([
+      "sfin:b duplicate: Same bank transaction id, booked in My Checking",
+    ]);
+  });
+});
