@@ -174,7 +174,7 @@ TEST_F(SwitchDataFile, ANewFileIsMadeWholeOrNotAtAll) {
       {
         auto conn = host.states.db.conn.lock();
         EXPECT_EQ(query_text(conn->get(), "PRAGMA journal_mode").value(), "wal");
-        EXPECT_EQ(query_user_version(*conn).value(), 15);
+        EXPECT_EQ(query_user_version(*conn).value(), 16);
       }
       EXPECT_EQ(read_recent_files(dir / "recent.json").front(), (full / "new.sorvik").string());
       disk.reset();

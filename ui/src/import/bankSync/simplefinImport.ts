@@ -12,6 +12,7 @@ import { isDateText } from "../../core/dates";
 import { toMinor } from "../../core/money";
 import { readPlainDecimal } from "../../core/plainDecimal";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
+import { namedApart } from "./twinAccounts";
 import { errorMessage } from "../../core/errorMessage";
 import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
@@ -119,6 +120,7 @@ function bankAccount(
     type: "checking",
     currency,
     externalId,
+    bankAccountId: given(account.id),
     txns: [],
     inv: [],
     balance: {
@@ -151,5 +153,6 @@ export function simplefinToParsedImport(set: SimplefinAccountSet, held: Readonly
     const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings);
     if (account) parsed.accounts.push(account);
   }
+  parsed.accounts = namedApart(parsed.accounts);
   return parsed;
 }
