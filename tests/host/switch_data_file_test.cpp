@@ -84,7 +84,7 @@ class SwitchDataFile : public ::testing::Test {
 TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
   write_data_file(dir / "Other.sqlite3", 2);
   struct Case { const char* mode; const char* target; std::int64_t version; };
-  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 15}}) {
+  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 16}}) {
     const fs::path before = *host.states.db.current_path.lock();
     const fs::path target = dir / c.target;
     EXPECT_EQ(host.call("db_switch", switch_args(c.mode, target)).value(), "null") << c.mode;

@@ -18,7 +18,7 @@ import type { Page } from "playwright-core";
 import { createAccount, listAccounts, updateAccount } from "../src/core/accounts";
 import { saveTransaction } from "../src/core/transactions";
 import { chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses } from "./importSteps";
-import { until } from "./pageSteps";
+import { eventually, until } from "./pageSteps";
 import { startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, shots] = process.argv.slice(2);
@@ -54,6 +54,13 @@ async function download(page: Page, from: string): Promise<void> {
 const targetOf = (page: Page, heading: string) => previewCard(page, heading).getByLabel(`Target of ${heading}`).locator("option:checked").innerText();
 const accountsHeld = async () => (await listAccounts(books)).map((a) => `${a.name} ${a.currency} ${a.balance}`).sort();
 
+/** Retargets, and waits until the preview was read again for the new target: a new account's fields show only for a new account. */
+async function retargetRead(page: Page, heading: string, target: string): Promise<void> {
+  await retarget(page, heading, target);
+  const fields = previewCard(page, heading).getByLabel(`New account name for ${heading}`);
+  await eventually(() => fields.count(), target === "Create new account" ? 1 : 0);
+}
+
 /** The page read again, as after a change of the books outside it (an account added or renamed in another window). */
 async function reopen(page: Page): Promise<void> {
   await page.reload();
@@ -85,11 +92,8 @@ try {
   for (const heading of twins) assert.equal(await targetOf(page, heading), "Create new account");
   await shot(page, "twins", ".preview-account");
   assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
-  const checks = await page.locator(".card.check p").allInnerTexts();
-  assert.deepEqual(checks.map((text) => text.replace(/\d{4}-\d\d-\d\d/, "DATE")), [
-    "✓ Balance on DATE matches the bank ($10.00).",
-    "✓ Balance on DATE matches the bank ($20.00).",
-  ]);
+  const checks = async () => (await page.locator(".card.check p").allInnerTexts()).map((text) => text.replace(/\d{4}-\d\d-\d\d/, "DATE"));
+  await eventually(checks, ["✓ Balance on DATE matches the bank ($10.00).", "✓ Balance on DATE matches the bank ($20.00)."]);
   await download(page, "twins");
   for (const heading of twins) assert.equal(await targetOf(page, heading), heading);
   assert.equal(await footer(page).innerText(), "0 items will be imported · 2 likely duplicates skipped");
@@ -101,7 +105,7 @@ try {
   const everyday = "Bank X – Everyday";
   await download(page, "everyday");
   assert.equal(await targetOf(page, everyday), "Create new account");
-  await retarget(page, everyday, "My Checking");
+  await retargetRead(page, everyday, "My Checking");
   assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
   await download(page, "everyday");
   assert.equal(await targetOf(page, everyday), "My Checking");
@@ -128,7 +132,7 @@ try {
     assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"], `download ${again}`);
     assert.equal(await footer(page).innerText(), "0 items will be imported · 2 likely duplicates skipped");
   }
-  assert.deepEqual(await accountsHeld(), [`${twins[0]} USD 1000`, `${twins[1]} USD 2000`, "Everyday USD 248500"]);
+  assert.deepEqual(await accountsHeld(), ["Everyday USD 248500", `${twins[0]} USD 1000`, `${twins[1]} USD 2000`]);
 
   // Yen: refused in words in a dollar account, a yen account of its own proposed and checked in yen.
   await createAccount(books, { name: "Bank X – Savings", type: "savings" });
@@ -137,15 +141,15 @@ try {
   await download(page, "yen");
   assert.equal(await targetOf(page, savings), "Create new account");
   assert.equal(await previewCard(page, savings).getByLabel(`New account name for ${savings}`).inputValue(), "Bank X – Savings (JPY)");
-  await retarget(page, savings, "Bank X – Savings");
+  await retargetRead(page, savings, "Bank X – Savings");
   const refusal = "Bank X – Savings is in JPY and “Bank X – Savings” is kept in USD: choose an account in JPY, or create a new one.";
   await until(() => previewCard(page, savings).locator(".warn-text"), refusal);
   await shot(page, "yen-refused", ".preview-account");
   await importButton(page).click();
   await page.locator(".import .card.error", { hasText: refusal }).waitFor();
-  await retarget(page, savings, "Create new account");
+  await retargetRead(page, savings, "Create new account");
   assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
-  assert.match(await page.locator(".card.check p").innerText(), /^✓ Balance on \d{4}-\d\d-\d\d matches the bank \(¥150,000\)\.$/);
+  await eventually(checks, ["✓ Balance on DATE matches the bank (¥150,000)."]);
   await shot(page, "yen-result", ".card.check");
   await download(page, "yen");
   assert.equal(await targetOf(page, savings), "Bank X – Savings (JPY)");
@@ -165,10 +169,10 @@ try {
       const investments = previewCard(page, heading);
       assert.equal(await investments.getByLabel(`New account name for ${heading}`).inputValue(), "Imported investments");
       assert.equal(await investments.getByLabel(`New account type for ${heading}`).inputValue(), "investment");
-      await retarget(page, heading, "Imported");
-      await until(() => investments.locator(".warn-text"), "Imported investments holds investment entries and “Imported” is no investment account: choose an investment account, or create a new one.");
+      await retargetRead(page, heading, "Imported");
+      await until(() => investments.locator(".warn-text"), "The account in the file holds investment entries and “Imported” is no investment account: choose an investment account, or create a new one.");
       await shot(page, "investments-refused", ".preview-account");
-      await retarget(page, heading, "Create new account");
+      await retargetRead(page, heading, "Create new account");
     }
     assert.match(await importPreview(page), /^0 transactions and 1 investment transaction imported; 0 skipped; [01] accounts? created\.$/);
   }

@@ -112,8 +112,8 @@ describe.each(driverFactories)("where a file's account may go on the $name road"
   // Each file meets an account of the books of its name that cannot take it.
   it.each([
     ["a JPY download", yen, { name: "Bank X – Savings", type: "savings" }, "Bank X – Savings (JPY)", "JPY", "Bank X – Savings is in JPY and “Bank X – Savings” is kept in USD: choose an account in JPY, or create a new one."],
-    ["investment records without an account", investments, { name: "Imported investments", type: "checking" }, "Imported investments (Investment)", "USD", "Imported investments holds investment entries and “Imported investments” is no investment account: choose an investment account, or create a new one."],
-    ["bank records without an account", bank, { name: "Imported", type: "investment" }, "Imported (Checking)", "USD", "Imported holds bank entries and “Imported” is an investment account: choose another account, or create a new one."],
+    ["investment records without an account", investments, { name: "Imported investments", type: "checking" }, "Imported investments (Investment)", "USD", "The account in the file holds investment entries and “Imported investments” is no investment account: choose an investment account, or create a new one."],
+    ["bank records without an account", bank, { name: "Imported", type: "investment" }, "Imported (Checking)", "USD", "The account in the file holds bank entries and “Imported” is an investment account: choose another account, or create a new one."],
   ] as const)("takes %s only into an account that fits it: refused in words when chosen, a new one proposed", async (_, read, held, proposed, currency, refusal) => {
     const db = await books(open);
     const other = await createAccount(db, { ...held, currency: "USD" });

@@ -5,7 +5,7 @@
 
 import type { AccountRow, AccountType } from "../core/accounts";
 import type { PreviewAccount } from "./importPreview";
-import { fileAccountName, holdsInvestments, type ParsedAccount } from "./parsedImport";
+import { holdsInvestments, type ParsedAccount } from "./parsedImport";
 
 /** What of a target decides whether it fits: an account of the books, or the new account a preview proposes. */
 export interface TargetFacts {
@@ -18,7 +18,8 @@ export interface TargetFacts {
 
 /** Why the target cannot take the file's account, in words; null when it can. */
 export function targetRefusal(source: ParsedAccount, target: TargetFacts): string | null {
-  const heading = fileAccountName(source);
+  // As the preview card heads it.
+  const heading = source.name ?? "The account in the file";
   if (source.currency && source.currency !== target.currency) {
     return `${heading} is in ${source.currency} and “${target.name}” is kept in ${target.currency}: choose an account in ${source.currency}, or create a new one.`;
   }
