@@ -22,7 +22,7 @@ wait_for 'grep -q "^PERF " "$tmp/good.out"'
 check "the boot flush holds the start-up marks in order" \
   '[ "$(perf_marks good boot)" = "boot_start db_open undo_ready interactive" ]'
 stop 0
-check "the data file is at user_version 15" '[ "$(user_version "$tmp/books.sqlite3")" = 15 ]'
+check "the data file is at user_version 16" '[ "$(user_version "$tmp/books.sqlite3")" = 16 ]'
 
 head -c 4096 /dev/urandom >"$tmp/broken.sqlite3"
 start broken "$tmp/broken.sqlite3"

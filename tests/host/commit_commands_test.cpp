@@ -60,7 +60,7 @@ TEST_P(FailedCommit, LeavesTheFileUnchangedAndTheImportStaged) {
 
   EXPECT_EQ(h.commit().error(), "invalid status \"x\"");
   EXPECT_EQ(dump_books(h.db()), before);
-  EXPECT_EQ(undo_trigger_count(h.db()), 48);
+  EXPECT_EQ(undo_trigger_count(h.db()), 51);
   EXPECT_EQ(dump_rows(h.db(), "PRAGMA journal_mode"), "wal\n");
   EXPECT_EQ(dump_rows(h.db(), "SELECT name FROM pragma_database_list WHERE name LIKE 'shard%'"), "");
   EXPECT_NE(sqlite3_get_autocommit(h.db()), 0);

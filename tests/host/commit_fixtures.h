@@ -90,7 +90,7 @@ inline void install_undo(sqlite3* db) {
           "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM undo_state);");
   for (const char* table : {"accounts", "categories", "payees", "transactions", "splits", "securities", "prices",
                             "inv_txns", "lot_picks", "recurring", "tags", "txn_tags", "fx_rates", "rules", "budgets",
-                            "loans"}) {
+                            "loans", "account_external_ids"}) {
     std::vector<std::string> columns = column_names(db, table);
     std::string assignments, values;
     for (const std::string& c : columns) {

@@ -214,7 +214,7 @@ TEST_P(ImportUndo, RestoresTheFileItFound) {
   auto result = commit_import(db.get(), staged, options_with(GetParam().shards), no_progress());
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(rule_breaches(db.get()), "");
-  EXPECT_EQ(undo_trigger_count(db.get()), 48);
+  EXPECT_EQ(undo_trigger_count(db.get()), 51);
   EXPECT_EQ(dump_rows(db.get(), "SELECT label, sql IS NULL FROM undolog ORDER BY seq"), "Import|1\n∅|0\n");
 
   undo_import_group(db.get());
@@ -238,7 +238,7 @@ TEST(CommitInPageTransaction, LeavesThePagesTransactionAndChangeInPlace) {
     ASSERT_FALSE(result);
     EXPECT_FALSE(result.error().committed);
     EXPECT_EQ(sqlite3_get_autocommit(db.get()), 0) << "the page's transaction must stay open";
-    EXPECT_EQ(undo_trigger_count(db.get()), 48);
+    EXPECT_EQ(undo_trigger_count(db.get()), 51);
     run_sql(db.get(), "COMMIT");
     EXPECT_EQ(dump_rows(db.get(), "SELECT name FROM payees"), "Kept by the page\n");
     EXPECT_EQ(query_number(db.get(), "SELECT COUNT(*) FROM transactions"), 0);

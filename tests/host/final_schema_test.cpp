@@ -20,14 +20,14 @@ int single_int(sqlite3* db, const char* sql) {
 
 TEST(FinalSchema, MakesACurrentDataFileFromAnEmptyDatabase) {
   const std::string text{final_schema_sql()};
-  ASSERT_TRUE(text.ends_with("\r\nPRAGMA user_version = 15;"));
+  ASSERT_TRUE(text.ends_with("\r\nPRAGMA user_version = 16;"));
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
   char* error = nullptr;
   ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  EXPECT_EQ(single_int(db, "PRAGMA user_version"), 15);
-  EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 18);
-  EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 10);
+  EXPECT_EQ(single_int(db, "PRAGMA user_version"), 16);
+  EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 19);
+  EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 11);
   EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 6);
   EXPECT_EQ(single_int(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), 1);
   sqlite3_close(db);

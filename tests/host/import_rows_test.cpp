@@ -15,7 +15,7 @@ json empty_payload() {
 struct ImportRows : ::testing::Test {
   SqlHost host;
   void SetUp() override {
-    ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 15).value(), "null");
+    ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 16).value(), "null");
     host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking'), (2, 'Broker', 'investment')")
         .value();
     host.run("INSERT INTO securities (id, name) VALUES (1, 'Acme')").value();

@@ -37,7 +37,7 @@ json one_payee() {
 struct Books {
   SqlHost host;
   Books() {
-    EXPECT_EQ(host.migrate(std::string(final_schema_sql()), 15).value(), "null");
+    EXPECT_EQ(host.migrate(std::string(final_schema_sql()), 16).value(), "null");
     host.call("meta_set", {{"key", "base_currency"}, {"value", "EUR"}}).value();
   }
   std::string meta() {
@@ -88,7 +88,7 @@ TEST(PlantedTriggers, OnlyTheTypedCommandsChangeMeta) {
   books.host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value();
   books.host.call("meta_del", {{"key", "base_currency"}}).value();
   EXPECT_EQ(books.meta(), "k=v");
-  EXPECT_EQ(books.host.rows("PRAGMA user_version")[0]["user_version"], 15);
+  EXPECT_EQ(books.host.rows("PRAGMA user_version")[0]["user_version"], 16);
 }
 
 // A trigger a file already holds (its text never met this guard) may not write meta either, on any
@@ -125,8 +125,8 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
       {endless_trigger("INSERT", "payees"), [](Books& b) { return b.import_rows(); }, stopped},
       {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_qif_file(); }, import_stopped},
       {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_commit(); }, import_stopped},
-      {"", [](Books& b) { return b.host.migrate("CREATE TABLE extra (x); " + kEndless, 16); },
-       "Updating the data file to version 16 ran longer than 0.3 seconds and was stopped; the file stays at version 15"},
+      {"", [](Books& b) { return b.host.migrate("CREATE TABLE extra (x); " + kEndless, 17); },
+       "Updating the data file to version 17 ran longer than 0.3 seconds and was stopped; the file stays at version 16"},
   };
   for (const auto& c : cases) {
     Books books;
@@ -142,7 +142,7 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
                               "(SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra') AS n")[0]["n"],
               0)
         << c.plant;
-    EXPECT_EQ(books.host.rows("PRAGMA user_version")[0]["user_version"], 15);
+    EXPECT_EQ(books.host.rows("PRAGMA user_version")[0]["user_version"], 16);
   }
 }
 

@@ -326,8 +326,8 @@ TEST_F(SqlCommands, PageReloadEndsATransactionItLeftOpen) {
 // permanent triggers then run for the page's ordinary writes.
 TEST(SqlSchema, MigratesThroughTheGuardAndServesThePage) {
   SqlHost host;
-  ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 15).value(), "null");
-  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 15);
+  ASSERT_EQ(host.migrate(std::string(final_schema_sql()), 16).value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA user_version")[0]["user_version"], 16);
   host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking')").value();
   host.batch(json::array({json::array({"INSERT INTO transactions (account_id, date, amount) VALUES (1, ?, ?)",
                                        json::array({"2024-01-02", 1250})}),

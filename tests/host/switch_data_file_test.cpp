@@ -84,7 +84,7 @@ class SwitchDataFile : public ::testing::Test {
 TEST_F(SwitchDataFile, EachModeMovesConnectionPathLockAndRecentList) {
   write_data_file(dir / "Other.sqlite3", 2);
   struct Case { const char* mode; const char* target; std::int64_t version; };
-  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 15}}) {
+  for (auto c : {Case{"saveas", "Copy.sorvik", 3}, Case{"open", "Other.sqlite3", 2}, Case{"new", "Fresh.sorvik", 16}}) {
     const fs::path before = *host.states.db.current_path.lock();
     const fs::path target = dir / c.target;
     EXPECT_EQ(host.call("db_switch", switch_args(c.mode, target)).value(), "null") << c.mode;
@@ -174,7 +174,7 @@ TEST_F(SwitchDataFile, ANewFileIsMadeWholeOrNotAtAll) {
       {
         auto conn = host.states.db.conn.lock();
         EXPECT_EQ(query_text(conn->get(), "PRAGMA journal_mode").value(), "wal");
-        EXPECT_EQ(query_user_version(*conn).value(), 15);
+        EXPECT_EQ(query_user_version(*conn).value(), 16);
       }
       EXPECT_EQ(read_recent_files(dir / "recent.json").front(), (full / "new.sorvik").string());
       disk.reset();

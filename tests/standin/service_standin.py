@@ -39,6 +39,12 @@ SimpleFIN Bridge
                                 "eur"; from its second download on, a same-day twin c-101 of the
                                 purchase is listed before it. One that begins "points-" gets a
                                 bank whose only account is kept in points.
+  GET  /simplefin/bridge/accounts?...&scene=NAME
+                                the same, with another bank's accounts, posted five days ago:
+                                "twins" (Twin Bank: two accounts named Checking, +10.00 and
+                                +20.00), "everyday" (Bank X: Everyday, -12.34 at Coffee House and
+                                +2500.00 payroll), "yen" (Bank X: Savings in JPY, +150000); in the
+                                older form without version 2 (the bank's "org", no connections)
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -69,6 +75,7 @@ A connection to the silent port is accepted and never answered.
 
 import base64
 import datetime
+from decimal import Decimal
 import http.server
 import json
 import os
@@ -227,6 +234,34 @@ def points_set():
 OTHER_BANKS = {"readings", "points"}
 
 
+SCENES = {
+    "twins": ("Twin Bank", [("acc-1111", "Checking", "USD", [("tw-1", "10.00", "Deposit")]),
+                            ("acc-2222", "Checking", "USD", [("tw-2", "20.00", "Deposit")])]),
+    "everyday": ("Bank X", [("chk", "Everyday", "USD", [("ev-1", "-12.34", "Coffee House"), ("ev-2", "2500.00", "Payroll")])]),
+    "yen": ("Bank X", [("sav", "Savings", "JPY", [("yen-1", "150000", "Deposit")])]),
+}
+
+
+def scene_set(scene, version2):
+    bank, listed = SCENES[scene]
+    now = int(time.time())
+    accounts = []
+    for account_id, name, currency, txns in listed:
+        transactions = [{"id": i, "posted": now - 5 * DAY, "amount": amount, "payee": payee, "description": payee.upper()}
+                        for i, amount, payee in txns]
+        balance = sum(Decimal(amount) for _, amount, _ in txns)
+        account = {"id": account_id, "name": name, "currency": currency, "balance": str(balance),
+                   "balance-date": now - 3600, "transactions": transactions}
+        if version2:
+            account["conn_id"] = "conn-" + scene
+        else:
+            account["org"] = {"domain": "bank.example", "name": bank}
+        accounts.append(account)
+    if version2:
+        return {"errlist": [], "connections": [{"conn_id": "conn-" + scene, "name": bank}], "accounts": accounts}
+    return {"errors": [], "accounts": accounts}
+
+
 def trading_days(count):
     days, day = [], LAST_TRADING_DAY
     while len(days) < count:
@@ -315,13 +350,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             bank = self.server.bridge.bank(authorization)
             if bank is None:
                 return self.answer(403, "Forbidden", "text/plain")
+            version2 = query.get("version") == "2"
+            if query.get("scene") in SCENES:
+                return self.answer(200, scene_set(query["scene"], version2))
             start = int(query.get("start-date", "0"))
             later = self.server.bridge.downloaded_before(authorization)
             if bank == "readings":
                 return self.answer(200, readings_set(start, later))
             if bank == "points":
                 return self.answer(200, points_set())
-            return self.answer(200, account_set(start, query.get("version") == "2", later))
+            return self.answer(200, account_set(start, version2, later))
         if path == "/query":
             return self.answer(200, quote_answer(query))
         if path == "/big":

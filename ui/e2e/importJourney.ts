@@ -9,7 +9,7 @@
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import type { Page } from "playwright-core";
+import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { quickenEncryptedMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
@@ -202,6 +202,13 @@ async function quickenJourney(page: Page): Promise<void> {
 async function ofxJourney(page: Page): Promise<void> {
   const ofx = fixture("bank.ofx");
   const before = await books(page);
+  // Everyday receives the Quicken file's checking account already: each import asks before it takes this bank account too.
+  const questions: string[] = [];
+  const answer = async (dialog: Dialog) => {
+    questions.push(dialog.message());
+    await dialog.accept();
+  };
+  page.on("dialog", answer);
   await chooseFile(page, "bank.ofx", ofx);
   assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warning");
   assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
@@ -210,6 +217,9 @@ async function ofxJourney(page: Page): Promise<void> {
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
   await undoImport(page, before);
   assert.equal(await importAgain(page, "bank.ofx", ofx, "Account …6789", "Everyday"), "4 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
+  page.off("dialog", answer);
+  const takesAnother = "“Everyday” already receives the downloads or files of another bank account, and would receive those of Account …6789 too.\nImport anyway? (Cancel to choose another target.)";
+  assert.deepEqual(questions, [takesAnother, takesAnother]);
   await importAnother(page);
   await chooseFile(page, "bank.ofx", ofx);
   await retarget(page, "Account …6789", "Everyday");

@@ -1,6 +1,7 @@
 // Accounts: the account list with cached balances, creation with an opening balance, and edits.
 // Names are stored trimmed, since transfers find their target account by the trimmed name.
 
+import { keepExternalId } from "./accountExternalIds";
 import type { Db } from "./db";
 import { saveTransaction } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
@@ -47,7 +48,7 @@ export function listAccounts(db: Db): Promise<AccountRow[]> {
   );
 }
 
-/** Creates the account and, for a non-zero opening balance, its reconciled opening transaction. */
+/** Creates the account (receiving the bank account of its external id) and, for a non-zero opening balance, its reconciled opening transaction. */
 export function createAccount(db: Db, account: NewAccount): Promise<number> {
   return db.tx(async (t) => {
     const id = await writeUniqueName("accounts", account.name, () =>
@@ -58,6 +59,7 @@ export function createAccount(db: Db, account: NewAccount): Promise<number> {
         account.externalId ?? null,
       ]),
     );
+    if (account.externalId) await keepExternalId(t, id, account.externalId);
     if (account.openingBalance) {
       await saveTransaction(t, {
         accountId: id,

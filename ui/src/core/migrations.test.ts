@@ -31,6 +31,7 @@ describe.each(driverFactories)("migrations on the $name road", ({ open }) => {
       "meta", "tags", "txn_tags", "txn_tags_tag", "fx_rates", "rules", "inv_txns_import_fp", "accounts_balance_ai",
       "accounts_balance_ad", "accounts_balance_au", "inv_txns_import_batch", "balance_snapshots", "balance_snapshots_asof",
       "accounts_balance_snap_ai", "accounts_balance_snap_ad", "accounts_balance_snap_au", "all_splits", "budgets", "loans",
+      "account_external_ids", "account_external_ids_account",
     ]);
     // Columns added by later migrations follow the table's first text as SQLite appends them.
     expect(stored.get("accounts")).toBe(
@@ -132,9 +133,29 @@ describe.each(driverFactories)("migrations on the $name road", ({ open }) => {
     expect(await amounts(db, "SELECT balance_cached AS v FROM accounts ORDER BY id")).toEqual([-1800, -300]);
   });
 
+  it("upgrade a version 15 file, each account receiving its bank account and each download's entry keeping its figures", async () => {
+    const db = await dbAtVersion(open, 15);
+    await db.exec(
+      [
+        "INSERT INTO accounts (id, name, type, external_id) VALUES (1, 'Zed', 'checking', 'sfin:c1:a'), (2, 'Alpha', 'checking', 'sfin:c1:a'), (3, 'Card', 'credit', '4111'), (4, 'Cash', 'cash', NULL), (5, 'Old', 'cash', '');",
+        "INSERT INTO transactions (id, account_id, date, amount, fitid) VALUES (1, 1, '2024-01-01', -1234, 'sfin:t1'), (2, 3, '2024-01-02', -500, 'F2'), (3, 4, '2024-01-03', 700, NULL);",
+      ].join("\n"),
+    );
+    await openDb(db.driver);
+    expect(await db.query("SELECT external_id, account_id FROM account_external_ids ORDER BY external_id")).toEqual([
+      { external_id: "4111", account_id: 3 },
+      { external_id: "sfin:c1:a", account_id: 2 },
+    ]);
+    expect(await db.query("SELECT id, bank_date, bank_amount FROM transactions ORDER BY id")).toEqual([
+      { id: 1, bank_date: "2024-01-01", bank_amount: -1234 },
+      { id: 2, bank_date: null, bank_amount: null },
+      { id: 3, bank_date: null, bank_amount: null },
+    ]);
+  });
+
   it("leave a file written by a later release alone", async () => {
     const later = await dbAtVersion(open, 0);
-    await later.exec("PRAGMA user_version = 16");
+    await later.exec("PRAGMA user_version = 17");
     await openDb(later.driver);
     expect(await later.get("SELECT COUNT(*) AS n FROM sqlite_master")).toEqual({ n: 0 });
   });

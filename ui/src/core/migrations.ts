@@ -1,4 +1,4 @@
-// The 15 migration scripts. Script n brings a file from version n - 1 to version n; openDb applies
+// The 16 migration scripts. Script n brings a file from version n - 1 to version n; openDb applies
 // the pending ones each time a file is opened.
 
 import type { Db } from "./db";
@@ -58,6 +58,14 @@ export const migrations: readonly string[] = [
     ...addColumns("budgets", "rollover", "rollover_from"),
     ...addColumns("recurring", "every", "day"),
     ...addColumns("loans", "io_periods"),
+  ],
+  [
+    ...addColumns("transactions", "bank_date", "bank_amount"),
+    ...create("account_external_ids", "account_external_ids_account"),
+    // Where two accounts claimed one bank account, the one the import matched first keeps it.
+    "INSERT OR IGNORE INTO account_external_ids (external_id, account_id) SELECT external_id, id FROM accounts WHERE external_id <> '' ORDER BY closed, name, id;",
+    // What the bank said at import is not known for what is booked: what is booked stands in for it.
+    "UPDATE transactions SET bank_date = date, bank_amount = amount WHERE fitid GLOB 'sfin:*';",
   ],
 ].map((statements) => statements.join("\n"));
 

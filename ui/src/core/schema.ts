@@ -5,7 +5,7 @@
 // A column added by a later migration is appended to its table's stored CREATE text as ", " and its
 // declaration, which is how SQLite rewrites the text on ALTER TABLE ADD COLUMN.
 
-const schemaVersion = 15;
+const schemaVersion = 16;
 
 interface Column {
   decl: string;
@@ -93,6 +93,10 @@ const schemaObjects: readonly SchemaObject[] = [
     { decl: "import_batch TEXT", since: 8 },
     { decl: "inl INTEGER NOT NULL DEFAULT 0", since: 12 },
     { decl: "category_id INTEGER REFERENCES categories(id)", since: 12 },
+    // A bank download's date and amount of the entry (in the account's minor units) as the bank
+    // last gave them; what a person makes of the entry since leaves them alone.
+    { decl: "bank_date TEXT", since: 16 },
+    { decl: "bank_amount INTEGER", since: 16 },
   ]),
   index("transactions_account_date", 1, "CREATE INDEX transactions_account_date ON transactions(account_id, date, id)"),
   index("transactions_date", 1, "CREATE INDEX transactions_date ON transactions(date)", 13),
@@ -251,6 +255,13 @@ const schemaObjects: readonly SchemaObject[] = [
     "payment INTEGER",
     { decl: "io_periods INTEGER NOT NULL DEFAULT 0 CHECK (io_periods >= 0)", since: 15 },
   ]),
+  // The bank accounts (by their `external_id` at the source) whose downloads and files an account
+  // receives: the one it was created for, and those a person imported into it. Each goes to one account.
+  table("account_external_ids", 16, [
+    "external_id TEXT PRIMARY KEY",
+    "account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE",
+  ]),
+  index("account_external_ids_account", 16, "CREATE INDEX account_external_ids_account ON account_external_ids(account_id)"),
 ];
 
 export function schemaObject(name: string): SchemaObject {

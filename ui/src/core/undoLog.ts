@@ -9,7 +9,7 @@ import { undoTriggersSql } from "./undoTriggers";
 /** The tracked tables; balance_snapshots is rebuilt, never undone. */
 export const undoTables: readonly string[] = [
   "accounts", "categories", "payees", "transactions", "splits", "securities", "prices", "inv_txns",
-  "lot_picks", "recurring", "tags", "txn_tags", "meta", "fx_rates", "rules", "budgets", "loans",
+  "lot_picks", "recurring", "tags", "txn_tags", "meta", "fx_rates", "rules", "budgets", "loans", "account_external_ids",
 ];
 
 const undoTablesSql = [

@@ -4,6 +4,10 @@
 // transaction the bank's figures through the ordinary save, inside the import's change, so a
 // transfer's other side follows and the import's undo puts the old figures back. Left as booked,
 // it explains part of the difference the balance check finds.
+//
+// What changed is told from the bank's figures as the entry was imported, which the books keep
+// with it, never from what a person made of the entry since: a correction in the register is no
+// change of the bank's. An entry booked without them (before they were kept) is compared as booked.
 
 import type { Db } from "../core/db";
 import { formatAmount, roundHalfUp } from "../core/money";
@@ -17,24 +21,52 @@ export interface Figures {
   amount: number;
 }
 
-/** A booked transaction and the figures the bank gives it now. */
+/** A booked transaction with the bank's figures for it when it was imported (null when not kept). */
+export interface BookedEntry extends Figures {
+  id: number;
+  bank_date: string | null;
+  bank_amount: number | null;
+}
+
+/** A booked transaction, the bank's figures for it when it was imported, and those it gives now. */
 export interface BankChange {
   id: number;
-  booked: Figures;
+  before: Figures;
   bank: Figures;
 }
 
-/** The change of the booked transaction when the bank's figures differ from it; none when they agree. */
-export function bankChange(booked: Figures & { id: number }, bank: Figures): BankChange | undefined {
-  if (booked.date === bank.date && booked.amount === bank.amount) return undefined;
-  return { id: booked.id, booked: { date: booked.date, amount: booked.amount }, bank };
+/** A transaction of a bank download written by an import, with the bank's figures for it. */
+export interface BookedFigures extends Figures {
+  id: number;
 }
 
-export function bankChangeNote({ booked, bank }: BankChange, currency: string): string {
+/** The change of the booked transaction when the bank's figures differ from those it was imported with; none when they agree. */
+export function bankChange(booked: BookedEntry, bank: Figures): BankChange | undefined {
+  const before =
+    booked.bank_date !== null && booked.bank_amount !== null ? { date: booked.bank_date, amount: booked.bank_amount } : { date: booked.date, amount: booked.amount };
+  if (before.date === bank.date && before.amount === bank.amount) return undefined;
+  return { id: booked.id, before, bank };
+}
+
+export function bankChangeNote({ before, bank }: BankChange, currency: string): string {
   const parts = [];
-  if (booked.date !== bank.date) parts.push(`${booked.date} → ${bank.date}`);
-  if (booked.amount !== bank.amount) parts.push(`${formatAmount(booked.amount, currency)} → ${formatAmount(bank.amount, currency)}`);
+  if (before.date !== bank.date) parts.push(`${before.date} → ${bank.date}`);
+  if (before.amount !== bank.amount) parts.push(`${formatAmount(before.amount, currency)} → ${formatAmount(bank.amount, currency)}`);
   return `changed since it was imported: ${parts.join(", ")}`;
+}
+
+/** Figures per statement: well inside what one statement may carry. */
+const figuresPerStatement = 5000;
+
+/** Keeps the bank's figures with the transactions an import wrote. */
+export async function recordBankFigures(db: Db, figures: readonly BookedFigures[]): Promise<void> {
+  for (let at = 0; at < figures.length; at += figuresPerStatement) {
+    const part = figures.slice(at, at + figuresPerStatement).map((f) => [f.id, f.date, f.amount]);
+    await db.run(
+      "UPDATE transactions SET bank_date = json_extract(f.value, '$[1]'), bank_amount = json_extract(f.value, '$[2]') FROM json_each(?) AS f WHERE transactions.id = json_extract(f.value, '$[0]')",
+      [JSON.stringify(part)],
+    );
+  }
 }
 
 const changesOf = (items: readonly PreviewItem[], ticked: boolean) => items.flatMap((i) => (i.change && i.include === ticked ? [i.change] : []));
@@ -81,9 +113,12 @@ async function rewriteOf(db: Db, change: BankChange): Promise<TxnInput> {
   };
 }
 
-/** Gives each booked transaction the bank's figures (its other sides following); answers how many. */
+/** Gives each booked transaction the bank's figures (its other sides following), and keeps them as the bank's; answers how many. */
 export async function takeBankFigures(db: Db, changes: readonly BankChange[]): Promise<number> {
-  for (const change of changes) await saveTransaction(db, await rewriteOf(db, change));
+  for (const change of changes) {
+    await saveTransaction(db, await rewriteOf(db, change));
+    await recordBankFigures(db, [{ id: change.id, ...change.bank }]);
+  }
   return changes.length;
 }
 

@@ -1,10 +1,11 @@
 // Entries of a bank account that the books already hold in another account than the preview's
 // target: the account its entries went to before (one chosen by hand, say, while this download
-// proposes a new one). Such an entry is never new. An account is where they went when it carries
-// the bank account's external id, or holds one of its entries with the same bank id, date and
+// proposes a new one). Such an entry is never new. An account is where they went when it receives
+// the bank account (its external id), or holds one of its entries with the same bank id, date and
 // amount: an id alone may come again in an unrelated account, as banks number each account apart.
 
 import type { AccountRow } from "../core/accounts";
+import { listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
 import { rescaleMinor } from "../core/money";
 import { rowsIn } from "./existingEntries";
@@ -30,7 +31,8 @@ export async function bookedElsewhere(db: Db, accounts: readonly AccountRow[], s
     [...entries.keys()],
   );
   const others = new Map(accounts.filter((a) => a.id !== targetId).map((a) => [a.id, a]));
-  const wentTo = new Set([...others.values()].filter((a) => source.externalId && a.external_id === source.externalId).map((a) => a.id));
+  const receivers = source.externalId ? (await listExternalIds(db)).filter((row) => row.external_id === source.externalId) : [];
+  const wentTo = new Set(receivers.map((row) => row.account_id).filter((id) => others.has(id)));
   for (const row of rows) {
     const entry = entries.get(row.fitid)!;
     const account = others.get(row.account_id);

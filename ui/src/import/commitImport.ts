@@ -7,11 +7,16 @@
 //
 // A bank download's changes the user took are given to the booked transactions while logging is
 // still on: the import's undo group puts the old figures back through their ordinary statements.
+// A download's new entries keep the bank's figures beside their own, for the next download.
+//
+// Every account the entries go to, made or chosen, receives the bank account of its file account
+// from then on (its external id), so that the next file or download of it goes there.
 //
 // A bank id is written only when it is free in the target account (already in the books or written
 // by this import), and an investment entry's fingerprint likewise: a ticked duplicate or a
 // statement that appears twice never fails the whole import on a unique index.
 
+import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import { utcToday } from "../core/dates";
@@ -20,18 +25,20 @@ import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
+import { nocase } from "../core/nocase";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../core/snapshots";
-import { takeBankFigures, takenChanges } from "./bankChanges";
+import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
+import { previewTargetRefusal } from "./targetFit";
 
 export interface ImportCounts {
   accountsCreated: number;
@@ -54,15 +61,28 @@ const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() ===
 /** The kept entries the commit writes as new rows: all but the changes taken for booked transactions. */
 const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include && i.status !== "changed");
 
-/** Refuses a new account without a name, or named like an account the books already hold. */
-export async function checkNewAccounts(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
+/**
+ * Refuses a target that cannot take its account of the file (another currency, investment entries
+ * and bank entries apart), a new account without a name or named like an account the books already
+ * hold, and one new account for two bank accounts of the file.
+ */
+export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
+  const stored = await listAccounts(db);
+  const newFor = new Map<string, string | undefined>();
   for (const account of accounts) {
+    const refusal = previewTargetRefusal(account, stored);
+    if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
     if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
+    const key = nocase(name);
+    if (newFor.has(key) && newFor.get(key) !== account.source.externalId) {
+      throw new Error(`Two accounts of the file would go into one new account named ${name}: give one of them another name`);
+    }
+    newFor.set(key, account.source.externalId);
   }
 }
 
@@ -138,6 +158,9 @@ class Committing {
     const flushWhenFull = () => {
       if (writer.size() > flushAbove) writer.buffer.send();
     };
+    // A download's entries keep the bank's figures, which its next download compares with.
+    const takesChanges = this.preview.parsed.format === "bank-sync";
+    const bankFigures: BookedFigures[] = [];
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
@@ -180,7 +203,8 @@ class Committing {
           importBatch: batchId,
           splits,
         };
-        await pushTransaction(writer, txn, await payees.get(item.payee), await tags.all(item.tags));
+        const id = await pushTransaction(writer, txn, await payees.get(item.payee), await tags.all(item.tags));
+        if (takesChanges && txn.fitid) bankFigures.push({ id, date: item.date, amount: rescale(item.amount) });
         this.counts.transactions++;
         flushWhenFull();
       }
@@ -203,6 +227,7 @@ class Committing {
       }
     }
     await writer.flush();
+    await recordBankFigures(this.db, bankFigures);
   }
 
   private async writeInvestment(
@@ -262,13 +287,16 @@ class Committing {
     return remembered(this.securityRows, id, async () => (await this.db.get<SecurityRow>("SELECT * FROM securities WHERE id = ?", [id]))!);
   }
 
+  /** The account the entries go to; it receives their bank account from now on. */
   private async target(account: PreviewAccount): Promise<number> {
-    if (account.targetId !== undefined) return account.targetId;
-    const name = account.name.trim();
-    // An account this import made for an earlier statement of the same account.
-    const made = await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]);
-    if (made) return made.id;
     const { source } = account;
+    const name = account.name.trim();
+    // Else an account this import made for an earlier statement of the same account.
+    const chosen = account.targetId ?? (await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]))?.id;
+    if (chosen !== undefined) {
+      if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
+      return chosen;
+    }
     this.counts.accountsCreated++;
     const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
     this.created.add(id);
@@ -315,7 +343,7 @@ async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] 
 /** Writes the kept entries of a reviewed import as one batch in one transaction; answers what it wrote. */
 export function commitImportPreview(db: Db, preview: ImportPreview): Promise<ImportCounts> {
   return db.tx(async (t) => {
-    await checkNewAccounts(t, preview.accounts);
+    await checkTargets(t, preview.accounts);
     const maxBefore = (await t.get<{ m: number }>("SELECT COALESCE(MAX(id), 0) AS m FROM transactions"))?.m ?? 0;
     const entries = preview.accounts.reduce((n, a) => n + a.txns.length + a.inv.length, 0);
     if (entries > rebuildSnapshotsAbove) await t.run("DELETE FROM balance_snapshots");

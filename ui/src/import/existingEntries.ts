@@ -3,14 +3,12 @@
 // and bank ids can meet), and its investment entries.
 
 import type { Db } from "../core/db";
+import type { BookedEntry } from "./bankChanges";
 import type { SqlParam } from "../core/dbDriver";
 import { pushTo } from "./listMap";
 import type { ParsedTxn } from "./parsedImport";
 
-export interface ExistingTxn {
-  id: number;
-  date: string;
-  amount: number;
+export interface ExistingTxn extends BookedEntry {
   fitid: string | null;
   import_fp: string | null;
   payee: string | null;
@@ -48,7 +46,7 @@ export async function existingTxnCount(db: Db, accountId: number): Promise<numbe
 /** Every bank transaction of the account; for a repeated bank id or fingerprint the last one read wins. */
 export async function readAllTxns(db: Db, accountId: number): Promise<ExistingTxns> {
   const rows = await db.query<ExistingTxn>(
-    "SELECT t.id, t.date, t.amount, t.fitid, t.import_fp, p.name AS payee FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.inv_id IS NULL",
+    "SELECT t.id, t.date, t.amount, t.fitid, t.import_fp, p.name AS payee, t.bank_date, t.bank_amount FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.inv_id IS NULL",
     [accountId],
   );
   const existing = emptyExisting();
@@ -75,7 +73,9 @@ export async function readFingerprintMatches(db: Db, accountId: number, entries:
       `SELECT import_fp, id, date, amount FROM transactions WHERE account_id = ? AND date BETWEEN ? AND ? AND import_fp IN (${placeholders(withFp.length)})`,
       [accountId, dates[0], dates[dates.length - 1], ...(withFp.map((e) => e.importFp) as SqlParam[])],
     );
-    for (const row of rows) into.byFp.set(row.import_fp, { id: row.id, date: row.date, amount: row.amount, fitid: null, import_fp: row.import_fp, payee: null });
+    for (const row of rows) {
+      into.byFp.set(row.import_fp, { id: row.id, date: row.date, amount: row.amount, fitid: null, import_fp: row.import_fp, payee: null, bank_date: null, bank_amount: null });
+    }
   }
 }
 
@@ -92,11 +92,11 @@ export async function rowsIn<T>(db: Db, sql: string, accountId: number, values: 
   return rows;
 }
 
-/** Large mode: the transactions that carry one of the bank ids, with their figures (a bank download compares them). */
+/** Large mode: the transactions that carry one of the bank ids, with their figures and the bank's (a bank download compares them). */
 export async function readBankIdMatches(db: Db, accountId: number, fitids: readonly string[], into: ExistingTxns): Promise<void> {
-  const rows = await rowsIn<{ fitid: string; id: number; date: string; amount: number }>(
+  const rows = await rowsIn<{ fitid: string; id: number; date: string; amount: number; bank_date: string | null; bank_amount: number | null }>(
     db,
-    "SELECT fitid, id, date, amount FROM transactions WHERE account_id = ? AND fitid",
+    "SELECT fitid, id, date, amount, bank_date, bank_amount FROM transactions WHERE account_id = ? AND fitid",
     accountId,
     fitids,
   );

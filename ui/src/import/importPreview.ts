@@ -41,6 +41,9 @@ import {
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
+import { newAccountName } from "./accountMatch";
+// The preview's callers find the proposed targets beside it.
+export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
@@ -92,16 +95,6 @@ const nearDays = 3;
 /** Share counts closer than this are the same. */
 const sameQty = 0.000001;
 
-/** One optional existing account per parsed account: by external id first, then by name in any case. */
-export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
-  const accounts = await listAccounts(db);
-  return parsed.accounts.map((source) => {
-    const byId = source.externalId ? accounts.find((a) => a.external_id === source.externalId) : undefined;
-    const name = (source.name ?? "Imported").toLowerCase();
-    return (byId ?? accounts.find((a) => a.name.toLowerCase() === name))?.id ?? null;
-  });
-}
-
 /** What the entries bound for one account share across the parsed accounts that go there. */
 interface Target {
   txnScope: FingerprintScope;
@@ -152,7 +145,7 @@ class Previewing {
   async account(source: ParsedAccount, targetId: number | undefined): Promise<PreviewAccount> {
     const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? source.name ?? "Imported";
+    const name = stored?.name ?? newAccountName(source, this.accounts);
     const key = name.toLowerCase();
     const target = this.target(stored, name, source.currency);
     const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);

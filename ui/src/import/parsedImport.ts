@@ -79,6 +79,8 @@ export interface ParsedAccount {
   type?: AccountType;
   currency?: string;
   externalId?: string;
+  /** A bank download's own id of the account: the end of its `externalId`, whatever connection key comes before it. */
+  bankAccountId?: string;
   txns: ParsedTxn[];
   inv: ParsedInv[];
   balance?: { amount: number; date: string };
@@ -123,6 +125,15 @@ export function newParsedImport(format: ImportFormat): ParsedImport {
 export function newParsedAccount(fields: Omit<ParsedAccount, "txns" | "inv"> = {}): ParsedAccount {
   return { ...fields, txns: [], inv: [] };
 }
+
+/** An investment account's statement, or a section that holds investment entries. */
+export const holdsInvestments = (account: ParsedAccount): boolean => account.type === "investment" || account.inv.length > 0;
+
+/** The name of an account the file does not name: investment entries apart from the rest, as the readers name them. */
+export const importedInvestmentsName = "Imported investments";
+
+/** The account's name in the file, or what the preview calls it when the file gives none. */
+export const fileAccountName = (account: ParsedAccount): string => account.name ?? (holdsInvestments(account) ? importedInvestmentsName : "Imported");
 
 /** The entry's splits: its own, or its category and transfer as the one split of an unsplit entry. */
 export const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>

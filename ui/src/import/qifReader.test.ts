@@ -42,6 +42,22 @@ describe("qifToParsedImport: accounts", () => {
     ]);
   });
 
+  it("gives bank records after investment records that no account record named the cash account before them, else one of their own", () => {
+    const after = (...lines: string[]) => qif(...lines).accounts.map((a) => [a.name, a.type, a.txns.length, a.inv.length]);
+    expect(after("!Type:Invst", "D1/2/24", "NBuy", "YAAPL", "Q376", "T12042", "^", "!Type:Bank", "D1/3/24", "T-5", "PCoffee", "^")).toEqual([
+      [undefined, "investment", 0, 1],
+      [undefined, "checking", 1, 0],
+    ]);
+    expect(after("!Type:Bank", "D1/2/24", "T-5", "^", "!Type:Invst", "D1/3/24", "NBuy", "^", "!Type:Cash", "D1/4/24", "T-6", "^")).toEqual([
+      [undefined, "checking", 2, 0],
+      ["Imported investments", "investment", 0, 1],
+    ]);
+    expect(after("!Account", "NSpend", "TBank", "^", "!Type:Invst", "D1/3/24", "NBuy", "^", "!Type:Bank", "D1/4/24", "T-6", "^")).toEqual([
+      ["Spend", "checking", 1, 0],
+      ["Imported investments", "investment", 0, 1],
+    ]);
+  });
+
   it("reads categories, securities and price lines, skipping the malformed ones", () => {
     const parsed = qif(
       "!Type:Cat", "NSalary", "I", "^", "NFood", "E", "^",

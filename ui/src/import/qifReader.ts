@@ -13,7 +13,7 @@ import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
 import { qifTradeAmount } from "./qifTradeAmount";
 import { SkippedRecords } from "./qifSkippedSections";
-import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
+import { importedInvestmentsName, newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 
@@ -31,9 +31,6 @@ export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
 };
 
 export const qifBankTypes: readonly string[] = ["bank", "ccard", "cash", "oth a", "oth l"];
-
-/** The account of investment records that follow a cash account's with no account record between; the host's QIF road names it alike. */
-const separateInvestmentsName = "Imported investments";
 
 export const qifIncomeCategories: Readonly<Record<string, string>> = {
   div: "Income:Dividends",
@@ -124,6 +121,10 @@ class QifReading {
   private sectionHeader = "";
   private readonly skipped = new SkippedRecords();
   private current: ParsedAccount | undefined;
+  /** The current account was named by an account record, not made for a section. */
+  private currentByRecord = false;
+  /** The cash account the last investment section left, and whether an account record named it. */
+  private cashBefore: [ParsedAccount | undefined, boolean] | undefined;
   private record = newRecord();
   /** The named accounts read so far, by lower-cased name. */
   private readonly named = new Map<string, ParsedAccount>();
@@ -166,9 +167,16 @@ class QifReading {
     if (lower.startsWith("!type:")) {
       this.section = lower.slice(6).trim();
       if (qifBankTypes.includes(this.section) || this.section === "invst") {
-        // Investment records after a cash account's, with no account record between: an account of their own.
+        // Investment records after a cash account's, with no account record between: an account of
+        // their own, which the host's QIF road names alike. Bank records after investment records
+        // that no account record named: the cash account before them, else a new unnamed one.
         const cashAccount = this.current?.type !== undefined && this.current.type !== "investment";
-        if (this.section === "invst" && cashAccount) this.current = this.namedAccount(separateInvestmentsName);
+        if (this.section === "invst" && cashAccount) {
+          this.cashBefore = [this.current, this.currentByRecord];
+          [this.current, this.currentByRecord] = [this.namedAccount(importedInvestmentsName), false];
+        } else if (this.section !== "invst" && this.current?.type === "investment" && !this.currentByRecord) {
+          [this.current, this.currentByRecord] = this.cashBefore ?? [undefined, false];
+        }
         const account = this.account();
         account.type ??= qifAccountTypes[this.section];
       }
@@ -220,6 +228,7 @@ class QifReading {
     if (this.section === "account") {
       if (!name) return;
       this.current = this.namedAccount(name);
+      this.currentByRecord = true;
       const type = qifAccountTypes[fields.get("T")?.trim().toLowerCase() ?? ""];
       if (type) this.current.type = type;
     } else if (qifBankTypes.includes(this.section)) {

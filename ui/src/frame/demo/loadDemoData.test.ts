@@ -12,7 +12,7 @@ import { demoAmount, demoPick, seededRandom } from "./seededRandom";
 
 // The digest of every row of the books built around 2024-06-30. It changes whenever anything that
 // the demonstration writes changes: a new value is right only when the change was meant.
-const goldenDigest = "fc565f11eb2dfd153a2ab39f54a380378bc77a84c7bdedbf52b7044ad3592d21";
+const goldenDigest = "d379ed25c7c4422a31846fa316278a384309d904010a07ac7cadab19e7d1edb1";
 
 /**
  * Every row of every table, each with its columns in name order (the host answers them so) and

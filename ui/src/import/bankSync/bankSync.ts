@@ -4,6 +4,7 @@
 // then to the time the download was asked for, not the time of the commit: a preview left open
 // for days must not lose what the bank posted in between.
 
+import { listExternalIds } from "../../core/accountExternalIds";
 import { listAccounts } from "../../core/accounts";
 import type { Db } from "../../core/db";
 import { getMeta, setMeta } from "../../core/meta";
@@ -40,7 +41,8 @@ export async function recordBankSync(db: Db, parsed: ParsedImport): Promise<void
 export async function fetchBankSync(db: Db, http: ServiceHttp, store: SecretStore, now = unixNow()): Promise<ParsedImport> {
   const last = await lastBankSync(db);
   const set = await fetchSimplefinAccounts(http, store, last !== null ? last - lateOverlap : now - firstReach);
-  const held = new Map((await listAccounts(db)).flatMap((a) => (a.external_id ? [[a.external_id, a.name] as const] : [])));
+  const names = new Map((await listAccounts(db)).map((a) => [a.id, a.name]));
+  const held = new Map((await listExternalIds(db)).map((row) => [row.external_id, names.get(row.account_id) ?? ""]));
   const parsed = simplefinToParsedImport(set, held);
   return { ...parsed, downloadedAt: now };
 }

@@ -83,6 +83,7 @@ describe("a SimpleFIN download as a parsed import", () => {
           type: "checking",
           currency: "USD",
           externalId: "sfin:conn-1:acct-1",
+          bankAccountId: "acct-1",
           txns: [
             { date: "2024-03-02", amount: -499, payee: "Coffee", memo: "COFFEE #12", fitid: "sfin:t1" },
             { date: "2024-03-03", amount: 250000, payee: "PAYROLL", fitid: "sfin:t3" },
@@ -95,6 +96,7 @@ describe("a SimpleFIN download as a parsed import", () => {
           type: "checking",
           currency: "JPY",
           externalId: "sfin:bank.example:yen",
+          bankAccountId: "yen",
           txns: [],
           inv: [],
           balance: { amount: 123450, date: "2024-03-31" },

@@ -15,6 +15,7 @@ import { toMinor } from "../../core/money";
 import { readPlainDecimal } from "../../core/plainDecimal";
 import { downloadIdPrefix } from "../bankIds";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
+import { namedApart } from "./twinAccounts";
 import { errorMessage } from "../../core/errorMessage";
 import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
@@ -135,6 +136,7 @@ function bankAccount(
     type: "checking",
     currency,
     externalId,
+    bankAccountId: given(account.id),
     txns: [],
     inv: [],
     balance: {
@@ -168,5 +170,6 @@ export function simplefinToParsedImport(set: SimplefinAccountSet, held: Readonly
     const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings, leftOut);
     if (account) parsed.accounts.push(account);
   }
+  parsed.accounts = namedApart(parsed.accounts);
   return leftOut.length > 0 ? { ...parsed, leftOut } : parsed;
 }

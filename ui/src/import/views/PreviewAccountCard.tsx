@@ -1,5 +1,5 @@
 // One account of the file in the preview: what it holds, where it goes (an account of the books or
-// a new one with its name and type), and its entries.
+// a new one with its name and type), why it cannot go there when it cannot, and its entries.
 
 import { type AccountType, accountTypes } from "../../core/accounts";
 import { useApp } from "../../kit/appContext";
@@ -7,6 +7,7 @@ import { accountTypeLabel } from "../../kit/accountTypeLabel";
 import type { PreviewAccount } from "../importPreview";
 import { previewAccountLine } from "../importScreenTexts";
 import type { EntryKind } from "../previewEdits";
+import { previewTargetRefusal } from "../targetFit";
 import { PreviewTable } from "./PreviewTable";
 
 interface PreviewAccountCardProps {
@@ -24,6 +25,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
   // A target an undo took away is shown as none until the preview is read again: set to a value
   // no option holds, the box would show nothing, and keep showing nothing once "" is its value.
   const target = accounts.some((a) => a.id === account.targetId) ? account.targetId : "";
+  const refusal = previewTargetRefusal(account, accounts);
   return (
     <div class="card preview-account">
       <div class="card-head">
@@ -65,6 +67,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
           )}
         </div>
       </div>
+      {refusal && <p class="warn-text">{refusal}</p>}
       <PreviewTable account={account} onInclude={onInclude} />
     </div>
   );

@@ -11,7 +11,8 @@ import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../cor
 import { ask, pickPath, preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
 import { reconciledAmong, takenChanges } from "../bankChanges";
-import { checkNewAccounts, type ImportCounts } from "../commitImport";
+import { otherBankAccountQuestion } from "../bankIdentities";
+import { checkTargets, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
@@ -156,7 +157,9 @@ export function useImportFlow() {
     patch({ error: "" });
     try {
       ensureBooksUnchanged(db, readAt);
-      await checkNewAccounts(db, preview.accounts);
+      await checkTargets(db, preview.accounts);
+      const shared = await otherBankAccountQuestion(db, preview);
+      if (shared && !(await ask(shared))) return;
       const reconciled = await reconciledAmong(db, takenChanges(preview.accounts));
       if (reconciled > 0 && !(await ask(reconciledChangesQuestion(reconciled)))) return;
       if (!(await preImportBackup())) return;

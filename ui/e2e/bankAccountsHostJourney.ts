@@ -1,0 +1,188 @@
+// Which account a bank download or a file goes to, on the host road: the built page in Debian's
+// chromium with its commands answered by the real host (host_pipe, trusting only the loopback
+// stand-in's CA), a login keyring, and the stand-in's SimpleFIN Bridge answering other banks.
+// Each is tried twice, a second download or file after the first:
+// - two accounts of one name at one bank go into two accounts, told apart by their ids' ends;
+// - an account chosen by hand receives the download from then on, also after it is renamed and
+//   the version probe fails (the bank then answers in the older form, under another key);
+// - a person's correction of a booked entry is no change of the bank's;
+// - a download in yen never goes into an account kept in dollars: refused in words when chosen,
+//   a yen account of its own proposed, its balance checked in yen;
+// - a QIF file of investment records alone never goes into the checking account "Imported".
+// With a FOLDER it writes screenshots of the preview cards there at 960×600 and 1360×900.
+// Usage: tsx e2e/bankAccountsHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> [FOLDER]
+
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import type { Page } from "playwright-core";
+import { createAccount, listAccounts, updateAccount } from "../src/core/accounts";
+import { saveTransaction } from "../src/core/transactions";
+import { chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses } from "./importSteps";
+import { eventually, until } from "./pageSteps";
+import { startServiceJourney } from "./serviceJourney";
+
+const [dist, tool, script, shots] = process.argv.slice(2);
+if (!dist || !tool || !script) throw new Error("usage: bankAccountsHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> [FOLDER]");
+
+const journey = await startServiceJourney(dist, tool, script);
+const { standin, books } = journey;
+
+// The stand-in's bank for the next download, and whether its version probe fails once.
+let scene = "";
+let probeFails = false;
+const accountsAsked: URL[] = [];
+
+async function shot(page: Page, name: string, show: string): Promise<void> {
+  if (!shots) return;
+  for (const [width, height] of [[960, 600], [1360, 900]]) {
+    await page.setViewportSize({ width, height });
+    await page.locator(show).first().scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${shots}/${name}-${width}.png` });
+  }
+}
+
+/** Downloads from the main page of the import view (after a result or a preview, from a fresh one). */
+async function download(page: Page, from: string): Promise<void> {
+  scene = from;
+  const fresh = page.getByRole("button", { name: /^(Import another file|Start over)$/ });
+  if (await fresh.count()) await fresh.click();
+  await page.getByRole("button", { name: "Download new transactions" }).click();
+  await page.locator(".import .file-name", { hasText: "SimpleFIN Bridge" }).waitFor();
+  await page.locator(".preview-account").first().waitFor();
+}
+
+const targetOf = (page: Page, heading: string) => previewCard(page, heading).getByLabel(`Target of ${heading}`).locator("option:checked").innerText();
+const accountsHeld = async () => (await listAccounts(books)).map((a) => `${a.name} ${a.currency} ${a.balance}`).sort();
+
+/** Retargets, and waits until the preview was read again for the new target: a new account's fields show only for a new account. */
+async function retargetRead(page: Page, heading: string, target: string): Promise<void> {
+  await retarget(page, heading, target);
+  const fields = previewCard(page, heading).getByLabel(`New account name for ${heading}`);
+  await eventually(() => fields.count(), target === "Create new account" ? 1 : 0);
+}
+
+/** The page read again, as after a change of the books outside it (an account added or renamed in another window). */
+async function reopen(page: Page): Promise<void> {
+  await page.reload();
+  await openImport(page);
+}
+
+try {
+  const { page, problems } = await journey.openPage((args) => {
+    const url = new URL(args.url);
+    if (url.pathname.endsWith("/info") && probeFails) {
+      probeFails = false;
+      return { ...args, url: `${standin.origin}/status/503` };
+    }
+    if (url.pathname.endsWith("/accounts")) {
+      url.searchParams.set("scene", scene);
+      accountsAsked.push(url);
+    }
+    return { ...args, url: url.toString() };
+  });
+  await openImport(page);
+  const card = page.locator(".bank-sync-card");
+  await card.getByLabel("SimpleFIN setup token").fill(Buffer.from(`${standin.origin}/simplefin/claim/${randomUUID()}`).toString("base64"));
+  await card.getByRole("button", { name: "Connect", exact: true }).click();
+  await card.getByText("Connected").waitFor();
+
+  // Twins: two accounts, each with its own balance check; the second download finds them both.
+  const twins = ["Twin Bank – Checking …1111", "Twin Bank – Checking …2222"];
+  await download(page, "twins");
+  for (const heading of twins) assert.equal(await targetOf(page, heading), "Create new account");
+  await shot(page, "twins", ".preview-account");
+  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  const checks = async () => (await page.locator(".card.check p").allInnerTexts()).map((text) => text.replace(/\d{4}-\d\d-\d\d/, "DATE"));
+  await eventually(checks, ["✓ Balance on DATE matches the bank ($10.00).", "✓ Balance on DATE matches the bank ($20.00)."]);
+  await download(page, "twins");
+  for (const heading of twins) assert.equal(await targetOf(page, heading), heading);
+  assert.equal(await footer(page).innerText(), "0 items will be imported · 2 likely duplicates skipped");
+  assert.deepEqual(await accountsHeld(), [`${twins[0]} USD 1000`, `${twins[1]} USD 2000`]);
+
+  // A target chosen by hand receives the download from then on.
+  const mine = await createAccount(books, { name: "My Checking", type: "checking" });
+  await reopen(page);
+  const everyday = "Bank X – Everyday";
+  await download(page, "everyday");
+  assert.equal(await targetOf(page, everyday), "Create new account");
+  await retargetRead(page, everyday, "My Checking");
+  assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await download(page, "everyday");
+  assert.equal(await targetOf(page, everyday), "My Checking");
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+  assert.ok(await importButton(page).isDisabled());
+  await shot(page, "chosen-again", ".preview-account");
+
+  // Renamed, and the version probe fails once: the download comes in the older form, under the
+  // bank's domain in place of the connection; it still goes to the account that received it.
+  await updateAccount(books, mine, { name: "Everyday" });
+  await reopen(page);
+  probeFails = true;
+  await download(page, "everyday");
+  assert.equal(accountsAsked.at(-1)!.searchParams.get("version"), null);
+  assert.equal(await targetOf(page, everyday), "Everyday");
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+
+  // A person's correction (a tip added in the register) is kept: the bank changed nothing.
+  const [coffee] = await books.query<{ id: number; date: string }>("SELECT t.id, t.date FROM transactions t JOIN payees p ON p.id = t.payee_id WHERE p.name = 'Coffee House'");
+  await saveTransaction(books, { id: coffee.id, accountId: mine, date: coffee.date, payee: "Coffee House", splits: [{ amount: -1500 }] });
+  await reopen(page);
+  for (const again of [1, 2]) {
+    await download(page, "everyday");
+    assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"], `download ${again}`);
+    assert.equal(await footer(page).innerText(), "0 items will be imported · 2 likely duplicates skipped");
+  }
+  assert.deepEqual(await accountsHeld(), ["Everyday USD 248500", `${twins[0]} USD 1000`, `${twins[1]} USD 2000`]);
+
+  // Yen: refused in words in a dollar account, a yen account of its own proposed and checked in yen.
+  await createAccount(books, { name: "Bank X – Savings", type: "savings" });
+  await reopen(page);
+  const savings = "Bank X – Savings";
+  await download(page, "yen");
+  assert.equal(await targetOf(page, savings), "Create new account");
+  assert.equal(await previewCard(page, savings).getByLabel(`New account name for ${savings}`).inputValue(), "Bank X – Savings (JPY)");
+  await retargetRead(page, savings, "Bank X – Savings");
+  const refusal = "Bank X – Savings is in JPY and “Bank X – Savings” is kept in USD: choose an account in JPY, or create a new one.";
+  await until(() => previewCard(page, savings).locator(".warn-text"), refusal);
+  await shot(page, "yen-refused", ".preview-account");
+  await importButton(page).click();
+  await page.locator(".import .card.error", { hasText: refusal }).waitFor();
+  await retargetRead(page, savings, "Create new account");
+  assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
+  await eventually(checks, ["✓ Balance on DATE matches the bank (¥150,000)."]);
+  await shot(page, "yen-result", ".card.check");
+  await download(page, "yen");
+  assert.equal(await targetOf(page, savings), "Bank X – Savings (JPY)");
+  assert.deepEqual(await statuses(page), ["Duplicate"]);
+  assert.ok((await accountsHeld()).includes("Bank X – Savings (JPY) JPY 150000"));
+
+  // Investment records without an account after bank records without one: an investment account of their own.
+  await page.getByRole("button", { name: "Start over" }).click();
+  await chooseFile(page, "bank.qif", "!Type:Bank\r\nD1/3/24\r\nT-4.50\r\nPCoffee\r\n^\r\n");
+  assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
+  for (const again of [1, 2]) {
+    await importAnother(page);
+    await chooseFile(page, `buy-${again}.qif`, `!Type:Invst\r\nD1/${again + 3}/24\r\nNBuy\r\nYAAPL\r\nQ376\r\nI32.0266\r\nT12042.00\r\n^\r\n`);
+    const heading = "Account in file";
+    assert.equal(await targetOf(page, heading), again === 1 ? "Create new account" : "Imported investments");
+    if (again === 1) {
+      const investments = previewCard(page, heading);
+      assert.equal(await investments.getByLabel(`New account name for ${heading}`).inputValue(), "Imported investments");
+      assert.equal(await investments.getByLabel(`New account type for ${heading}`).inputValue(), "investment");
+      await retargetRead(page, heading, "Imported");
+      await until(() => investments.locator(".warn-text"), "The account in the file holds investment entries and “Imported” is no investment account: choose an investment account, or create a new one.");
+      await shot(page, "investments-refused", ".preview-account");
+      await retargetRead(page, heading, "Create new account");
+    }
+    assert.match(await importPreview(page), /^0 transactions and 1 investment transaction imported; 0 skipped; [01] accounts? created\.$/);
+  }
+  const kinds = await books.query("SELECT a.name, a.type, (SELECT COUNT(*) FROM inv_txns i WHERE i.account_id = a.id) AS inv FROM accounts a WHERE a.name LIKE 'Imported%' ORDER BY a.id");
+  assert.deepEqual(kinds, [
+    { name: "Imported", type: "checking", inv: 0 },
+    { name: "Imported investments", type: "investment", inv: 2 },
+  ]);
+  assert.deepEqual(problems, []);
+  console.log("bank accounts journey on the host: twins apart, a chosen target kept through a rename and a failed probe, a correction kept, yen kept in yen, investments apart");
+} finally {
+  await journey.close();
+}

@@ -1,0 +1,73 @@
+// Where each account of a file or download goes when nobody chose: the account of the books that
+// receives its bank account (under any connection key, for a download), else for a download the
+// account that holds its entries' bank ids, else the account of its name that receives no other
+// bank account. Only an account that fits it (its currency, investment or not) is ever proposed.
+
+import { type AccountRow, listAccounts } from "../core/accounts";
+import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
+import type { Db } from "../core/db";
+import { nocase } from "../core/nocase";
+import { accountTypeLabel } from "../kit/accountTypeLabel";
+import { sameBankAccount } from "./bankIdentities";
+import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
+import { fitsTarget } from "./targetFit";
+
+/** Bank ids of a download's account looked up among the booked ones: enough to tell its account. */
+const bankIdsAsked = 500;
+
+/** The one account that receives the file account's bank account: by its identifier, else as the same bank account under another key. */
+function byIdentity(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[]): AccountRow | undefined {
+  const exact = held.find((row) => row.external_id === source.externalId);
+  if (exact) return fitting.find((a) => a.id === exact.account_id);
+  const holders = new Set(held.filter((row) => sameBankAccount(row.external_id, source)).map((row) => row.account_id));
+  return holders.size === 1 ? fitting.find((a) => holders.has(a.id)) : undefined;
+}
+
+/** The account that holds more of the download's bank ids than any other. */
+async function byBookedEntries(db: Db, source: ParsedAccount, fitting: readonly AccountRow[]): Promise<AccountRow | undefined> {
+  const fitids = source.txns.flatMap((t) => (t.fitid ? [t.fitid] : [])).slice(0, bankIdsAsked);
+  if (fitids.length === 0) return undefined;
+  const counts = await db.query<{ account_id: number; n: number }>(
+    "SELECT account_id, COUNT(*) AS n FROM transactions WHERE fitid IN (SELECT value FROM json_each(?)) GROUP BY account_id ORDER BY n DESC",
+    [JSON.stringify(fitids)],
+  );
+  const [first, second] = counts.filter((c) => fitting.some((a) => a.id === c.account_id));
+  return first && first.n !== second?.n ? fitting.find((a) => a.id === first.account_id) : undefined;
+}
+
+/** The account of the file account's name (in any case), unless it receives another bank account. */
+function byName(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[]): AccountRow | undefined {
+  const name = fileAccountName(source).toLowerCase();
+  const receivesOther = (a: AccountRow) => !!source.externalId && held.some((row) => row.account_id === a.id);
+  return fitting.find((a) => a.name.toLowerCase() === name && !receivesOther(a));
+}
+
+/** One optional existing account per parsed account. */
+export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
+  const accounts = await listAccounts(db);
+  const held = await listExternalIds(db);
+  const matched: (number | null)[] = [];
+  for (const source of parsed.accounts) {
+    const fitting = accounts.filter((a) => fitsTarget(source, a));
+    const found =
+      byIdentity(source, fitting, held) ??
+      (parsed.format === "bank-sync" ? await byBookedEntries(db, source, fitting) : undefined) ??
+      byName(source, fitting, held);
+    matched.push(found?.id ?? null);
+  }
+  return matched;
+}
+
+/**
+ * The name the preview proposes for a new account: the file's, unless an account of the books that
+ * cannot take it holds that name; then followed by what tells them apart, its currency or its type.
+ */
+export function newAccountName(source: ParsedAccount, accounts: readonly AccountRow[]): string {
+  const name = fileAccountName(source);
+  const taken = (text: string) => accounts.find((a) => nocase(a.name) === nocase(text));
+  const holder = taken(name);
+  if (!holder || fitsTarget(source, holder)) return name;
+  const apart = source.currency && source.currency !== holder.currency ? source.currency : accountTypeLabel(source.type ?? "checking");
+  const named = `${name} (${apart})`;
+  return taken(named) ? name : named;
+}

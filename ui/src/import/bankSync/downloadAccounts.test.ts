@@ -1,0 +1,113 @@
+import { describe, expect, it } from "vitest";
+import { updateAccount } from "../../core/accounts";
+import type { Db } from "../../core/db";
+import type { DbDriver } from "../../core/dbDriver";
+import { openDb } from "../../core/openDb";
+import { saveTransaction } from "../../core/transactions";
+import { installUndo } from "../../core/undoLog";
+import { driverFactories, fileContent } from "../../platform/testSupport";
+import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "../../platform/simplefinAccounts";
+import type { ParsedImport } from "../parsedImport";
+import { setNewAccount } from "../previewEdits";
+import { commitReadPreview, readPreview } from "../previewReading";
+import { simplefinToParsedImport } from "./simplefinImport";
+
+const day = (date: string) => Date.parse(`${date}T12:00:00Z`) / 1000;
+const posted = (id: string, date: string, amount: string, payee: string): SimplefinTransaction => ({ id, posted: day(date), amount, payee });
+const bankAccount = (fields: SimplefinAccount): SimplefinAccount => ({ currency: "USD", balance: "0", "balance-date": day("2024-03-31"), transactions: [], ...fields });
+const download = (set: SimplefinAccountSet): ParsedImport => ({ ...simplefinToParsedImport(set), downloadedAt: day("2024-03-31") });
+
+async function books(open: () => Promise<DbDriver>): Promise<Db> {
+  const db = await openDb(await open());
+  await installUndo(db);
+  return db;
+}
+
+const importInto = async (db: Db, parsed: ParsedImport, targets?: (number | null)[]) => commitReadPreview(db, await readPreview(db, parsed, targets));
+
+const accountsHeld = (db: Db) =>
+  db.query("SELECT a.name, COUNT(t.id) AS entries, a.balance_cached AS balance FROM accounts a LEFT JOIN transactions t ON t.account_id = a.id GROUP BY a.id ORDER BY a.id");
+
+describe.each(driverFactories)("the accounts of a bank download on the $name road", ({ open }) => {
+  const twins = (ids: [string, string]) =>
+    download({
+      connections: [{ conn_id: "c1", name: "Twin Bank" }],
+      accounts: [
+        bankAccount({ id: ids[0], name: "Checking", conn_id: "c1", balance: "10.00", transactions: [posted("t1", "2024-03-01", "10.00", "In")] }),
+        bankAccount({ id: ids[1], name: "Checking", conn_id: "c1", balance: "20.00", transactions: [posted("t2", "2024-03-02", "20.00", "In")] }),
+      ],
+    });
+
+  it.each([
+    ["ends of their ids", ["acc-1111", "acc-2222"], ["Twin Bank – Checking …1111", "Twin Bank – Checking …2222"]],
+    ["whole ids where those ends agree", ["a-1111", "b-1111"], ["Twin Bank – Checking …a-1111", "Twin Bank – Checking …b-1111"]],
+  ] as const)("of one name are told apart by the %s, each into an account of its own, again next time", async (_, ids, names) => {
+    const db = await books(open);
+    expect(await importInto(db, twins([...ids]))).toMatchObject({ accountsCreated: 2, transactions: 2 });
+    const held = [
+      { name: names[0], entries: 1, balance: 1000 },
+      { name: names[1], entries: 1, balance: 2000 },
+    ];
+    expect(await accountsHeld(db)).toEqual(held);
+    expect(await importInto(db, twins([...ids]))).toMatchObject({ accountsCreated: 0, transactions: 0, skipped: 2 });
+    expect(await accountsHeld(db)).toEqual(held);
+  });
+
+  it("are never merged into one new account under one name: the import says so and writes nothing", async () => {
+    const db = await books(open);
+    const read = await readPreview(db, twins(["acc-1111", "acc-2222"]));
+    const sameName = setNewAccount(setNewAccount(read.value, 0, { name: "Checking" }), 1, { name: "checking" });
+    const before = await fileContent(db);
+    await expect(commitReadPreview(db, { ...read, value: sameName })).rejects.toThrow(
+      "Two accounts of the file would go into one new account named checking: give one of them another name",
+    );
+    expect(await fileContent(db)).toEqual(before);
+  });
+
+  // Protocol version 2 names the connection; version 1, answered when the version probe fails, names the bank's domain.
+  const everyday = (fields: Partial<SimplefinAccount>, transactions: SimplefinTransaction[]): SimplefinAccountSet => ({
+    connections: [{ conn_id: "CON-1", name: "Bank X" }],
+    accounts: [bankAccount({ id: "chk", name: "Everyday", conn_id: "CON-1", transactions, ...fields })],
+  });
+  const booked = [posted("t1", "2024-03-01", "-12.34", "Coffee House"), posted("t2", "2024-03-02", "2500.00", "Payroll")];
+  const versionOne = { conn_id: undefined, org: { domain: "bankx.example", name: "Bank X" } };
+
+  it.each([
+    ["in the older protocol's form, under another connection key", everyday(versionOne, booked)],
+    ["under another account id, by its entries' bank ids", everyday({ ...versionOne, id: "chk-2" }, [...booked, posted("t3", "2024-03-03", "-5.00", "Kiosk")])],
+  ])("go to the renamed account that received them, %s", async (_, again) => {
+    const db = await books(open);
+    const { accountIds } = await importInto(db, download(everyday({}, booked)));
+    await updateAccount(db, accountIds[0], { name: "Everyday" });
+
+    const [account] = (await readPreview(db, download(again))).value.accounts;
+    expect(account.targetId).toBe(accountIds[0]);
+    expect(account.txns.map((t) => t.status)).toEqual(["duplicate", "duplicate", "new"].slice(0, account.txns.length));
+    expect(await importInto(db, download(again))).toMatchObject({ accountsCreated: 0 });
+    expect(await accountsHeld(db)).toEqual([{ name: "Everyday", entries: account.txns.length, balance: account.txns.length === 2 ? 248766 : 248266 }]);
+    // Both keys lead there from now on.
+    expect((await readPreview(db, download(everyday({}, booked)))).value.accounts[0].targetId).toBe(accountIds[0]);
+    expect((await readPreview(db, download(again))).value.accounts[0].targetId).toBe(accountIds[0]);
+  });
+
+  it("keep a person's correction: only what the bank changed since the import is a change", async () => {
+    const db = await books(open);
+    const coffee = (amount: string) => download(everyday({}, [posted("c-1", "2024-03-01", amount, "Coffee House")]));
+    const { accountIds } = await importInto(db, coffee("-12.34"));
+    const [{ id }] = await db.query<{ id: number }>("SELECT id FROM transactions");
+    const correct = (amount: number) => saveTransaction(db, { id, accountId: accountIds[0], date: "2024-03-01", payee: "Coffee House", splits: [{ amount }] });
+    const amountBooked = async () => (await db.get<{ amount: number }>("SELECT amount FROM transactions WHERE id = ?", [id]))?.amount;
+    const shown = async (amount: string) => (await readPreview(db, coffee(amount))).value.accounts[0].txns.map((t) => [t.status, t.include, t.note]);
+
+    await correct(-1500);
+    expect(await shown("-12.34")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+    await importInto(db, coffee("-12.34"));
+    expect(await amountBooked()).toBe(-1500);
+
+    expect(await shown("-12.99")).toEqual([["changed", true, "changed since it was imported: -12.34 → -12.99"]]);
+    await importInto(db, coffee("-12.99"));
+    expect(await amountBooked()).toBe(-1299);
+    await correct(-1600);
+    expect(await shown("-12.99")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+  });
+});

@@ -1,0 +1,33 @@
+// Accounts of one download that share a name (two "Checking" accounts at one bank) would go into one
+// account of the books: each gets the end of its account id after its name, as OFX files name
+// their accounts by the last four characters of the number, or the whole id where those agree too.
+
+import { nocase } from "../../core/nocase";
+import { cleanServiceText } from "../../platform/cleanServiceText";
+import type { ParsedAccount } from "../parsedImport";
+
+const shownCharacters = 4;
+
+/** The names, in the books' comparison, that more than one of the accounts has. */
+function sharedNames(accounts: readonly ParsedAccount[]): Set<string> {
+  const seen = new Set<string>();
+  const shared = new Set<string>();
+  for (const { name = "" } of accounts) (seen.has(nocase(name)) ? shared : seen).add(nocase(name));
+  return shared;
+}
+
+const sharesName = (shared: Set<string>, { name = "" }: ParsedAccount) => shared.has(nocase(name));
+
+/** The account named by its name and the end of its account id (all of it when `length` is absent). */
+function withId(account: ParsedAccount, length?: number): ParsedAccount {
+  const id = cleanServiceText(account.bankAccountId);
+  return { ...account, name: `${account.name} …${length === undefined ? id : id.slice(-length)}` };
+}
+
+/** The accounts, those that share a name told apart by their account ids. */
+export function namedApart(accounts: readonly ParsedAccount[]): ParsedAccount[] {
+  const twins = sharedNames(accounts);
+  const short = accounts.map((a) => (sharesName(twins, a) ? withId(a, shownCharacters) : a));
+  const stillTwins = sharedNames(short);
+  return short.map((a, i) => (a !== accounts[i] && sharesName(stillTwins, a) ? withId(accounts[i]) : a));
+}
