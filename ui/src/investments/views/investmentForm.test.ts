@@ -18,6 +18,11 @@ describe("the investment entry form", () => {
     ["USD", { ...buy, action: "sell" as const }, 12005],
     ["USD", { ...buy, action: "reinv" as const }, 12500],
     ["BHD", { ...buy, fee: "" }, 125000],
+    // Shares × price rounded exactly, halves up, as by hand.
+    ["USD", { ...buy, qty: "5.1", price: "450.25", fee: "" }, 229628],
+    ["USD", { ...buy, action: "sell" as const, qty: "5.1", price: "450.25", fee: "" }, 229628],
+    ["USD", { ...buy, qty: "3", price: "1.005", fee: "" }, 302],
+    ["USD", { ...buy, action: "sell" as const, qty: "3", price: "1.005", fee: "0.01" }, 301],
   ])("works the amount out in %s", (cur, typed, minor) => {
     expect(autoAmount(typed, cur)).toBe(minor);
   });
