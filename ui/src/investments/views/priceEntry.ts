@@ -3,9 +3,8 @@
 
 import { parseDate } from "../../core/dates";
 import type { Db } from "../../core/db";
-import { parseNumber } from "../../core/money";
+import { parseTypedNumber } from "../../core/money";
 import type { Holding } from "../holdings";
-import { parsePrice } from "../priceCsv";
 import { setPrice } from "../priceLookup";
 import { changePercent } from "./portfolioText";
 
@@ -18,7 +17,7 @@ export function heldPrices(holdings: readonly Holding[]): Map<number, number> {
 
 /** "+10.0%" for a typed price against the held one; empty without both. */
 export function typedChange(typed: string | undefined, held: number | undefined): string {
-  const price = parseNumber(typed);
+  const price = parseTypedNumber(typed);
   if (price === null || price === 0 || held === undefined || held === 0) return "";
   return changePercent(price, held, 1);
 }
@@ -29,8 +28,8 @@ export async function saveTypedPrices(db: Db, dateText: string, typed: ReadonlyM
   if (date === null) throw new Error("Invalid date");
   for (const [securityId, text] of [...typed].sort(([a], [b]) => a - b)) {
     if (text.trim() === "") continue;
-    const price = parsePrice(text);
-    if (price === null || price === 0) throw new Error(`“${text}” is not a price`);
+    const price = parseTypedNumber(text);
+    if (price === null || price <= 0) throw new Error(`“${text}” is not a price`);
     await setPrice(db, securityId, date, price);
   }
 }
