@@ -114,6 +114,20 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
     ]);
   });
 
+  it("chooses no lots for a sale at average cost, which takes the average cost of every share held", async () => {
+    const books = await investBooks(open, "average");
+    const [first, second] = await writeEntries(books, [
+      ["2025-01-02", "buy", 10, 10000],
+      ["2025-02-03", "buy", 10, 20000],
+    ]);
+    const secs = await listSecurities(books.db);
+    const sale = form({ action: "sell", qty: "4", price: "25", lotMode: "specific", lotShares: { [second]: "4" } });
+    await saveInvestmentForm(books.db, books.account, sale, secs, "USD", "average");
+    expect(await books.db.query("SELECT * FROM lot_picks")).toEqual([]);
+    const gains = await realizedGains(books.db, "2025-01-01", "2025-12-31");
+    expect(gains.map((g) => [g.lotId, g.qty, g.cost])).toEqual([[first, 4, 6000]]);
+  });
+
   it("asks before a sale of more shares than the account holds on the sale's date, saying what becomes of the shares beyond", async () => {
     const books = await investBooks(open);
     await writeEntries(books, [

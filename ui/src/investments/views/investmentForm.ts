@@ -7,7 +7,7 @@ import { parseDate } from "../../core/dates";
 import { checkedMinor, parseTypedMoney, parseTypedNumber, typedMoney } from "../../core/money";
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
-import type { LotPick } from "../lots";
+import type { CostBasisMethod, LotPick } from "../lots";
 import { ensureSecurity, type SecurityRow } from "../securities";
 
 export type LotMode = "fifo" | "specific";
@@ -101,8 +101,16 @@ export interface ReadInvestment {
   entry: Omit<InvTxnInput, "accountId" | "securityId">;
 }
 
-/** The form read for a save; refuses an entry without a date or symbol, and a split that would wipe the position. */
-export function readInvestmentForm(form: InvestmentForm, cur: string): ReadInvestment {
+/** Whether a sale chooses its lots: at average cost it takes the average cost of every share held, and lots would be stored unused. */
+export function choosesLots(method: CostBasisMethod): boolean {
+  return method !== "average";
+}
+
+/**
+ * The form read for a save in an account of the cost-basis method; refuses an entry without a date
+ * or symbol, and a split that would wipe the position.
+ */
+export function readInvestmentForm(form: InvestmentForm, cur: string, method: CostBasisMethod = "fifo"): ReadInvestment {
   const date = parseDate(form.date);
   const symbol = form.symbol.trim().toUpperCase();
   if (date === null || symbol === "") throw new Error("Date and security are required");
@@ -112,13 +120,20 @@ export function readInvestmentForm(form: InvestmentForm, cur: string): ReadInves
   return {
     symbol,
     name: form.name.trim() || symbol,
-    entry: { ...numbers, date, memo: form.memo.trim() === "" ? null : form.memo, lots: lotPicks(form, "save") },
+    entry: { ...numbers, date, memo: form.memo.trim() === "" ? null : form.memo, lots: choosesLots(method) ? lotPicks(form, "save") : undefined },
   };
 }
 
 /** Saves the form as a new entry of the account (creating the security when the symbol is new); joins the caller's change. */
-export async function saveInvestmentForm(db: Db, accountId: number, form: InvestmentForm, secs: readonly SecurityRow[], cur: string): Promise<number> {
-  const { symbol, name, entry } = readInvestmentForm(form, cur);
+export async function saveInvestmentForm(
+  db: Db,
+  accountId: number,
+  form: InvestmentForm,
+  secs: readonly SecurityRow[],
+  cur: string,
+  method: CostBasisMethod = "fifo",
+): Promise<number> {
+  const { symbol, name, entry } = readInvestmentForm(form, cur, method);
   const securityId = knownSecurity(secs, form.symbol)?.id ?? (await ensureSecurity(db, { symbol, name }));
   return saveInvestmentTxn(db, { ...entry, accountId, securityId });
 }
