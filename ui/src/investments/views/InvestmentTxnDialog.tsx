@@ -11,6 +11,7 @@ import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
 import { SuggestionInput } from "../../kit/SuggestionInput";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useTypingDone } from "../../kit/useTypingDone";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
 import { autoAmount, blankInvestmentForm, choosesLots, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
 import { LotPicker } from "./LotPicker";
@@ -31,7 +32,10 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const method = account?.cost_basis === "average" ? "average" : "fifo";
   const [form, setForm] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
   const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
-  const { secs, known, lots } = useInvestmentTxnData(accountId, form);
+  // The open lots follow the date once its typing is done, not each key of it.
+  const [lotsDate, setLotsDate] = useState(form.date);
+  const dateTyped = useTypingDone(setLotsDate);
+  const { secs, known, lots } = useInvestmentTxnData(accountId, form, lotsDate);
   const shown = shownFields(form.action);
   const symbols = useMemo(() => secs.map((s) => ({ value: s.symbol ?? "", note: s.name })), [secs]);
 
@@ -61,7 +65,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
             ))}
           </select>
         </label>
-        {text("date", "Date")}
+        {text("date", "Date", { ref: dateTyped })}
         <label>
           Symbol
           <SuggestionInput inputRef={focusOnMount} value={form.symbol} suggestions={symbols} onText={(symbol) => patch({ symbol })} />

@@ -38,6 +38,7 @@ describe("the investment entry form", () => {
   it.each([
     ["no date", { date: "" }, "Date and security are required"],
     ["an impossible date", { date: "02/30/2025" }, "Date and security are required"],
+    ["a date typed one digit too long", { date: "2025-03-045" }, "Date and security are required"],
     ["a blank symbol", { symbol: "  " }, "Date and security are required"],
     ["a split without a ratio", { action: "split" as const, qty: "" }, "Ratio must be above 0"],
     ["a split of ratio 0", { action: "split" as const, qty: "0" }, "Ratio must be above 0"],

@@ -3,7 +3,7 @@
 // Changing the action keeps everything typed, and the save reads every value, shown or not.
 
 import type { Db } from "../../core/db";
-import { parseDate } from "../../core/dates";
+import { parseTypedDate } from "../../core/dates";
 import { checkedMinor, parseTypedMoney, parseTypedNumber, typedMoney } from "../../core/money";
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
@@ -111,7 +111,7 @@ export function choosesLots(method: CostBasisMethod): boolean {
  * or symbol, and a split that would wipe the position.
  */
 export function readInvestmentForm(form: InvestmentForm, cur: string, method: CostBasisMethod = "fifo"): ReadInvestment {
-  const date = parseDate(form.date);
+  const date = parseTypedDate(form.date);
   const symbol = form.symbol.trim().toUpperCase();
   if (date === null || symbol === "") throw new Error("Date and security are required");
   const numbers = typedNumbers(form, cur, "save");

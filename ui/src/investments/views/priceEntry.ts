@@ -1,7 +1,7 @@
 // Prices typed for one date in the price dialog: the change against the held price while typing,
 // and the save, which stores every typed price or, on the first one that is no price, none.
 
-import { parseDate } from "../../core/dates";
+import { parseTypedDate } from "../../core/dates";
 import type { Db } from "../../core/db";
 import { parseTypedNumber } from "../../core/money";
 import type { Holding } from "../holdings";
@@ -24,7 +24,7 @@ export function typedChange(typed: string | undefined, held: number | undefined)
 
 /** Stores the typed prices (security id → text) on the typed date, in security id order; joins the caller's change. */
 export async function saveTypedPrices(db: Db, dateText: string, typed: ReadonlyMap<number, string>): Promise<void> {
-  const date = parseDate(dateText);
+  const date = parseTypedDate(dateText);
   if (date === null) throw new Error("Invalid date");
   for (const [securityId, text] of [...typed].sort(([a], [b]) => a - b)) {
     if (text.trim() === "") continue;
