@@ -34,12 +34,13 @@ const count = (selector: string, label?: string) =>
 /** The newest notice the page has shown. */
 const lastNotice = () => run<string>(`return (globalThis.bramloftNotices ?? []).at(-1)?.text ?? ""`);
 
-/** Types into the input `locate` finds, its text selected first, a key every 150 ms as a person types; checks that it holds what was typed. */
+/** Types into the input `locate` finds, its text selected first, a key every 150 ms as a person types; waits until it holds what was typed. */
 async function typeInto(locate: string, typed: string): Promise<void> {
   await run(`const field = ${locate}; field.focus(); field.select();`);
   execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
   execFileSync("xdotool", ["type", "--delay", "150", "--", typed]);
-  assert.equal(await run<string>(`return ${locate}.value`), typed, `${locate} holds what was typed`);
+  // The keys reach the engine when it gets to them: a field that reads mid-word never comes to hold the text.
+  await eventually(() => run<string>(`return ${locate}.value`), typed, `${locate} holds what was typed`);
 }
 
 const key = (name: string) => execFileSync("xdotool", ["key", name]);
