@@ -50,3 +50,17 @@ export async function toast(page: Page, text: string): Promise<void> {
   lastRead.set(page, (await found.jsonValue())!);
   await page.locator(".toast").evaluateAll((shown) => shown.forEach((e) => (e as HTMLElement).click()));
 }
+
+/**
+ * Types the text into the field key by key, as a person does, giving the page a moment after each
+ * key to answer it, and checks that the field still holds the text as typed: a field that read its
+ * text in the middle of a word would have written it over.
+ */
+export async function typeKeys(field: Locator, text: string): Promise<void> {
+  await field.selectText();
+  for (const key of text) {
+    await field.press(key === " " ? "Space" : key);
+    await pause(150);
+  }
+  assert.equal(await field.inputValue(), text, "the field holds what was typed");
+}

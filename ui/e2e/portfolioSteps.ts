@@ -1,6 +1,7 @@
 // The portfolio journey that runs on both roads (the page's own database in a plain browser, and
 // the real host): an investment account is created, bought into twice, priced, sold from a chosen
-// lot, switched to average cost, its sale deleted and brought back by Ctrl+Z; the sidebar adds the
+// lot, switched to average cost (where a sale chooses no lots), its sale deleted and brought back by
+// Ctrl+Z; a sale typed key by key with decimal commas works its amount out; the sidebar adds the
 // market value to the cash; the register leads back to the portfolio; holdings are matched to a
 // typed statement; the dialogs refuse an emptied adjustment date and a split without a ratio; and a
 // later split halves the price of the shares after it.
@@ -8,7 +9,7 @@
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { addDays, addMonths, localToday } from "../src/core/dates";
-import { eventually, toast, until } from "./pageSteps";
+import { eventually, toast, typeKeys, until } from "./pageSteps";
 
 const stat = (page: Page, label: string) =>
   page.locator(".stats > div").filter({ has: page.locator("label", { hasText: new RegExp(`^${label}`) }) }).locator(".num");
@@ -132,6 +133,16 @@ export async function portfolioJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "+ Transaction" }).click();
   await dialog.getByLabel("Action").selectOption({ label: "Sell" });
   await dialog.getByLabel("Symbol").fill("VTI");
+  // Typed key by key with decimal commas: 1,5 shares at 12,50 less 4,95 is 18.75 − 4.95.
+  await typeKeys(dialog.getByLabel("Date"), today);
+  await typeKeys(dialog.getByLabel("Shares", { exact: true }), "1,5");
+  await typeKeys(dialog.getByLabel("Price", { exact: true }), "12,50");
+  await typeKeys(dialog.getByLabel("Commission"), "4,95");
+  assert.equal(await dialog.locator(".auto").innerText(), "(auto: 13.80)");
+  // At average cost the sale chooses no lots.
+  await dialog.getByText("Cost basis: average cost — the sale takes the average cost of all the shares held, so no lots are chosen.").waitFor();
+  assert.equal(await dialog.getByRole("button", { name: "Specific lots" }).count(), 0);
+  await dialog.getByLabel("Commission").fill("");
   await dialog.getByLabel("Shares", { exact: true }).fill("500");
   await dialog.getByLabel("Price", { exact: true }).fill("20");
   const asked = page.waitForEvent("dialog").then(async (question) => {

@@ -1,6 +1,7 @@
 // The reports page on the prepared report file (reportBooks.ts) with the real host's commands, in
-// Debian's chromium on 2026-03-10: each tab over the last quarter of 2025 (typed as dates) with its
-// figures worked out by hand and its CSV export read back, tab switches that compute nothing again,
+// Debian's chromium on 2026-03-10: each tab over the last quarter of 2025 (its dates typed key by
+// key, read once the typing is done) with its figures worked out by hand and its CSV export read
+// back, tab switches that compute nothing again,
 // the capital gains of 2025 by lot and by sale with the Form 8949 export, a refused write said in
 // the host's words, periods refused with the model's messages, snapshots never built past today,
 // and the print: the button's print dialog, and the page printed to PDF read back with pdftotext.
@@ -12,7 +13,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { startHostJourney } from "./hostJourney";
-import { eventually, toast } from "./pageSteps";
+import { eventually, toast, typeKeys } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
 
 const [dist, tool] = process.argv.slice(2);
@@ -21,9 +22,11 @@ if (!dist || !tool) throw new Error("usage: reportsJourney.ts <built page direct
 const tab = (page: Page, label: string) => page.locator(".reports .report-tabs button", { hasText: label }).click();
 const tableRows = (page: Page, table: string) => page.locator(`${table} tr`).allInnerTexts();
 
-async function setEnd(page: Page, label: "From" | "To", text: string): Promise<void> {
-  await page.getByLabel(label, { exact: true }).fill(text);
-  await page.getByLabel(label, { exact: true }).press("Enter");
+/** Types a period end key by key, which the field reads once the typing is done: on Enter, or on leaving it by Tab. */
+async function setEnd(page: Page, label: "From" | "To", text: string, done: "Enter" | "Tab" = "Enter"): Promise<void> {
+  const field = page.getByLabel(label, { exact: true });
+  await typeKeys(field, text);
+  await field.press(done);
 }
 
 const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10");
@@ -53,10 +56,11 @@ try {
   // October to December 2025, typed as dates: rent 3 × 1,500.00; groceries 3 × 400.00; dining
   // 3 × 100.00 less the 50.00 refund; travel €300.00 at $1.20; the uncategorised 80.00.
   await setEnd(page, "From", "10/1/2025");
-  await setEnd(page, "To", "12/31/2025");
+  await setEnd(page, "To", "2025-12-31", "Tab");
   await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2025-12-31" }).waitFor();
   assert.equal(await page.getByLabel("Report period").inputValue(), "");
   assert.equal(await page.getByLabel("From", { exact: true }).inputValue(), "2025-10-01");
+  assert.equal(await page.getByLabel("To", { exact: true }).inputValue(), "2025-12-31");
   await eventually(() => tableRows(page, ".spending-report tbody"), [
     "Rent\t$4,500.00\t70.4%",
     "Food\t$1,450.00\t22.7%",

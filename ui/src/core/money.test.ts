@@ -7,6 +7,8 @@ import {
   formatMoney,
   parseMoney,
   parseNumber,
+  parseTypedMoney,
+  parseTypedNumber,
   readMoney,
   rescaleMinor,
   toMinor,
@@ -131,6 +133,53 @@ describe("parseNumber", () => {
     [" ", null],
   ] as const)("%j gives %s", (text, value) => {
     expect(parseNumber(text)).toBe(value);
+  });
+});
+
+describe("what a person types", () => {
+  // Each text as an amount in USD, BHD and JPY, and as a number (shares, a price, a rate): a comma
+  // before three digits groups thousands, before any other count of digits it is the decimal comma,
+  // and commas that are neither make the text no number at all.
+  it.each([
+    ["1,5", 150, 1500, 2, 1.5],
+    ["12,50", 1250, 12500, 13, 12.5],
+    ["4,95", 495, 4950, 5, 4.95],
+    ["6,5", 650, 6500, 7, 6.5],
+    [",5", 50, 500, 1, 0.5],
+    ["1,2345", 123, 1235, 1, 1.2345],
+    ["1.234,5678", 123457, 1234568, 1235, 1234.5678],
+    ["1.234,56", 123456, 1234560, 1235, 1234.56],
+    ["1,234.56", 123456, 1234560, 1235, 1234.56],
+    ["1,500", 150000, 1500, 1500, 1500],
+    ["12,345,678", 1234567800, 12345678000, 12345678, 12345678],
+    ["(4,95)", -495, -4950, -5, -4.95],
+    ["€ 12,50", 1250, 12500, 13, 12.5],
+    ["0,50,5", null, null, null, null],
+    ["1,2,3", null, null, null, null],
+    ["12,34.5", null, null, null, null],
+    ["1234,567", null, 1234567, null, null],
+    [",500", null, null, null, null],
+    ["1,", null, null, null, null],
+    ["abc", null, null, null, null],
+  ] as const)("%j is %s in USD, %s in BHD, %s in JPY, and the number %s", (text, usd, bhd, jpy, number) => {
+    expect([parseTypedMoney(text, "USD"), parseTypedMoney(text, "BHD"), parseTypedMoney(text, "JPY"), parseTypedNumber(text)]).toEqual([usd, bhd, jpy, number]);
+  });
+
+  it.each([
+    ["6,5 %", 6.5],
+    ["12.5%", 12.5],
+    ["1e3", 1000],
+    ["-2", -2],
+    ["$1,100", 1100],
+    ["1e999", null],
+    ["12 shares", null],
+    ["", null],
+  ] as const)("reads the number %j as %s", (text, number) => {
+    expect(parseTypedNumber(text)).toBe(number);
+  });
+
+  it("refuses a long run of digits with a stray comma or character, reading it once", () => {
+    expect([parseTypedMoney(`${"1".repeat(50_000)},1,`), parseTypedNumber(`${"1".repeat(50_000)}x`)]).toEqual([null, null]);
   });
 });
 

@@ -50,24 +50,44 @@ function isEuropean(text: string, maxFraction: number): boolean {
 /** Commas that group thousands before an optional point ("1,234,567.8"). */
 const thousandsCommas = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
 
-export interface MoneyReading {
-  /** As parseMoney gives it. */
-  minor: number | null;
-  /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
+/**
+ * A comma that only a decimal comma can be, in what a person types: the one comma after thousands
+ * grouped by points ("1.234,5678"), or a lone comma before any number of digits but three ("12,50",
+ * ",5", "1,2345"). Three digits after a lone comma would group thousands ("1,500").
+ */
+const decimalComma = /^(?:\d{1,3}(?:\.\d{3})+,\d+|\d*,(?:\d{1,2}|\d{4,}))$/;
+
+/**
+ * How commas are read. A file's commas that group no thousands are dropped and the reading doubted
+ * ("1,2,3" is 123), as other programs read such files. A person's comma is a decimal comma where
+ * nothing else can be meant, and text whose commas neither group thousands nor mark the decimals
+ * ("0,50,5") is no number at all, so that it is refused instead of stored as 505.
+ */
+type CommaRule = "file" | "typed";
+
+interface WrittenDecimal {
+  negative: boolean;
+  /** Digits with at most one point. */
+  text: string;
   looseCommas: boolean;
 }
 
-const noMoney: MoneyReading = { minor: null, looseCommas: false };
+function withoutCommas(text: string, europeanDigits: number, commas: CommaRule): { text: string; looseCommas: boolean } | null {
+  if (isEuropean(text, europeanDigits) || (commas === "typed" && decimalComma.test(text))) {
+    return { text: text.replace(/\./g, "").replace(",", "."), looseCommas: false };
+  }
+  const looseCommas = text.includes(",") && !thousandsCommas.test(text);
+  if (looseCommas && commas === "typed") return null;
+  return { text: text.replace(/,/g, ""), looseCommas };
+}
 
 /**
- * Minor units of an amount's text, not yet held to the exact range (null when it is no amount), and
- * whether its commas are doubtful. Up to the currency's digits the digits are read as one integer,
- * exact wherever a double holds it; only further digits are rounded through a double.
+ * The decimal a text writes ("(1.234,56)", "$ 1,000", "12.50-"): its sign and its digits with at
+ * most one point, or null. A comma before at most `europeanDigits` digits is a decimal comma.
  */
-function readMinor(input: string | number | null | undefined, currency: string | null): MoneyReading {
-  if (input === null || input === undefined) return noMoney;
-  let text = String(input).trim();
-  if (text === "") return noMoney;
+function readDecimal(input: string, europeanDigits: number, commas: CommaRule): WrittenDecimal | null {
+  let text = input.trim();
+  if (text === "") return null;
   let negative = false;
   if (text.startsWith("(") && text.endsWith(")")) {
     negative = true;
@@ -84,30 +104,51 @@ function readMinor(input: string | number | null | undefined, currency: string |
   } else if (text.startsWith("+")) {
     text = text.slice(1);
   }
+  const read = withoutCommas(text, europeanDigits, commas);
+  return read !== null && plainDecimal.test(read.text) ? { negative, ...read } : null;
+}
+
+export interface MoneyReading {
+  /** As parseMoney gives it. */
+  minor: number | null;
+  /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
+  looseCommas: boolean;
+}
+
+const noMoney: MoneyReading = { minor: null, looseCommas: false };
+
+/**
+ * Minor units of an amount's text, not yet held to the exact range (null when it is no amount), and
+ * whether its commas are doubtful. Up to the currency's digits the digits are read as one integer,
+ * exact wherever a double holds it; only further digits are rounded through a double.
+ */
+function readMinor(input: string | number | null | undefined, currency: string | null, commas: CommaRule): MoneyReading {
+  if (input === null || input === undefined) return noMoney;
   const digits = currencyDigits(currency);
-  let looseCommas = false;
-  if (isEuropean(text, Math.max(digits, 2))) {
-    text = text.replace(/\./g, "").replace(",", ".");
-  } else {
-    looseCommas = text.includes(",") && !thousandsCommas.test(text);
-    text = text.replace(/,/g, "");
-  }
-  if (!plainDecimal.test(text)) return noMoney;
+  const written = readDecimal(String(input), Math.max(digits, 2), commas);
+  if (written === null) return noMoney;
+  const { text, negative, looseCommas } = written;
   const [whole, fraction = ""] = text.split(".");
   const minor = fraction.length <= digits ? Number(`${whole}${fraction.padEnd(digits, "0")}`) : roundHalfUp(Number(text) * 10 ** digits);
   return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas };
 }
 
+// Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
+const exact = (reading: MoneyReading) => (reading.minor !== null && Number.isSafeInteger(reading.minor) ? reading : noMoney);
+
 /** parseMoney's reading of a text, and whether it is one to doubt. */
 export function readMoney(input: string | number | null | undefined, currency: string | null = "USD"): MoneyReading {
-  const reading = readMinor(input, currency);
-  // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
-  return reading.minor !== null && Number.isSafeInteger(reading.minor) ? reading : noMoney;
+  return exact(readMinor(input, currency, "file"));
 }
 
-/** Minor units of a typed amount ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
+/** Minor units of an amount from a file ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */
 export function parseMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
   return readMoney(input, currency).minor;
+}
+
+/** Minor units of an amount a person typed, read as `parseMoney` reads it but for the commas ("0,50" is 0.50, "0,50,5" null). */
+export function parseTypedMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
+  return exact(readMinor(input, currency, "typed")).minor;
 }
 
 /** The largest amount kept exactly, as typed in the currency ("90,071,992,547,409.91" in USD). */
@@ -120,7 +161,7 @@ export function largestAmount(currency: string | null = "USD"): string {
 
 /** The message for a typed amount too large to keep exactly, or null for any other text. */
 export function amountLimitError(input: string | number | null | undefined, currency: string | null = "USD"): string | null {
-  const { minor } = readMinor(input, currency);
+  const { minor } = readMinor(input, currency, "typed");
   if (minor === null || Number.isSafeInteger(minor)) return null;
   return `“${String(input).trim()}” is too large: ${limitText(currency)}`;
 }
@@ -133,11 +174,11 @@ export function checkedMinor(minor: number, currency: string | null = "USD"): nu
   return minor;
 }
 
-/** `parseMoney` of a typed amount, failing with `amountLimitError`'s message when the amount is too large. */
+/** `parseTypedMoney` of a typed amount, failing with `amountLimitError`'s message when the amount is too large. */
 export function typedMoney(input: string | number | null | undefined, currency: string | null = "USD"): number | null {
   const limit = amountLimitError(input, currency);
   if (limit !== null) throw new Error(limit);
-  return parseMoney(input, currency);
+  return parseTypedMoney(input, currency);
 }
 
 const leadingNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
@@ -150,6 +191,23 @@ export function parseNumber(input: string | number | null | undefined): number |
   if (!match) return null;
   const value = Number(match[0]);
   return Number.isFinite(value) ? value : null;
+}
+
+const typedExponent = /[eE][+-]?\d+$/;
+
+/**
+ * A number a person typed (shares, a price, a rate, a count), written as a typed amount is, with
+ * its commas read the same way ("1,5" is 1.5, "1,500" is 1500, "0,50,5" null), an exponent or a
+ * percent sign allowed after it ("1e3", "6,5 %"); null for anything else or a number out of range.
+ */
+export function parseTypedNumber(input: string | number | null | undefined): number | null {
+  if (input === null || input === undefined) return null;
+  const text = String(input).trim().replace(/%$/, "");
+  const exponent = typedExponent.exec(text)?.[0] ?? "";
+  const written = readDecimal(text.slice(0, text.length - exponent.length), 2, "typed");
+  if (written === null) return null;
+  const value = Number(`${written.negative ? "-" : ""}${written.text}${exponent}`);
+  return Number.isFinite(value) ? value + 0 : null;
 }
 
 const formatters = new Map<string, Intl.NumberFormat>();

@@ -212,6 +212,11 @@ describe("qifToParsedImport: investment entries", () => {
     ["a sale, less its commission", ["D2/14'2020", "NSell", "YAAPL", "I20", "Q10", "O5"], 19500, undefined],
     ["a reinvestment", ["D2/14'2020", "NReinvDiv", "YAAPL", "I12.5", "Q2"], 2500, undefined],
     ["shares moved in", ["D2/14'2020", "NShrsIn", "YAAPL", "I10", "Q5"], 5000, undefined],
+    // Shares × price rounded exactly, halves up, as by hand (not the double 2296.2749999999996).
+    ["a buy of 5.1 at 450.25", ["D2/14'2020", "NBuy", "YAAPL", "I450.25", "Q5.1"], 229628, undefined],
+    ["a sale of 5.1 at 450.25", ["D2/14'2020", "NSell", "YAAPL", "I450.25", "Q5.1"], 229628, undefined],
+    ["a buy of 3 at 1.005", ["D2/14'2020", "NBuy", "YAAPL", "I1.005", "Q3"], 302, undefined],
+    ["a sale of 3 at 1.005", ["D2/14'2020", "NSell", "YAAPL", "I1.005", "Q3"], 302, undefined],
     ["a buy whose total is 0", ["D2/14'2020", "NBuy", "YAAPL", "I10", "Q5", "T0"], 0, undefined],
     ["a buy without a price", ["D2/14'2020", "NBuy", "YAAPL", "Q5"], 0,
       "Buy AAPL on 2020-02-14: no total, and no shares and price to work one out from, so its amount is 0.00"],

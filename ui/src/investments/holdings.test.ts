@@ -171,6 +171,14 @@ describe.each(driverFactories)("securities, prices and holdings on the $name roa
     expect((await loadHoldings(books.db, usd, "2024-12-31"))[0].value).toBe(2503);
   });
 
+  it("values shares × price exactly, halves up, in the holdings and at dates alike", async () => {
+    const books = await investBooks(open);
+    await writeEntries(books, [["2024-01-05", "buy", 5.1, 200000]]);
+    await setPrice(books.db, books.security, "2024-06-01", 450.25);
+    expect((await loadHoldings(books.db))[0].value).toBe(229628);
+    expect((await holdingValuesAt(books.db, ["2024-12-31"])).get(books.account)).toEqual([229628]);
+  });
+
   it("realizes the gains of a period from lots bought years before, not a sale of the previous 31 December; one replay gives holdings and gains alike", async () => {
     const books = await investBooks(open);
     const ids = await writeEntries(books, [

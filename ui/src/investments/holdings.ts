@@ -4,7 +4,7 @@
 // in the minor units of each account's own currency.
 
 import type { Db } from "../core/db";
-import { toMinor } from "../core/money";
+import { productToMinor } from "../core/decimalProduct";
 import { computeLots, type Lot, type LotResult, LotReplay, loadLotInputs, type RealizedGain, replayOrder, roundShares } from "./lots";
 import { priceLookup, pricesOn } from "./priceLookup";
 
@@ -67,7 +67,7 @@ function holdingsOf(replayed: readonly AccountLots[], prices: ReadonlyMap<number
       const qty = roundShares(lots.reduce((s, l) => s + l.qty, 0));
       const cost = lots.reduce((s, l) => s + l.cost, 0);
       const price = prices.get(securityId) ?? 0;
-      const value = toMinor(qty * price, currency);
+      const value = productToMinor(qty, price, currency);
       holdings.push({ accountId, securityId, currency, qty, cost, price, value, gain: value - cost, lots });
     }
   }
@@ -119,7 +119,7 @@ export async function holdingValuesAt(db: Db, dates: readonly string[]): Promise
         while (next < entries.length && entries[next].date <= date) replay.apply(entries[next++]);
         let value = 0;
         replay.forEachOpenQty((securityId, qty) => {
-          value += toMinor(qty * lookup(securityId, date), currency);
+          value += productToMinor(qty, lookup(securityId, date), currency);
         });
         row[i] = value;
       }

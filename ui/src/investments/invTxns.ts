@@ -2,7 +2,8 @@
 // the splits of its cash side. The stored amount carries no direction; the action gives it, and only
 // the cash-side transaction carries the sign of the cash movement.
 
-import { fromMinor, toMinor } from "../core/money";
+import { productToMinor } from "../core/decimalProduct";
+import { fromMinor } from "../core/money";
 import type { SplitInput } from "../core/transactions";
 import type { LotPick } from "./lots";
 import { type SecurityRow, securityLabel } from "./securities";
@@ -45,7 +46,7 @@ export interface InvTxnInput {
 /** The amount as given, else shares × price with the fee added to a buy and taken from a sale. */
 export function invAmount(inv: Pick<InvTxnInput, "action" | "qty" | "price" | "amount" | "fee">, cur = "USD"): number {
   if (inv.amount !== undefined && inv.amount !== null) return inv.amount;
-  const gross = toMinor((inv.qty ?? 0) * (inv.price ?? 0), cur);
+  const gross = productToMinor(inv.qty ?? 0, inv.price ?? 0, cur);
   const fee = inv.fee ?? 0;
   if (inv.action === "buy") return gross + fee;
   if (inv.action === "sell") return gross - fee;

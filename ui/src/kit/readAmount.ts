@@ -9,3 +9,13 @@ export function readAmount(text: string, cur: string): number {
   if (minor === null) throw new Error(`“${text.trim()}” is not an amount`);
   return minor;
 }
+
+/** The message `readAmount` refuses a typed amount with, or null when it reads (an empty field too). */
+export function amountProblem(text: string, cur: string): string | null {
+  try {
+    readAmount(text, cur);
+    return null;
+  } catch (failure) {
+    return (failure as Error).message;
+  }
+}

@@ -4,12 +4,13 @@
 
 import { useMemo, useState } from "preact/hooks";
 import { localToday, parseTypedDate } from "../core/dates";
-import { amountLimitError, parseMoney } from "../core/money";
+import { parseTypedMoney } from "../core/money";
 import { finishReconcile, lastReconcile, reconciledBalance } from "../core/reconcile";
 import type { RegisterRow } from "../core/register";
 import { setTxnStatus } from "../core/transactions";
 import { useApp } from "../kit/appContext";
 import { focusOnMount } from "../kit/focusOnMount";
+import { amountProblem } from "../kit/readAmount";
 import { Modal } from "../kit/Modal";
 import { Money } from "../kit/Money";
 import { useAsync } from "../kit/useAsync";
@@ -44,8 +45,8 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
 
   if (!statement) {
     const date = parseTypedDate(dateText);
-    const ready = date !== null && parseMoney(balanceText, currency) !== null;
-    const tooLarge = amountLimitError(balanceText, currency);
+    const problem = amountProblem(balanceText, currency);
+    const ready = date !== null && balanceText.trim() !== "" && problem === null;
     return (
       <Modal key="statement" title="Reconcile" onClose={onClose}>
         <div class="form">
@@ -65,7 +66,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
               onInput={(e) => setBalanceText(e.currentTarget.value)}
             />
           </label>
-          {tooLarge && <p class="muted form-error">{tooLarge}</p>}
+          {problem && <p class="muted form-error">{problem}</p>}
         </div>
         <footer>
           <button onClick={onClose}>Cancel</button>
@@ -77,7 +78,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     );
   }
 
-  const target = parseMoney(statement.balance, currency) ?? 0;
+  const target = parseTypedMoney(statement.balance, currency) ?? 0;
   const tickedSum = candidates.filter((r) => ticked.has(r.id)).reduce((s, r) => s + r.amount, 0);
   const difference = target - reconciled - tickedSum;
 

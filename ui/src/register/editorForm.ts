@@ -2,7 +2,7 @@
 // keys, the date and amounts of a save, the total shown).
 
 import { addDays, addMonths, localToday, parseTypedDate } from "../core/dates";
-import { formatAmount, parseMoney } from "../core/money";
+import { formatAmount, parseTypedMoney } from "../core/money";
 import type { RegisterRow, SplitRow } from "../core/register";
 import type { TxnStatus } from "../core/transactions";
 import { joinMemoTags } from "../core/tags";
@@ -131,7 +131,7 @@ export function readSaveDate(text: string, year: number): string {
 }
 
 // What the form shows while typing: unreadable text counts 0 until it is saved.
-const shownAmount = (text: string, cur: string) => parseMoney(text, cur) ?? 0;
+const shownAmount = (text: string, cur: string) => parseTypedMoney(text, cur) ?? 0;
 
 export function formTotal(form: EditorForm, cur: string): number {
   if (form.lines.length > 0) return form.lines.reduce((total, line) => total + shownAmount(line.amount, cur), 0);

@@ -3,7 +3,7 @@
 
 import { useState } from "preact/hooks";
 import { daysBetween } from "../../core/dates";
-import { toMinor } from "../../core/money";
+import { productToMinor } from "../../core/decimalProduct";
 import { useApp } from "../../kit/appContext";
 import { Money } from "../../kit/Money";
 import { type SecurityRow, securityLabel } from "../securities";
@@ -78,7 +78,7 @@ export function HoldingsTable({ figures, secs, allAccounts, empty, today }: Hold
         <td class="r num">{value === 0 ? "0%" : percentText(h.baseValue / value, 1)}</td>
       </tr>,
       ...(open ? h.lots : []).map((lot) => {
-        const lotValue = toMinor(lot.qty * h.price, h.currency);
+        const lotValue = productToMinor(lot.qty, h.price, h.currency);
         return (
           <tr key={`${key}:${lot.id}`} class="lot">
             <td class="lot-name" colSpan={allAccounts ? 2 : 1}>

@@ -11,8 +11,9 @@ import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
 import { SuggestionInput } from "../../kit/SuggestionInput";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useTypingDone } from "../../kit/useTypingDone";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
-import { autoAmount, blankInvestmentForm, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
+import { autoAmount, blankInvestmentForm, choosesLots, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
 import { LotPicker } from "./LotPicker";
 import { oversellQuestion } from "./oversellQuestion";
 import { useInvestmentTxnData } from "./useInvestmentTxnData";
@@ -26,17 +27,22 @@ interface InvestmentTxnDialogProps {
 
 export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogProps) {
   const { act, accounts, db } = useApp()!;
-  const cur = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
+  const account = accounts.find((a) => a.id === accountId);
+  const cur = account?.currency ?? "USD";
+  const method = account?.cost_basis === "average" ? "average" : "fifo";
   const [form, setForm] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
   const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
-  const { secs, known, lots } = useInvestmentTxnData(accountId, form);
+  // The open lots follow the date once its typing is done, not each key of it.
+  const [lotsDate, setLotsDate] = useState(form.date);
+  const dateTyped = useTypingDone(setLotsDate);
+  const { secs, known, lots } = useInvestmentTxnData(accountId, form, lotsDate);
   const shown = shownFields(form.action);
   const symbols = useMemo(() => secs.map((s) => ({ value: s.symbol ?? "", note: s.name })), [secs]);
 
   const save = useSingleFlight(async () => {
     const question = await oversellQuestion(db, accountId, form, secs, cur);
     if (question !== null && !(await ask(question))) return;
-    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur), invActionLabels[form.action])) onClose();
+    if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur, method), invActionLabels[form.action])) onClose();
   });
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
@@ -59,7 +65,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
             ))}
           </select>
         </label>
-        {text("date", "Date")}
+        {text("date", "Date", { ref: dateTyped })}
         <label>
           Symbol
           <SuggestionInput inputRef={focusOnMount} value={form.symbol} suggestions={symbols} onText={(symbol) => patch({ symbol })} />
@@ -78,7 +84,10 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
           )}
         {text("memo", "Memo")}
       </div>
-      {form.action === "sell" && lots.length > 0 && (
+      {form.action === "sell" && lots.length > 0 && !choosesLots(method) && (
+        <p class="muted small">Cost basis: average cost — the sale takes the average cost of all the shares held, so no lots are chosen.</p>
+      )}
+      {form.action === "sell" && lots.length > 0 && choosesLots(method) && (
         <LotPicker
           lots={lots}
           cur={cur}

@@ -3,7 +3,7 @@
 // "Shares out" entry on the chosen date; cash is never touched.
 
 import { useState } from "preact/hooks";
-import { localToday, parseDate } from "../../core/dates";
+import { localToday, parseTypedDate } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
@@ -32,7 +32,7 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
   const add = useSingleFlight(async () => {
     if (!diffs) return;
     const adjusted = await act(async (t) => {
-      const on = parseDate(date);
+      const on = parseTypedDate(date);
       if (on === null) throw new Error("Invalid date");
       await applyHoldingAdjustments(t, accountId, diffs, on);
     }, "Match holdings");

@@ -2,7 +2,7 @@
 // positions, each with the shares typed for its security's name once that input was edited (an
 // unreadable or emptied one counts 0), and one extra position typed by symbol.
 
-import { parseNumber } from "../../core/money";
+import { parseTypedNumber } from "../../core/money";
 import { countText } from "../../kit/countText";
 import type { Holding } from "../holdings";
 import type { StatementPosition } from "../holdingsMatch";
@@ -28,10 +28,10 @@ export function heldPositions(holdings: readonly Holding[], secs: ReadonlyMap<nu
 export function statementPositions(held: readonly StatementPosition[], typed: TypedStatement): StatementPosition[] {
   const positions = held.map((p) => {
     const text = typed.shares.get(p.security);
-    return text === undefined ? p : { ...p, qty: parseNumber(text) ?? 0 };
+    return text === undefined ? p : { ...p, qty: parseTypedNumber(text) ?? 0 };
   });
   const symbol = typed.extraSymbol.trim().toUpperCase();
-  const extra = parseNumber(typed.extraShares) ?? 0;
+  const extra = parseTypedNumber(typed.extraShares) ?? 0;
   if (symbol !== "" && extra !== 0) positions.push({ security: symbol, symbol, qty: extra });
   return positions;
 }

@@ -18,6 +18,11 @@ describe("the investment entry form", () => {
     ["USD", { ...buy, action: "sell" as const }, 12005],
     ["USD", { ...buy, action: "reinv" as const }, 12500],
     ["BHD", { ...buy, fee: "" }, 125000],
+    // Shares × price rounded exactly, halves up, as by hand.
+    ["USD", { ...buy, qty: "5.1", price: "450.25", fee: "" }, 229628],
+    ["USD", { ...buy, action: "sell" as const, qty: "5.1", price: "450.25", fee: "" }, 229628],
+    ["USD", { ...buy, qty: "3", price: "1.005", fee: "" }, 302],
+    ["USD", { ...buy, action: "sell" as const, qty: "3", price: "1.005", fee: "0.01" }, 301],
   ])("works the amount out in %s", (cur, typed, minor) => {
     expect(autoAmount(typed, cur)).toBe(minor);
   });
@@ -33,6 +38,7 @@ describe("the investment entry form", () => {
   it.each([
     ["no date", { date: "" }, "Date and security are required"],
     ["an impossible date", { date: "02/30/2025" }, "Date and security are required"],
+    ["a date typed one digit too long", { date: "2025-03-045" }, "Date and security are required"],
     ["a blank symbol", { symbol: "  " }, "Date and security are required"],
     ["a split without a ratio", { action: "split" as const, qty: "" }, "Ratio must be above 0"],
     ["a split of ratio 0", { action: "split" as const, qty: "0" }, "Ratio must be above 0"],
@@ -107,6 +113,20 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
       [first, 6],
       [second, 6],
     ]);
+  });
+
+  it("chooses no lots for a sale at average cost, which takes the average cost of every share held", async () => {
+    const books = await investBooks(open, "average");
+    const [first, second] = await writeEntries(books, [
+      ["2025-01-02", "buy", 10, 10000],
+      ["2025-02-03", "buy", 10, 20000],
+    ]);
+    const secs = await listSecurities(books.db);
+    const sale = form({ action: "sell", qty: "4", price: "25", lotMode: "specific", lotShares: { [second]: "4" } });
+    await saveInvestmentForm(books.db, books.account, sale, secs, "USD", "average");
+    expect(await books.db.query("SELECT * FROM lot_picks")).toEqual([]);
+    const gains = await realizedGains(books.db, "2025-01-01", "2025-12-31");
+    expect(gains.map((g) => [g.lotId, g.qty, g.cost])).toEqual([[first, 4, 6000]]);
   });
 
   it("asks before a sale of more shares than the account holds on the sale's date, saying what becomes of the shares beyond", async () => {

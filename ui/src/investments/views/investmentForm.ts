@@ -3,11 +3,11 @@
 // Changing the action keeps everything typed, and the save reads every value, shown or not.
 
 import type { Db } from "../../core/db";
-import { parseDate } from "../../core/dates";
-import { checkedMinor, parseMoney, parseNumber, typedMoney } from "../../core/money";
+import { parseTypedDate } from "../../core/dates";
+import { checkedMinor, parseTypedMoney, parseTypedNumber, typedMoney } from "../../core/money";
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
-import type { LotPick } from "../lots";
+import type { CostBasisMethod, LotPick } from "../lots";
 import { ensureSecurity, type SecurityRow } from "../securities";
 
 export type LotMode = "fifo" | "specific";
@@ -50,30 +50,45 @@ export function knownSecurity(secs: readonly SecurityRow[], symbol: string): Sec
   return wanted === "" ? undefined : secs.find((s) => s.symbol?.trim().toLowerCase() === wanted);
 }
 
+/** How a form's numbers are read: while typing, what cannot be read counts as not typed; a save refuses it. */
+type Reading = "typing" | "save";
+
+/** A number field's text read by `read`; on a save, text of a shown field that does not read is refused in words. */
+function fieldValue<T>(reading: Reading, shown: boolean, label: string, text: string, read: (text: string) => T | null, noun: string): T | null {
+  const value = read(text);
+  if (value === null && reading === "save" && shown && text.trim() !== "") throw new Error(`${label}: “${text.trim()}” is not ${noun}`);
+  return value;
+}
+
 /**
- * The entry's numbers as typed: unreadable shares, price and fee count 0, an unreadable amount is
- * absent. A save reads money with `typedMoney`, which refuses an amount too large to keep exactly.
+ * The entry's numbers as typed: shares, price and fee that are not typed count 0, an amount not typed
+ * is absent. A save refuses what a shown field holds that is no number, and, through `typedMoney`,
+ * an amount too large to keep exactly; a field the action hides keeps the reading while typing.
  */
-function typedNumbers(form: InvestmentForm, cur: string, readMoney: typeof parseMoney = parseMoney) {
+function typedNumbers(form: InvestmentForm, cur: string, reading: Reading) {
+  const shown = shownFields(form.action);
+  const money = reading === "save" ? typedMoney : parseTypedMoney;
+  const amount = (text: string) => money(text, cur);
   return {
     action: form.action,
-    qty: parseNumber(form.qty) ?? 0,
-    price: parseNumber(form.price) ?? 0,
-    fee: readMoney(form.fee, cur) ?? 0,
-    amount: form.amount.trim() === "" ? undefined : (readMoney(form.amount, cur) ?? undefined),
+    qty: fieldValue(reading, shown.shares, form.action === "split" ? "Ratio" : "Shares", form.qty, parseTypedNumber, "a number") ?? 0,
+    price: fieldValue(reading, shown.price, "Price", form.price, parseTypedNumber, "a number") ?? 0,
+    fee: fieldValue(reading, shown.fee, "Commission", form.fee, amount, "an amount") ?? 0,
+    amount: form.amount.trim() === "" ? undefined : (fieldValue(reading, shown.amount, "Amount", form.amount, amount, "an amount") ?? undefined),
   };
 }
 
 /** The amount the entry gets: the typed one, else shares × price with the commission, in the account's currency. */
 export function autoAmount(form: InvestmentForm, cur: string): number {
-  return invAmount(typedNumbers(form, cur), cur);
+  return invAmount(typedNumbers(form, cur, "typing"), cur);
 }
 
-/** With "Specific lots": one pick per lot given more than 0 shares, by lot id; an empty list sells first in, first out. */
-export function lotPicks(form: InvestmentForm): LotPick[] | undefined {
+/** With "Specific lots": one pick per lot given more than 0 shares, by lot id; an empty list sells first in, first out. A save refuses shares that are no number. */
+export function lotPicks(form: InvestmentForm, reading: Reading = "typing"): LotPick[] | undefined {
   if (form.lotMode !== "specific") return undefined;
+  const sale = form.action === "sell";
   return Object.entries(form.lotShares)
-    .map(([lotId, text]) => ({ lotId: Number(lotId), qty: parseNumber(text) ?? 0 }))
+    .map(([lotId, text]) => ({ lotId: Number(lotId), qty: fieldValue(reading, sale, "Sell shares", text, parseTypedNumber, "a number") ?? 0 }))
     .filter((pick) => pick.qty > 0)
     .sort((a, b) => a.lotId - b.lotId);
 }
@@ -86,24 +101,39 @@ export interface ReadInvestment {
   entry: Omit<InvTxnInput, "accountId" | "securityId">;
 }
 
-/** The form read for a save; refuses an entry without a date or symbol, and a split that would wipe the position. */
-export function readInvestmentForm(form: InvestmentForm, cur: string): ReadInvestment {
-  const date = parseDate(form.date);
+/** Whether a sale chooses its lots: at average cost it takes the average cost of every share held, and lots would be stored unused. */
+export function choosesLots(method: CostBasisMethod): boolean {
+  return method !== "average";
+}
+
+/**
+ * The form read for a save in an account of the cost-basis method; refuses an entry without a date
+ * or symbol, and a split that would wipe the position.
+ */
+export function readInvestmentForm(form: InvestmentForm, cur: string, method: CostBasisMethod = "fifo"): ReadInvestment {
+  const date = parseTypedDate(form.date);
   const symbol = form.symbol.trim().toUpperCase();
   if (date === null || symbol === "") throw new Error("Date and security are required");
-  const numbers = typedNumbers(form, cur, typedMoney);
+  const numbers = typedNumbers(form, cur, "save");
   if (form.action === "split" && !(numbers.qty > 0)) throw new Error("Ratio must be above 0");
   checkedMinor(invAmount(numbers, cur), cur);
   return {
     symbol,
     name: form.name.trim() || symbol,
-    entry: { ...numbers, date, memo: form.memo.trim() === "" ? null : form.memo, lots: lotPicks(form) },
+    entry: { ...numbers, date, memo: form.memo.trim() === "" ? null : form.memo, lots: choosesLots(method) ? lotPicks(form, "save") : undefined },
   };
 }
 
 /** Saves the form as a new entry of the account (creating the security when the symbol is new); joins the caller's change. */
-export async function saveInvestmentForm(db: Db, accountId: number, form: InvestmentForm, secs: readonly SecurityRow[], cur: string): Promise<number> {
-  const { symbol, name, entry } = readInvestmentForm(form, cur);
+export async function saveInvestmentForm(
+  db: Db,
+  accountId: number,
+  form: InvestmentForm,
+  secs: readonly SecurityRow[],
+  cur: string,
+  method: CostBasisMethod = "fifo",
+): Promise<number> {
+  const { symbol, name, entry } = readInvestmentForm(form, cur, method);
   const securityId = knownSecurity(secs, form.symbol)?.id ?? (await ensureSecurity(db, { symbol, name }));
   return saveInvestmentTxn(db, { ...entry, accountId, securityId });
 }

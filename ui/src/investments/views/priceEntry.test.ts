@@ -50,6 +50,7 @@ describe.each(driverFactories)("saving typed prices on the $name road", ({ open 
     await expect(save("06/15/2024", [[bond, "72.5"], [books.security, "abc"]])).rejects.toThrow("“abc” is not a price");
     await expect(save("06/15/2024", [[books.security, "0"]])).rejects.toThrow("“0” is not a price");
     await expect(save("15/06/2024", [[books.security, "200"]])).rejects.toThrow("Invalid date");
+    await expect(save("2024-06-155", [[books.security, "200"]])).rejects.toThrow("Invalid date");
     expect(await books.db.query("SELECT * FROM prices")).toEqual([]);
     await save("06/15/2024", [[bond, "72,50"], [books.security, " "]]);
     expect(await priceHistory(books.db, bond)).toEqual([{ date: "2024-06-15", price: 72.5 }]);

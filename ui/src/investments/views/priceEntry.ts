@@ -1,11 +1,10 @@
 // Prices typed for one date in the price dialog: the change against the held price while typing,
 // and the save, which stores every typed price or, on the first one that is no price, none.
 
-import { parseDate } from "../../core/dates";
+import { parseTypedDate } from "../../core/dates";
 import type { Db } from "../../core/db";
-import { parseNumber } from "../../core/money";
+import { parseTypedNumber } from "../../core/money";
 import type { Holding } from "../holdings";
-import { parsePrice } from "../priceCsv";
 import { setPrice } from "../priceLookup";
 import { changePercent } from "./portfolioText";
 
@@ -18,19 +17,19 @@ export function heldPrices(holdings: readonly Holding[]): Map<number, number> {
 
 /** "+10.0%" for a typed price against the held one; empty without both. */
 export function typedChange(typed: string | undefined, held: number | undefined): string {
-  const price = parseNumber(typed);
+  const price = parseTypedNumber(typed);
   if (price === null || price === 0 || held === undefined || held === 0) return "";
   return changePercent(price, held, 1);
 }
 
 /** Stores the typed prices (security id → text) on the typed date, in security id order; joins the caller's change. */
 export async function saveTypedPrices(db: Db, dateText: string, typed: ReadonlyMap<number, string>): Promise<void> {
-  const date = parseDate(dateText);
+  const date = parseTypedDate(dateText);
   if (date === null) throw new Error("Invalid date");
   for (const [securityId, text] of [...typed].sort(([a], [b]) => a - b)) {
     if (text.trim() === "") continue;
-    const price = parsePrice(text);
-    if (price === null || price === 0) throw new Error(`“${text}” is not a price`);
+    const price = parseTypedNumber(text);
+    if (price === null || price <= 0) throw new Error(`“${text}” is not a price`);
     await setPrice(db, securityId, date, price);
   }
 }

@@ -5,7 +5,7 @@ import type { AccountRow } from "../../../core/accounts";
 import { ensureCategoryPath } from "../../../core/categories";
 import { parseTypedDate } from "../../../core/dates";
 import type { Db } from "../../../core/db";
-import { parseNumber, roundHalfUp, typedMoney } from "../../../core/money";
+import { parseTypedNumber, roundHalfUp, typedMoney } from "../../../core/money";
 import type { BillFreq } from "../../dueDates";
 import { saveRecurring } from "../../recurring";
 
@@ -42,7 +42,7 @@ export function scheduleFormStart(accounts: readonly AccountRow[], start: Schedu
 
 /** A typed count rounded to a whole number, halves up; the fallback when it reads as 0 or not at all. */
 function wholeOr(text: string, fallback: number): number {
-  const n = parseNumber(text);
+  const n = parseTypedNumber(text);
   return n === null || n === 0 ? fallback : roundHalfUp(n);
 }
 

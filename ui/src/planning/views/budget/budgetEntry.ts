@@ -3,14 +3,14 @@
 // base currency.
 
 import type { CategoryRow } from "../../../core/categories";
-import { amountLimitError, parseMoney } from "../../../core/money";
+import { amountLimitError, parseTypedMoney } from "../../../core/money";
 
 export type Reading<T> = T | { error: string };
 
 /** A blank text removes the budget (null); otherwise a non-negative amount in minor units. */
 export function readRowAmount(text: string, base: string): Reading<{ amount: number | null }> {
   if (text.trim() === "") return { amount: null };
-  const amount = parseMoney(text, base);
+  const amount = parseTypedMoney(text, base);
   if (amount === null || amount < 0) return { error: amountLimitError(text, base) ?? "Enter a positive amount, or clear it to remove the budget" };
   return { amount };
 }
@@ -20,7 +20,7 @@ export function readNewBudget(cats: readonly CategoryRow[], categoryText: string
   const wanted = categoryText.trim().toLowerCase();
   const category = cats.find((c) => c.path.toLowerCase() === wanted);
   if (!category) return { error: wanted === "" ? "Pick a category" : `No category named "${categoryText}"` };
-  const amount = parseMoney(amountText, base);
+  const amount = parseTypedMoney(amountText, base);
   if (amount === null || amount < 0) return { error: amountLimitError(amountText, base) ?? "Enter the budget amount" };
   return { categoryId: category.id, amount };
 }

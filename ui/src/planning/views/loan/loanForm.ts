@@ -2,7 +2,7 @@
 // read at every change into terms and a schedule, or the one error text of the first failing step.
 
 import { addMonths, parseTypedDate } from "../../../core/dates";
-import { amountLimitError, parseMoney, parseNumber, plainAmount, roundHalfUp } from "../../../core/money";
+import { amountLimitError, parseTypedMoney, parseTypedNumber, plainAmount, roundHalfUp } from "../../../core/money";
 import { amortize, type LoanSchedule, type LoanTerms } from "../../amortize";
 
 export type TermMode = "years" | "payments" | "payment";
@@ -60,19 +60,19 @@ export function loanFormFromTerms(terms: LoanTerms, currency: string): LoanForm 
   };
 }
 
-const countOf = (text: string) => parseNumber(text) ?? 0;
+const countOf = (text: string) => parseTypedNumber(text) ?? 0;
 
 export function readLoanForm(form: LoanForm, currency: string): LoanReading {
   const tooLarge = [form.amount, form.extra, form.payment].map((text) => amountLimitError(text, currency)).find((e) => e !== null);
   if (tooLarge) return { error: tooLarge };
-  const principal = parseMoney(form.amount, currency);
+  const principal = parseTypedMoney(form.amount, currency);
   if (principal === null || principal <= 0) return { error: "Enter the loan amount" };
-  const rate = parseNumber(form.rate);
+  const rate = parseTypedNumber(form.rate);
   if (rate === null) return { error: "Enter the annual interest rate" };
   const firstPayment = parseTypedDate(form.first);
   if (firstPayment === null) return { error: "Enter the first payment date (YYYY-MM-DD)" };
   const perYear = Number(form.perYear);
-  const extra = parseMoney(form.extra, currency) ?? 0;
+  const extra = parseTypedMoney(form.extra, currency) ?? 0;
   const terms: LoanTerms = {
     principal,
     rate,
@@ -82,7 +82,7 @@ export function readLoanForm(form: LoanForm, currency: string): LoanReading {
     ioPeriods: Math.max(0, roundHalfUp(countOf(form.io))),
   };
   if (form.termBy === "payment") {
-    const payment = parseMoney(form.payment, currency);
+    const payment = parseTypedMoney(form.payment, currency);
     if (payment === null || payment <= 0) return { error: "Enter the payment amount" };
     terms.payment = payment;
   } else {

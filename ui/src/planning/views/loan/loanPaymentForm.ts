@@ -58,6 +58,7 @@ export async function scheduleLoanPayment(db: Db, loan: AccountRow, form: LoanPa
     throw new Error('The interest category name must contain "interest" so later payments can be re-split');
   }
   const amount = typedMoney(form.escrow, loan.currency);
+  if (amount === null && form.escrow.trim() !== "") throw new Error(`Escrow: “${form.escrow.trim()}” is not an amount`);
   const interestId = await ensureCategoryPath(db, form.interest, false);
   const escrow = amount ? { categoryId: await ensureCategoryPath(db, form.escrowCategory, false), amount } : null;
   if (bill) await removeLoanBills(db, loan.id);

@@ -5,6 +5,7 @@ import { useEffect, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { presetOf, readPeriodEnd, reportPeriods } from "./reportPeriods";
 import { keyName } from "../../../kit/keyName";
+import { useTypingDone } from "../../../kit/useTypingDone";
 
 interface ReportPeriodToolsProps {
   from: string;
@@ -37,17 +38,18 @@ export function ReportPeriodTools({ from, to, onPeriod }: ReportPeriodToolsProps
   );
 }
 
-/** A period end, read when the field is left or Enter is pressed. */
+/** A period end, read when the typing is done (the field left or Enter pressed), never between keys. */
 function PeriodEndField({ label, value, onValue }: { label: string; value: string; onValue: (day: string) => void }) {
   const [text, setText] = useState(value);
   useEffect(() => setText(value), [value]);
+  const typed = useTypingDone((typedText) => onValue(readPeriodEnd(typedText)));
   return (
     <input
+      ref={typed}
       class="period-end"
       aria-label={label}
       value={text}
       onInput={(e) => setText(e.currentTarget.value)}
-      onChange={(e) => onValue(readPeriodEnd(e.currentTarget.value))}
       onKeyDown={(e) => keyName(e) === "Escape" && setText(value)}
     />
   );
