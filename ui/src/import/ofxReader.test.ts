@@ -107,6 +107,23 @@ describe("ofxToParsedImport", () => {
     ]);
   });
 
+  it("reads CDATA sections as the element's text, in SGML and XML alike", () => {
+    const sgml = fixtureText("cdata.ofx");
+    const xml = `<?xml version="1.0"?><?OFX OFXHEADER="200" VERSION="220"?>\n${sgml
+      .slice(sgml.indexOf("<OFX>"))
+      .replace(/^<([A-Z.]+)>(.+?)\r?$/gm, "<$1>$2</$1>")}`;
+    for (const text of [sgml, xml]) {
+      const parsed = ofxToParsedImport(text);
+      expect(parsed.warnings).toEqual([]);
+      expect(parsed.accounts[0].txns).toEqual([
+        { date: "2013-06-18", amount: -1685, fitid: "5281", payee: "EFTPOS WDL HANDYWAY ALDI STORE", memo: "EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU" },
+        { date: "2013-06-19", amount: -450, fitid: "5282", payee: "Fish & Chips <Bar> &amp; Grill Pty" },
+      ]);
+    }
+    const unended = ofxToParsedImport(statement("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop <![CDATA[Cafe <MEMO>Lunch</STMTTRN>"));
+    expect(unended.accounts[0].txns).toEqual([{ date: "2024-01-05", amount: -100, payee: "Shop", memo: "Lunch" }]);
+  });
+
   it("keeps the fields of an entry left unclosed apart from the entry after it", () => {
     const entries = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<STMTTRN><DTPOSTED>20240106<TRNAMT>-2<NAME>Second<MEMO>m</STMTTRN>";
     expect(ofxToParsedImport(statement(entries)).accounts[0].txns).toEqual([
