@@ -55,9 +55,17 @@ export interface MoneyReading {
   minor: number | null;
   /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
   looseCommas: boolean;
+  /** Digits beyond the currency's were rounded away ("-12.345" read as -12.35 in USD). */
+  rounded: boolean;
 }
 
-const noMoney: MoneyReading = { minor: null, looseCommas: false };
+const noMoney: MoneyReading = { minor: null, looseCommas: false, rounded: false };
+
+/** Whether a decimal text ("-0.00012345") has digits other than 0 beyond the first `digits` decimals, which minor units cannot hold. */
+export function dropsDigits(text: string, digits: number): boolean {
+  const point = text.indexOf(".");
+  return point >= 0 && /[1-9]/.test(text.slice(point + 1 + digits));
+}
 
 /**
  * Minor units of an amount's text, not yet held to the exact range (null when it is no amount), and
@@ -95,7 +103,7 @@ function readMinor(input: string | number | null | undefined, currency: string |
   if (!plainDecimal.test(text)) return noMoney;
   const [whole, fraction = ""] = text.split(".");
   const minor = fraction.length <= digits ? Number(`${whole}${fraction.padEnd(digits, "0")}`) : roundHalfUp(Number(text) * 10 ** digits);
-  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas };
+  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas, rounded: dropsDigits(text, digits) };
 }
 
 /** parseMoney's reading of a text, and whether it is one to doubt. */

@@ -5,9 +5,9 @@
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
-import { parseMoney, parseNumber } from "../core/money";
+import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
-import { EntryAmounts, entryName } from "./importAmount";
+import { balanceName, EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
 import {
@@ -89,8 +89,8 @@ class OfxReading {
       }
     }
     const booked = ofxFirst(statement, "LEDGERBAL");
-    const amount = parseMoney(ofxText(booked, "BALAMT"), result.currency ?? "USD");
     const asOf = parseDate(ofxText(booked, "DTASOF") ?? "", "YMD");
+    const amount = asOf === null ? null : new EntryAmounts(() => balanceName(asOf), this.warnings, result.currency).optional(ofxText(booked, "BALAMT"));
     if (amount !== null && asOf !== null) result.balance = { amount, date: asOf };
     return result;
   }

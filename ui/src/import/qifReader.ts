@@ -293,7 +293,7 @@ class QifReading {
     const amount = worked ?? total;
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
-    const moved = parseMoney(fields.get("$"));
+    const moved = amounts.optional(fields.get("$"));
     const transferAmount = moved === null ? amount : Math.abs(moved);
     const account = this.account();
 
