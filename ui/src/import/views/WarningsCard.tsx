@@ -17,7 +17,7 @@ export function WarningsCard({ warnings }: { warnings: readonly string[] }) {
       <ul class="warnings">
         {items(first)}
         {others.length > 0 && (
-          <li>
+          <li class="kept">
             <details>
               <summary>{moreText(others.length, "warning", "warnings")}</summary>
               <ul class="warnings">{items(others)}</ul>
