@@ -40,10 +40,11 @@ std::optional<std::int64_t> import_amount(std::optional<std::string_view> text, 
       return fmt::format("Unreadable amount \"{}\" on {}: left unticked (imported as 0 if ticked)", quoted_text(trim(*text)),
                          entry_name(date, payee));
     });
-  } else if (reading.loose_commas) {
+  } else if (reading.loose_commas || reading.rounded) {
     warnings.add(WarningKind::doubtful_amount, [&] {
-      return fmt::format("Amount \"{}\" on {} read as {}", quoted_text(trim(*text)), entry_name(date, payee),
-                         plain_amount(*reading.hundredths));
+      std::string amount = fmt::format("Amount \"{}\" on {}", quoted_text(trim(*text)), entry_name(date, payee));
+      if (reading.loose_commas) return fmt::format("{} read as {}", amount, plain_amount(*reading.hundredths));
+      return fmt::format("{} rounded to {} (2 decimals kept)", amount, plain_amount(*reading.hundredths));
     });
   }
   return reading.hundredths;

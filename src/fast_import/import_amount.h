@@ -1,6 +1,6 @@
 // An amount that a file gives for an entry: read as the page reads it, and told in a warning
-// naming the entry when it cannot be read or when its commas group no thousands (it stands as
-// read). The page's readers warn in the same words.
+// naming the entry when it cannot be read, when its commas group no thousands or when it has more
+// than two decimals (it stands as read and rounded). The page's readers warn in the same words.
 #pragma once
 
 #include <cstdint>

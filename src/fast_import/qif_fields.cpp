@@ -171,7 +171,8 @@ QifAmountReading parse_general_amount(std::string_view text) {
   // 400 digits are out of range, 20 are no exact amount: neither is one.
   if (error != std::errc{} || scaled > kLargestExact) return {};
   auto hundredths = static_cast<std::int64_t>(scaled);
-  return {negative ? -hundredths : hundredths, loose_commas};
+  bool rounded = frac.size() > 2 && frac.find_first_not_of('0', 2) != std::string_view::npos;
+  return {negative ? -hundredths : hundredths, loose_commas, rounded};
 }
 
 }  // namespace

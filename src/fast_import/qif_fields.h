@@ -36,6 +36,8 @@ struct QifAmountReading {
   std::optional<std::int64_t> hundredths;
   // Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt.
   bool loose_commas = false;
+  // Digits beyond the hundredths were rounded away ("-12.345" read as -12.35).
+  bool rounded = false;
 };
 QifAmountReading read_qif_amount(std::optional<std::string_view> text);
 

@@ -143,6 +143,26 @@ TEST(QifParse, WarnsOfUnreadableAmountsAndOfCommasThatGroupNoThousands) {
                              }));
 }
 
+// Digits past the hundredths are rounded as the page rounds them, and the page's readers warn alike
+// (roundedAmounts.test.ts); trailing zeros lose nothing.
+TEST(QifParse, WarnsOfAmountsRoundedToHundredths) {
+  auto parsed = parse(
+      "!Type:Bank\nD1/5/24\nT-12.345\nPAcme\n^\nD1/6/24\nT-12.3400\nPZeros\n^\n"
+      "D1/7/24\nT-10\nSFood\n$-4.9999\nSFuel\n$-5.0001\n^\nD1/8/24\nT(1,2,3.456)\n^\n");
+  ASSERT_EQ(parsed.rows.size(), 4u);
+  std::vector<std::int64_t> amounts;
+  for (const StagedRow& r : parsed.rows) amounts.push_back(r.amount);
+  EXPECT_EQ(amounts, (std::vector<std::int64_t>{-1235, -1234, -1000, -12346}));
+  EXPECT_EQ(row(parsed, 2).splits[0].amount, -500);
+  EXPECT_EQ(row(parsed, 2).splits[1].amount, -500);
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
+                                 "Amount \"-12.345\" on 2024-01-05 (Acme) rounded to -12.35 (2 decimals kept)",
+                                 "Amount \"-4.9999\" on 2024-01-07 rounded to -5.00 (2 decimals kept)",
+                                 "Amount \"-5.0001\" on 2024-01-07 rounded to -5.00 (2 decimals kept)",
+                                 "Amount \"(1,2,3.456)\" on 2024-01-08 read as -123.46",
+                             }));
+}
+
 // A file of millions of empty records once kept a warning each: gigabytes for a file of megabytes.
 TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   std::string loose;

@@ -7,8 +7,9 @@
 // again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
 // program's own file dialog (answered with xdotool), its stage let go when Ctrl+Z changes the books
 // under it, a small file that screen offers another date order for and tells what it leaves
-// out, and a split entry whose lines fall short of its total on both QIF roads with their
-// warnings; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
+// out, a split entry whose lines fall short of its total on both QIF roads with their warnings,
+// payees in CDATA, amounts rounded to the digits kept on both roads, a transfer in without a
+// total and a card of more warnings than it lists; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
 // a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
 // page are written there at both window sizes.
 // Usage: tsx --experimental-websocket e2e/programImport.ts <inspector port> <large QIF file> [screenshot folder]
@@ -45,6 +46,21 @@ const splitTotalQif = [
 const splitTotalFile = join(dirname(largeQif), "split-total.qif");
 writeFileSync(splitTotalFile, splitTotalQif);
 const splitWarning = "Split lines of HARDWARE on 2024-03-08 add up to -65.00, its total is -60.00: the difference, 5.00, is left uncategorised";
+
+// A QIF file of an amount with more decimals than it keeps, for the large QIF screen; a bank's and a
+// broker's OFX statements, with an amount rounded, a transfer in without a TOTAL and a negative unit
+// price; a QIF file of more warnings than the card lists, of two kinds.
+const roundedQifFile = join(dirname(largeQif), "rounded.qif");
+writeFileSync(roundedQifFile, "!Type:Bank\nD2024-01-05\nT-12.345\nPAcme\n^\n");
+const roundedWarning = 'Amount "-12.345" on 2024-01-05 (Acme) rounded to -12.35 (2 decimals kept)';
+const transferOfx =
+  "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1234</BANKACCTFROM><BANKTRANLIST>" +
+  "<STMTTRN><DTPOSTED>20240105<TRNAMT>115.8331<FITID>r1<NAME><![CDATA[Refund  ]]></STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>" +
+  "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>USD<INVACCTFROM><ACCTID>9876</INVACCTFROM><INVTRANLIST>" +
+  "<TRANSFER><INVTRAN><FITID>t1<DTTRADE>20240105</INVTRAN><SECID><UNIQUEID>ACME</SECID><UNITS>25<TFERACTION>IN<AVGCOSTBASIS>40.00<UNITPRICE>44.00</TRANSFER>" +
+  "<SELLSTOCK><INVSELL><INVTRAN><FITID>s1<DTTRADE>20240106</INVTRAN><SECID><UNIQUEID>ACME</SECID><UNITS>-2<UNITPRICE>-50.00<TOTAL>100.00</INVSELL></SELLSTOCK>" +
+  "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>";
+const manyWarningsQif = `!Type:Bank\n${"D2024-01-05\nT-1.006\nPShop\n^\n".repeat(1000)}!Type:Invst\nD2024-01-06\nNFoo\n^\n`;
 const skipWarning = 'Skipped 2 records under "!Type:Cardname", a section this program does not read';
 
 // A household's Quicken for Mac package beside the large QIF file.
@@ -253,6 +269,34 @@ for (const [w, h] of sizes) {
   await undo();
   await press(".import button", "Import another file");
 
+  // CDATA payees, an amount rounded with its warning, a transfer in worth its units at their price.
+  await choose("cdata.ofx", fixture("cdata.ofx"));
+  await shown(".import-preview td", "EFTPOS WDL HANDYWAY ALDI STORE");
+  await shot("import-preview-cdata");
+  await press(".import button", "Start over");
+  await choose("transfer.ofx", Buffer.from(transferOfx));
+  await shown(".import .card.warn li", 'Amount "115.8331" on 2024-01-05 (Refund) rounded to 115.83 (2 decimals kept)');
+  await shown(".import .card.warn li", 'Negative unit price "-50.00" on 2024-01-06 (ACME) read as 50');
+  await shown(".import-preview td.num", "1,100.00");
+  await shot("import-preview-transfer");
+  await press(".preview-foot button", "Import");
+  await shown(".import h1", "Import complete");
+  await undo();
+  await press(".import button", "Import another file");
+
+  // More warnings than the card lists: the first ten, the other kept ones counted and listed on
+  // request, the rest counted by kind, adding up to the total.
+  await choose("many-warnings.qif", Buffer.from(manyWarningsQif));
+  await shown(".import .card.warn b", "1,001 warnings");
+  const listed = () => run<string[]>(`return [...document.querySelectorAll(".import .card.warn > ul > li")].map((li) => li.firstChild.nodeName === "DETAILS" ? li.querySelector("summary").textContent : li.textContent)`);
+  assert.deepEqual((await listed()).slice(10), ["\u2026 and 190 more warnings", "\u2026 and 800 more doubtful amounts", "\u2026 and 1 more warning"]);
+  await shot("import-preview-warnings");
+  await press(".import .card.warn summary", "\u2026 and 190 more warnings");
+  await shown(".import .card.warn details[open] li", "rounded to -1.01");
+  assert.equal(await run<number>(`return document.querySelectorAll(".import .card.warn details li").length`), 190);
+  await shot("import-preview-warnings-open");
+  await press(".import button", "Start over");
+
   // Ten thousand entries: from the file given to the frame that paints its rows, and from an untick
   // (the computed preview drawn again) to the frame that paints it.
   await send(Buffer.from(benchOfx(10_000)));
@@ -362,6 +406,15 @@ for (const [w, h] of sizes) {
   await press(".large-import .date-order button", "Read dates as");
   await shown(".large-import .left-out li", "money to or from it");
   await shot("large-qif-left-out");
+  await press(".large-import .preview-foot button", "Cancel");
+  await shown(".import .card.drop");
+
+  // An amount with more decimals than it keeps, on the host's road: rounded and said as the page says it.
+  await press(".import button", "Large QIF file");
+  await answerFileDialog("QIF file", roundedQifFile);
+  await shown(".large-import .card.warn li", roundedWarning);
+  await shown(".staged-rows tbody td.num", "-12.35");
+  await shot("large-qif-rounded");
   await press(".large-import .preview-foot button", "Cancel");
   await shown(".import .card.drop");
 

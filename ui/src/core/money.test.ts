@@ -90,7 +90,7 @@ describe("parseMoney", () => {
     ["1.234,56", 123456, false],
     ["12", 1200, false],
   ] as const)("readMoney(%j) reads %i, commas that group no thousands %j", (text, minor, looseCommas) => {
-    expect(readMoney(text)).toEqual({ minor, looseCommas });
+    expect(readMoney(text)).toMatchObject({ minor, looseCommas });
   });
 });
 

@@ -81,6 +81,12 @@ function withoutCommas(text: string, europeanDigits: number, commas: CommaRule):
   return { text: text.replace(/,/g, ""), looseCommas };
 }
 
+/** Whether a decimal text ("-0.00012345") has digits other than 0 beyond the first `digits` decimals, which minor units cannot hold. */
+export function dropsDigits(text: string, digits: number): boolean {
+  const point = text.indexOf(".");
+  return point >= 0 && /[1-9]/.test(text.slice(point + 1 + digits));
+}
+
 /**
  * The decimal a text writes ("(1.234,56)", "$ 1,000", "12.50-"): its sign and its digits with at
  * most one point, or null. A comma before at most `europeanDigits` digits is a decimal comma.
@@ -113,9 +119,11 @@ export interface MoneyReading {
   minor: number | null;
   /** Commas were dropped that group no thousands ("1,2,3" read as 123): a reading to doubt. */
   looseCommas: boolean;
+  /** Digits beyond the currency's were rounded away ("-12.345" read as -12.35 in USD). */
+  rounded: boolean;
 }
 
-const noMoney: MoneyReading = { minor: null, looseCommas: false };
+const noMoney: MoneyReading = { minor: null, looseCommas: false, rounded: false };
 
 /**
  * Minor units of an amount's text, not yet held to the exact range (null when it is no amount), and
@@ -130,7 +138,7 @@ function readMinor(input: string | number | null | undefined, currency: string |
   const { text, negative, looseCommas } = written;
   const [whole, fraction = ""] = text.split(".");
   const minor = fraction.length <= digits ? Number(`${whole}${fraction.padEnd(digits, "0")}`) : roundHalfUp(Number(text) * 10 ** digits);
-  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas };
+  return { minor: negative ? roundHalfUp(-minor) : minor, looseCommas, rounded: dropsDigits(text, digits) };
 }
 
 // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.

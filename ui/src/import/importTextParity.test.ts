@@ -1,10 +1,10 @@
 // The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, the white
 // space at a field's ends, dates before the year 100, amounts beyond what a page number holds
-// exactly, commas that group no thousands, UTF-16 files, more unusable records than the warnings
-// keep, lines longer than the readers keep, sections they do not read, and split entries whose
-// lines do not add up to their totals. Each file is imported by the host's staged QIF road into one
-// data file, by its one-shot import into another and by the page's road into a third: the same
-// warnings, entries, split lines, texts, fingerprints, balances and categories.
+// exactly, commas that group no thousands, digits past the hundredths, UTF-16 files, more unusable
+// records than the warnings keep, lines longer than the readers keep, sections they do not read,
+// and split entries whose lines do not add up to their totals. Each file is imported by the host's
+// staged QIF road into one data file, by its one-shot import into another and by the page's road
+// into a third: the same warnings, entries, split lines, texts, fingerprints, balances and categories.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -49,6 +49,10 @@ const splitTotals = new TextEncoder().encode(
   ].join("\n"),
 );
 
+const roundedAmounts = new TextEncoder().encode(
+  "!Type:Bank\nD1/5/24\nT-12.345\nPAcme\n^\nD1/6/24\nT-12.3400\nPZeros\n^\nD1/7/24\nT-10.008\nPSplit\nSFood\n$-4.9999\nSFuel\n$-5.0041\n^\nD1/8/24\nT(1,2,3.456)\n^\n",
+);
+
 /** Each file, with the balances its accounts must end with where they are known. */
 const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
@@ -59,6 +63,7 @@ const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a file with one unusable record more than warnings are kept", oneRecordMore],
   ["a file with a line longer than the readers keep and a record without a date", overlongLine],
   ["a file with sections the readers do not read", unreadSections],
+  ["a file of amounts with more decimals than hundredths", roundedAmounts, [{ name: "Imported", balance: -1235 - 1234 - 1001 - 12346 }]],
   // The totals the file gives: the entry whose total cannot be read is left out.
   ["a file of split entries whose lines fall short of their totals, or that give none", splitTotals, [
     { name: "Imported", balance: -12000 },

@@ -19,6 +19,11 @@ export type WarningKind = keyof typeof moreOf;
 const morePrefix = "\u2026 and ";
 const moreLine = new RegExp(`^${morePrefix}([\\d,]+) more `);
 
+/** "… and 3,999,800 more records without a date": the line that counts warnings not listed. */
+export function moreText(count: number, one: string, many: string): string {
+  return `${morePrefix}${countText(count, `more ${one}`, `more ${many}`)}`;
+}
+
 export class ImportWarnings {
   private readonly more: Record<WarningKind, number> = { date: 0, amount: 0, other: 0 };
 
@@ -34,7 +39,7 @@ export class ImportWarnings {
   finish(): void {
     for (const kind of Object.keys(moreOf) as WarningKind[]) {
       const [one, many] = moreOf[kind];
-      if (this.more[kind] > 0) this.warnings.push(`${morePrefix}${countText(this.more[kind], `more ${one}`, `more ${many}`)}`);
+      if (this.more[kind] > 0) this.warnings.push(moreText(this.more[kind], one, many));
     }
   }
 }
@@ -47,7 +52,17 @@ export function warningCount(warnings: readonly string[]): number {
   }, 0);
 }
 
-/** The closing lines of a list. */
-export function moreWarnings(warnings: readonly string[]): string[] {
-  return warnings.filter((w) => moreLine.test(w));
+/** A list as a card shows it: the first warnings, the other kept ones (shown on request) and the closing lines. */
+export interface WarningLines {
+  /** How many warnings the list stands for: the three parts add up to it. */
+  total: number;
+  first: string[];
+  others: string[];
+  more: string[];
+}
+
+export function warningLines(warnings: readonly string[], firstCount: number): WarningLines {
+  const more = warnings.filter((w) => moreLine.test(w));
+  const kept = warnings.filter((w) => !moreLine.test(w));
+  return { total: warningCount(warnings), first: kept.slice(0, firstCount), others: kept.slice(firstCount), more };
 }

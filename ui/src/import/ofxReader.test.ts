@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { fixtureText } from "./importFixtures";
 import { ofxToParsedImport } from "./ofxReader";
 import { parseOfxTree } from "./ofxTree";
+import type { ParsedInv } from "./parsedImport";
 
 const statement = (inner: string, cur = "") =>
   `<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>${cur}<BANKACCTFROM><ACCTID>${"123"}</BANKACCTFROM><BANKTRANLIST>${inner}</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>`;
@@ -105,6 +106,49 @@ describe("ofxToParsedImport", () => {
       `Unreadable amount "${"9".repeat(40)}\u2026" on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)`,
       'Amount "1,2,3" on 2024-01-06 read as 123.00',
     ]);
+  });
+
+  it("reads CDATA sections as the element's text, in SGML and XML alike", () => {
+    const sgml = fixtureText("cdata.ofx");
+    const xml = `<?xml version="1.0"?><?OFX OFXHEADER="200" VERSION="220"?>\n${sgml
+      .slice(sgml.indexOf("<OFX>"))
+      .replace(/^<([A-Z.]+)>(.+?)\r?$/gm, "<$1>$2</$1>")}`;
+    for (const text of [sgml, xml]) {
+      const parsed = ofxToParsedImport(text);
+      expect(parsed.warnings).toEqual([]);
+      expect(parsed.accounts[0].txns).toEqual([
+        { date: "2013-06-18", amount: -1685, fitid: "5281", payee: "EFTPOS WDL HANDYWAY ALDI STORE", memo: "EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU" },
+        { date: "2013-06-19", amount: -450, fitid: "5282", payee: "Fish & Chips <Bar> &amp; Grill Pty" },
+      ]);
+    }
+    const unended = ofxToParsedImport(statement("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop <![CDATA[Cafe <MEMO>Lunch</STMTTRN>"));
+    expect(unended.accounts[0].txns).toEqual([{ date: "2024-01-05", amount: -100, payee: "Shop", memo: "Lunch" }]);
+  });
+
+  const trade = (tag: string, fields: string, cur = "USD") =>
+    ofxToParsedImport(
+      `<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>${cur}<INVACCTFROM><ACCTID>9</INVACCTFROM><INVTRANLIST>` +
+        `<${tag}><INVTRAN><FITID>t1<DTTRADE>20240105</INVTRAN><SECID><UNIQUEID>ACME</SECID>${fields}</${tag}></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>`,
+    );
+  const noTotal = (what: string, zero = "0.00") => `${what} on 2024-01-05: no total, and no shares and price to work one out from, so its amount is ${zero}`;
+  const negative = (text: string, read: string) => `Negative unit price "${text}" on 2024-01-05 (ACME) read as ${read}`;
+
+  it.each<[string, string, string, Partial<ParsedInv>, string[], string?]>([
+    ["a transfer in without a TOTAL is worth its units at their price", "TRANSFER", "<UNITS>25<TFERACTION>IN<AVGCOSTBASIS>40.00<UNITPRICE>44.00", { action: "shrsin", qty: 25, price: 44, amount: 110000 }, []],
+    ["a transfer in keeps its TOTAL", "TRANSFER", "<UNITS>25<TFERACTION>IN<UNITPRICE>44.00<TOTAL>1000.00", { action: "shrsin", amount: 100000 }, []],
+    ["a buy without a TOTAL costs its units at their price and its commission", "BUYSTOCK", "<UNITS>10<UNITPRICE>12.5<COMMISSION>4.95", { action: "buy", amount: 12995, fee: 495 }, []],
+    ["a sale without a TOTAL brings in its units at their price less its fees", "SELLSTOCK", "<UNITS>-10<UNITPRICE>20<FEES>5", { action: "sell", qty: 10, amount: 19500, fee: 500 }, []],
+    ["a reinvestment without a TOTAL is worth its units at their price", "REINVEST", "<UNITS>2<UNITPRICE>12.5", { action: "reinv", amount: 2500 }, []],
+    ["a yen transfer in without a TOTAL is worth whole yen", "TRANSFER", "<UNITS>3<TFERACTION>IN<UNITPRICE>1000.5", { action: "shrsin", amount: 3002 }, [], "JPY"],
+    ["a buy without a TOTAL or a price is 0, and said", "BUYSTOCK", "<UNITS>10", { action: "buy", amount: 0 }, [noTotal("Buy ACME")]],
+    ["a transfer in without a TOTAL or units is 0, and said", "TRANSFER", "<TFERACTION>IN<UNITPRICE>44", { action: "shrsin", amount: 0 }, [noTotal("Shares in ACME", "0")], "JPY"],
+    ["a transfer out without a TOTAL stays 0", "TRANSFER", "<UNITS>5<TFERACTION>OUT<UNITPRICE>44", { action: "shrsout", amount: 0 }, []],
+    ["a negative unit price is read as its size, and said", "SELLSTOCK", "<UNITS>-2<UNITPRICE>-1511.65<TOTAL>3023.30", { action: "sell", price: 1511.65, amount: 302330 }, [negative("-1511.65", "1511.65")]],
+    ["a negative unit price of a transfer in without a TOTAL", "TRANSFER", "<UNITS>25<TFERACTION>IN<UNITPRICE>-44", { action: "shrsin", price: 44, amount: 110000 }, [negative("-44", "44")]],
+  ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
+    const parsed = trade(tag, fields, cur);
+    expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);
+    expect(parsed.warnings).toEqual(warnings);
   });
 
   it("keeps the fields of an entry left unclosed apart from the entry after it", () => {

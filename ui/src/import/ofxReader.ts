@@ -5,9 +5,9 @@
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
-import { parseMoney, parseNumber } from "../core/money";
+import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
-import { EntryAmounts, entryName } from "./importAmount";
+import { balanceName, EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
 import {
@@ -20,6 +20,8 @@ import {
   type ParsedTxn,
 } from "./parsedImport";
 import { usableSplitRatio } from "./splitRatio";
+import { tradeAmount } from "./tradeAmount";
+import { unitPrice } from "./unitPrice";
 
 const incomeCategories: Readonly<Record<string, string>> = {
   DIV: "Income:Dividends",
@@ -89,8 +91,8 @@ class OfxReading {
       }
     }
     const booked = ofxFirst(statement, "LEDGERBAL");
-    const amount = parseMoney(ofxText(booked, "BALAMT"), result.currency ?? "USD");
     const asOf = parseDate(ofxText(booked, "DTASOF") ?? "", "YMD");
+    const amount = asOf === null ? null : new EntryAmounts(() => balanceName(asOf), this.warnings, result.currency).optional(ofxText(booked, "BALAMT"));
     if (amount !== null && asOf !== null) result.balance = { amount, date: asOf };
     return result;
   }
@@ -145,24 +147,33 @@ class OfxReading {
     const key = ofxText(node, "UNIQUEID") ?? "";
     const security = this.securities.get(key) ?? { name: key };
     const traded = date(node, "DTTRADE");
-    const amounts = new EntryAmounts(() => entryName(traded, security.name), this.warnings, currency);
+    const entryText = () => entryName(traded, security.name);
+    const amounts = new EntryAmounts(entryText, this.warnings, currency);
+    const total = ofxText(node, "TOTAL");
     const entry: Omit<ParsedInv, "action"> = {
       date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(amounts.read(ofxText(node, "TOTAL"))),
+      amount: Math.abs(amounts.read(total)),
     };
-    const shares = { qty: Math.abs(parseNumber(ofxText(node, "UNITS")) ?? 0) };
+    const units = parseNumber(ofxText(node, "UNITS"));
+    const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = parseNumber(ofxText(node, "UNITPRICE"));
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;
     if (price !== null) entry.price = price;
     if (fee !== 0 && Number.isSafeInteger(fee)) entry.fee = fee;
+    // A trade without a TOTAL (a transfer in, say) is worth its shares at their price.
+    const worth = (action: InvAction) =>
+      total === undefined || total.trim() === ""
+        ? tradeAmount({ action, date: traded, security: security.name, qty: units === null ? null : Math.abs(units), price, fee: entry.fee ?? 0 }, this.warnings, currency)
+        : undefined;
 
-    const push = (action: InvAction, extra: Partial<ParsedInv> = {}) => result.inv.push(amounts.mark({ action, ...entry, ...extra }));
+    const push = (action: InvAction, extra: Partial<ParsedInv> = {}) =>
+      result.inv.push(amounts.mark({ action, ...entry, amount: worth(action) ?? entry.amount, ...extra }));
     const tag = node.tag;
     if (tag.startsWith("BUY")) push("buy", shares);
     else if (tag.startsWith("SELL")) push("sell", shares);

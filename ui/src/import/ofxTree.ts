@@ -1,6 +1,7 @@
 // The element tree of an OFX or QFX text, SGML or XML alike, built by one tolerant tag scanner: a
-// value element needs no closing tag, a stray closing tag is passed over, and nothing in the markup
-// makes it fail. The scan is linear in the text, however the angle brackets fall.
+// value element needs no closing tag, a stray closing tag is passed over, a CDATA section is part of
+// its element's value, and nothing in the markup makes it fail. The scan is linear in the text,
+// however the angle brackets fall.
 
 export interface OfxNode {
   tag: string;
@@ -28,6 +29,38 @@ function isNameChar(code: number): boolean {
   return (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 46;
 }
 
+const cdataOpen = "<![CDATA[";
+const cdataClose = "]]>";
+
+/**
+ * The value after a tag, up to the next tag: its text with the entities read, and the content of
+ * each CDATA section in it as it stands (banks write payees and memos in them, in SGML and XML
+ * alike). A CDATA section that never ends is none: the value stops before it.
+ */
+class ValueScanner {
+  /** The first "]]>" at or after the last place looked from, or -1 when there is none: never searched for twice. */
+  private cdataEnd: number | undefined;
+
+  constructor(private readonly text: string) {}
+
+  /** The value from `from` on and where it stops: at the next "<" that opens no CDATA section, or at the end. */
+  read(from: number): { value: string; stop: number } {
+    const text = this.text;
+    let value = "";
+    for (let pos = from; ; ) {
+      const next = text.indexOf("<", pos);
+      const stop = next < 0 ? text.length : next;
+      value += unescape(text.slice(pos, stop));
+      if (next < 0 || !text.startsWith(cdataOpen, next)) return { value, stop };
+      const content = next + cdataOpen.length;
+      if (this.cdataEnd === undefined || (this.cdataEnd >= 0 && this.cdataEnd < content)) this.cdataEnd = text.indexOf(cdataClose, content);
+      if (this.cdataEnd < 0) return { value, stop };
+      value += text.slice(content, this.cdataEnd);
+      pos = this.cdataEnd + cdataClose.length;
+    }
+  }
+}
+
 /** The tree of the text from its first <OFX> on (from its start when there is none); the root's tag is "ROOT". */
 export function parseOfxTree(text: string): OfxNode {
   const root: OfxNode = { tag: "ROOT", children: [] };
@@ -38,6 +71,7 @@ export function parseOfxTree(text: string): OfxNode {
   let pos = ofx < 0 ? 0 : ofx;
   // The first ">" at or after the last place looked from: never searched for twice.
   let nextClose = -1;
+  const values = new ValueScanner(text);
   for (;;) {
     const open = text.indexOf("<", pos);
     if (open < 0) break;
@@ -53,17 +87,16 @@ export function parseOfxTree(text: string): OfxNode {
     if (nextClose < end) nextClose = text.indexOf(">", end);
     if (nextClose < 0) break;
     const tag = text.slice(nameStart, end).toUpperCase();
-    const valueEnd = text.indexOf("<", nextClose + 1);
-    const valueStop = valueEnd < 0 ? text.length : valueEnd;
+    const { value: raw, stop: valueStop } = values.read(nextClose + 1);
     if (closing) {
       const at = places.get(tag)?.at(-1);
       while (at !== undefined && stack.length > at) places.get(stack.pop()!.tag)!.pop();
     } else {
       const node: OfxNode = { tag, children: [] };
       stack[stack.length - 1].children.push(node);
-      const value = text.slice(nextClose + 1, valueStop).trim();
+      const value = raw.trim();
       if (value !== "") {
-        node.text = unescape(value);
+        node.text = value;
       } else {
         const list = places.get(tag) ?? [];
         list.push(stack.length);

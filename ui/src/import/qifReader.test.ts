@@ -220,6 +220,7 @@ describe("qifToParsedImport: investment entries", () => {
     ["a buy whose total is 0", ["D2/14'2020", "NBuy", "YAAPL", "I10", "Q5", "T0"], 0, undefined],
     ["a buy without a price", ["D2/14'2020", "NBuy", "YAAPL", "Q5"], 0,
       "Buy AAPL on 2020-02-14: no total, and no shares and price to work one out from, so its amount is 0.00"],
+    ["a buy of a negative price", ["D2/14'2020", "NBuy", "YAAPL", "I-10", "Q5"], 5000, 'Negative unit price "-10" on 2020-02-14 (AAPL) read as 10'],
   ])("works out the amount of %s that gives no total as a trade typed by hand", (_, lines, amount, warning) => {
     const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", ...lines, "^");
     expect(parsed.accounts[0].inv.map((i) => i.amount)).toEqual([amount]);

@@ -11,11 +11,12 @@ import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
-import { qifTradeAmount } from "./qifTradeAmount";
 import { SkippedRecords } from "./qifSkippedSections";
 import { importedInvestmentsName, newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
+import { tradeAmount } from "./tradeAmount";
+import { unitPrice } from "./unitPrice";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
   bank: "checking",
@@ -293,16 +294,17 @@ class QifReading {
     const action = xForm ? read.slice(0, -1) : read;
     const security = fields.get("Y")?.trim() ?? "";
     const amountText = fields.get("T") ?? fields.get("U");
-    const amounts = new EntryAmounts(() => entryName(date, present(fields.get("P")) ?? (security || undefined)), this.warnings);
+    const entryText = () => entryName(date, present(fields.get("P")) ?? (security || undefined));
+    const amounts = new EntryAmounts(entryText, this.warnings);
     const total = Math.abs(amounts.read(amountText));
     const fee = Math.abs(amounts.read(fields.get("O")));
     const qty = parseNumber(fields.get("Q"));
-    const price = parseNumber(fields.get("I"));
-    const worked = present(amountText) === undefined ? qifTradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
+    const price = unitPrice(fields.get("I"), entryText, this.warnings);
+    const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
-    const moved = parseMoney(fields.get("$"));
+    const moved = amounts.optional(fields.get("$"));
     const transferAmount = moved === null ? amount : Math.abs(moved);
     const account = this.account();
 

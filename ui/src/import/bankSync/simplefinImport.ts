@@ -11,9 +11,10 @@
 // Amounts are decimal text only ("-4.99", "12345"): "0x1F", "1e3" or " Infinity" are no amounts.
 
 import { isDateText } from "../../core/dates";
-import { toMinor } from "../../core/money";
+import { currencyDigits, dropsDigits, toMinor } from "../../core/money";
 import { readPlainDecimal } from "../../core/plainDecimal";
 import { downloadIdPrefix } from "../bankIds";
+import { balanceName, doubtfulAmountWarning, entryName } from "../importAmount";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
 import { namedApart } from "./twinAccounts";
 import { errorMessage } from "../../core/errorMessage";
@@ -100,7 +101,14 @@ function notMoney(account: SimplefinAccount, name: string, held: string | undefi
     : `${why} The account “${held}” that an earlier download made for it counts its balance as money: delete it to take it out of your totals.`;
 }
 
-function bankTxn(txn: SimplefinTransaction, currency: string): ParsedTxn {
+/** The warning for an amount of the account with more decimals than its currency keeps, naming the entry; none for any other. */
+function roundedAmount(account: string, text: unknown, minor: number, entry: string, currency: string): string[] {
+  const written = given(text).trim();
+  if (!dropsDigits(written, currencyDigits(currency))) return [];
+  return [`${account}: ${doubtfulAmountWarning(written, { minor, looseCommas: false, rounded: true }, entry, currency)}`];
+}
+
+function bankTxn(txn: SimplefinTransaction, currency: string, account: string, warnings: string[]): ParsedTxn {
   const entry: ParsedTxn = { date: unixToDate(txn.posted), amount: simplefinAmount(txn.amount, currency) };
   const payee = cleanServiceText(txn.payee);
   const description = cleanServiceText(txn.description);
@@ -108,6 +116,7 @@ function bankTxn(txn: SimplefinTransaction, currency: string): ParsedTxn {
   if (payee || description) entry.payee = payee || description;
   if (memo) entry.memo = memo;
   if (given(txn.id)) entry.fitid = `${downloadIdPrefix}${given(txn.id)}`;
+  warnings.push(...roundedAmount(account, txn.amount, entry.amount, entryName(entry.date, entry.payee), currency));
   return entry;
 }
 
@@ -144,11 +153,13 @@ function bankAccount(
       date: balanceField(name, "balance date", account["balance-date"], unixToDate),
     },
   };
+  const { amount, date } = parsed.balance!;
+  warnings.push(...roundedAmount(name, account.balance, amount, balanceName(date), currency));
   for (const item of list(account.transactions)) {
     const txn = record<SimplefinTransaction>(item);
     if (flaggedPending(txn.pending) || !timeGiven(txn.posted)) continue;
     try {
-      parsed.txns.push(bankTxn(txn, currency));
+      parsed.txns.push(bankTxn(txn, currency, name, warnings));
     } catch (failure) {
       warnings.push(`${name}: skipped transaction ${cleanServiceText(txn.id)} (${errorMessage(failure)})`);
     }
