@@ -21,7 +21,7 @@ interface ScheduleLoanPaymentDialogProps {
 export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoanPaymentDialogProps) {
   const { accounts, cats, act, nav, acctName } = useApp()!;
   const loan = accounts.find((a) => a.id === loanId)!;
-  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
+  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats, bill));
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
   const expensePaths = useMemo(() => cats.filter((c) => !c.is_income).map((c) => ({ value: c.path })), [cats]);
 
