@@ -1,8 +1,9 @@
 // When the control with the focus goes away with what it did (a view left for another, a step of a
 // screen replaced by the next, a menu closed by its entry, a row deleted by its button), the engine
-// leaves the focus on the page's body and a keyboard user starts again from the top. This puts it
-// where the work goes on: on what took the place of the lost control (the next row, else the one
-// before), else on the first control of its nearest container still shown, as soon as that holds
+// leaves the focus on the page's body and a keyboard user starts again from the top, as it does
+// when the control's row is moved elsewhere in its list. This puts it where the work goes on: back
+// on a control that was moved, on what took the place of the lost control (the next row, else the
+// one before), else on the first control of its nearest container still shown, as soon as that holds
 // one (a view draws its controls once its data has loaded). Focus that someone put elsewhere, or a
 // press that left it nowhere on purpose, is never moved, nor one lost inside a dialog still open.
 
@@ -36,6 +37,9 @@ export function keepFocusInPlace(root: Element, start?: Element): () => void {
       waiting = null;
       return;
     }
+    // A control moved with its row (a bill whose new date sorts it further down) is still there.
+    const moved = held[0]?.isConnected && records.some((r) => [...r.removedNodes].some((node) => held.includes(node as Element)));
+    if (moved) return (held[0] as HTMLElement).focus();
     if (held.length > 0 && !held[0].isConnected) {
       const removal = records.find((r) => [...r.removedNodes].some((node) => held.includes(node as Element)));
       // The container the lost control was taken from, or its nearest one still shown.
