@@ -4,7 +4,8 @@
 // when the control's row is moved elsewhere in its list. This puts it where the work goes on: back
 // on a control that was moved, on what took the place of the lost control (the next row, else the
 // one before), else on the first control of its nearest container still shown, as soon as that holds
-// one (a view draws its controls once its data has loaded). Focus that someone put elsewhere, or a
+// one (a view draws its controls once its data has loaded); a list left with no row to go on from
+// hands it to the first control of the nearest part of the view around it that has one. Focus that someone put elsewhere, or a
 // press that left it nowhere on purpose, is never moved, nor one lost inside a dialog still open.
 
 import { firstTabStop } from "./tabStops";
@@ -28,6 +29,13 @@ export function keepFocusInPlace(root: Element, start?: Element): () => void {
   };
 
   const connected = (node: Node | null): node is Element => node instanceof Element && node.isConnected;
+  /** The element and the containers around it, up to the view's own (`start`) when it lies in that. */
+  const enclosing = (e: Element): Element[] => {
+    const bound = start?.contains(e) ? start : root;
+    const chain: Element[] = [];
+    for (let a: Element | null = e; a && a !== bound.parentElement; a = a.parentElement) chain.push(a);
+    return chain;
+  };
   const focusWaiting = () => {
     if (waiting?.isConnected && nowhere()) firstTabStop(waiting)?.focus();
   };
@@ -48,7 +56,10 @@ export function keepFocusInPlace(root: Element, start?: Element): () => void {
       held = [];
       // A dialog still open keeps the focus by its own rules (useKeptFocus).
       if (container?.closest("[role=dialog]")) return;
-      const control = [...neighbours, ...(container ? [container] : [])].map(firstTabStop).find((e) => e !== undefined);
+      // A list left without a row to go on from (its last bill entered or deleted) hands it to what is around it.
+      const rowGone = removal !== undefined && [...removal.removedNodes].some((node) => node instanceof HTMLTableRowElement);
+      const around = container ? (rowGone ? enclosing(container) : [container]) : [];
+      const control = [...neighbours, ...around].map(firstTabStop).find((e) => e !== undefined);
       if (control) return control.focus();
       waiting = container ?? null;
     }
