@@ -3,8 +3,8 @@
 // focus inside it at once, keeps Tab and Shift+Tab inside it (also Shift+Tab as WebKitGTK reports
 // it, an unnamed key in the Tab key's place), closes on Escape as its Cancel does, and gives the
 // focus back. The first Escape in a field's open suggestion list closes the list alone and keeps
-// what was typed. Enter alone shows the loan's payment bill, and Bills then has the focus on its
-// first control; Enter adds an exchange rate from its field and a budget from any field of the add
+// what was typed. Enter alone shows the loan's payment bill, and Bills then has the focus on that
+// bill; Enter adds an exchange rate from its field and a budget from any field of the add
 // row; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
@@ -223,7 +223,7 @@ try {
     const payee = (name: RegExp) => page.locator(".bills-table tbody tr").filter({ has: page.locator("td:nth-child(2)", { hasText: name }) });
     await payee(/^Wells Fargo Home Mortgage$/).waitFor();
     assert.equal(await payee(/^Home Mortgage$/).count(), 0);
-    await eventually(() => hasFocus(page.getByRole("button", { name: "+ Schedule" })), true, "the focus on Bills' first control");
+    await eventually(() => hasFocus(payee(/^Wells Fargo Home Mortgage$/).getByRole("button", { name: "Enter" })), true, "the focus on the loan's bill");
 
     // An exchange rate added by Enter in its field: the field empties and the rate is listed.
     await view(page, "Settings");

@@ -3,12 +3,17 @@
 // as an unnamed key in the Tab key's place), and the page is read through the engine's remote
 // inspector. Tab and Shift+Tab go round every control of a dialog and never land on the page behind
 // it, not even for a moment; the first Escape in a field's open suggestion list closes the list
-// alone and keeps what was typed; the loan's payment dialog opens, closes and schedules by keys
+// alone and keeps what was typed, and every field offers no list for a text that is its only
+// entry, so that Escape then cancels; the loan's payment dialog opens, closes and schedules by keys
 // (asked again, it shows that bill); Escape closes the File menu; Enter adds a budget; and the focus
-// stays where the work goes on: after Amortization…, after a schedule that opens Bills, after Enter
-// on a budget amount, after a deleted exchange rate, after every file dialog, after a file chosen
-// and imported, and in the split editor, whose lines' ✕ stay out of the Tab path. Last, a new file opens on the welcome page with
-// the focus on its first choice. With a folder, screenshots are written there.
+// stays where the work goes on: after Amortization…, on the loan's bill after a schedule or Show
+// bill opens Bills, on a bill's button after Enter or Skip moves its row down the list, on a
+// category's Rename after its name field closes, in Reconcile from its first step to its second,
+// after Enter on a budget amount, after a deleted exchange rate, after every file dialog, after a
+// file chosen and imported, and in the split editor, whose lines' ✕ stay out of the Tab path. After
+// every key typed and every press, the focus must be on a control, never left on the page's body.
+// Last, a new file opens on the welcome page with the focus on its first choice. With a folder,
+// screenshots are written there.
 // Usage: tsx --experimental-websocket e2e/programKeys.ts <inspector port> <temporary folder> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -45,7 +50,19 @@ const pageHelpers = `
 
 const page = await inspectPageWhenReady(port);
 const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
-const press = (selector: string, text: string) => run(`__keys.find(args[0], args[1]).click()`, selector, text);
+
+/** What was just done left the focus on a control, maybe once what it opened has drawn its own: never on the page's body. */
+const onControl = (what: string) =>
+  eventually(
+    () => run<boolean>(`return document.activeElement !== null && document.activeElement !== document.body`),
+    true,
+    `the focus on a control, not on the page's body, after ${what} at ${width}`,
+  );
+
+async function press(selector: string, text: string): Promise<void> {
+  await run(`__keys.find(args[0], args[1]).click()`, selector, text);
+  await onControl(`a press on ${text || selector}`);
+}
 const focusOn = (selector: string, text = "") => run(`__keys.find(args[0], args[1]).focus()`, selector, text);
 const isShown = (selector: string, text = "") => run<boolean>(`return __keys.find(args[0], args[1]) !== undefined`, selector, text);
 const shown = (selector: string, text = "") => eventually(() => isShown(selector, text), true, `${selector} ${text} shown`);
@@ -55,11 +72,13 @@ const focusIs = (name: string, what: string) => eventually(focused, name, what);
 const view = (label: string) => press(".sidebar .views button", label);
 const value = (selector: string) => run<string>(`return document.querySelector(args[0]).value`, selector);
 
-function keys(...names: string[]): void {
+async function keys(...names: string[]): Promise<void> {
   execFileSync("xdotool", ["key", "--delay", "60", ...names]);
+  await onControl(names.join(" "));
 }
-function type(text: string): void {
+async function type(text: string): Promise<void> {
   execFileSync("xdotool", ["type", "--delay", "60", "--", text]);
+  await onControl(`typing "${text}"`);
 }
 function toProgram(): void {
   execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
@@ -95,7 +114,7 @@ async function register(name: string): Promise<void> {
 /** Opens a dialog by Enter on the control that opens it. */
 async function openDialog(selector: string, text: string, first: string): Promise<void> {
   await focusOn(selector, text);
-  keys("Return");
+  await keys("Return");
   await focusIs(`in dialog: ${first}`, `the focus in the dialog opened by ${text}`);
 }
 
@@ -109,7 +128,7 @@ async function walkDialog(name: string): Promise<void> {
   for (const key of ["Tab", "shift+Tab"]) {
     const seen = new Set<number>();
     for (let i = 0; i <= controls; i++) {
-      keys(key);
+      await keys(key);
       const at = await run<number>(`return [...document.querySelector("[role=dialog]").querySelectorAll("button, input, select, textarea, a[href]")].indexOf(document.activeElement)`);
       assert.ok(at >= 0, `${key} ${i + 1} of ${controls + 1} stays in "${name}" at ${width}: on ${await focused()}`);
       seen.add(at);
@@ -132,6 +151,8 @@ interface SuggestionCase {
   field: string;
   /** What is typed in each. */
   typed: [string, string];
+  /** The field's only entry that holds it, as typed in other letters: no suggestion. */
+  whole: string;
   inDialog: boolean;
   /** After the second Escape: the dialog closed as Cancel with the focus back on its opener, or the row cleared. */
   after: () => Promise<void>;
@@ -148,6 +169,7 @@ const suggestionCases: SuggestionCase[] = [
     before: "Payee",
     field: "Category or [Account]",
     typed: ["Power Co", "Fo"],
+    whole: "travel",
     inDialog: true,
     after: () => focusIs("+ Schedule", "the focus back on + Schedule"),
   },
@@ -157,12 +179,13 @@ const suggestionCases: SuggestionCase[] = [
       await press(".sidebar nav.accounts button", "Brokerage");
       await shown(".page button", "+ Transaction");
       await openDialog(".page button", "+ Transaction", "Symbol");
-      keys("shift+Tab");
+      await keys("shift+Tab");
       await focusIs("in dialog: Date", "the focus on Date");
     },
     before: "Date",
     field: "Symbol",
     typed: ["2025-01-02", "V"],
+    whole: "vti",
     inDialog: true,
     after: () => focusIs("+ Transaction", "the focus back on + Transaction"),
   },
@@ -175,24 +198,34 @@ const suggestionCases: SuggestionCase[] = [
     before: "Payee",
     field: "Category",
     typed: ["Corner Cafe", "Fo"],
+    whole: "rent",
     inDialog: false,
     after: () => eventually(() => value('.editing.new [aria-label="Payee"]'), "", "the new row cleared by the second Escape"),
   },
 ];
 
-/** Types into a field and the next; the suggestions for the second show, and the first Escape closes them alone. */
-async function suggestionEscape(c: SuggestionCase): Promise<void> {
+/** Opens the case's dialog or row and types into the field before the suggestion field, then `text` into that. */
+async function typeInField(c: SuggestionCase, text: string): Promise<void> {
   await c.open();
-  keys("ctrl+a");
-  type(c.typed[0]);
-  keys("Tab");
+  await keys("ctrl+a");
+  await type(c.typed[0]);
+  await keys("Tab");
   await focusIs(`${c.inDialog ? "in dialog: " : ""}${c.field}`, `the focus on ${c.field}`);
-  type(c.typed[1]);
+  await type(text);
+}
+
+/**
+ * Types into a field and the next; the suggestions for the second show, and the first Escape closes
+ * them alone. Typed again as its only entry, in other letters, the field offers nothing, and the
+ * first Escape is the dialog's or row's.
+ */
+async function suggestionEscape(c: SuggestionCase): Promise<void> {
+  await typeInField(c, c.typed[1]);
   await eventually(suggestionsOffered, true, `suggestions offered in ${c.name}`);
   // Time for a list the engine draws (which the page cannot see) to show, as the page's own does at once.
   await pause(500);
   await shot(`suggestions-${c.field.replace(/\W+/g, "-").toLowerCase()}`);
-  keys("Escape");
+  await keys("Escape");
   await gone("[role=listbox]");
   await pause(300);
   if (c.inDialog) assert.ok(await dialogOpen(), `the first Escape in ${c.name} keeps the dialog open at ${width}`);
@@ -202,10 +235,25 @@ async function suggestionEscape(c: SuggestionCase): Promise<void> {
     c.before,
   );
   assert.deepEqual(texts, c.typed, `the first Escape in ${c.name} keeps the dialog and what was typed at ${width}`);
-  keys("Escape");
+  await keys("Escape");
   if (c.inDialog) await eventually(dialogOpen, false, `the second Escape closes ${c.name}`);
   await c.after();
+
+  await typeInField(c, c.whole);
+  // Time for a list to show, were one offered.
+  await pause(500);
+  assert.equal(await suggestionsOffered(), false, `no suggestion for "${c.whole}", the only entry of ${c.name}, at ${width}`);
+  await keys("Escape");
+  if (c.inDialog) await eventually(dialogOpen, false, `Escape closes ${c.name} when it offers nothing`);
+  await c.after();
 }
+
+/** The payees of the bills, in the order listed. */
+const billPayees = () => run<string[]>(`return [...document.querySelectorAll(".bills-table tbody tr")].map((tr) => tr.cells[1].textContent)`);
+/** The control with the focus and the payee of its bill. */
+const focusedBill = () => run<string>(`return __keys.focused() + " of " + document.activeElement.closest(".bills-table tr")?.cells[1].textContent`);
+/** The control with the focus and the path of its category. */
+const focusedCategory = () => run<string>(`return __keys.focused() + " of " + document.activeElement.closest("tr")?.cells[0].title`);
 
 /** The exchange rates listed, each as its currency and date. */
 const ratesShown = () =>
@@ -228,31 +276,31 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
   // Add account: Tab and Shift+Tab from its name go round all its controls and stay in it.
   await openDialog(".sidebar button", "+ Add account", "Name");
   await walkDialog("Add account");
-  keys("Escape");
+  await keys("Escape");
   await focusIs("+ Add account", "the focus back on + Add account");
 
-  // The first Escape in an open suggestion list closes the list alone.
+  // The first Escape in an open suggestion list closes the list alone; a field offers no list for its only entry.
   for (const c of suggestionCases) await suggestionEscape(c);
 
   // Amortization… opens the loan page with the focus on its first control.
   await register("Home Mortgage");
   await focusOn(".register button", "Amortization…");
-  keys("Return");
+  await keys("Return");
   await shown(".loan button", "Schedule payment…");
   await focusIs("Loan account", "the focus on the loan page after Amortization…");
   await shot("loan-after-amortization");
 
   // The loan's payment dialog: opened by Enter, Tab stays in it, Escape closes it with the focus
-  // back on its button, and Enter schedules the payment; Bills then has the focus on its first control.
+  // back on its button, and Enter schedules the payment; Bills then has the focus on the loan's bill.
   await openDialog(".loan button", "Schedule payment…", "Pay from");
   await shot("loan-payment-keys");
   await walkDialog("Schedule payment");
-  keys("Escape");
+  await keys("Escape");
   await eventually(dialogOpen, false, "Escape closes the dialog");
   await focusIs("Schedule payment…", "the focus back on Schedule payment…");
-  keys("Return");
+  await keys("Return");
   await focusIs("in dialog: Pay from", "the dialog opened again by Enter");
-  keys("Return");
+  await keys("Return");
   await shown(".bills .bills-table");
   // Asked again, the dialog's main button shows the bill scheduled the first time instead of adding a second.
   await eventually(
@@ -260,20 +308,34 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
     1,
     index === 0 ? "the payment scheduled by Enter" : "the bill shown by Enter",
   );
-  await focusIs("+ Schedule", "the focus on Bills after Schedule");
+  await eventually(focusedBill, "Enter of Home Mortgage", `the focus on the loan's bill after ${index === 0 ? "Schedule" : "Show bill"}`);
+  await shot("bills-loan-bill-focus");
+
+  // Enter and Skip move the first bill down the list: the focus goes with the button pressed, and
+  // comes back up with it when Ctrl+Z undoes what it did.
+  const first = (await billPayees())[0];
+  for (const button of ["Enter", "Skip"]) {
+    await run(`[...document.querySelector(".bills-table tbody tr").querySelectorAll("button")].find((b) => b.textContent.trim() === args[0]).focus()`, button);
+    await keys("Return");
+    await eventually(async () => (await billPayees())[0] !== first, true, `${button} moves ${first} down the list`);
+    await eventually(focusedBill, `${button} of ${first}`, `the focus on ${button} of ${first} once its row moved down, at ${width}`);
+    await keys("ctrl+z");
+    await eventually(async () => (await billPayees())[0], first, `Ctrl+Z brings ${first} back up`);
+    await eventually(focusedBill, `${button} of ${first}`, `the focus on ${button} of ${first} once its row came back up, at ${width}`);
+  }
 
   // Escape closes the File menu with the focus on its button; each file dialog, cancelled, leaves it there too.
   await run(`document.querySelector('[aria-label="File menu"]').focus()`);
-  keys("Return");
+  await keys("Return");
   await shown("[role=menu]");
-  keys("Escape");
+  await keys("Escape");
   await gone("[role=menu]");
   assert.equal(await focused(), "File menu");
   for (const [entry, title] of [["New file…", "New data file"], ["Open…", "Open data file"], ["Save a copy as…", "Save a copy as"]]) {
-    keys("Return");
+    await keys("Return");
     await shown("[role=menu]");
     await focusOn("[role=menu] button", entry);
-    keys("Return");
+    await keys("Return");
     await cancelFileDialog(title);
     toProgram();
     await focusIs("File menu", `the focus on the File menu after "${title}" was cancelled`);
@@ -282,7 +344,7 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
   // Export CSV keeps the focus across its file dialog.
   await register("Checking");
   await focusOn(".register button", "Export CSV");
-  keys("Return");
+  await keys("Return");
   await cancelFileDialog("Export CSV");
   toProgram();
   await focusIs("Export CSV", "the focus on Export CSV after its dialog");
@@ -290,50 +352,88 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
   // The split editor: Tab from the last amount goes on to "+ Line", not to the line's ✕; Ctrl+Delete
   // removes the line and leaves the focus on the line above.
   await focusOn('.editing.new [aria-label="Payee"]');
-  type("Split keys");
+  await type("Split keys");
   await eventually(() => value('.editing.new [aria-label="Payee"]'), "Split keys", "the payee typed");
   await focusOn(".editing.new button[title=Split]");
-  keys("Return");
+  await keys("Return");
   await shown(".editor .splits");
   await run(`document.querySelectorAll('.editor .splits [aria-label="Split amount"]')[1].focus()`);
-  type("-5");
-  keys("Tab");
+  await type("-5");
+  await keys("Tab");
   await focusIs("+ Line", "Tab from the last amount on + Line");
   await shot("split-keys");
-  keys("shift+Tab", "shift+Tab", "shift+Tab");
+  await keys("shift+Tab", "shift+Tab", "shift+Tab");
   await focusIs("Split category", "Shift+Tab back to the last line's category");
-  keys("ctrl+Delete");
+  await keys("ctrl+Delete");
   await eventually(() => run<number>(`return document.querySelectorAll(".editor .splits .split-row").length - 1`), 1, "Ctrl+Delete removes the line");
   await focusIs("Split category", "the focus on the line above");
   assert.equal(await run<number>(`return [...document.querySelectorAll('.editor .splits [aria-label="Split category"]')].indexOf(document.activeElement)`), 0);
-  keys("Escape");
+  await keys("Escape");
   await gone(".editor .splits");
+
+  // Reconcile's Next goes from its first step to its second inside the dialog, never through the
+  // page behind it; the second starts on the first transaction to tick, and Escape hands the
+  // focus to the register's list.
+  await openDialog(".register button", "Reconcile…", "Statement ending balance");
+  await run(`__keys.strays.length = 0`);
+  await type("1000");
+  await keys("Return");
+  await shown("[role=dialog] .rec-list");
+  await eventually(
+    () => run<boolean>(`const list = document.querySelector("[role=dialog] .rec-list"); return document.activeElement === (list.querySelector("input") ?? list)`),
+    true,
+    "the focus on the first transaction to tick",
+  );
+  assert.deepEqual(await run<string[]>(`return __keys.strays`), [], `the focus stays in Reconcile from its first step to its second at ${width}`);
+  await shot("reconcile-second-step-keys");
+  await keys("Escape");
+  await eventually(dialogOpen, false, "Escape closes Reconcile");
+  await eventually(() => run<boolean>(`return document.activeElement.closest(".register .rows") !== null`), true, "the focus on the register's list after Reconcile");
 
   // Enter on the budget's period box adds the budget typed; Enter on a budget's amount saves it and keeps the focus there.
   await view("Budget");
   await shown(".budgets .add-budget");
   const amount = String(60 + index);
   await focusOn('[aria-label="Budget category"]');
-  type("Food:Dining");
-  keys("Tab");
-  type(amount);
-  keys("Tab");
+  await type("Food:Dining");
+  await keys("Tab");
+  await type(amount);
+  await keys("Tab");
   await focusIs("Budget period", "the focus on the budget's period box");
-  keys("Return");
+  await keys("Return");
   await eventually(() => run<string | null>(`return document.querySelector('[aria-label="Budget for Food:Dining"]')?.value ?? null`), `${amount}.00`);
   await run(`const field = document.querySelector('[aria-label="Budget for Food:Dining"]'); field.focus(); field.select();`);
-  type("75");
-  keys("Return");
+  await type("75");
+  await keys("Return");
   await eventually(() => value('[aria-label="Budget for Food:Dining"]'), "75.00", "the amount saved by Enter");
   assert.equal(await focused(), "Budget for Food:Dining");
   await shot("budget-enter-keys");
+
+  // Rename opens a category's name field; Escape, and Enter on a new name, close it with the focus on
+  // the row's Rename, also when the new name moves the row; Ctrl+Z brings the old name back up.
+  await view("Categories");
+  await shown(".page h1", "Categories");
+  await run(`[...document.querySelectorAll("tbody tr")].find((tr) => tr.cells[0].title === "Travel").querySelector("button").focus()`);
+  await keys("Return");
+  await focusIs("Category name", "the name field opened by Rename");
+  await keys("Escape");
+  await eventually(focusedCategory, "Rename of Travel", `the focus on Rename after Escape in the name field at ${width}`);
+  await keys("Return");
+  await focusIs("Category name", "the name field opened again by Rename");
+  await keys("ctrl+a");
+  await type("Airfare");
+  await keys("Return");
+  await eventually(focusedCategory, "Rename of Airfare", `the focus on Rename after Enter in the name field at ${width}`);
+  await shot("category-rename-keys");
+  await keys("ctrl+z");
+  await eventually(focusedCategory, "Rename of Travel", `the focus on Rename once Ctrl+Z brought the old name back at ${width}`);
 
   // A deleted exchange rate leaves the focus on the Delete of the rate now in its place.
   await view("Settings");
   await shown(".card h3", "Currencies");
   const rates = await ratesShown();
   await run(`[...document.querySelectorAll(".card tbody tr")].find((tr) => tr.cells[0].textContent + " " + tr.cells[1].textContent === args[0]).querySelector("button").focus()`, rates[0]);
-  keys("Return");
+  await keys("Return");
   await eventually(ratesShown, rates.slice(1), "the rate deleted by Enter");
   assert.equal(await focusedRate(), `Delete of ${rates[1]}`);
 
@@ -341,25 +441,25 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
   // imported, the result page on its first button. Undone again, for the next round.
   await view("Import");
   await run(`document.querySelector('[aria-label="Import file"]').focus()`);
-  keys("space");
+  await keys("space");
   await answerFileDialog("Select File", qif);
   toProgram();
   await shown(".preview-foot button", "Import");
   await eventually(() => run<boolean>(`return document.activeElement === document.querySelector(".page.import .scroll").querySelector("button, input, select, textarea")`), true, "the focus on the preview's first control");
   await shot("import-preview-focus");
   await focusOn(".preview-foot button", "Import");
-  keys("Return");
+  await keys("Return");
   await focusIs("Import another file", "the focus on the import's result");
-  keys("ctrl+z");
+  await keys("ctrl+z");
   await shown(".page.import h1", "Import undone");
 }
 
 // A new file: the page starts again on the welcome page, with the focus on its first choice.
 await run(`document.querySelector('[aria-label="File menu"]').focus()`);
-keys("Return");
+await keys("Return");
 await shown("[role=menu]");
 await focusOn("[role=menu] button", "New file…");
-keys("Return");
+await keys("Return");
 await answerFileDialog("New data file", join(tmp, "Fresh.sorvik"), "save");
 page.close();
 const welcomeFocus = await afterReload(

@@ -115,7 +115,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
         />
         <main ref={main}>
           <ErrorBoundary>
-            {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} onNewAccount={openAddAccount} />}
+            {View && <View key={`${shown.name}:${shown.accountId ?? 0}`} accountId={shown.accountId} recurringId={shown.recurringId} onNewAccount={openAddAccount} />}
           </ErrorBoundary>
         </main>
       </div>

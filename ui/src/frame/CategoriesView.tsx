@@ -22,10 +22,16 @@ export function CategoriesView() {
     setNewPath("");
   };
 
-  const rename = async () => {
+  // The name field goes away when the renaming ends; the keyboard goes on from the row's Rename.
+  const endRenaming = (row: Element | null) => {
+    row?.querySelector<HTMLElement>(".rename")?.focus();
+    setRenaming(null);
+  };
+
+  const rename = async (row: Element | null) => {
     if (!renaming) return;
     await act((t) => renameCategory(t, renaming.id, renaming.name), "Rename category");
-    setRenaming(null);
+    endRenaming(row);
   };
 
   return (
@@ -68,8 +74,9 @@ export function CategoriesView() {
                       onInput={(e) => setRenaming({ id: cat.id, name: e.currentTarget.value })}
                       onKeyDown={(e) => {
                         const key = keyName(e);
-                        if (key === "Enter") void rename();
-                        else if (key === "Escape") setRenaming(null);
+                        const row = e.currentTarget.closest("tr");
+                        if (key === "Enter") void rename(row);
+                        else if (key === "Escape") endRenaming(row);
                       }}
                     />
                   ) : (
@@ -79,7 +86,7 @@ export function CategoriesView() {
                 <td>{cat.is_income ? "Income" : "Expense"}</td>
                 <td class="r">{counts?.get(cat.id) ?? 0}</td>
                 <td class="r nowrap">
-                  <button class="ghost small" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
+                  <button class="ghost small rename" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
                     Rename
                   </button>
                   <button class="ghost small" title="Transactions become uncategorized" onClick={() => setDeleting({ id: cat.id, path: cat.path })}>

@@ -25,6 +25,8 @@ export type ViewName =
 export interface NavTarget {
   name: ViewName;
   accountId?: number;
+  /** The schedule the bills page shows with the focus on it. */
+  recurringId?: number;
 }
 
 export interface AppContextValue {

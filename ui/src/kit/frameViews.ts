@@ -7,6 +7,7 @@ import type { NavTarget, ViewName } from "./appContext";
 
 export interface ViewProps {
   accountId?: number;
+  recurringId?: number;
   /** Opens the frame's add-account dialog. */
   onNewAccount?: () => void;
 }

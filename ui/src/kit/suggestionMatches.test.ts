@@ -1,18 +1,20 @@
 import { describe, expect, it } from "vitest";
-import { shownSuggestions, suggestionMatches } from "./suggestionMatches";
+import { shownSuggestions, suggestionMatches, type Suggestion } from "./suggestionMatches";
 
-const paths = ["Food", "Food:Dining", "Food:Groceries", "Utilities", "Utilities:Gas", "Fast food", "Income:Salary"].map((value) => ({ value }));
+const paths: Suggestion[] = ["Food", "Food:Dining", "Food:Groceries", "Utilities", "Utilities:Gas", "Fast food", "Income:Salary"].map((value) => ({ value }));
 const values = (text: string, entries = paths) => suggestionMatches(entries, text).map((s) => s.value);
 
 describe("suggestionMatches", () => {
   it.each([
-    ["entries that begin with the text come first, then those that hold it", "food", ["Food", "Food:Dining", "Food:Groceries", "Fast food"]],
+    ["entries that begin with the text come first, then those that hold it", "foo", ["Food", "Food:Dining", "Food:Groceries", "Fast food"]],
     ["case and blanks around the text do not matter", " UTIL", ["Utilities", "Utilities:Gas"]],
     ["the entry typed in full is no suggestion", "Utilities", ["Utilities:Gas"]],
+    ["nor is it typed in another case or with blanks around it", " utilities ", ["Utilities:Gas"]],
+    ["nor a symbol typed in small letters", "vti", [], [{ value: "VTI", note: "Vanguard Total Stock" }]],
     ["a text nothing holds offers nothing", "rent", []],
     ["an empty text offers the whole list", "", paths.map((p) => p.value)],
-  ])("%s", (_, text, expected) => {
-    expect(values(text)).toEqual(expected);
+  ] as [string, string, string[], Suggestion[]?][])("%s", (_, text, expected, entries = paths) => {
+    expect(values(text, entries)).toEqual(expected);
   });
 
   it("matches a note too and skips empty and repeated entries", () => {

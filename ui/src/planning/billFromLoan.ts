@@ -12,6 +12,9 @@ import { loanPaymentSplit } from "./loanPaymentSplit";
 import { loadLoanTerms } from "./loanTerms";
 import { splitsAmount, type RecurringInput } from "./recurring";
 
+/** The memos of a loan bill's splits, by which its dialog knows them again. */
+export const loanBillMemos = { principal: "Principal", interest: "Interest", escrow: "Escrow" } as const;
+
 export interface BillFromLoanOptions {
   asOf?: string;
   escrow?: { categoryId: number; amount: number } | null;
@@ -37,11 +40,11 @@ export async function billFromLoan(
     throw new Error(`Pay the loan from an account in ${terms.currency}, the loan's currency`);
   }
   const splits: SplitInput[] = [
-    { transferAccountId: loanAccountId, amount: 0 - row.principal, memo: "Principal" },
-    { categoryId: interestCategoryId, amount: 0 - row.interest, memo: "Interest" },
+    { transferAccountId: loanAccountId, amount: 0 - row.principal, memo: loanBillMemos.principal },
+    { categoryId: interestCategoryId, amount: 0 - row.interest, memo: loanBillMemos.interest },
   ];
   const escrow = options.escrow;
-  if (escrow && escrow.amount !== 0) splits.push({ categoryId: escrow.categoryId, amount: -Math.abs(escrow.amount), memo: "Escrow" });
+  if (escrow && escrow.amount !== 0) splits.push({ categoryId: escrow.categoryId, amount: -Math.abs(escrow.amount), memo: loanBillMemos.escrow });
   const divided = (await loanPaymentSplit(db, splits, row.date, fromAccountId)) ?? splits;
   const freq = loanFrequencies.find((f) => f.perYear === terms.perYear)?.billFreq;
   if (!freq) throw new Error("Twice-yearly loan payments cannot be scheduled as a bill");

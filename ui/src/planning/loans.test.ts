@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ensureCategoryPath } from "../core/categories";
+import { addDays } from "../core/dates";
 import type { Db } from "../core/db";
 import { driverFactories } from "../platform/testSupport";
 import { saveTransaction, type SplitInput } from "../core/transactions";
@@ -241,5 +242,46 @@ describe.each(driverFactories)("loan payments on the $name road", ({ open }) => 
     await undoLast(b.db);
     expect(await listRecurring(b.db)).toMatchObject([{ id, next_date: "2026-03-31" }]);
     expect(await balanceOf(b.db, b.loan)).toBeLessThan(0);
+  });
+});
+
+describe.each(driverFactories)("a loan's bill in the forecast on the $name road", ({ open }) => {
+  const extra = (b: Books) =>
+    saveTransaction(b.db, { accountId: b.checking, date: "2026-01-10", payee: "Extra", splits: [{ transferAccountId: b.loan, amount: -10_000 }] });
+
+  it.each([
+    ["3,000.00 at 0 % in three payments", { principal: 300_000, rate: 0, periods: 3, perYear: 12, firstPayment: "2027-01-01" }, null, [-100_000, -100_000, -100_000]],
+    ["1,000.00 at 0 % in three payments", { principal: 100_000, rate: 0, periods: 3, perYear: 12, firstPayment: "2027-01-01" }, null, [-33_334, -33_334, -33_332]],
+    ["1,000.00 at 12 % in three payments", { principal: 100_000, rate: 12, periods: 3, perYear: 12, firstPayment: "2026-01-31" }, null, [-34_002, -34_002, -34_003]],
+    ["the same paid 100.00 ahead", { principal: 100_000, rate: 12, periods: 3, perYear: 12, firstPayment: "2026-01-31" }, extra, [-34_002, -34_002, -23_700]],
+    [
+      "12,000.00 at 12 % after two interest-only payments",
+      { principal: 1_200_000, rate: 12, periods: 12, perYear: 12, firstPayment: "2026-03-15", ioPeriods: 2 },
+      null,
+      [-12_000, -12_000, ...Array<number>(9).fill(-126_698), -126_705],
+    ],
+  ])("projects %s as entering them makes them, and no payment after the last", async (_, terms: LoanTerms, before, amounts) => {
+    const b = await mortgageBooks(open, terms.principal, terms);
+    await before?.(b);
+    const from = addDays(terms.firstPayment, -17);
+    await saveRecurring(b.db, await billFromLoan(b.db, b.loan, b.checking, b.interest, { asOf: from }));
+    const forecast = await projectCashFlow(b.db, { asOf: from, days: 365, accountIds: [b.checking, b.loan] });
+    const projected = (account: number) => forecast.events.filter((e) => e.accountId === account).map((e) => [e.date, e.amount]);
+    const ends = forecast.accounts.map((a) => [a.accountId, a.end]);
+
+    for (let n = 0; n < 20 && (await listRecurring(b.db)).length > 0; n++) await enterRecurring(b.db, (await listRecurring(b.db))[0].id);
+    const entered = (account: number) =>
+      b.db
+        .query<{ date: string; amount: number }>("SELECT date, amount FROM transactions WHERE account_id = ? AND date > ? ORDER BY date, id", [account, from])
+        .then((rows) => rows.map((t) => [t.date, t.amount]));
+    expect((await entered(b.checking)).map(([, amount]) => amount)).toEqual(amounts);
+    expect(projected(b.checking)).toEqual(await entered(b.checking));
+    expect(projected(b.loan)).toEqual(await entered(b.loan));
+    expect(ends).toEqual([
+      [b.checking, await balanceOf(b.db, b.checking)],
+      [b.loan, 0],
+    ]);
+    expect(await listRecurring(b.db)).toEqual([]);
+    expect(await dueBills(b.db, addDays(from, 400))).toEqual([]);
   });
 });

@@ -1,8 +1,9 @@
 // The cash-flow forecast: spending accounts projected day by day from today's balances through the
 // transactions already entered for later dates and the occurrences of the schedules (the arriving
-// side of scheduled transfers included), save the bills of loans that are paid off. Unscheduled
-// spending is not projected. Every conversion
-// uses the rates of the first day, so the daily total always equals the sum of converted balances.
+// side of scheduled transfers included), save the bills of loans that are paid off; a loan's bill
+// ends with the payment that clears the loan. Unscheduled spending is not projected. Every
+// conversion uses the rates of the first day, so the daily total always equals the sum of
+// converted balances.
 
 import { addDays, localToday } from "../core/dates";
 import type { Db } from "../core/db";
@@ -10,8 +11,9 @@ import { loadFx } from "../core/fx";
 import { sum } from "../core/money";
 import { nextDueDate } from "./dueDates";
 import { paidOffLoanBills } from "./loanBills";
+import { comingLoanPayments } from "./loanPaymentSplit";
 import type { SplitInput } from "../core/transactions";
-import { listRecurring, recurringSplits, type Recurring } from "./recurring";
+import { listRecurring, recurringSplits, splitsAmount, type Recurring } from "./recurring";
 
 export const forecastAccountTypes: readonly string[] = ["checking", "savings", "cash", "credit"];
 
@@ -83,20 +85,46 @@ interface Leg {
 }
 
 /**
- * The money movements of one occurrence: the schedule's own account, then each account a transfer
- * of it arrives in, with the amount given for that side or the converted one.
+ * The money movements of one occurrence of `amount` with these `transfers`: the schedule's own
+ * account, then each account a transfer of it arrives in, with the amount given for that side or
+ * the converted one.
  */
-function scheduleLegs(rec: Recurring, converted: (amount: number, from: number, to: number) => number): Leg[] {
-  const transfers: SplitInput[] =
-    recurringSplits(rec) ??
-    (rec.transfer_account_id != null ? [{ transferAccountId: rec.transfer_account_id, amount: rec.amount }] : []);
-  const legs: Leg[] = [{ accountId: rec.account_id, amount: rec.amount }];
+function occurrenceLegs(
+  rec: Recurring,
+  amount: number,
+  transfers: readonly SplitInput[],
+  converted: (amount: number, from: number, to: number) => number,
+): Leg[] {
+  const legs: Leg[] = [{ accountId: rec.account_id, amount }];
   for (const s of transfers) {
     const to = s.transferAccountId;
     if (to == null || to === rec.account_id) continue;
     legs.push({ accountId: to, amount: s.transferAmount ?? (0 - converted(s.amount, rec.account_id, to)) });
   }
   return legs;
+}
+
+/**
+ * The legs of each coming occurrence of a schedule, by its date; null once it has no more. A
+ * loan's bill is re-divided for each as entering it would be, and ends with the payment that
+ * clears the loan; any other schedule repeats as it stands.
+ */
+async function occurrences(
+  db: Db,
+  rec: Recurring,
+  converted: (amount: number, from: number, to: number) => number,
+): Promise<(date: string) => Leg[] | null> {
+  const splits = recurringSplits(rec);
+  const payments = splits ? await comingLoanPayments(db, splits, rec.account_id) : null;
+  if (payments) {
+    return (date) => {
+      const payment = payments(date);
+      return payment && occurrenceLegs(rec, splitsAmount(payment), payment, converted);
+    };
+  }
+  const transfers = splits ?? (rec.transfer_account_id != null ? [{ transferAccountId: rec.transfer_account_id, amount: rec.amount }] : []);
+  const legs = occurrenceLegs(rec, rec.amount, transfers, converted);
+  return () => legs;
 }
 
 export async function projectCashFlow(db: Db, options: ForecastOptions = {}): Promise<Forecast> {
@@ -130,10 +158,12 @@ export async function projectCashFlow(db: Db, options: ForecastOptions = {}): Pr
   const paidOff = await paidOffLoanBills(db);
   for (const rec of await listRecurring(db)) {
     if (paidOff.has(rec.id)) continue;
-    const legs = scheduleLegs(rec, converted).filter((leg) => coveredIds.has(leg.accountId));
-    if (legs.length === 0) continue;
+    const legsOn = await occurrences(db, rec, converted);
     let date = rec.next_date;
     for (let taken = 0; date <= to && taken < scheduleOccurrenceLimit; taken++) {
+      // The accounts are the same in every occurrence: none covered means nothing to project.
+      const legs = legsOn(date)?.filter((leg) => coveredIds.has(leg.accountId));
+      if (!legs?.length) break;
       const overdue = date < from;
       for (const leg of legs) {
         events.push({

@@ -2,6 +2,7 @@
 // ticking the transactions it shows until the difference is nothing. Ticks are written as cleared
 // at once, so "Finish later" keeps them for the next opening.
 
+import { Fragment } from "preact";
 import { useMemo, useState } from "preact/hooks";
 import { localToday, parseTypedDate } from "../core/dates";
 import { parseTypedMoney } from "../core/money";
@@ -48,32 +49,34 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     const problem = amountProblem(balanceText, currency);
     const ready = date !== null && balanceText.trim() !== "" && problem === null;
     return (
-      <Modal key="statement" title="Reconcile" onClose={onClose}>
-        <div class="form">
-          <div>
-            Opening balance (last reconciled) <Money v={reconciled} cur={currency} />
+      <Modal title="Reconcile" onClose={onClose}>
+        <Fragment key="statement">
+          <div class="form">
+            <div>
+              Opening balance (last reconciled) <Money v={reconciled} cur={currency} />
+            </div>
+            {last && <div class="muted">Last statement: {last.date}</div>}
+            <label>
+              Statement ending date <input value={dateText} onInput={(e) => setDateText(e.currentTarget.value)} />
+            </label>
+            <label>
+              Statement ending balance{" "}
+              <input
+                ref={focusOnMount}
+                placeholder="0.00"
+                value={balanceText}
+                onInput={(e) => setBalanceText(e.currentTarget.value)}
+              />
+            </label>
+            {problem && <p class="muted form-error">{problem}</p>}
           </div>
-          {last && <div class="muted">Last statement: {last.date}</div>}
-          <label>
-            Statement ending date <input value={dateText} onInput={(e) => setDateText(e.currentTarget.value)} />
-          </label>
-          <label>
-            Statement ending balance{" "}
-            <input
-              ref={focusOnMount}
-              placeholder="0.00"
-              value={balanceText}
-              onInput={(e) => setBalanceText(e.currentTarget.value)}
-            />
-          </label>
-          {problem && <p class="muted form-error">{problem}</p>}
-        </div>
-        <footer>
-          <button onClick={onClose}>Cancel</button>
-          <button class="primary" disabled={!ready} onClick={() => ready && setStatement({ date, balance: balanceText })}>
-            Next
-          </button>
-        </footer>
+          <footer>
+            <button onClick={onClose}>Cancel</button>
+            <button class="primary" disabled={!ready} onClick={() => ready && setStatement({ date, balance: balanceText })}>
+              Next
+            </button>
+          </footer>
+        </Fragment>
       </Modal>
     );
   }
@@ -102,42 +105,45 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   };
 
   return (
-    // A dialog of its own, so that the focus starts on the first transaction to tick and never on
-    // the button that took the place of "Next".
-    <Modal key="ticks" title={`Reconcile to ${statement.date}`} onClose={onClose} wide>
-      <div class="rec-list" tabIndex={-1} ref={candidates.length === 0 ? focusOnMount : undefined}>
-        {candidates.length === 0 ? (
-          <p class="muted">No unreconciled transactions up to this date.</p>
-        ) : (
-          candidates.map((row, i) => (
-            <label key={row.id} class={ticked.has(row.id) ? "rec-row on" : "rec-row"}>
-              <input type="checkbox" ref={i === 0 ? focusOnMount : undefined} checked={ticked.has(row.id)} onChange={() => toggle(row)} />
-              <span>{row.date}</span>
-              <span>{row.num}</span>
-              <span>{row.payee}</span>
-              <Money v={row.amount} cur={currency} />
-            </label>
-          ))
-        )}
-      </div>
-      <div class="rec-sum">
-        <span>
-          Statement <Money v={target} cur={currency} />
-        </span>
-        <span>
-          Cleared <Money v={reconciled + tickedSum} cur={currency} />
-        </span>
-        <span class={difference === 0 ? "ok" : "neg"}>
-          Difference <Money v={difference} cur={currency} />
-        </span>
-      </div>
-      <footer>
-        <button onClick={markAll}>Mark all</button>
-        <button onClick={onClose}>Finish later</button>
-        <button class="primary" disabled={difference !== 0} onClick={() => void finish()}>
-          Finish
-        </button>
-      </footer>
+    // The same dialog, so that the focus stays in it and goes back to where it was before it opened;
+    // its own contents, so that the focus starts on the first transaction to tick and never on the
+    // button that took the place of "Next".
+    <Modal title={`Reconcile to ${statement.date}`} onClose={onClose} wide>
+      <Fragment key="ticks">
+        <div class="rec-list" tabIndex={-1} ref={candidates.length === 0 ? focusOnMount : undefined}>
+          {candidates.length === 0 ? (
+            <p class="muted">No unreconciled transactions up to this date.</p>
+          ) : (
+            candidates.map((row, i) => (
+              <label key={row.id} class={ticked.has(row.id) ? "rec-row on" : "rec-row"}>
+                <input type="checkbox" ref={i === 0 ? focusOnMount : undefined} checked={ticked.has(row.id)} onChange={() => toggle(row)} />
+                <span>{row.date}</span>
+                <span>{row.num}</span>
+                <span>{row.payee}</span>
+                <Money v={row.amount} cur={currency} />
+              </label>
+            ))
+          )}
+        </div>
+        <div class="rec-sum">
+          <span>
+            Statement <Money v={target} cur={currency} />
+          </span>
+          <span>
+            Cleared <Money v={reconciled + tickedSum} cur={currency} />
+          </span>
+          <span class={difference === 0 ? "ok" : "neg"}>
+            Difference <Money v={difference} cur={currency} />
+          </span>
+        </div>
+        <footer>
+          <button onClick={markAll}>Mark all</button>
+          <button onClick={onClose}>Finish later</button>
+          <button class="primary" disabled={difference !== 0} onClick={() => void finish()}>
+            Finish
+          </button>
+        </footer>
+      </Fragment>
     </Modal>
   );
 }

@@ -1,12 +1,14 @@
 // The "Bills & reminders" page: every schedule with its due state and its Enter, Skip and delete
 // buttons, the count and net of what falls due within 30 days, and the suggestions from history.
+// Opened for one schedule (a loan's bill), it starts with the focus on that schedule.
 
-import { useState } from "preact/hooks";
+import { useCallback, useRef, useState } from "preact/hooks";
 import { daysBetween, localToday } from "../../../core/dates";
 import { everyLabel } from "../../dueDates";
 import { enterRecurring, skipRecurring } from "../../enterRecurring";
 import { deleteRecurring, saveRecurring } from "../../recurring";
 import { useApp } from "../../../kit/appContext";
+import type { ViewProps } from "../../../kit/frameViews";
 import { Money } from "../../../kit/Money";
 import { dueNote, dueSoon, dueState, dueSoonDays, scheduleCategoryLabel } from "./billRows";
 import { ScheduleDialog } from "./ScheduleDialog";
@@ -14,10 +16,18 @@ import type { ScheduleStart } from "./scheduleForm";
 import { splitCellText } from "../../../register/categoryText";
 import { useBillsData } from "./useBillsData";
 
-export function BillsView() {
+/** Opened for one schedule (`recurringId`), the page shows it with the focus on its first button. */
+export function BillsView({ recurringId }: ViewProps) {
   const { act, notify, accounts, acctName, catPath, fx } = useApp()!;
   const data = useBillsData();
   const [dialog, setDialog] = useState<ScheduleStart | null>(null);
+  // Taken once, when its row is first drawn.
+  const focusWanted = useRef(recurringId);
+  const focusShown = useCallback((button: HTMLButtonElement | null) => {
+    if (!button) return;
+    button.focus();
+    focusWanted.current = undefined;
+  }, []);
   if (!data) return null;
 
   const today = localToday();
@@ -76,7 +86,7 @@ export function BillsView() {
                     <Money v={rec.amount} cur={currencyOf(rec.account_id)} />
                   </td>
                   <td class="r nowrap actions">
-                    <button class="primary small" onClick={() => void enter(rec)}>
+                    <button class="primary small" ref={rec.id === focusWanted.current ? focusShown : undefined} onClick={() => void enter(rec)}>
                       Enter
                     </button>
                     <button class="small" onClick={() => void act((t) => skipRecurring(t, rec.id, rec.next_date), "Skip bill")}>

@@ -1,6 +1,7 @@
 // "Schedule {loan} payment": the loan's next payment as a split bill of a paying account in the
 // loan's currency, re-divided into principal and interest every time it is entered. A loan that has
 // its bill already says so and offers to show that bill or to replace it, never to add a second.
+// Either way the dialog ends on the bills page with the focus on the loan's bill.
 
 import { useMemo, useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
@@ -21,16 +22,20 @@ interface ScheduleLoanPaymentDialogProps {
 export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoanPaymentDialogProps) {
   const { accounts, cats, act, nav, acctName } = useApp()!;
   const loan = accounts.find((a) => a.id === loanId)!;
-  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats));
+  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats, bill));
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
   const expensePaths = useMemo(() => cats.filter((c) => !c.is_income).map((c) => ({ value: c.path })), [cats]);
 
-  const showBills = () => {
+  const showBill = (recurringId: number) => {
     onClose();
-    nav({ name: "bills" });
+    nav({ name: "bills", recurringId });
   };
   const schedule = useSingleFlight(async () => {
-    if (await act((t) => scheduleLoanPayment(t, loan, form, bill !== null), "Schedule loan payment")) showBills();
+    let scheduled = 0;
+    const done = await act(async (t) => {
+      scheduled = await scheduleLoanPayment(t, loan, form, bill !== null);
+    }, "Schedule loan payment");
+    if (done) showBill(scheduled);
   });
 
   return (
@@ -76,7 +81,7 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
         {bill ? (
           <>
             <button onClick={() => void schedule()}>Replace bill</button>
-            <button class="primary" onClick={showBills}>
+            <button class="primary" onClick={() => showBill(bill.id)}>
               Show bill
             </button>
           </>

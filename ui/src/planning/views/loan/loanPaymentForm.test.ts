@@ -113,3 +113,29 @@ describe("a loan's one bill", () => {
     expect(new Set(payments.map((e) => e.date)).size).toBe(payments.length);
   });
 });
+
+describe("replacing a loan's bill", () => {
+  it.each([
+    ["the paying account", (savings: number) => ({ from: String(savings) })],
+    ["the escrow amount", () => ({ escrow: "30" })],
+    ["no escrow", () => ({ escrow: "" })],
+    ["nothing", () => ({})],
+  ])("changes %s and keeps the rest of the bill", async (_, change) => {
+    const b = await books("Car Loan");
+    const savings = await addAccount(b.db, "Savings", "savings");
+    await b.schedule({ interest: "Auto:Loan Interest", escrow: "25", escrowCategory: "Auto:Escrow" });
+    const [before] = await listRecurring(b.db);
+    const start = loanPaymentFormStart(b.loan, await listAccounts(b.db), await listCategories(b.db), before);
+    expect(start).toEqual({ from: b.start.from, interest: "Auto:Loan Interest", escrow: "25.00", escrowCategory: "Auto:Escrow" });
+
+    const changed: Partial<LoanPaymentForm> = change(savings);
+    await b.db.tx((t) => scheduleLoanPayment(t, b.loan, { ...start, ...changed }, true));
+    const [after] = await listRecurring(b.db);
+    const categoriesOf = (bill: typeof before) => recurringSplits(bill)?.map((s) => [s.memo, s.categoryId ?? null]);
+    expect(categoriesOf(after)).toEqual(categoriesOf(before)?.filter(([memo]) => memo !== "Escrow" || changed.escrow !== ""));
+    expect(after.account_id).toBe(changed.from ? savings : before.account_id);
+    expect(after.amount - before.amount).toBe(changed.escrow === "30" ? -500 : changed.escrow === "" ? 2500 : 0);
+    expect(after.next_date).toBe(before.next_date);
+    expect((await listCategories(b.db)).map((c) => c.path)).toEqual(["Auto", "Auto:Escrow", "Auto:Loan Interest"]);
+  });
+});

@@ -1,16 +1,16 @@
 // The loan-payment dialog's form: which accounts may pay, the categories it starts with, and the
 // save, which makes the payment a split schedule of the paying account. Principal and interest are
 // amounts of the loan's currency, so only accounts in that currency may pay. A loan has one bill: a
-// second is refused, and a replacement goes on from the due date of the bill it replaces.
+// second is refused, and a replacement starts from the bill it replaces and goes on from its due date.
 
 import type { AccountRow } from "../../../core/accounts";
 import { ensureCategoryPath, type CategoryRow } from "../../../core/categories";
 import { addDays } from "../../../core/dates";
 import type { Db } from "../../../core/db";
-import { typedMoney } from "../../../core/money";
-import { billFromLoan } from "../../billFromLoan";
+import { plainAmount, typedMoney } from "../../../core/money";
+import { billFromLoan, loanBillMemos } from "../../billFromLoan";
 import { loanBills, loanBillText, removeLoanBills } from "../../loanBills";
-import { saveRecurring } from "../../recurring";
+import { recurringSplits, saveRecurring, type Recurring } from "../../recurring";
 
 const payingTypes = ["checking", "savings", "cash"];
 
@@ -30,7 +30,7 @@ export function isMortgage(loanName: string): boolean {
   return /mortgage|home/i.test(loanName);
 }
 
-export function loanPaymentFormStart(loan: AccountRow, accounts: readonly AccountRow[], cats: readonly CategoryRow[]): LoanPaymentForm {
+function loanPaymentDefaults(loan: AccountRow, accounts: readonly AccountRow[], cats: readonly CategoryRow[]): LoanPaymentForm {
   const mortgage = isMortgage(loan.name);
   const first = payingAccounts(accounts, loan.currency)[0];
   const known = cats.find((c) => /mortgage interest/i.test(c.path));
@@ -39,6 +39,32 @@ export function loanPaymentFormStart(loan: AccountRow, accounts: readonly Accoun
     interest: known?.path ?? (mortgage ? "Housing:Mortgage Interest" : "Interest Exp"),
     escrow: "",
     escrowCategory: mortgage ? "Housing:Escrow" : "Fees",
+  };
+}
+
+/**
+ * What the dialog starts from: the loan's bill as it stands, when it has one, so that replacing it
+ * changes only what was changed; else the defaults. What the bill no longer has (its paying
+ * account closed, a category deleted) comes from the defaults.
+ */
+export function loanPaymentFormStart(
+  loan: AccountRow,
+  accounts: readonly AccountRow[],
+  cats: readonly CategoryRow[],
+  bill: Recurring | null = null,
+): LoanPaymentForm {
+  const defaults = loanPaymentDefaults(loan, accounts, cats);
+  if (!bill) return defaults;
+  const splits = recurringSplits(bill) ?? [];
+  const split = (memo: string) => splits.find((s) => s.memo === memo && s.transferAccountId == null);
+  const pathOf = (memo: string) => cats.find((c) => c.id === split(memo)?.categoryId)?.path;
+  const escrow = split(loanBillMemos.escrow);
+  const paying = payingAccounts(accounts, loan.currency).some((a) => a.id === bill.account_id);
+  return {
+    from: paying ? String(bill.account_id) : defaults.from,
+    interest: pathOf(loanBillMemos.interest) ?? defaults.interest,
+    escrow: escrow ? plainAmount(Math.abs(escrow.amount), loan.currency) : "",
+    escrowCategory: pathOf(loanBillMemos.escrow) ?? defaults.escrowCategory,
   };
 }
 
