@@ -2,8 +2,8 @@
 // chromium with its commands answered by the real host (host_pipe), held back by the journey while
 // the preview is read again. Twice, a file of two accounts each new to the books:
 // - a target chosen for one account (the second time, changed again) and one for the other, made
-//   while the preview is still read for earlier ones: the cards show the choices, Import and the
-//   ticks wait, and once read the preview goes to both choices;
+//   while the preview is still read for earlier ones, the first with a press of Import at once: the
+//   cards show the choices, Import and the ticks wait, and once read the preview goes to both;
 // - Import pressed twice, its commands held: the preview takes no change while it is imported, and
 //   it is imported once.
 // With a FOLDER it writes screenshots of the preview being read again there at 960×600 and 1360×900.
@@ -82,11 +82,25 @@ async function shot(name: string): Promise<void> {
   }
 }
 
-/** The choices, made while the preview is still read for the ones before: [account of the file, target]. */
+/** Chooses a target and presses Import in one turn of the page, before it is drawn again (as a script could). */
+async function chooseAndPress(heading: string, target: string): Promise<void> {
+  await targetBox(heading).evaluate((box, label) => {
+    const select = box as HTMLSelectElement;
+    select.value = [...select.options].find((option) => option.text === label)!.value;
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    document.querySelector<HTMLButtonElement>(".preview-foot button.primary")!.click();
+  }, target);
+}
+
+/**
+ * The choices, made while the preview is still read for the ones before: [account of the file,
+ * target]; the first one with a press of Import at once.
+ */
 async function chooseWhileReading(page: Page, choices: [string, string][]): Promise<void> {
   holdCommands();
-  for (const [heading, target] of choices) {
-    await targetBox(heading).selectOption({ label: target });
+  for (const [at, [heading, target]] of choices.entries()) {
+    if (at === 0) await chooseAndPress(heading, target);
+    else await targetBox(heading).selectOption({ label: target });
     await until(() => targetBox(heading).locator("option:checked"), target);
     assert.ok(await importButton(page).isDisabled(), `Import is offered while the preview is read for ${heading} → ${target}`);
   }

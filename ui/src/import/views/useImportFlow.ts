@@ -85,6 +85,9 @@ export function useImportFlow() {
   const [dateOrder, setDateOrder] = useState<DateOrder>("MDY");
   // Counts the runs that may set a preview; a run whose number is no longer the latest is dropped.
   const runs = useRef(0);
+  // The latest run that has ended. Behind `runs`, the preview shown is not the one asked for last:
+  // known at once, also to a press that comes before the page is drawn again.
+  const ended = useRef(0);
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
   const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
 
@@ -98,6 +101,8 @@ export function useImportFlow() {
     } catch (failure) {
       if (latest()) patch({ readingFor: null });
       throw failure;
+    } finally {
+      if (latest()) ended.current = run;
     }
   };
 
@@ -177,9 +182,9 @@ export function useImportFlow() {
     setState((s) => (s.preview && !s.readingFor && !s.committing ? { ...s, preview: edit(s.preview) } : s));
 
   const commit = async () => {
-    const { preview, readAt, readingFor } = state;
+    const { preview, readAt } = state;
     // A preview still being read for newer targets would write what the person turned away from.
-    if (!preview || readingFor) return;
+    if (!preview || ended.current !== runs.current) return;
     patch({ error: "", committing: true });
     try {
       ensureBooksUnchanged(db, readAt);
