@@ -36,6 +36,8 @@ export interface HostJourneyOptions {
   statementLimitMs?: number;
   /** The arguments the host receives in place of those the page sent. */
   substitute?: (cmd: string, args: object) => object;
+  /** What each command waits for before the host receives it: how a journey holds the page's commands back. */
+  hold?: () => Promise<void>;
 }
 
 export async function startHostJourney(
@@ -43,7 +45,7 @@ export async function startHostJourney(
   tool: string,
   seed: (db: Db) => Promise<void>,
   today: string,
-  { statementLimitMs, substitute = (_cmd, args) => args }: HostJourneyOptions = {},
+  { statementLimitMs, substitute = (_cmd, args) => args, hold = async () => undefined }: HostJourneyOptions = {},
 ): Promise<HostJourney> {
   const folder = mkdtempSync(join(tmpdir(), "bramloft-journey-"));
   const host = startHostPipe(tool, join(folder, "books.sqlite3"), { statementLimitMs });
@@ -67,6 +69,7 @@ export async function startHostJourney(
         assert.ok(journey.picks.length > 0, "an unexpected file dialog");
         await host.answerNextPick(journey.picks.shift()!);
       }
+      await hold();
       return host.call(cmd, substitute(cmd, args));
     });
     await page.clock.setFixedTime(new Date(`${today}T12:00:00`));

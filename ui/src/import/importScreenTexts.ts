@@ -24,6 +24,9 @@ export function previewFootText(preview: ImportPreview): string {
   return `${countText(selected, "item", "items")} will be imported${changes} · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
 }
 
+/** The preview's footer while it is read again for the targets just chosen (or for books changed under it). */
+export const previewReadingText = "Reading the preview again…";
+
 /** Asked before the bank's figures are given to reconciled transactions (or to what a transfer's other side makes reconciled). */
 export function reconciledChangesQuestion(reconciled: number): string {
   return reconciled === 1

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ImportPreview, PreviewAccount, PreviewItem } from "./importPreview";
 import { newParsedAccount, newParsedImport, type ParsedInv } from "./parsedImport";
-import { nothingTicked, previewTotals, retargeted, setEntryIncluded, setNewAccount } from "./previewEdits";
+import { nothingTicked, previewTargets, previewTotals, retargeted, setEntryIncluded, setNewAccount } from "./previewEdits";
 
 const item = (status: PreviewItem["status"], include = status === "new"): PreviewItem => ({ item: { date: "2024-01-01", amount: -100 }, status, include });
 const inv = (status: PreviewItem["status"]): PreviewItem<ParsedInv> => ({ item: { date: "2024-01-01", action: "buy", security: "X", amount: 1 }, status, include: status === "new" });
@@ -41,7 +41,7 @@ describe("the preview's edits", () => {
   it("renames a new account in a copy, and retargets one account keeping the others", () => {
     const renamed = setNewAccount(preview, 1, { name: "Cash box", type: "cash" });
     expect([renamed.accounts[1].name, renamed.accounts[1].type, preview.accounts[1].name]).toEqual(["Cash box", "cash", "A"]);
-    expect(retargeted(preview, 1, 3)).toEqual([7, 3]);
-    expect(retargeted(preview, 0, null)).toEqual([null, null]);
+    expect(retargeted(previewTargets(preview), 1, 3)).toEqual([7, 3]);
+    expect(retargeted(previewTargets(preview), 0, null)).toEqual([null, null]);
   });
 });

@@ -25,8 +25,8 @@ export function previewTargets(preview: ImportPreview): (number | null)[] {
 }
 
 /** The targets of every account, the one at `index` replaced. */
-export function retargeted(preview: ImportPreview, index: number, targetId: number | null): (number | null)[] {
-  return previewTargets(preview).map((id, i) => (i === index ? targetId : id));
+export function retargeted(targets: readonly (number | null)[], index: number, targetId: number | null): (number | null)[] {
+  return targets.map((id, i) => (i === index ? targetId : id));
 }
 
 export function selectedCount(account: PreviewAccount): number {

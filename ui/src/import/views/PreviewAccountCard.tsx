@@ -1,5 +1,7 @@
 // One account of the file in the preview: what it holds, where it goes (an account of the books or
 // a new one with its name and type), why it cannot go there when it cannot, and its entries.
+// While the preview is read again the card shows the target chosen, and its entries, read for the
+// earlier one, wait dimmed and take no tick; while it is imported nothing of it changes.
 
 import { type AccountType, accountTypes } from "../../core/accounts";
 import { useApp } from "../../kit/appContext";
@@ -12,22 +14,27 @@ import { PreviewTable } from "./PreviewTable";
 
 interface PreviewAccountCardProps {
   account: PreviewAccount;
+  /** The target the person chose last (null: a new account); while reading, not yet the account's. */
+  chosen: number | null;
+  reading: boolean;
+  committing: boolean;
   onTarget: (id: number | null) => void;
   onNewAccount: (fields: { name?: string; type?: AccountType }) => void;
   onInclude: (kind: EntryKind, index: number, include: boolean) => void;
 }
 
-export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude }: PreviewAccountCardProps) {
+export function PreviewAccountCard({ account, chosen, reading, committing, onTarget, onNewAccount, onInclude }: PreviewAccountCardProps) {
   const { accounts } = useApp()!;
   const { source } = account;
   const heading = source.name ?? "Account in file";
-  const isNew = account.targetId === undefined;
+  const isNew = chosen === null && account.targetId === undefined;
   // A target an undo took away is shown as none until the preview is read again: set to a value
   // no option holds, the box would show nothing, and keep showing nothing once "" is its value.
-  const target = accounts.some((a) => a.id === account.targetId) ? account.targetId : "";
-  const refusal = previewTargetRefusal(account, accounts);
+  const target = chosen !== null && accounts.some((a) => a.id === chosen) ? chosen : "";
+  const refusal = reading ? null : previewTargetRefusal(account, accounts);
+  const fixed = reading || committing;
   return (
-    <div class="card preview-account">
+    <div class="card preview-account" aria-busy={reading}>
       <div class="card-head">
         <div>
           <h3>{heading}</h3>
@@ -39,6 +46,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
             <select
               aria-label={`Target of ${heading}`}
               value={target}
+              disabled={committing}
               onChange={(e) => onTarget(e.currentTarget.value ? Number(e.currentTarget.value) : null)}
             >
               <option value="">Create new account</option>
@@ -51,10 +59,11 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
           </label>
           {isNew && (
             <>
-              <input aria-label={`New account name for ${heading}`} value={account.name} onInput={(e) => onNewAccount({ name: e.currentTarget.value })} />
+              <input aria-label={`New account name for ${heading}`} value={account.name} disabled={fixed} onInput={(e) => onNewAccount({ name: e.currentTarget.value })} />
               <select
                 aria-label={`New account type for ${heading}`}
                 value={account.type}
+                disabled={fixed}
                 onChange={(e) => onNewAccount({ type: e.currentTarget.value as AccountType })}
               >
                 {accountTypes.map((type) => (
@@ -68,7 +77,7 @@ export function PreviewAccountCard({ account, onTarget, onNewAccount, onInclude 
         </div>
       </div>
       {refusal && <p class="warn-text">{refusal}</p>}
-      <PreviewTable account={account} onInclude={onInclude} />
+      <PreviewTable account={account} fixed={fixed} onInclude={onInclude} />
     </div>
   );
 }

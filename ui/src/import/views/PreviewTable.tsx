@@ -35,6 +35,8 @@ function investmentCells(inv: ParsedInv): [string, string] {
 
 interface PreviewTableProps {
   account: PreviewAccount;
+  /** No tick changes: the preview is being read again or imported. */
+  fixed: boolean;
   onInclude: (kind: EntryKind, index: number, include: boolean) => void;
 }
 
@@ -44,7 +46,7 @@ function lineAt(account: PreviewAccount, p: number): Line {
   return p < banks ? { kind: "txns", index: p, entry: account.txns[p] } : { kind: "inv", index: p - banks, entry: account.inv[p - banks] };
 }
 
-export function PreviewTable({ account, onInclude }: PreviewTableProps) {
+export function PreviewTable({ account, fixed, onInclude }: PreviewTableProps) {
   const count = account.txns.length + account.inv.length;
   const { box, measure, first, end } = useVisibleRows(count);
   // Only the lines in view are built: the table is redrawn on every scroll event.
@@ -66,7 +68,7 @@ export function PreviewTable({ account, onInclude }: PreviewTableProps) {
         <tbody>
           {first > 0 && <tr style={{ height: `${first * rowHeight}px` }} />}
           {lines.map((line) => (
-            <PreviewLine key={`${line.kind}${line.index}`} line={line} currency={currency} onInclude={onInclude} />
+            <PreviewLine key={`${line.kind}${line.index}`} line={line} currency={currency} fixed={fixed} onInclude={onInclude} />
           ))}
           {end < count && <tr style={{ height: `${(count - end) * rowHeight}px` }} />}
         </tbody>
@@ -75,7 +77,7 @@ export function PreviewTable({ account, onInclude }: PreviewTableProps) {
   );
 }
 
-function PreviewLine({ line, currency, onInclude }: { line: Line; currency: string; onInclude: PreviewTableProps["onInclude"] }) {
+function PreviewLine({ line, currency, fixed, onInclude }: { line: Line; currency: string } & Omit<PreviewTableProps, "account">) {
   const { kind, index, entry } = line;
   const bank = kind === "txns";
   const [who, what] = bank ? bankCells(entry as PreviewItem<ParsedTxn>) : investmentCells(entry.item as ParsedInv);
@@ -87,6 +89,7 @@ function PreviewLine({ line, currency, onInclude }: { line: Line; currency: stri
           type="checkbox"
           aria-label={`Include ${entry.item.date} ${who}`}
           checked={entry.include}
+          disabled={fixed}
           onChange={(e) => onInclude(kind, index, e.currentTarget.checked)}
         />
       </td>

@@ -1,6 +1,9 @@
 // The import view's state and what changes it: the chosen file, the CSV step, the preview and its
 // edits, the commit and its counts, the error, and the large QIF file handed to its own screen.
-// A preview that arrives after a newer one was asked for, or after "Start over", is dropped.
+// A preview that arrives after a newer one was asked for, or after "Start over", is dropped; while
+// the one asked for last is being read, the preview shown (read for earlier targets) takes no edit
+// and no Import, and a target chosen meanwhile is added to the targets being read. A running commit
+// takes the preview as it was when Import was pressed, so the preview takes no edit until it ends.
 // A preview holds only for the books it was read from: when they change under it (an undo, a redo)
 // it is read again, and a commit that finds them changed writes nothing and reads it again too.
 
@@ -19,7 +22,7 @@ import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
 import { reconciledChangesQuestion } from "../importScreenTexts";
-import { previewTargets } from "../previewEdits";
+import { previewTargets, retargeted } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
@@ -45,6 +48,9 @@ interface FlowState {
   preview: ImportPreview | null;
   /** The change version of the books the preview was read from. */
   readAt: number;
+  /** The targets (null: a new account) of the preview being read, when it is to replace the one shown. */
+  readingFor: readonly (number | null)[] | null;
+  committing: boolean;
   /** Why the preview was read again. */
   notice: string;
   counts: ImportCounts | null;
@@ -61,6 +67,8 @@ const cleared: FlowState = {
   csv: null,
   preview: null,
   readAt: 0,
+  readingFor: null,
+  committing: false,
   notice: "",
   counts: null,
   error: "",
@@ -77,19 +85,34 @@ export function useImportFlow() {
   const [dateOrder, setDateOrder] = useState<DateOrder>("MDY");
   // Counts the runs that may set a preview; a run whose number is no longer the latest is dropped.
   const runs = useRef(0);
+  // The latest run that has ended. Behind `runs`, the preview shown is not the one asked for last:
+  // known at once, also to a press that comes before the page is drawn again.
+  const ended = useRef(0);
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
   const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
 
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[]) => {
     const run = ++runs.current;
-    const { value: preview, readAt } = await readPreview(db, parsed, targets);
-    if (run === runs.current) patch({ preview, readAt });
+    const latest = () => run === runs.current;
+    patch({ readingFor: targets ?? null });
+    try {
+      const { value: preview, readAt } = await readPreview(db, parsed, targets);
+      if (latest()) patch({ preview, readAt, readingFor: null });
+    } catch (failure) {
+      if (latest()) patch({ readingFor: null });
+      throw failure;
+    } finally {
+      if (latest()) ended.current = run;
+    }
   };
+
+  /** The targets the person chose last: those being read, else those of the preview shown. */
+  const chosenTargets = (preview: ImportPreview) => state.readingFor ?? previewTargets(preview);
 
   const readAgain = async (preview: ImportPreview) => {
     patch({ notice: readAgainNotice });
     try {
-      await showPreview(preview.parsed, previewTargets(preview));
+      await showPreview(preview.parsed, chosenTargets(preview));
     } catch (failure) {
       fail(failure);
     }
@@ -143,18 +166,26 @@ export function useImportFlow() {
     }
   };
 
-  const retarget = async (parsed: ParsedImport, targets: (number | null)[]) => {
+  /** Reads the preview again with the target of the account at `index` replaced (null: a new account). */
+  const retarget = async (index: number, targetId: number | null) => {
+    const { preview, committing } = state;
+    if (!preview || committing) return;
     try {
-      await showPreview(parsed, targets);
+      await showPreview(preview.parsed, retargeted(chosenTargets(preview), index, targetId));
     } catch (failure) {
       fail(failure);
     }
   };
 
+  /** An edit of the preview shown (ticks, a new account's fields); none while it is being replaced or committed. */
+  const editPreview = (edit: (preview: ImportPreview) => ImportPreview) =>
+    setState((s) => (s.preview && !s.readingFor && !s.committing ? { ...s, preview: edit(s.preview) } : s));
+
   const commit = async () => {
     const { preview, readAt } = state;
-    if (!preview) return;
-    patch({ error: "" });
+    // A preview still being read for newer targets would write what the person turned away from.
+    if (!preview || ended.current !== runs.current) return;
+    patch({ error: "", committing: true });
     try {
       ensureBooksUnchanged(db, readAt);
       await checkTargets(db, preview.accounts);
@@ -169,6 +200,8 @@ export function useImportFlow() {
     } catch (failure) {
       if (failure instanceof BooksChanged) void readAgain(preview);
       else fail(failure);
+    } finally {
+      patch({ committing: false });
     }
   };
 
@@ -197,7 +230,7 @@ export function useImportFlow() {
     readWith,
     setCsv: (csv: CsvStepState) => patch({ csv }),
     previewCsv,
-    setPreview: (preview: ImportPreview) => patch({ preview }),
+    editPreview,
     retarget,
     commit,
     openLarge,
