@@ -1,15 +1,14 @@
-// The recovery screen's ways out for a file that was refused but is not damaged (another window
-// holds it open, the host could not check it, or it is not a data file of ours): the user may try it
-// again, open a different file, or start a new one. Each ends in the host's switch and a
-// reload; a refusal shows under the buttons.
+// The recovery screen's ways forward from a file that could not be used: another file or a new one,
+// and, for a file that may open once what kept it is put right, the same file again. Each ends in
+// the host's switch and a reload; a refusal shows under the buttons.
 
 import { useState } from "preact/hooks";
 import { errorMessage } from "../core/errorMessage";
 import { dbSwitch } from "../platform/bridge";
 import { askForDataFile } from "./dataFileDialog";
-import type { UndamagedFileOffers } from "./undamagedFileOffers";
 
-export function UndamagedFileActions({ path, offers }: { path: string; offers: UndamagedFileOffers }) {
+/** `retryPath`: the file to try again, when trying it again may help. */
+export function RecoveryActions({ retryPath }: { retryPath?: string }) {
   const [switching, setSwitching] = useState(false);
   const [note, setNote] = useState<string | null>(null);
 
@@ -30,23 +29,21 @@ export function UndamagedFileActions({ path, offers }: { path: string; offers: U
   return (
     <>
       <div class="row-flex">
-        {offers.retry && (
-          <button class="primary" disabled={switching} onClick={() => void switchTo("open", path)}>
+        {retryPath !== undefined && (
+          <button class="primary" disabled={switching} onClick={() => void switchTo("open", retryPath)}>
             Try again
           </button>
         )}
         <button
-          class={offers.retry ? undefined : "primary"}
+          class={retryPath === undefined ? "primary" : undefined}
           disabled={switching}
-          onClick={async () => void switchTo("open", await askForDataFile("open", path))}
+          onClick={async () => void switchTo("open", await askForDataFile("open", ""))}
         >
           Open another file…
         </button>
-        {offers.newFile && (
-          <button disabled={switching} onClick={async () => void switchTo("new", await askForDataFile("new", path))}>
-            New file…
-          </button>
-        )}
+        <button disabled={switching} onClick={async () => void switchTo("new", await askForDataFile("new", ""))}>
+          New file…
+        </button>
       </div>
       {note !== null && <p class="toast-inline">{note}</p>}
     </>
