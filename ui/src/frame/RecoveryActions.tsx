@@ -7,8 +7,11 @@ import { errorMessage } from "../core/errorMessage";
 import { dbSwitch } from "../platform/bridge";
 import { askForDataFile } from "./dataFileDialog";
 
-/** `retryPath`: the file to try again, when trying it again may help. */
-export function RecoveryActions({ retryPath }: { retryPath?: string }) {
+/**
+ * `retryPath`: the file to try again, when trying it again may help. `damaged`: restoring a backup
+ * is the way first offered, so none of these buttons stands out.
+ */
+export function RecoveryActions({ retryPath, damaged }: { retryPath?: string; damaged: boolean }) {
   const [switching, setSwitching] = useState(false);
   const [note, setNote] = useState<string | null>(null);
 
@@ -35,7 +38,7 @@ export function RecoveryActions({ retryPath }: { retryPath?: string }) {
           </button>
         )}
         <button
-          class={retryPath === undefined ? "primary" : undefined}
+          class={retryPath === undefined && !damaged ? "primary" : undefined}
           disabled={switching}
           onClick={async () => void switchTo("open", await askForDataFile("open", ""))}
         >

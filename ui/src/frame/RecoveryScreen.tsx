@@ -75,7 +75,7 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
           File: <code>{filePath}</code>
         </p>
       )}
-      <RecoveryActions retryPath={offers.retry ? dbPathHint : undefined} />
+      <RecoveryActions retryPath={offers.retry ? dbPathHint : undefined} damaged={offers.damaged} />
       <h2>Available backups</h2>
       {found === null ? (
         <p class="muted">Looking for backups…</p>
