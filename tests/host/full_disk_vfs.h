@@ -114,7 +114,11 @@ class FullDiskVfs {
     d::stall = stall;
     sqlite3_vfs_register(&d::vfs, 1);
   }
-  ~FullDiskVfs() { sqlite3_vfs_unregister(&full_disk_detail::vfs); }
+  // The default VFS it stood in for is the default again, not whichever VFS was registered next.
+  ~FullDiskVfs() {
+    sqlite3_vfs_unregister(&full_disk_detail::vfs);
+    sqlite3_vfs_register(full_disk_detail::real_vfs, 1);
+  }
   FullDiskVfs(const FullDiskVfs&) = delete;
   FullDiskVfs& operator=(const FullDiskVfs&) = delete;
 };
