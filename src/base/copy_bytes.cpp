@@ -12,6 +12,17 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 
+int write_all(int to, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    ssize_t put = ::write(to, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
 int copy_bytes(int from, int to) {
   std::vector<char> buffer(kCopyChunk);
   for (;;) {
@@ -19,11 +30,6 @@ int copy_bytes(int from, int to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      done += put;
-    }
+    if (int err = write_all(to, buffer.data(), static_cast<std::size_t>(got)); err != 0) return err;
   }
 }

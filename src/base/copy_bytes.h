@@ -3,6 +3,12 @@
 // EIO a short sendfile leaves behind).
 #pragma once
 
+#include <cstddef>
+
+// Writes all `size` bytes at `data` to `to`, repeating interrupted and partial writes; 0, or the
+// error number of the write that failed (EIO for a write that makes no progress).
+int write_all(int to, const char* data, std::size_t size);
+
 // Reads `from` to its end and writes every byte to `to`, repeating interrupted calls; 0, or the
 // error number of the call that failed.
 int copy_bytes(int from, int to);

@@ -27,14 +27,14 @@ struct GuardState {
   // begins and ends, with the names created since added as SQLite compiles them.
   std::vector<std::string> file_tables;
   std::vector<std::string> temporary_tables;
-  // The words of the authorizer's last refusal, when it has words for it; empty otherwise.
-  std::string_view refusal;
+  // The words of the authorizer's last refusal.
+  std::string refusal;
 };
 
-// SQLite says only "not authorized" when the authorizer refuses: the authorizer's words say why,
-// where it has them. Any other failure text comes back as it is.
+// SQLite says only "not authorized" (for a function, "not authorized to use function: " and its
+// name) when the authorizer refuses: the authorizer's words say why. Any other failure text comes back as it is.
 inline std::string in_guard_words(const GuardState& guard, const std::string& engine_text) {
-  if (engine_text == "not authorized" && !guard.refusal.empty()) return std::string(guard.refusal);
+  if (engine_text.starts_with("not authorized") && !guard.refusal.empty()) return guard.refusal;
   return engine_text;
 }
 

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "data_files/copy_trouble.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
+std::unexpected<std::string> system_error(int err) { return std::unexpected(copy_trouble(err)); }
 
 // Moves `from` to `to` unless something exists at `to`. EEXIST reports a taken name.
 int move_no_replace(const fs::path& from, const fs::path& to) {

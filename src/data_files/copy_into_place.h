@@ -21,6 +21,6 @@ using FillCopy = std::function<std::expected<void, std::string>(const TemporaryF
 
 // Makes the file at `target` with `mode` (less the umask) and the content `fill` writes; when a
 // file appears at `target` meanwhile, that file stays and the answer is already_there. Errors are
-// the file system's text or fill's.
+// the system's trouble in words (copy_trouble.h), or fill's.
 std::expected<CopyOutcome, std::string> copy_into_place(const std::filesystem::path& target, mode_t mode,
                                                         const FillCopy& fill);

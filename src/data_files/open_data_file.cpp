@@ -93,31 +93,49 @@ void make_todays_backup(const Connection& conn, const fs::path& path) {
   if (auto made = back_up_today(conn, path); !made) std::cerr << "backup failed: " << made.error() << std::endl;
 }
 
+// A file with no schema object holds nothing of anyone's books: a new file SQLite has only begun.
+bool holds_no_schema(const fs::path& path) {
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(sqlite_file_uri(path, "immutable=1").c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  SqliteHandle db(raw);
+  if (rc != SQLITE_OK) return false;
+  auto objects = query_int(db.get(), "SELECT count(*) FROM sqlite_schema");
+  return objects && *objects == 0;
+}
+
+bool is_empty_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec;
+}
+
 // What an open may make: the lock file, the file itself at a new path, and the WAL and WAL index
-// SQLite keeps beside the file's real path. A failed open removes what it made (a full disk leaves an
-// empty WAL and a WAL index of a few bytes), so that it leaves the place as it found it; a file or a
-// WAL that holds anything stays, for SQLite to recover.
+// SQLite keeps beside the file's real path. A failed open removes what it made (a full disk leaves
+// an empty database of one page, an empty WAL and a WAL index of a few bytes), so that it leaves the
+// place as it found it; a file that holds a schema, or a WAL that holds anything, stays, for SQLite
+// to recover.
 class MadeByOpen {
  public:
   explicit MadeByOpen(const fs::path& path) {
-    const Candidate candidates[] = {{lock_path(path), false}, {path, true}, {sqlite_companion(path, "-wal"), true},
-                                    {sqlite_companion(path, "-shm"), false}};
+    const Candidate candidates[] = {{lock_path(path), nullptr},
+                                    {path, holds_no_schema},
+                                    {sqlite_companion(path, "-wal"), is_empty_file},
+                                    {sqlite_companion(path, "-shm"), nullptr}};
     for (const auto& candidate : candidates)
       if (!anything_at(candidate.path)) absent_.push_back(candidate);
   }
 
   void remove() const {
-    for (const auto& [path, only_when_empty] : absent_) {
+    for (const auto& [path, may_go] : absent_) {
       std::error_code ec;
-      if (!only_when_empty || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec))
-        fs::remove(path, ec);
+      if (may_go == nullptr || (fs::is_regular_file(path, ec) && may_go(path))) fs::remove(path, ec);
     }
   }
 
  private:
   struct Candidate {
     fs::path path;
-    bool only_when_empty;
+    bool (*may_go)(const fs::path&);  // null: it goes whatever it holds
   };
   std::vector<Candidate> absent_;
 };
@@ -163,6 +181,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   // The file may have been swapped since it was checked by its path.
   if (auto checked = check_opened_not_other_programs_database(conn.get(), path); !checked)
     return std::unexpected(checked.error());
+  if (auto header = check_header(conn.get()); !header) return std::unexpected(header.error());
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
   if (auto set = run_script(conn.get(), kSettings); !set)

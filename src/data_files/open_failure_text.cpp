@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "base/quoted_text.h"
 #include "data_files/data_file_paths.h"
+#include "data_files/lent_file.h"
 #include "data_files/sqlite_header.h"
 
 namespace fs = std::filesystem;
@@ -38,15 +42,32 @@ std::string damaged_text(std::string_view reason) {
       reason);
 }
 
-// Read through the connection's own file, never through a second descriptor, whose close would drop
-// SQLite's locks.
+// The first `size` bytes of the file, read through the connection's own file, never through a
+// second descriptor, whose close would drop SQLite's locks; nothing when the file is shorter.
+template <std::size_t size>
+std::optional<std::array<unsigned char, size>> read_start(sqlite3* db) {
+  sqlite3_file* file = open_file_of(db);
+  std::array<unsigned char, size> bytes{};
+  if (file == nullptr || file->pMethods->xRead(file, bytes.data(), size, 0) != SQLITE_OK) return std::nullopt;
+  return bytes;
+}
+
 bool has_sqlite_header(sqlite3* db) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-      file->pMethods == nullptr)
-    return false;
-  std::array<unsigned char, kSqliteHeader.size()> header{};
-  return file->pMethods->xRead(file, header.data(), header.size(), 0) == SQLITE_OK && header == kSqliteHeader;
+  auto start = read_start<kSqliteHeader.size()>(db);
+  return start && *start == kSqliteHeader;
+}
+
+// Fields of the database header that SQLite does not refuse on its own: a write version it does
+// not know makes it open the file for reading only, a schema format it does not know fails every
+// statement, and a text encoding other than UTF-8 (the page's) makes it read the schema as garbage.
+bool header_fields_sound(const std::array<unsigned char, kDatabaseHeaderSize>& header) {
+  const auto big_endian = [&](std::size_t at) {
+    return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 | std::uint32_t{header[at + 2]} << 8 |
+           std::uint32_t{header[at + 3]};
+  };
+  const unsigned write_version = header[18];
+  const std::uint32_t schema_format = big_endian(44), text_encoding = big_endian(56);
+  return (write_version == 1 || write_version == 2) && schema_format <= 4 && text_encoding <= 1;
 }
 
 std::string_view kind_of(fs::file_type type) {
@@ -83,6 +104,14 @@ std::string lock_file_failure_text(const fs::path& data_file, int err) {
   return cannot_work_beside(folder_reason(data_file, err));
 }
 
+std::expected<void, std::string> check_header(sqlite3* db) {
+  auto header = read_start<kDatabaseHeaderSize>(db);
+  if (!header || !std::equal(kSqliteHeader.begin(), kSqliteHeader.end(), header->begin()) ||
+      header_fields_sound(*header))
+    return {};
+  return std::unexpected(damaged_text("its header cannot be read"));
+}
+
 bool failed_for_full_disk(sqlite3* db) {
   const int code = sqlite3_errcode(db);
   const int err = sqlite3_system_errno(db);
@@ -91,7 +120,8 @@ bool failed_for_full_disk(sqlite3* db) {
 
 std::string sqlite_open_failure_text(sqlite3* db, const fs::path& data_file, std::string message) {
   const int code = sqlite3_errcode(db);
-  if (code == SQLITE_CORRUPT) return damaged_text(message);
+  // SQLite's own words may quote the damaged schema: garbage where the header is damaged.
+  if (code == SQLITE_CORRUPT) return damaged_text(sqlite3_errstr(SQLITE_CORRUPT));
   if (code == SQLITE_NOTADB)
     return has_sqlite_header(db) ? damaged_text("its first page cannot be read") : std::string(kNotADataFile);
   if (failed_for_full_disk(db)) return kFullDiskAtOpen;

@@ -2,6 +2,7 @@
 // where the system or SQLite would say only "Permission denied" or "disk I/O error".
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,13 @@ std::string lock_file_failure_text(const std::filesystem::path& data_file, int e
 // The refusal of a path that names something other than a regular file (a folder, a FIFO, a
 // device, a socket), which is never opened.
 std::string not_a_file_text(const std::filesystem::path& path, std::filesystem::file_type type);
+
+// Refuses, as a damaged data file to be restored from its backups, a database whose header holds
+// a write version, schema format or text encoding that no data file has; SQLite would take such a
+// file for a read-only one, fail each statement, or read its schema as garbage. A file without the
+// SQLite header passes: the open then says it is not a data file. Reads through the connection's
+// own open file, without a lock.
+std::expected<void, std::string> check_header(sqlite3* db);
 
 // True when SQLite's last failure on `db` came from a full disk: SQLite's own SQLITE_FULL, or a WAL
 // index that could not grow (its "disk I/O error" with ENOSPC or EDQUOT).

@@ -10,6 +10,7 @@
 #include "base/regular_file.h"
 #include "data_files/change_in_progress.h"
 #include "data_files/copy_into_place.h"
+#include "data_files/copy_trouble.h"
 #include "data_files/open_data_file.h"
 #include "data_files/quick_check.h"
 #include "data_files/readonly_check.h"
@@ -21,17 +22,15 @@ namespace {
 
 constexpr mode_t kRestoredMode = 0644;
 
-std::unexpected<std::string> system_error(int err) { return std::unexpected(std::string(std::strerror(err))); }
-
 // Copies `from` to `to` through copy_into_place: a kill never leaves a half-copied file at `to`.
 std::expected<void, std::string> copy_to_new_file(const fs::path& from, const fs::path& to) {
   auto source = open_regular_file(from);
-  if (!source) return system_error(source.error() == kNotRegularFile ? EINVAL : source.error());
+  if (!source) return std::unexpected(std::string(std::strerror(source.error() == kNotRegularFile ? EINVAL : source.error())));
   auto copied = copy_into_place(to, kRestoredMode, [&](const TemporaryFile& copy) -> std::expected<void, std::string> {
-    if (int err = copy_bytes(source->get(), copy.fd.get()); err != 0) return system_error(err);
+    if (int err = copy_bytes(source->get(), copy.fd.get()); err != 0) return std::unexpected(copy_trouble(err));
     return {};
   });
-  if (!copied) return std::unexpected(copied.error());
+  if (!copied) return std::unexpected(copy_not_made_text(kTheRestoredFile, copied.error()));
   if (*copied == CopyOutcome::already_there) return std::unexpected(std::string(kNameTakenMessage));
   return {};
 }
@@ -50,5 +49,5 @@ std::expected<OpenedDb, std::string> restore_backup(Guarded<Connection>& conn, c
     return std::unexpected(fmt::format("Backup failed quick_check ({}); choose another backup.",
                                        quick_check_findings(first->value_or(""))));
   if (auto copied = copy_to_new_file(backup_path, new_path); !copied) return std::unexpected(copied.error());
-  return open_switch_target(conn, "open", new_path, install_guard);
+  return open_made_file(new_path, MadeFile::restored, install_guard);
 }

@@ -4,6 +4,7 @@
 
 #include "base/quoted_text.h"
 #include "data_files/change_in_progress.h"
+#include "data_files/copy_trouble.h"
 #include "data_files/data_file_paths.h"
 #include "data_files/new_data_file.h"
 #include "data_files/open_failure_text.h"
@@ -33,33 +34,39 @@ std::expected<void, std::string> prepare_free_target(Guarded<Connection>& conn, 
   if (mode == "new") return {};
   if (mode != "saveas") return std::unexpected(fmt::format("unknown mode {}", quoted_piece(mode)));
   auto copied = vacuum_into(*conn.lock(), path);
-  if (!copied) return std::unexpected(copied.error());
+  if (!copied) return std::unexpected(copy_not_made_text(kTheCopy, copied.error()));
   if (*copied == CopyOutcome::already_there) return std::unexpected(std::string(kNameTakenMessage));
   return {};
 }
 
-// What a target that could not be opened or made whole (a full disk) leaves: the lock file when
-// this switch made it and, of a new file, the file with what SQLite put beside it. A target locked
-// by another window is that window's.
-void remove_unopened_target(std::string_view mode, const fs::path& path, bool lock_was_there,
-                            const std::string& error) {
+// What a file this step made leaves when it cannot be opened or made whole (a full disk): the file
+// with what SQLite put beside it, and the lock file when this step made it. A file locked by
+// another window is that window's.
+void remove_unopened_file(const fs::path& path, bool lock_was_there, const std::string& error) {
   if (error == kFileBusyMessage) return;
   std::error_code ec;
   if (!lock_was_there) fs::remove(lock_path(path), ec);
-  if (mode != "new") return;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.native() + suffix, ec);
+}
+
+std::string no_room_text(MadeFile made) {
+  switch (made) {
+    case MadeFile::new_file:
+      return kNoRoomForNewFile;
+    case MadeFile::copy:
+      return copy_not_made_text(kTheCopy, kNoRoomForCopy);
+    case MadeFile::restored:
+      return copy_not_made_text(kTheRestoredFile, kNoRoomForCopy);
+  }
+  return kNoRoomForNewFile;
 }
 
 }  // namespace
 
-std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& conn, std::string_view mode,
-                                                        const fs::path& path, ConnectionGuard install_guard) {
-  if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
-  auto ready = mode == "open" ? check_open_target(conn, path) : prepare_free_target(conn, mode, path);
-  if (!ready) return std::unexpected(ready.error());
+std::expected<OpenedDb, std::string> open_made_file(const fs::path& path, MadeFile made, ConnectionGuard install_guard) {
   const bool lock_was_there = anything_at(lock_path(path));
   auto opened = open_data_file(path, install_guard);
-  if (opened && mode == "new") {
+  if (opened && made == MadeFile::new_file) {
     if (auto whole = make_new_data_file_whole(opened->conn); !whole) {
       // Closed before its lock goes with the rest.
       opened->conn = Connection{};
@@ -69,8 +76,17 @@ std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& con
       install_guard(opened->conn);
     }
   }
-  if (opened || mode == "open") return opened;
-  remove_unopened_target(mode, path, lock_was_there, opened.error());
-  if (mode == "new" && opened.error() == kFullDiskAtOpen) return std::unexpected(std::string(kNoRoomForNewFile));
+  if (opened) return opened;
+  remove_unopened_file(path, lock_was_there, opened.error());
+  if (opened.error() == kFullDiskAtOpen) return std::unexpected(no_room_text(made));
   return opened;
+}
+
+std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& conn, std::string_view mode,
+                                                        const fs::path& path, ConnectionGuard install_guard) {
+  if (auto idle = no_change_in_progress(*conn.lock()); !idle) return std::unexpected(idle.error());
+  auto ready = mode == "open" ? check_open_target(conn, path) : prepare_free_target(conn, mode, path);
+  if (!ready) return std::unexpected(ready.error());
+  if (mode == "open") return open_data_file(path, install_guard);
+  return open_made_file(path, mode == "new" ? MadeFile::new_file : MadeFile::copy, install_guard);
 }

@@ -14,6 +14,15 @@
 
 inline constexpr const char* kNameTakenMessage = "A file with that name already exists. Choose a new name.";
 
+// What a switch makes before it opens it: a new file, a copy of the open file, a restored backup.
+enum class MadeFile { new_file, copy, restored };
+
+// Opens the file a switch has just made at `path` (a new one is first made whole). A file that
+// cannot be opened, or made whole, is removed with what SQLite put beside it and the lock file
+// this made, and a full disk is told in words that fit what was made.
+std::expected<OpenedDb, std::string> open_made_file(const std::filesystem::path& path, MadeFile made,
+                                                    ConnectionGuard install_guard);
+
 // Mode "open", "new" or "saveas". Refused while the page has a change in progress on `conn`
 // (change_in_progress.h). The target is readied ("saveas" copies the open file there
 // through `conn`), then opened and locked; nothing of the open file is touched, so every failure

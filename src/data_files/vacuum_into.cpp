@@ -3,6 +3,7 @@
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/change_in_progress.h"
+#include "data_files/copy_trouble.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ std::expected<void, std::string> run_vacuum_into(sqlite3* db, const fs::path& ta
   if (!stmt) return std::unexpected(stmt.error());
   // The connection reads file names as URIs; the target is a path.
   sqlite3_bind_text(stmt->get(), 1, sqlite_file_uri(target).c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return std::unexpected(copy_trouble(db, target));
   return {};
 }
 

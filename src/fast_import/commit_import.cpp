@@ -123,6 +123,9 @@ std::expected<std::string, std::string> journal_mode_wal(sqlite3* db) {
 std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const StagedImport& staged,
                                                        const CommitOptions& options,
                                                        const ImportProgressSink& progress) {
+  // A transaction open before the import is the page's: the engine's BEGIN would fail on it, and a
+  // rollback of the failed import would throw the page's change away.
+  if (!sqlite3_get_autocommit(db)) return std::unexpected(CommitError{kImportDuringChange});
   auto start = std::chrono::steady_clock::now();
   CommitResult result;
   result.batch = options.batch;
@@ -150,9 +153,6 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
   }
   time_phase(timer, result, "prepare");
 
-  // A transaction open before the engine is the page's: the engine's BEGIN fails, and rolling
-  // back would throw away the page's own changes.
-  bool page_transaction = !sqlite3_get_autocommit(db);
   StatementDeadline deadline(db, options.time_limit);
   auto engine = [&] {
     StatementDeadline::Timing timing(deadline);
@@ -163,7 +163,7 @@ std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const Staged
   if (!engine && deadline.stopped())
     engine = std::unexpected(fmt::format("The import ran longer than {} and was stopped; nothing of it was saved",
                                          seconds_text(options.time_limit)));
-  if (!engine && !page_transaction && !sqlite3_get_autocommit(db)) (void)run_script(db, "ROLLBACK");
+  if (!engine && !sqlite3_get_autocommit(db)) (void)run_script(db, "ROLLBACK");
   close_shards(db, shards);
   close_shards(db, extra);
   auto unrestored = setup.restore();

@@ -26,9 +26,12 @@ struct CommitError {
   bool committed = false;
 };
 
-// Writes the included rows of the staged import (left unchanged) in one transaction. When the
-// engine fails, only a transaction the engine itself began is rolled back: a transaction the
-// page holds open stays as the page left it.
+inline constexpr const char* kImportDuringChange =
+    "The import cannot start while the data file has a change in progress; try again when it has been saved.";
+
+// Writes the included rows of the staged import (left unchanged) in one transaction, which a
+// failure rolls back. While the page holds a transaction open it refuses (kImportDuringChange) and
+// leaves the page's transaction as it was.
 std::expected<CommitResult, CommitError> commit_import(sqlite3* db, const StagedImport& staged,
                                                        const CommitOptions& options,
                                                        const ImportProgressSink& progress);

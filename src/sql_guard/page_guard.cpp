@@ -6,6 +6,7 @@
 
 #include "base/statement.h"
 #include "sql_guard/guard_pragma.h"
+#include "sql_guard/refusal_words.h"
 #include "sql_guard/statement_guard.h"
 
 namespace {
@@ -136,7 +137,7 @@ int authorize(void* data, int action, const char* arg1, const char* arg2, const 
   const bool allowed = state.policy == StatementPolicy::host ? host_may(action, arg1, schema, trigger)
                                                              : page_may(state, action, arg1, arg2, schema, trigger);
   if (allowed) return SQLITE_OK;
-  state.refusal = is_write(action) && names_file_meta(arg1, schema) ? kMetaRejection : std::string_view();
+  state.refusal = refusal_words(action, arg1, arg2, schema);
   return SQLITE_DENY;
 }
 

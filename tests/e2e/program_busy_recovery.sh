@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program started on a data file whose lock another process holds, as another window of
 # the program holds it: driven through WebKitGTK's remote inspector, the recovery screen offers to
-# try the file again and to open another one, and the page starts on the file once the holder has
+# try the file again, to open another one and to start a new one, and the page starts on the file once the holder has
 # let go and it is tried again. Run inside tests/e2e/headless; with a SCREENSHOT_FOLDER the screen
 # is written there at 1360×900 and 960×600.
 # Usage: program_busy_recovery.sh PROGRAM [SCREENSHOT_FOLDER]

@@ -112,15 +112,41 @@ TEST(EnsureDailyBackup, OneCopyPerUtcDayOfAFileWithSchema) {
   EXPECT_EQ(row_count(f.dir / "Books.backups" / *names.begin()), 2000);
 }
 
-// The page hears of a day's copy that the disk has no room for, and no part of the copy is left.
-TEST(EnsureDailyBackup, ACopyThatFailsIsAnsweredAndLeavesNothing) {
-  HostOnFile f(3);
-  const fs::path folder = f.dir / "Books.backups";
-  fs::remove_all(folder);
-  fs::create_directory(folder);
-  FullDiskVfs disk(folder, 64 << 10);
-  EXPECT_EQ(f.host.call("ensure_daily_backup", nlohmann::json::object()).error(), "database or disk is full");
-  EXPECT_EQ(names_in(folder), Names{});
+// The page hears why the day's copy could not be made, in words that name no file of the program's
+// own making, and no part of the copy is left: on a disk with no room for it, and beside a data
+// file whose path is so long that the copy's would pass what SQLite takes.
+TEST(EnsureDailyBackup, ACopyThatFailsIsAnsweredInWordsAndLeavesNothing) {
+  struct Case {
+    const char* what;
+    std::size_t folder_length;
+    bool full;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"a full disk", 0, true, "there is no room on the disk"},
+      {"a path of 500 characters", 500, false, "the path of its folder is too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    fs::path folder = dir.path();
+    while (folder.native().size() + 101 < c.folder_length) folder /= std::string(100, 'f');
+    if (c.folder_length > 0) folder /= std::string(c.folder_length - folder.native().size() - 14, 'g');
+    fs::create_directories(folder);
+    TestHost host;
+    write_data_file(folder / "Books.sorvik", 3);
+    ::testing::internal::CaptureStderr();
+    use_data_file(host.states, folder / "Books.sorvik", dir / "recent.json");
+    finish_daily_backups();
+    ::testing::internal::GetCapturedStderr();
+    const fs::path backups = folder / "Books.backups";
+    fs::remove_all(backups);
+    fs::create_directory(backups);
+    std::optional<FullDiskVfs> disk;
+    if (c.full) disk.emplace(backups, 64 << 10);
+    EXPECT_EQ(host.call("ensure_daily_backup", nlohmann::json::object()).error(), c.words);
+    EXPECT_EQ(names_in(backups), Names{});
+  }
 }
 
 TEST(EnsureDailyBackup, FileWithoutSchemaGetsNone) {

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/statement.h"
 #include "commit_fixtures.h"
 #include "data_file_fixtures.h"
+#include "fast_import/commit_import.h"
 #include "fast_import/qif_file_import.h"
 #include "fast_import/stage_slot.h"
 #include "temp_folder.h"
@@ -154,6 +156,24 @@ TEST(ImportQifFile, CountsDuplicatesAndLeavesTheStageSlotAlone) {
   EXPECT_EQ(again["duplicates"], first["transactions"]);
   EXPECT_EQ(rule_breaches(h.db()), "");
   EXPECT_EQ(h.preview(100).size(), h.staged().rows.size());
+}
+
+// The page's open transaction is a change in progress: neither host import joins it, or fails on
+// it in SQLite's words; the page's change stays for the page to end, the staged import stays staged.
+TEST(HostImport, WaitsUntilThePagesChangeIsSaved) {
+  CommitHost h;
+  h.stage(h.write_qif("staged.qif", generate_qif({.transactions = 50, .seed = 9})));
+  auto path = h.write_qif("books.qif", generate_qif({.transactions = 40, .seed = 4}));
+  ASSERT_TRUE(run_script(h.db(), "BEGIN; INSERT INTO accounts (name, type) VALUES ('Pending', 'cash')"));
+  const std::string before = dump_books(h.db());
+  const CallOutcome calls[] = {h.host.call("import_qif_file", {{"path", path}}), h.commit()};
+  for (const auto& call : calls)
+    EXPECT_EQ(call.error(), kImportDuringChange);
+  EXPECT_EQ(dump_books(h.db()), before);
+  EXPECT_EQ(sqlite3_get_autocommit(h.db()), 0);
+  ASSERT_TRUE(run_script(h.db(), "COMMIT"));
+  EXPECT_EQ(h.preview(3).size(), 3u);
+  EXPECT_GT(ordered_json::parse(h.commit().value())["transactions"].get<int>(), 0);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(WriteTextFile, AFailedWriteLeavesTheOldFileAsItWas) {
   auto call = write(host, path, std::string(4096, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &limit);
   ::signal(SIGXFSZ, earlier);
-  EXPECT_EQ(call.error(), "File too large (os error 27)");
+  EXPECT_EQ(call.error(), "report.csv could not be written: there is no room for it there. Choose another place, then export again.");
   EXPECT_EQ(read_file(path), "old report\r\n");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
@@ -143,11 +143,14 @@ TEST(WriteTextFile, RefusesWhatIsNotARegularFileAndWritesThroughALink) {
   EXPECT_EQ(read_file(dir / "real.csv"), "new");
 }
 
-TEST(WriteTextFile, AMissingFolderIsTheSystemsError) {
+// A folder gone since the dialog is told in words, not in the system's.
+TEST(WriteTextFile, AMissingFolderIsToldInWords) {
   TempFolder dir;
   TestHost host;
   pick(host, dir / "no" / "x.csv");
-  EXPECT_EQ(write(host, dir / "no" / "x.csv", "x").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(write(host, dir / "no" / "x.csv", "x").error(),
+            "x.csv could not be written: the folder it was to go in is not there any more. Choose another place, "
+            "then export again.");
   EXPECT_EQ(host.call("write_text_file", {{"path", (dir / "x.csv").string()}}).error(),
             "invalid args `contents` for command `write_text_file`: missing field `contents`");
   EXPECT_FALSE(fs::exists(dir / "x.csv"));

@@ -47,7 +47,11 @@ class FlippingLinkVfs {
     d::vfs.xFullPathname = d::full_pathname;
     sqlite3_vfs_register(&d::vfs, 1);
   }
-  ~FlippingLinkVfs() { sqlite3_vfs_unregister(&flipping_link_detail::vfs); }
+  // The default VFS it stood in for is the default again, not whichever VFS was registered next.
+  ~FlippingLinkVfs() {
+    sqlite3_vfs_unregister(&flipping_link_detail::vfs);
+    sqlite3_vfs_register(flipping_link_detail::real_vfs, 1);
+  }
   FlippingLinkVfs(const FlippingLinkVfs&) = delete;
   FlippingLinkVfs& operator=(const FlippingLinkVfs&) = delete;
 

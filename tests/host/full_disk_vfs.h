@@ -1,9 +1,9 @@
 // A full disk beneath SQLite, for tests that cannot mount one: while an object of this type lives,
 // the default VFS is one whose files under a given folder take writes up to a budget of bytes, and
 // past it fail as on a full disk (SQLITE_FULL), or, with `stall`, wait for ever, as a copy does
-// that is to be killed halfway. Once the budget is spent, a WAL index cannot grow either: SQLite
-// then fails with "disk I/O error" and the system's ENOSPC, as on a real full disk. Connections
-// opened meanwhile keep it; one object at a time.
+// that is to be killed halfway. A WAL index takes its room from the budget as it grows on disk;
+// where there is none, SQLite fails with "disk I/O error" and the system's ENOSPC, as on a real
+// full disk. Connections opened meanwhile keep it; one object at a time.
 #pragma once
 
 #include <sqlite3.h>
@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,24 @@ struct Limited {
   sqlite3_io_methods methods{};
 };
 inline std::array<Limited, 8> limited{};
+// The name of each open database file, whose WAL index lies beside it.
+inline std::mutex names_lock;
+inline std::map<const sqlite3_file*, std::string> names;
+
+// Takes from the budget the room the WAL index of `file` needs on disk to hold `size` bytes.
+inline bool room_for_wal_index(sqlite3_file* file, std::int64_t size) {
+  std::string shm;
+  {
+    std::lock_guard lock(names_lock);
+    auto named = names.find(file);
+    if (named == names.end()) return budget.load() > 0;
+    shm = named->second + "-shm";
+  }
+  std::error_code ec;
+  const auto on_disk = static_cast<std::int64_t>(std::filesystem::file_size(shm, ec));
+  const std::int64_t growth = ec ? size : size - on_disk;
+  return growth <= 0 || budget.fetch_sub(growth) >= growth;
+}
 
 inline int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
   if (budget.fetch_sub(amount) < amount) {
@@ -46,7 +66,7 @@ inline int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64
 inline int shm_map(sqlite3_file* file, int page, int page_size, int extend, void volatile** mapped) {
   for (const auto& l : limited) {
     if (&l.methods != file->pMethods) continue;
-    if (extend && budget.load() <= 0) {
+    if (extend && !room_for_wal_index(file, static_cast<std::int64_t>(page + 1) * page_size)) {
       errno = ENOSPC;
       return SQLITE_IOERR_SHMSIZE;
     }
@@ -71,6 +91,10 @@ inline int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
       break;
     }
   }
+  if (flags & SQLITE_OPEN_MAIN_DB) {
+    std::lock_guard lock(names_lock);
+    names[file] = name;
+  }
   return rc;
 }
 
@@ -90,7 +114,11 @@ class FullDiskVfs {
     d::stall = stall;
     sqlite3_vfs_register(&d::vfs, 1);
   }
-  ~FullDiskVfs() { sqlite3_vfs_unregister(&full_disk_detail::vfs); }
+  // The default VFS it stood in for is the default again, not whichever VFS was registered next.
+  ~FullDiskVfs() {
+    sqlite3_vfs_unregister(&full_disk_detail::vfs);
+    sqlite3_vfs_register(full_disk_detail::real_vfs, 1);
+  }
   FullDiskVfs(const FullDiskVfs&) = delete;
   FullDiskVfs& operator=(const FullDiskVfs&) = delete;
 };

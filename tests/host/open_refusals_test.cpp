@@ -97,6 +97,53 @@ struct ForeignFile {
   Make make;
 };
 
+// Another program that keeps `path`, a WAL database whose tables are only in its WAL, under an
+// exclusive lock (SQLite's locking_mode EXCLUSIVE: no WAL index on disk) while the object lives, and
+// then ends without a checkpoint, as when it is killed.
+class HeldExclusively {
+ public:
+  explicit HeldExclusively(const fs::path& path) {
+    finish_daily_backups();
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      sqlite3* db = nullptr;
+      sqlite3_open(path.c_str(), &db);
+      const int rc = sqlite3_exec(db,
+                                  "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; CREATE TABLE x(a); "
+                                  "INSERT INTO x VALUES (1);",
+                                  nullptr, nullptr, nullptr);
+      char answer = rc == SQLITE_OK ? 'y' : 'n';
+      (void)!::write(ready[1], &answer, 1);
+      (void)!::read(release[0], &answer, 1);
+      std::_Exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char answer = 'n';
+    held_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+    release_ = release[1];
+  }
+  ~HeldExclusively() {
+    ::close(release_);
+    int status = 0;
+    if (child_ > 0) ::waitpid(child_, &status, 0);
+  }
+  HeldExclusively(const HeldExclusively&) = delete;
+  HeldExclusively& operator=(const HeldExclusively&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 const ForeignFile kForeignFiles[] = {
     {"a table x", [](const fs::path& p) { write_sqlite(p, "CREATE TABLE x(a); INSERT INTO x VALUES (1);"); }},
     {"a browser's history: a meta table and a schema version",
@@ -207,6 +254,40 @@ TEST(OpenFailureTexts, SayWhatHappenedAndWhatToDo) {
   }
 }
 
+constexpr const char* kDamagedHeader =
+    "This data file is damaged (its header cannot be read). Restore from the newest file in the .backups folder "
+    "next to the data file.";
+
+// A data file with the byte at `offset` of its header set to `value`.
+Make damaged_at(std::streamoff offset, char value) {
+  return [=](const fs::path& p) {
+    write_data_file(p, 3);
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(offset);
+    f << value;
+  };
+}
+
+// A new data file on a disk that runs out of room while SQLite makes it is refused in the full
+// disk's words, and nothing of it is left: neither the file nor what SQLite put beside it.
+TEST(OpenFailureTexts, ANewFileOnANearlyFullDiskLeavesNothing) {
+  constexpr const char* kFull =
+      "The disk this data file is on is full, so it cannot be opened. Free some space on that disk, then open the "
+      "file again.";
+  int refused = 0;
+  for (std::int64_t room : {0, 4096, 8192, 12288, 16384, 24576, 32768}) {
+    SCOPED_TRACE(room);
+    TempFolder dir;
+    FullDiskVfs disk(dir.path(), room);
+    auto opened = open_data_file(dir / "books.sqlite3", install_page_guard);
+    if (opened) continue;
+    ++refused;
+    EXPECT_EQ(opened.error(), kFull);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{});
+  }
+  EXPECT_GT(refused, 1);
+}
+
 // At start-up and through the File menu alike, a file without the SQLite header is no data file,
 // and one with it that SQLite cannot read is a damaged one, to be restored from its backups.
 TEST(OpenFailureTexts, EveryRoadSaysTheSameOfAFileThatIsNoDataFile) {
@@ -224,15 +305,13 @@ TEST(OpenFailureTexts, EveryRoadSaysTheSameOfAFileThatIsNoDataFile) {
          std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\0');
        },
        kNotData},
-      {"a data file whose header is damaged",
-       [](const fs::path& p) {
-         write_data_file(p, 3);
-         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-         f.seekp(21);
-         f << '\0';
-       },
+      {"a data file whose header is damaged", damaged_at(21, '\0'),
        "This data file is damaged (its first page cannot be read). Restore from the newest file in the .backups "
        "folder next to the data file."},
+      {"a data file whose header's write version is damaged", damaged_at(18, '\xff'), kDamagedHeader},
+      {"a data file whose header's schema format is damaged", damaged_at(47, '\xff'), kDamagedHeader},
+      {"a data file whose header's text encoding is damaged", damaged_at(59, '\xff'), kDamagedHeader},
+      {"a data file whose header's text encoding is UTF-16", damaged_at(59, '\x02'), kDamagedHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,4 +434,49 @@ TEST(ForeignFile, AFileSwappedAfterItsCheckIsRefusedUnchanged) {
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), kRefusal);
   EXPECT_EQ(contents_of(photos), before);
+}
+
+// Another program's database that it holds under an exclusive lock, its tables only in its WAL, is
+// refused in words and left as it was, whatever road reaches it: a link in another folder (its WAL
+// lies beside the file, not the link), or a link flipped to it once the file behind it was checked
+// (the opened file is read without a lock, so the holder's lock cannot pass it off as checked), even
+// when that read needs a temporary folder that is not there.
+TEST(ForeignFile, AHeldDatabaseIsRefusedUnchangedWhateverRoadReachesIt) {
+  struct Case {
+    const char* what;
+    bool flipped, no_temporary_folder;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a link in another folder", false, false, kRefusal},
+      {"a link flipped to it after the check", true, false, kRefusal},
+      {"a link flipped to it, and no temporary folder", true, true,
+       "other.db could not be checked before opening, because the temporary folder does not exist; nothing was "
+       "changed. Make room in the temporary folder, or set TMPDIR to a folder with room, then open the file again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path photos = dir / "photos", app = dir / "app", link = app / "other.db";
+    fs::create_directory(photos);
+    fs::create_directory(app);
+    write_sqlite(app / "empty.sqlite3", "CREATE TABLE gone(a); DROP TABLE gone;");
+    HeldExclusively holder(photos / "other.db");
+    ASSERT_TRUE(holder.held());
+    ASSERT_GT(fs::file_size(photos / "other.db-wal"), 0u);
+    const auto before = contents_of(photos);
+    std::optional<ScopedEnv> tmpdir;
+    if (c.no_temporary_folder) tmpdir.emplace("TMPDIR", (dir / "gone").string());
+    std::optional<FlippingLinkVfs> swapped;
+    if (c.flipped)
+      swapped.emplace(link, app / "empty.sqlite3", photos / "other.db");
+    else
+      fs::create_symlink(photos / "other.db", link);
+    auto opened = open_data_file(link, install_page_guard);
+    swapped.reset();
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), c.error);
+    EXPECT_EQ(contents_of(photos), before);
+    EXPECT_EQ(names_in(app), (std::set<std::string>{"empty.sqlite3", "other.db"}));
+  }
 }

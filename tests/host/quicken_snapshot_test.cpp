@@ -153,7 +153,7 @@ TEST_F(QuickenSnapshot, ThePageAttachesNothingButAnIssuedSnapshot) {
     EXPECT_EQ(host.query(sql, json::array({path})).error(), kNotIssued) << sql;
     EXPECT_EQ(host.batch(json::array({json::array({sql, json::array({path})})})).error(), kNotIssued) << sql;
   }
-  EXPECT_EQ(host.exec("ATTACH '" + planted.string() + "' AS qm").error(), "not authorized");
+  EXPECT_EQ(host.exec("ATTACH '" + planted.string() + "' AS qm").error(), kNotIssued);
   EXPECT_FALSE(fs::exists(planted));
 
   // Attached once, the statement stays cached: a later ATTACH of another file is still refused.

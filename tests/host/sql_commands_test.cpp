@@ -264,7 +264,7 @@ TEST_F(SqlCommands, MetaIsWrittenOnlyByTheTypedCommandsAndOnlyInTheFile) {
        refused},
       {"db_run", "CREATE TEMP TABLE meta(key TEXT PRIMARY KEY, value TEXT)",
        "SQL rejected: a temporary table or view may not take the name meta"},
-      {"db_exec", "CREATE TEMP TABLE t (v)", "not authorized"},
+      {"db_exec", "CREATE TEMP TABLE t (v)", "SQL rejected: the page may not create a table named t"},
   };
   for (const auto& c : cases) {
     json args = {{"sql", c.sql}, {"params", json::array()}, {"version", 2}};
@@ -277,6 +277,26 @@ TEST_F(SqlCommands, MetaIsWrittenOnlyByTheTypedCommandsAndOnlyInTheFile) {
   auto written = query_text(file, "SELECT group_concat(key || '=' || value, ' ') FROM (SELECT * FROM meta ORDER BY key)");
   sqlite3_close_v2(file);
   EXPECT_EQ(written.value(), "k=v setting=kept");
+}
+
+// What the engine refuses beneath the text guard is said in words, naming what was refused, where
+// SQLite says only "not authorized".
+TEST_F(SqlCommands, WhatTheEngineRefusesIsSaidInWords) {
+  struct Case {
+    std::string command, sql, error;
+  };
+  const Case cases[] = {
+      {"db_exec", "CREATE TEMP TABLE t (v)", "SQL rejected: the page may not create a table named t"},
+      {"db_query", "CREATE TEMP VIEW t AS SELECT 1", "SQL rejected: the page may not create a view named t"},
+      {"db_migrate", "CREATE TABLE temp.t (v)", "SQL rejected: the page may not create a table named t"},
+      {"db_query", "SELECT fts3_tokenizer('simple')", "SQL rejected: the page may not call fts3_tokenizer()"},
+      {"db_query", "SELECT * FROM pragma_cache_size", "SQL rejected: the page may not run PRAGMA cache_size"},
+      {"db_exec", "ATTACH ':memory:' AS qm", "SQL rejected: only a snapshot made by qm_snapshot may be attached"},
+  };
+  for (const auto& c : cases) {
+    json args = {{"sql", c.sql}, {"params", json::array()}, {"version", 2}};
+    EXPECT_EQ(host.call(c.command, args).error(), c.error) << c.sql;
+  }
 }
 
 // Should a temporary meta exist all the same, the typed commands still write the file's own.

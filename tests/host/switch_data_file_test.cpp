@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "base/statement.h"
 #include "data_file_fixtures.h"
 #include "full_disk_vfs.h"
+#include "data_files/daily_backup.h"
 #include "data_files/open_data_file.h"
 #include "data_files/recent_files.h"
 #include "sql_guard/page_guard.h"
@@ -233,4 +236,75 @@ TEST_F(SwitchDataFile, NoModeSwitchesInTheMiddleOfAChange) {
 TEST_F(SwitchDataFile, MissingArgumentsAreArgumentErrors) {
   EXPECT_EQ(host.call("db_switch", {{"mode", "open"}}).error(),
             "invalid args `path` for command `db_switch`: missing field `path`");
+}
+
+// A copy that the disk has no room for, made by "Save a copy as…" or by restoring a backup, is
+// refused in the program's words wherever the room runs out (while the copy is written, or while
+// it is opened afterwards), and nothing of it is left; the open file goes on.
+TEST(CopyOnANearlyFullDisk, IsRefusedInWordsAndLeavesNothing) {
+  TempFolder dir;
+  const fs::path full = dir / "Full", books = dir / "Books.sorvik", backup = dir / "backup.sqlite3";
+  fs::create_directory(full);
+  // Opened under the limited disk, the open file's VACUUM INTO writes through it too.
+  FullDiskVfs disk(full, std::int64_t{1} << 40);
+  TestHost host;
+  write_data_file(books, 3);
+  write_data_file(backup, 3);
+  use_data_file(host.states, books, dir / "recent.json");
+  struct Road {
+    const char* what;
+    const char* command;
+    json args;
+    const char* refusal;
+  };
+  const fs::path target = full / "Copy.sorvik";
+  const Road roads[] = {
+      {"save a copy", "db_switch", {{"mode", "saveas"}, {"path", target.string()}},
+       "There is no room on that disk for the copy; nothing was made. Free some space there, or choose another "
+       "place."},
+      {"restore a backup", "restore_backup", {{"backupPath", backup.string()}, {"newPath", target.string()}},
+       "There is no room on that disk for the restored file; nothing was made. Free some space there, or choose "
+       "another place."},
+  };
+  for (const auto& road : roads) {
+    int made = 0, refused = 0;
+    for (std::int64_t room = 0; room <= 320 << 10; room += 8 << 10) {
+      SCOPED_TRACE(std::string(road.what) + " with room " + std::to_string(room));
+      full_disk_detail::budget = room;
+      host.pick(backup);
+      host.pick(target);
+      auto call = host.call(road.command, road.args);
+      full_disk_detail::budget = std::int64_t{1} << 40;
+      if (call.responder->ok()) {
+        ++made;
+        host.pick(books);
+        ASSERT_EQ(host.call("db_switch", {{"mode", "open"}, {"path", books.string()}}).value(), "null");
+        finish_daily_backups();
+        fs::remove_all(full);
+        fs::create_directory(full);
+        continue;
+      }
+      ++refused;
+      finish_daily_backups();
+      EXPECT_EQ(call.error(), road.refusal);
+      EXPECT_EQ(names_in(full), std::set<std::string>{});
+      EXPECT_EQ(fs::path(sqlite3_db_filename(host.states.db.conn.lock()->get(), "main")), books);
+    }
+    EXPECT_GT(made, 0) << road.what;
+    EXPECT_GT(refused, 1) << road.what;
+  }
+
+  // The restore's plain copy of the backup file, on a disk that takes only its first bytes.
+  auto* earlier = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{4096, limit.rlim_max};
+  host.pick(backup);
+  host.pick(target);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto call = host.call(roads[1].command, roads[1].args);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, earlier);
+  EXPECT_EQ(call.error(), roads[1].refusal);
+  EXPECT_EQ(names_in(full), std::set<std::string>{});
 }

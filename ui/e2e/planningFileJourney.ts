@@ -82,7 +82,7 @@ try {
   // Export: the offered name is file-name safe; a write the host refuses is said in its words.
   picks.push(join(folder, "missing", "x.csv"));
   await page.getByRole("button", { name: "Export CSV" }).click();
-  await toast(page, "No such file or directory (os error 2)");
+  await toast(page, "x.csv could not be written: the folder it was to go in is not there any more. Choose another place, then export again.");
   assert.deepEqual(asked[0], { mode: "save", title: "Export CSV", exts: ["csv"], defaultName: "Car-Boat loan-amortization.csv" });
   const written = join(folder, "boat.csv");
   picks.push(written);

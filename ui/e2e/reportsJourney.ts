@@ -169,7 +169,7 @@ try {
   // A failed write is said in the host's words; then the Form 8949 export of the lines by lot.
   picks.push(join(folder, "missing", "x.csv"));
   await page.getByRole("button", { name: "Export CSV" }).click();
-  await toast(page, "No such file or directory (os error 2)");
+  await toast(page, "x.csv could not be written: the folder it was to go in is not there any more. Choose another place, then export again.");
   assert.deepEqual(await exported("capital-gains-8949-2025-01-01-to-2025-12-31.csv"), [
     "Part,Term,(a) Description of property,(b) Date acquired,(c) Date sold or disposed of,(d) Proceeds (USD),(e) Cost or other basis (USD),(f) Code,(g) Adjustment,(h) Gain or (loss) (USD),Account,Symbol,Shares,Currency,Proceeds (native),Cost (native),Gain (native),Note",
     "I,Short-term,2 sh VTI (Total Market),02/03/2025,09/15/2025,500.00,520.00,W,10.00,-10.00,Brokerage,VTI,2,USD,500.00,520.00,-20.00,Possible wash sale: replacement shares bought within 30 days",

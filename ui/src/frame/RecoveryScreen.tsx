@@ -1,8 +1,8 @@
-// Shown instead of the frame when the page cannot start on the data file: the reason, the file, and
-// its backups with their integrity, each restorable to a new file that the page then reloads on.
-// A file that is only busy (open in another window), could not be checked, or is not a data file of
-// ours is not damaged: the screen then offers another file (or to try again), and neither speaks of
-// a damaged original nor asks to replace it.
+// Shown instead of the frame when the page cannot start on the data file: the reason, the file, the
+// ways forward (another file, a new one, and the same file again where that may help), and its
+// backups with their integrity, each restorable to a new file that the page then reloads on. A file
+// that was refused but is not damaged (busy, unchecked, read-only, not ours) is not spoken of as a
+// damaged original, nor asked to be replaced.
 
 import { useEffect, useState } from "preact/hooks";
 import { flushPerfMarks, perfMark } from "../platform/perfMarks";
@@ -10,8 +10,8 @@ import { type BackupEntry, isNative, listBackups, pickPath, restoreBackup } from
 import { errorMessage } from "../core/errorMessage";
 import { formatByteSize } from "../kit/formatByteSize";
 import { appName } from "../kit/appName";
-import { UndamagedFileActions } from "./UndamagedFileActions";
-import { undamagedFileOffers } from "./undamagedFileOffers";
+import { RecoveryActions } from "./RecoveryActions";
+import { recoveryOffers } from "./recoveryOffers";
 
 interface Found {
   path?: string;
@@ -63,8 +63,9 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
   };
 
   const filePath = found?.path ?? dbPathHint;
-  const offers = dbPathHint === undefined ? null : undamagedFileOffers(error);
-  const undamaged = offers !== null;
+  // Without the host's refusal the page failed on a file the host opened: it is taken for damaged.
+  const offers = dbPathHint === undefined ? { retry: false, damaged: true } : recoveryOffers(error);
+  const undamaged = !offers.damaged;
   return (
     <div class="recovery" role="alert">
       <h1>This file can't be opened</h1>
@@ -74,7 +75,7 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
           File: <code>{filePath}</code>
         </p>
       )}
-      {offers && dbPathHint !== undefined && <UndamagedFileActions path={dbPathHint} offers={offers} />}
+      <RecoveryActions retryPath={offers.retry ? dbPathHint : undefined} damaged={offers.damaged} />
       <h2>Available backups</h2>
       {found === null ? (
         <p class="muted">Looking for backups…</p>

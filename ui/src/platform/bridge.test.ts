@@ -50,8 +50,8 @@ describe("bridge in the desktop program", () => {
 
   it("offers a file-name-safe default name and passes a failed write's text on", async () => {
     const bridge = await loadBridge(true);
-    invoke.mockResolvedValueOnce("/gone/x.csv").mockRejectedValueOnce("No such file or directory (os error 2)");
-    await expect(bridge.exportFile("Car/Boat loan-amortization.csv", "a")).rejects.toBe("No such file or directory (os error 2)");
+    invoke.mockResolvedValueOnce("/gone/x.csv").mockRejectedValueOnce("x.csv could not be written: the folder it was to go in is not there any more. Choose another place, then export again.");
+    await expect(bridge.exportFile("Car/Boat loan-amortization.csv", "a")).rejects.toBe("x.csv could not be written: the folder it was to go in is not there any more. Choose another place, then export again.");
     expect(invoke.mock.calls[0]).toEqual(["pick_path", { mode: "save", title: "Export CSV", exts: ["csv"], defaultName: "Car-Boat loan-amortization.csv" }]);
   });
 
