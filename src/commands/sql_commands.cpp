@@ -1,8 +1,8 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
-// statements within the page's time limit (statement_limit.h), a migration whole within the longer
-// limit of migrations; meta_set and meta_del are the only writers of meta.
+// statements together within the page's time limit of one call (statement_limit.h), a migration
+// whole within the longer limit of migrations; meta_set and meta_del are the only writers of meta.
 #include <cstdint>
 #include <limits>
 
@@ -99,10 +99,9 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
   return out;
 }
 
-SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts, StatementDeadline& deadline) {
+SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts) {
   for (const auto& stmt : stmts) {
     PolicyScope scope(conn, stmt.policy);
-    StatementDeadline::Timing timing(deadline);
     if (auto done = execute_statement(conn, stmt.sql, stmt.params); !done) return failure(done.error());
   }
   return {};
@@ -200,8 +199,8 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(
-      told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
+  StatementDeadline::Timing timing(deadline);
+  return answer_outcome(told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get())));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -212,9 +211,9 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(
-      told_within_limit(deadline, *conn->guard,
-                        in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
+  StatementDeadline::Timing timing(deadline);
+  return answer_outcome(told_within_limit(
+      deadline, *conn->guard, in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); })));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
