@@ -2,12 +2,14 @@
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
 // statements together within the page's time limit of one call (statement_limit.h), a migration
-// whole within the longer limit of migrations; meta_set and meta_del are the only writers of meta.
+// whole within the longer limit of migrations; db_query's answer is bounded (answer_limit.h);
+// meta_set and meta_del are the only writers of meta.
 #include <cstdint>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "commands/answer_limit.h"
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/row_json.h"
@@ -82,7 +84,10 @@ std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg
   return out;
 }
 
-std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params) {
+// The rows as db_query answers them, refused in words once the answer would grow past `limit`
+// bytes (its closing bracket counted).
+std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params,
+                                                   std::size_t limit) {
   auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return failure(stmt.error());
   RowObjectWriter writer(stmt->get());
@@ -92,7 +97,7 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
     if (out.size() > 1) out += ',';
-    writer.append_row(stmt->get(), out);
+    if (!writer.append_row(stmt->get(), out, limit - 1)) return failure(answer_limit_text(limit));
   }
   if (rc != SQLITE_DONE) return failure(sqlite_error(conn.get()));
   out += ']';
@@ -176,9 +181,9 @@ bool checked_already(Connection& conn, const Stmt& stmt) {
 namespace command_bodies {
 
 CommandResult db_query(HostContext& ctx, const InvokeMessage& msg) {
-  return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+  return with_one_statement(ctx, msg, [&](Connection& conn, const Stmt& stmt) -> CommandResult {
     if (checked_already(conn, stmt)) return JsonText{R"([{"quick_check":"ok"}])"};
-    auto rows = query_rows(conn, stmt.sql, stmt.params);
+    auto rows = query_rows(conn, stmt.sql, stmt.params, ctx.states.db.answer_limit);
     if (!rows) return failure(rows.error());
     return JsonText{std::move(*rows)};
   });
