@@ -23,14 +23,12 @@ std::string_view column_text_view(sqlite3_stmt* stmt, int column) {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
-SqlDone run_script(sqlite3* db, std::string_view sql, GuardState* guard, StatementDeadline* deadline) {
+SqlDone run_script(sqlite3* db, std::string_view sql, GuardState* guard) {
   const char* next = sql.data();
   const char* end = sql.data() + sql.size();
   while (next < end && *next != '\0') {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    std::optional<StatementDeadline::Timing> timing;
-    if (deadline != nullptr) timing.emplace(*deadline);
     CompilingScope compiling(guard, std::string_view(next, static_cast<std::size_t>(end - next)));
     if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {
       sqlite3_finalize(raw);

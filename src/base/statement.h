@@ -13,7 +13,6 @@
 
 #include <sqlite3.h>
 
-#include "base/statement_deadline.h"
 #include "base/statement_policy.h"
 
 struct StatementFinalizer {
@@ -36,8 +35,8 @@ std::string_view column_text_view(sqlite3_stmt* stmt, int column);
 // Runs every statement of the text in order, each stepped once (rows are not read). The text
 // ends at its first zero byte, as for sqlite3_exec. The first failure stops the script; what
 // ran before it stays done. With `guard`, the page's text is shown to its authorizer while
-// SQLite compiles each statement; with `deadline`, each statement is timed on its own.
-SqlDone run_script(sqlite3* db, std::string_view sql, GuardState* guard = nullptr, StatementDeadline* deadline = nullptr);
+// SQLite compiles each statement.
+SqlDone run_script(sqlite3* db, std::string_view sql, GuardState* guard = nullptr);
 
 // Steps a bound statement to its end and resets it (its bindings stay).
 SqlDone step_to_end(sqlite3* db, sqlite3_stmt* stmt);

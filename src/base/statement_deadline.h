@@ -1,9 +1,9 @@
-// A time limit on single statements of one connection: while a deadline lives, SQLite's progress
+// A time limit on the statements of one connection: while a deadline lives, SQLite's progress
 // handler stops a timed statement that runs past its time, and the statement fails as interrupted
 // (SQLITE_INTERRUPT; a stopped write inside an explicit transaction rolls the whole transaction
-// back, as SQLite does for every interrupt). Only what runs inside a Timing is timed, each from its
-// own start; the handler is gone once the deadline ends, so other users of the connection never
-// meet it. Only under the connection's lock.
+// back, as SQLite does for every interrupt). Only what runs inside a Timing is timed, from the
+// Timing's start: one statement, or every statement of one call together; the handler is gone once
+// the deadline ends, so other users of the connection never meet it. Only under the connection's lock.
 #pragma once
 
 #include <chrono>
@@ -15,7 +15,7 @@ class StatementDeadline {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Times one statement from its creation to its end.
+  // Times what runs from its creation to its end against one limit.
   class [[nodiscard]] Timing {
    public:
     explicit Timing(StatementDeadline& deadline);

@@ -19,6 +19,7 @@ std::string qif_import_result_to_json(const QifImportResult& r) {
                                 {"commit_ms", finite_or_null(r.commit_ms)},
                                 {"transactions", r.transactions},
                                 {"duplicates", r.duplicates},
+                                {"unread", r.unread},
                                 {"account", r.account},
                                 {"commit", commit_result_to_value(r.commit)}}
       .dump();

@@ -3,10 +3,17 @@
 #include "data_files/open_file_family.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
+#include "fast_import/staged_preview.h"
 
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened) {
-  // Dropping the old connection ends its temporary tables, and with them the undo history.
-  *states.db.conn.lock() = std::move(opened.conn);
+  {
+    // Dropping the old connection ends its temporary tables, and with them the undo history. A
+    // staged import was matched against the old file (its accounts, its duplicates): it goes too,
+    // while the connection lock keeps a staging of the old file from putting one back.
+    auto conn = states.db.conn.lock();
+    *conn = std::move(opened.conn);
+    discard_stage(states.stage);
+  }
   *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened.lock);
   *states.fail.record.lock() = std::nullopt;

@@ -10,8 +10,8 @@
 #include "commands/host_state.h"
 #include "data_files/open_data_file.h"
 
-// Swaps the connection, path and lock file one lock at a time, forgets the start-up open
-// failure and puts the path first in the recent list. Window thread only.
+// Swaps the connection, path and lock file one lock at a time, empties the stage slot, forgets the
+// start-up open failure and puts the path first in the recent list. Window thread only.
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened);
 
 // Refuses, in words, a file to be written that is the current data file, one kept beside it or one

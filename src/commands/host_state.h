@@ -13,6 +13,7 @@
 
 #include "base/connection.h"
 #include "base/guarded.h"
+#include "commands/answer_limit.h"
 #include "commands/statement_limit.h"
 #include "data_files/issued_snapshots.h"
 #include "data_files/lock_file.h"
@@ -30,6 +31,8 @@ struct DbState {
   std::chrono::milliseconds statement_limit = kPageStatementLimit;
   std::chrono::milliseconds migration_limit = kMigrationLimit;
   std::chrono::milliseconds import_limit = kImportCommitLimit;
+  // The largest answer of db_query, in bytes; only test tools set another.
+  std::size_t answer_limit = kAnswerLimit;
 };
 
 struct FailedOpen {

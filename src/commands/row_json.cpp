@@ -9,29 +9,50 @@
 
 namespace {
 
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The two-character escape of a byte that needs one, where JSON has one; empty for the other
+// control characters, which are written \u00XX.
+std::string_view short_escape(unsigned char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: return {};
+  }
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!needs_escape(c)) continue;
     out.append(text, run, i - run);
     run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+    if (auto escape = short_escape(c); !escape.empty()) {
+      out += escape;
+    } else {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
     }
   }
   out.append(text, run, text.size() - run);
+}
+
+// The bytes of `text` once append_escaped has written it.
+std::size_t escaped_size(std::string_view text) {
+  std::size_t size = text.size();
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (needs_escape(c)) size += short_escape(c).empty() ? 5 : 1;
+  }
+  return size;
 }
 
 template <class Number>
@@ -41,31 +62,44 @@ void append_number(std::string& out, Number value) {
   out.append(buf, end);
 }
 
-void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
+// Whether `extra` more bytes keep `out` within `limit`.
+bool fits(const std::string& out, std::size_t extra, std::size_t limit) {
+  return out.size() <= limit && extra <= limit - out.size();
+}
+
+// A JSON string is at least as long as its text and, escaped, at most six times as long: it is
+// measured exactly only when it might not fit.
+bool append_json_string_within(std::string& out, std::string_view bytes, std::size_t limit) {
+  if (!fits(out, bytes.size() + 2, limit)) return false;
+  std::string converted;
+  if (!is_valid_utf8(bytes)) bytes = converted = lossy_utf8(bytes);
+  if (!fits(out, 6 * bytes.size() + 2, limit) && !fits(out, escaped_size(bytes) + 2, limit)) return false;
+  out += '"';
+  append_escaped(out, bytes);
+  out += '"';
+  return true;
+}
+
+bool append_value(std::string& out, sqlite3_stmt* stmt, int column, std::size_t limit) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: append_number(out, sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_INTEGER: append_number(out, sqlite3_column_int64(stmt, column)); return true;
     case SQLITE_FLOAT: {
       const double v = sqlite3_column_double(stmt, column);
       if (std::isfinite(v))
         append_number(out, v);
       else
         out += "null";
-      return;
+      return true;
     }
-    case SQLITE_TEXT: append_json_string(out, column_text_view(stmt, column)); return;
-    default: out += "null";  // NULL, and BLOB, which JSON cannot carry
+    case SQLITE_TEXT: return append_json_string_within(out, column_text_view(stmt, column), limit);
+    default: out += "null"; return true;  // NULL, and BLOB, which JSON cannot carry
   }
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view bytes) {
-  out += '"';
-  if (is_valid_utf8(bytes))
-    append_escaped(out, bytes);
-  else
-    append_escaped(out, lossy_utf8(bytes));
-  out += '"';
+  append_json_string_within(out, bytes, std::string::npos);
 }
 
 RowObjectWriter::RowObjectWriter(sqlite3_stmt* stmt) {
@@ -83,14 +117,21 @@ RowObjectWriter::RowObjectWriter(sqlite3_stmt* stmt) {
   }
 }
 
-void RowObjectWriter::append_row(sqlite3_stmt* stmt, std::string& out) const {
+bool RowObjectWriter::append_row(sqlite3_stmt* stmt, std::string& out, std::size_t limit) const {
+  const std::size_t start = out.size();
   out += '{';
   bool first = true;
   for (const auto& m : members_) {
     if (!first) out += ',';
     first = false;
     out += m.key;
-    append_value(out, stmt, m.column);
+    if (!append_value(out, stmt, m.column, limit)) {
+      out.resize(start);
+      return false;
+    }
   }
   out += '}';
+  if (out.size() <= limit) return true;
+  out.resize(start);
+  return false;
 }

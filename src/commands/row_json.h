@@ -3,6 +3,7 @@
 // page receives.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@ void append_json_string(std::string& out, std::string_view bytes);
 class RowObjectWriter {
  public:
   explicit RowObjectWriter(sqlite3_stmt* stmt);
-  // Appends the statement's current row.
-  void append_row(sqlite3_stmt* stmt, std::string& out) const;
+  // Appends the statement's current row unless `out` would then be longer than `limit` bytes:
+  // false then, and `out` as it was. A text is measured before it is copied, so that no value
+  // much past the limit is ever written out.
+  bool append_row(sqlite3_stmt* stmt, std::string& out, std::size_t limit) const;
 
  private:
   struct Member {

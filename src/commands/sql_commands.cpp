@@ -1,13 +1,15 @@
 // The SQL commands: the page's only way to its data file. Every text the page sends passes the
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
-// statements within the page's time limit (statement_limit.h), a migration whole within the longer
-// limit of migrations; meta_set and meta_del are the only writers of meta.
+// statements together within the page's time limit of one call (statement_limit.h), a migration
+// whole within the longer limit of migrations; db_query's answer is bounded (answer_limit.h);
+// meta_set and meta_del are the only writers of meta.
 #include <cstdint>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "commands/answer_limit.h"
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/row_json.h"
@@ -82,7 +84,10 @@ std::expected<std::vector<Stmt>, std::string> stmts_arg(const InvokeMessage& msg
   return out;
 }
 
-std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params) {
+// The rows as db_query answers them, refused in words once the answer would grow past `limit`
+// bytes (its closing bracket counted).
+std::expected<std::string, std::string> query_rows(Connection& conn, std::string_view sql, const json& params,
+                                                   std::size_t limit) {
   auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return failure(stmt.error());
   RowObjectWriter writer(stmt->get());
@@ -92,17 +97,16 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
     if (out.size() > 1) out += ',';
-    writer.append_row(stmt->get(), out);
+    if (!writer.append_row(stmt->get(), out, limit - 1)) return failure(answer_limit_text(limit));
   }
   if (rc != SQLITE_DONE) return failure(sqlite_error(conn.get()));
   out += ']';
   return out;
 }
 
-SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts, StatementDeadline& deadline) {
+SqlDone run_batch(Connection& conn, const std::vector<Stmt>& stmts) {
   for (const auto& stmt : stmts) {
     PolicyScope scope(conn, stmt.policy);
-    StatementDeadline::Timing timing(deadline);
     if (auto done = execute_statement(conn, stmt.sql, stmt.params); !done) return failure(done.error());
   }
   return {};
@@ -177,9 +181,9 @@ bool checked_already(Connection& conn, const Stmt& stmt) {
 namespace command_bodies {
 
 CommandResult db_query(HostContext& ctx, const InvokeMessage& msg) {
-  return with_one_statement(ctx, msg, [](Connection& conn, const Stmt& stmt) -> CommandResult {
+  return with_one_statement(ctx, msg, [&](Connection& conn, const Stmt& stmt) -> CommandResult {
     if (checked_already(conn, stmt)) return JsonText{R"([{"quick_check":"ok"}])"};
-    auto rows = query_rows(conn, stmt.sql, stmt.params);
+    auto rows = query_rows(conn, stmt.sql, stmt.params, ctx.states.db.answer_limit);
     if (!rows) return failure(rows.error());
     return JsonText{std::move(*rows)};
   });
@@ -200,8 +204,8 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(
-      told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get(), &deadline)));
+  StatementDeadline::Timing timing(deadline);
+  return answer_outcome(told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get())));
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
@@ -212,9 +216,9 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  return answer_outcome(
-      told_within_limit(deadline, *conn->guard,
-                        in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts, deadline); })));
+  StatementDeadline::Timing timing(deadline);
+  return answer_outcome(told_within_limit(
+      deadline, *conn->guard, in_page_or_own_transaction(conn->get(), [&] { return run_batch(*conn, *stmts); })));
 }
 
 CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {

@@ -1,9 +1,10 @@
-// How long one of the page's statements may run. The SQL commands run on the window thread, so a
-// statement that never ends would freeze the window for good; past the limit it is stopped and the
-// command answers the limit's text instead. The page's own heaviest statements take a few seconds
-// on a file of a million transactions (deleting a category that files all of them, undoing an
-// import of them, reports over twenty years), as does the largest import_rows call the host takes;
-// the limit stands well above them.
+// How long one call of the page may run, its statements together. The SQL commands run on the
+// window thread, so a statement that never ends, or a call of thousands of long ones, would freeze
+// the window; past the limit the running statement is stopped and the command answers the limit's
+// text instead. On a file of a million transactions the page's heaviest call took 8.6 seconds
+// (deleting the category that files all of them), its heaviest of several statements 2.2 (keeping
+// that deletion's undo for redo), its balance check 6.5 and its reports up to 3.4; the largest
+// import_rows call the host takes runs a few seconds. The limit stands well above them.
 #pragma once
 
 #include <chrono>

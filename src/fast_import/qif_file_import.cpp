@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "base/utc_date.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/drop_stage.h"
 #include "fast_import/elapsed_ms.h"
+#include "fast_import/import_warnings.h"
 #include "fast_import/qif_file.h"
 #include "fast_import/qif_parse.h"
 
@@ -14,7 +18,18 @@ namespace {
 
 constexpr QifDateOrder kMonthFirst = 0;
 
+// The orders as the page's date order choice writes them.
+constexpr std::string_view kOrderFormats[] = {"MM/DD/YY", "DD/MM/YY", "YYYY-MM-DD"};
+
 }  // namespace
+
+std::string month_first_refusal(std::size_t bad_dates, const std::optional<BetterDateOrder>& better) {
+  std::string all_read =
+      better ? fmt::format(", while all of its dates read as {}", kOrderFormats[date_order_index(better->order)]) : "";
+  return fmt::format("This QIF has {} that cannot be read as {}{}. Nothing was imported: the regular import shows each "
+                     "of them and lets you choose the date order.",
+                     count_text(bad_dates, "date", "dates"), kOrderFormats[date_order_index(kMonthFirst)], all_read);
+}
 
 std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>& db, const std::string& path,
                                                             std::chrono::milliseconds time_limit,
@@ -27,6 +42,8 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   if (!text) return std::unexpected(text.error());
   ParsedQif parsed = parse_qif(std::move(*text), kMonthFirst);
   if (parsed.unsupported > 0) return std::unexpected(std::string(kInvestmentRecords));
+  if (parsed.bad_dates > 0) return std::unexpected(month_first_refusal(parsed.bad_dates, parsed.better_date_order));
+  const std::size_t unread = parsed.unread;
   double parse_ms = ms_since(start);
 
   auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);
@@ -44,6 +61,7 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
                          committed->total_ms,
                          committed->transactions,
                          summary.duplicate,
+                         unread,
                          owned->accounts.empty() ? std::string() : owned->accounts.front().name,
                          std::move(*committed)};
   drop_stage_in_background(std::move(owned));

@@ -55,6 +55,8 @@ struct QifChunkResult {
   std::vector<SkippedSection> skipped;  // sections not read that records were dropped from
   ImportWarnings warnings;
   QifDateTally dates;
+  std::size_t bad_dates = 0;  // records skipped whose date line the order does not read
+  std::size_t undated = 0;    // records skipped without a date line (not the empty ones)
 };
 
 std::string_view trim_line_end(std::string_view line) {
@@ -231,6 +233,10 @@ class RecordParser {
     out_.dates.count(readings);
     auto date = readings[date_order_index(order_)];
     if (!date) {
+      if (date_field)
+        ++out_.bad_dates;
+      else if (present_.any())
+        ++out_.undated;
       out_.warnings.add(WarningKind::bad_date, [&] {
         if (date_field) return fmt::format("Skipped record in {}: Bad date \"{}\"", section_, *date_field);
         if (present_.none()) return fmt::format("Skipped empty record in {} (\"^\" with nothing before it)", section_);
@@ -431,9 +437,12 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
           break;
         case QifEvent::Kind::skipped:
           skipped.count(chunk.skipped[event.index].section, chunk.skipped[event.index].header, event.count);
+          out.unread += event.count;
           break;
       }
     }
+    out.bad_dates += chunk.bad_dates;
+    out.unread += chunk.bad_dates + chunk.undated;
     warnings.append(std::move(chunk.warnings));
   }
   skipped.warn(warnings);

@@ -129,6 +129,11 @@ struct ParsedQif {
   std::vector<std::string> warnings;
   std::size_t unsupported = 0;
   std::optional<BetterDateOrder> better_date_order;
+  // Records that became no row: skipped for want of a date the chosen order reads (`bad_dates` of
+  // them have a date line), or for the section they stand in, which is not read. Empty records
+  // ("^" alone) are no records.
+  std::size_t unread = 0;
+  std::size_t bad_dates = 0;
 
   bool operator==(const ParsedQif&) const = default;
 };

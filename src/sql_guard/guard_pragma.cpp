@@ -13,7 +13,10 @@ constexpr std::string_view kAllowed[] = {"FOREIGN_KEYS",       "USER_VERSION",  
                                          "RECURSIVE_TRIGGERS", "DEFER_FOREIGN_KEYS", "BUSY_TIMEOUT",
                                          "JOURNAL_MODE",       "INTEGRITY_CHECK",    "QUICK_CHECK"};
 
-constexpr std::string_view kJournalModes[] = {"WAL", "DELETE", "MEMORY", "PERSIST", "TRUNCATE"};
+// The data file stays in the WAL mode it was opened in: with the journal in memory or off, a
+// crash in the middle of a write damages the file, and the host's own roads (backups, imports,
+// the files it keeps beside the data file) count on WAL. The page never changes the mode.
+constexpr std::string_view kJournalModes[] = {"WAL"};
 
 // The function-call spelling turns journaling off just as the "=" spelling does.
 constexpr std::string_view kDangerous[] = {

@@ -1,5 +1,5 @@
 // The PRAGMA part of the statement guard: a short allowlist, a few dangerous forms, and the
-// journal modes the page may choose.
+// one journal mode the page may name (the data file's own, WAL).
 #pragma once
 
 #include <string_view>

@@ -145,7 +145,7 @@ TEST(ImportQifFile, CountsDuplicatesAndLeavesTheStageSlotAlone) {
 
   auto first = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
   EXPECT_EQ(keys(first), (std::vector<std::string>{"parse_ms", "stage_ms", "commit_ms", "transactions", "duplicates",
-                                                   "account", "commit"}));
+                                                   "unread", "account", "commit"}));
   EXPECT_EQ(first["account"], "Checking");
   EXPECT_EQ(first["duplicates"], 0);
   EXPECT_EQ(first["transactions"], first["commit"]["transactions"]);
@@ -174,6 +174,42 @@ TEST(HostImport, WaitsUntilThePagesChangeIsSaved) {
   ASSERT_TRUE(run_script(h.db(), "COMMIT"));
   EXPECT_EQ(h.preview(3).size(), 3u);
   EXPECT_GT(ordered_json::parse(h.commit().value())["transactions"].get<int>(), 0);
+}
+
+// Read month first, a file written day first loses the records whose day is above 12 and stores
+// the others with day and month swapped: a file with any date that month-first reading cannot
+// take in is refused whole, in words, with nothing written.
+TEST(ImportQifFile, RefusesAFileWithADateItCannotReadMonthFirst) {
+  const std::string kRegular = ". Nothing was imported: the regular import shows each of them and lets you choose the date order.";
+  struct Case {
+    const char* qif;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"!Type:Bank\nD11/10/2013\nT-1.00\nPBaker\n^\nD23/10/2013\nT-2.00\nPButcher\n^\nD02/11/2013\nT-3.00\nPGrocer\n^\n",
+       "This QIF has 1 date that cannot be read as MM/DD/YY, while all of its dates read as DD/MM/YY" + kRegular},
+      {"!Type:Bank\nD1/15/24\nT-1.00\n^\nDsoon\nT-2.00\n^\nD1/32/24\nT-3.00\n^\n",
+       "This QIF has 2 dates that cannot be read as MM/DD/YY" + kRegular},
+  };
+  for (const auto& c : cases) {
+    CommitHost h;
+    const std::string before = dump_books(h.db());
+    EXPECT_EQ(h.host.call("import_qif_file", {{"path", h.write_qif("dates.qif", c.qif)}}).error(), c.refusal) << c.qif;
+    EXPECT_EQ(dump_books(h.db()), before) << c.qif;
+  }
+}
+
+// What the file holds that the import cannot read (a record without a date, records of a section
+// it does not read) is counted in the answer, beside what it wrote.
+TEST(ImportQifFile, CountsTheRecordsItCouldNotRead) {
+  CommitHost h;
+  auto path = h.write_qif("books.qif",
+                          "!Type:Bank\nD1/15/24\nT-1.00\nPBaker\n^\nT-2.00\nPNo date\n^\n^\nD1/16/24\nT-3.00\n^\n"
+                          "!Type:Cardname\nNSome card\n^\nNAnother\n^\n");
+  auto answer = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
+  EXPECT_EQ(answer["transactions"], 2);
+  EXPECT_EQ(answer["unread"], 3);
+  EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM transactions"), 2);
 }
 
 }  // namespace

@@ -162,6 +162,37 @@ TEST_F(SqlCommands, AttacksThroughExecLeaveTheFileAlone) {
   EXPECT_FALSE(std::filesystem::exists(host.folder / "attached.sqlite3"));
 }
 
+// A crash while the journal is in memory or off can damage the file: the page keeps the data file
+// in WAL on every road, however the PRAGMA is spelled, and may still ask for the mode or name WAL.
+TEST_F(SqlCommands, ThePageCannotTakeTheDataFileOutOfWal) {
+  const std::string kJournal = "SQL rejected: journal_mode value not allowed";
+  const std::string kDangerous = "SQL rejected: dangerous PRAGMA";
+  const std::string kSynchronous = "SQL rejected: PRAGMA not on allowlist (PRAGMA SYNCHRONOUS = OFF)";
+  struct Case {
+    const char* pragma;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"PRAGMA journal_mode = MEMORY", kJournal},    {"PRAGMA journal_mode=memory", kJournal},
+      {"PRAGMA main.journal_mode(MEMORY)", kJournal}, {"pragma Main.Journal_Mode = Memory", kJournal},
+      {"PRAGMA journal_mode = DELETE", kJournal},    {"PRAGMA journal_mode = TRUNCATE", kJournal},
+      {"PRAGMA journal_mode = PERSIST", kJournal},   {"PRAGMA journal_mode = OFF", kDangerous},
+      {"PRAGMA synchronous = OFF", kSynchronous},
+  };
+  auto one = [](const std::string& sql) { return json::array({json::array({sql, json::array()})}); };
+  for (const auto& c : cases) {
+    const std::string sql = c.pragma;
+    EXPECT_EQ(host.query(sql).error(), c.refusal) << sql;
+    EXPECT_EQ(host.run(sql).error(), c.refusal) << sql;
+    EXPECT_EQ(host.exec("SELECT 1; " + sql).error(), c.refusal) << sql;
+    EXPECT_EQ(host.batch(one(sql)).error(), c.refusal) << sql;
+    EXPECT_EQ(host.migrate(sql, 2).error(), c.refusal) << sql;
+    EXPECT_EQ(host.rows("PRAGMA journal_mode")[0]["journal_mode"], "wal") << sql;
+  }
+  EXPECT_EQ(host.exec("PRAGMA journal_mode = WAL; PRAGMA main.journal_mode").value(), "null");
+  EXPECT_EQ(host.rows("PRAGMA journal_mode = wal")[0]["journal_mode"], "wal");
+}
+
 // A COMMIT refused for deferred foreign keys leaves SQLite's transaction open: it must end.
 TEST_F(SqlCommands, RefusedCommitRollsBack) {
   host.migrate("CREATE TABLE child (id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))", 2).value();

@@ -100,7 +100,7 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"PRAGMA journal_mode(OFF)", N, kDangerous},
       {"PRAGMA journal_mode (off)", N, kDangerous},
       {"PRAGMA journal_mode( off )", N, kJournal},
-      {"PRAGMA main.journal_mode(MEMORY)", N, ""},
+      {"PRAGMA main.journal_mode(MEMORY)", N, kJournal},
       // SQLite reads a variable's "(…)" up to a blank or ")", quotes and semicolons included.
       {"SELECT $a('); ATTACH 'x' AS other; SELECT (')", N, kAttach},
       {"SELECT :a('); DROP TABLE accounts; SELECT (')", N, "SQL rejected: DROP is not allowed"},

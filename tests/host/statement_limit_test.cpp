@@ -48,6 +48,30 @@ TEST_F(StatementLimit, StopsAnEndlessStatementOfEachPageCommandAndAnswersTheNext
   EXPECT_EQ(statement_limit_text(kPageStatementLimit), "This query ran longer than 60 seconds and was stopped");
 }
 
+// A call of many statements, each far under the limit, shares one limit: otherwise a call of a
+// few thousand statements could hold the window for hours. Each statement counts to 20,000, a
+// few milliseconds of work; a thousand of them run far past the call's half second.
+TEST_F(StatementLimit, TheStatementsOfOneCallShareItsLimit) {
+  host.states.db.statement_limit = 500ms;
+  const std::string kShort =
+      "INSERT INTO t (v) SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+      "20000) SELECT x FROM c)";
+  std::string script;
+  json stmts = json::array();
+  for (int i = 0; i < 1000; ++i) {
+    script += kShort + ";";
+    stmts.push_back(json::array({kShort, json::array()}));
+  }
+  const std::string stopped = "This query ran longer than 0.5 seconds and was stopped";
+  EXPECT_EQ(host.exec(script).error(), stopped);
+  EXPECT_EQ(host.batch(stmts).error(), stopped);
+  host.exec("BEGIN").value();
+  EXPECT_EQ(host.batch(stmts).error(), stopped);
+  EXPECT_FALSE(host.in_transaction());
+  EXPECT_LT(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"].get<int>(), 1000);
+  EXPECT_EQ(host.exec(kShort).value(), "null");
+}
+
 // SQLite rolls an explicit transaction back whole when it stops a write inside it: the page's
 // wrapper rolls back after the failure, in vain, and its next transaction begins as usual.
 TEST_F(StatementLimit, AStoppedWriteEndsThePageTransactionAndTheNextOneRuns) {

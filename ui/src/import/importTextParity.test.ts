@@ -4,7 +4,9 @@
 // records than the warnings keep, lines longer than the readers keep, sections they do not read,
 // and split entries whose lines do not add up to their totals. Each file is imported by the host's
 // staged QIF road into one data file, by its one-shot import into another and by the page's road
-// into a third: the same warnings, entries, split lines, texts, fingerprints, balances and categories.
+// into a third: the same warnings, entries, split lines, texts, fingerprints, balances and
+// categories; except that the one-shot import, which shows no warnings, refuses whole a file with a
+// date it cannot read.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -101,7 +103,10 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
 
       const oneShotDb = await openDb(commandDriver(oneShot.call));
       await oneShot.handOut(path);
-      await oneShot.call("import_qif_file", { path });
+      const oneShotRefusal = await oneShot.call("import_qif_file", { path }).then(
+        () => null,
+        (refusal: string) => refusal,
+      );
 
       const pageDb = await openDb(commandDriver(page.call));
       const parsed = qifToParsedImport(decodeImportText(bytes));
@@ -113,7 +118,13 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       expect(hostEntries.txns.length).toBeGreaterThan(0);
       if (balances) expect(hostEntries.accounts).toEqual(balances);
       expect(await entries(pageDb)).toEqual(hostEntries);
-      expect(await entries(oneShotDb)).toEqual(hostEntries);
+      if (summary.warnings.some((w) => w.includes(": Bad date "))) {
+        expect(oneShotRefusal).toMatch(/^This QIF has \d+ dates? that cannot be read as MM\/DD\/YY/);
+        expect((await entries(oneShotDb)).txns).toEqual([]);
+      } else {
+        expect(oneShotRefusal).toBeNull();
+        expect(await entries(oneShotDb)).toEqual(hostEntries);
+      }
     } finally {
       await Promise.all([host.close(), page.close(), oneShot.close()]);
       rmSync(folder, { recursive: true, force: true });

@@ -16,6 +16,8 @@ interface QifImportResult {
   commit_ms: number | null;
   transactions: number;
   duplicates: number;
+  /** Records of the file that became no row: without a date, or in a section the import does not read. */
+  unread: number;
   account: string;
   commit: CommitResult;
 }

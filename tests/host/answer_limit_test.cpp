@@ -1,0 +1,74 @@
+// db_query's answer is bounded: past the limit the query is refused in words before its answer is
+// built whole, and the host answers the next call. The host never ends on what a page asked.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "commands/answer_limit.h"
+#include "sql_host.h"
+
+namespace {
+
+TEST(AnswerLimit, AnAnswerPastTheLimitIsRefusedAndTheNextCallAnswered) {
+  SqlHost host;
+  host.states.db.answer_limit = std::size_t{1} << 20;
+  const std::string refused = "This query's answer is larger than 1 MiB and was not sent";
+  const char* past_the_limit[] = {
+      // one value
+      "SELECT printf('%.*c', 2000000, 'x') AS v",
+      // many rows
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) SELECT x, 'a short text' AS v "
+      "FROM c",
+      // 300,000 bytes, six each once escaped (\u0000)
+      "SELECT CAST(zeroblob(300000) AS TEXT) AS v",
+      // 400,000 bytes that are no UTF-8, three each as U+FFFD
+      "SELECT replace(printf('%.*c', 400000, 'x'), 'x', CAST(x'ff' AS TEXT)) AS v",
+  };
+  for (const char* sql : past_the_limit) {
+    EXPECT_EQ(host.query(sql).error().substr(0, 200), refused) << sql;
+    EXPECT_EQ(host.query("SELECT 1 AS one").value(), R"([{"one":1}])") << sql;
+  }
+  EXPECT_EQ(host.query("SELECT printf('%.*c', 1000000, 'x') AS v").value().size(), 1000000u + 10);
+  EXPECT_EQ(answer_limit_text(kAnswerLimit), "This query's answer is larger than 64 MiB and was not sent");
+}
+
+// The address space the process holds now, in bytes.
+std::size_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// With the program's own limit, in a child process whose address space has room for SQLite's value
+// of 200 MB but not for an answer built from it as well.
+TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Whatever happens in here ends the child, which never goes on with the other tests.
+    bool refused = false;
+    try {
+      SqlHost host;
+      const rlimit room{address_space_in_use() + (std::size_t{600} << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &room);
+      auto answer = host.query("SELECT printf('%.*c', 200000000, 'x') AS v");
+      refused = answer.responder->text() == answer_limit_text(kAnswerLimit) &&
+                host.query("SELECT 1 AS one").responder->text() == R"([{"one":1}])";
+    } catch (...) {
+      std::_Exit(2);
+    }
+    std::_Exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+}  // namespace
