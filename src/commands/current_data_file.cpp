@@ -1,12 +1,18 @@
 #include "commands/current_data_file.h"
 
+#include "data_files/close_data_file.h"
+#include "data_files/daily_backup.h"
 #include "data_files/open_file_family.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
 
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened) {
-  // Dropping the old connection ends its temporary tables, and with them the undo history.
-  *states.db.conn.lock() = std::move(opened.conn);
+  // Closing the old connection ends its temporary tables, and with them the undo history.
+  {
+    auto conn = states.db.conn.lock();
+    close_data_file(*conn);
+    *conn = std::move(opened.conn);
+  }
   *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened.lock);
   *states.fail.record.lock() = std::nullopt;
@@ -16,4 +22,10 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target) {
   const std::filesystem::path current = *states.db.current_path.lock();
   return check_outside_open_file_family(target, current);
+}
+
+void close_current_data_file(HostStates& states) {
+  finish_daily_backups();
+  auto conn = states.db.conn.try_lock();
+  if (conn) close_data_file(**conn);
 }
