@@ -25,15 +25,16 @@ constexpr std::size_t kDailyNameLength = 25;
 constexpr std::size_t kDailyBackupsKept = 14;
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
+// The threads come last: at the process's end they are joined before what they use goes.
 struct BackgroundCopies {
-  std::mutex threads_lock;
-  std::vector<std::jthread> threads;
   // Copies never overlap: a later one finds the day's copy made and only prunes.
   std::mutex one_at_a_time;
   // The data files copied now or waiting for their turn.
   std::mutex copying_lock;
   std::multiset<fs::path> copying;
   std::condition_variable copied;
+  std::mutex threads_lock;
+  std::vector<std::jthread> threads;
 };
 
 BackgroundCopies& background() {
