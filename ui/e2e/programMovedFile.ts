@@ -36,17 +36,25 @@ async function entries(page: InspectedPage): Promise<{ run: <T = void>(body: str
 /** Types an entry into the register's new row and presses Enter, as a person does. */
 async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
   execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-  // Each field is left only once it holds what was typed: the keys reach the page after xdotool ends.
-  // The new row clears itself after a save; keys typed meanwhile would be lost. Each field is left
-  // only once it holds what was typed: the keys reach the page after xdotool has sent them.
+  // The new row clears itself after a save, and the register may draw it afresh a while later (a
+  // loaded machine makes that late); keys typed meanwhile are lost, and a person types them again.
+  // Each field is left only once it holds what was typed: the keys reach the page after xdotool has
+  // sent them.
   const value = (field: string) => run<string>(`return document.querySelector('.editing.new [aria-label="${field}"]').value`);
   await eventually(() => value("Payee"), "", "the new row clear");
   await pause(500);
   for (const [field, text] of [["Payee", payee], ["Payment", "12.34"]]) {
-    await run(`document.querySelector('.editing.new [aria-label="${field}"]').focus()`);
-    execFileSync("xdotool", ["key", "ctrl+a"]);
-    execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
-    await eventually(() => value(field), text, `${field} typed`);
+    for (let tries = 1; ; tries++) {
+      await run(`document.querySelector('.editing.new [aria-label="${field}"]').focus()`);
+      execFileSync("xdotool", ["key", "ctrl+a"]);
+      execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
+      try {
+        await eventually(() => value(field), text, `${field} typed`);
+        break;
+      } catch (lost) {
+        if (tries === 3) throw lost;
+      }
+    }
   }
   execFileSync("xdotool", ["key", "Return"]);
 }
@@ -68,8 +76,12 @@ let offer = "";
 for (const until = Date.now() + patience; !offer && Date.now() < until; await pause(200)) offer = windowsNamed().find((id) => id !== main) ?? "";
 assert.ok(offer, "the offer to save the books where the person chooses");
 if (shots) {
-  await pause(300);
-  execFileSync("import", ["-window", "root", `${shots}/moved-file-offer-1360.png`]);
+  // The whole screen: the offer stands over the window, at the usual size and at the smallest.
+  for (const [width, height] of [[1360, 900], [960, 600], [1360, 900]]) {
+    await resizeWindow(page, width, height);
+    await pause(300);
+    execFileSync("import", ["-window", "root", `${shots}/moved-file-offer-${width}.png`]);
+  }
 }
 assert.equal(await run<boolean>(`return [...document.querySelectorAll(".register .rows .grid.row")].some((r) => r.textContent.includes("After move"))`), false);
 
