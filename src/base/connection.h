@@ -1,5 +1,5 @@
 // The host's SQLite connection to the current data file. Move-only; closing happens when the
-// owner drops it (a switch of data file, or never: at exit the operating system closes files).
+// owner drops it (a switch of data file, or the window's close).
 // It owns its statement cache and the state of the page guard's authorizer; the latter lives on
 // the heap so that SQLite's pointer to it survives a move of the connection.
 #pragma once
@@ -10,10 +10,14 @@
 
 #include <sqlite3.h>
 
+#include "base/file_hold.h"
 #include "base/statement_cache.h"
 #include "base/statement_policy.h"
 
+// A data file's connection shares the hold on its file (base/file_hold.h). The closer keeps it, so
+// that it goes only after the handle is closed, whether the connection is dropped or replaced.
 struct SqliteCloser {
+  std::shared_ptr<const FileHold> hold;
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
@@ -31,4 +35,5 @@ struct Connection {
   StatementCache cache;
   std::optional<QuickCheckMark> quick_check_ok;
   sqlite3* get() const { return db.get(); }
+  const std::shared_ptr<const FileHold>& hold() const { return db.get_deleter().hold; }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 template <class T>
@@ -11,6 +12,7 @@ class Guarded {
   class Access {
    public:
     Access(std::mutex& m, T& v) : lock_(m), value_(&v) {}
+    Access(std::unique_lock<std::mutex> held, T& v) : lock_(std::move(held)), value_(&v) {}
     T& operator*() const { return *value_; }
     T* operator->() const { return value_; }
 
@@ -25,6 +27,13 @@ class Guarded {
   Guarded& operator=(const Guarded&) = delete;
 
   Access lock() { return Access(mutex_, value_); }
+
+  // The access when the lock is free now; nothing when another holds it.
+  std::optional<Access> try_lock() {
+    std::unique_lock held(mutex_, std::try_to_lock);
+    if (!held) return std::nullopt;
+    return Access(std::move(held), value_);
+  }
 
  private:
   std::mutex mutex_;

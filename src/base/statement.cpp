@@ -1,10 +1,14 @@
 #include "base/statement.h"
 
+#include "base/file_hold.h"
 #include "base/quoted_text.h"
 
 // SQLite echoes a piece of the statement in some messages, which may be the page's statement of
-// many megabytes.
-std::string sqlite_error(sqlite3* db) { return short_engine_text(sqlite3_errmsg(db)); }
+// many megabytes. Of a commit that the data file's watch refused it says only "constraint failed".
+std::string sqlite_error(sqlite3* db) {
+  if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK) return kHeldFileGone;
+  return short_engine_text(sqlite3_errmsg(db));
+}
 
 std::expected<Statement, std::string> prepare_statement(sqlite3* db, std::string_view sql) {
   sqlite3_stmt* raw = nullptr;

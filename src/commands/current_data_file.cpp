@@ -1,5 +1,7 @@
 #include "commands/current_data_file.h"
 
+#include "data_files/close_data_file.h"
+#include "data_files/daily_backup.h"
 #include "data_files/open_file_family.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
@@ -7,10 +9,11 @@
 
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened) {
   {
-    // Dropping the old connection ends its temporary tables, and with them the undo history. A
+    // Closing the old connection ends its temporary tables, and with them the undo history. A
     // staged import was matched against the old file (its accounts, its duplicates): it goes too,
     // while the connection lock keeps a staging of the old file from putting one back.
     auto conn = states.db.conn.lock();
+    close_data_file(*conn);
     *conn = std::move(opened.conn);
     discard_stage(states.stage);
   }
@@ -23,4 +26,10 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target) {
   const std::filesystem::path current = *states.db.current_path.lock();
   return check_outside_open_file_family(target, current);
+}
+
+void close_current_data_file(HostStates& states) {
+  finish_daily_backups();
+  auto conn = states.db.conn.try_lock();
+  if (conn) close_data_file(**conn);
 }

@@ -14,6 +14,11 @@
 // start-up open failure and puts the path first in the recent list. Window thread only.
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened);
 
+// When the window closes: closes the current data file (data_files/close_data_file.h) once the day's
+// copies under way are done. An import still running keeps its connection; the file is then left
+// to SQLite's recovery, as at a kill.
+void close_current_data_file(HostStates& states);
+
 // Refuses, in words, a file to be written that is the current data file, one kept beside it or one
 // in its backups folder (data_files/open_file_family.h).
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target);

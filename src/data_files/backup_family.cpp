@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data_files/path_text.h"
+#include "data_files/untouched_backup.h"
 #include "data_files/vacuum_into.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,8 @@ std::expected<void, std::string> prune_backups(const fs::path& folder, BackupNam
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (filter(path_text(it->path().filename()))) family.push_back(it->path());
   if (ec) return std::unexpected(ec.message());
+  // A file in use is no longer one of the family's copies, and does not count against it.
+  std::erase_if(family, [](const fs::path& file) { return !is_untouched_backup(file); });
   std::sort(family.begin(), family.end());
   for (std::size_t i = 0; i + keep < family.size(); ++i) fs::remove(family[i], ec);
   return {};

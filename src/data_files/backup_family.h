@@ -20,8 +20,9 @@ std::expected<std::filesystem::path, std::string> make_backup(const Connection& 
                                                               std::size_t keep);
 
 // Deletes the oldest files whose names pass `filter` until `keep` remain. Names sort by date
-// within a family, so byte order is age order. A file that cannot be deleted is passed over;
-// a folder that cannot be listed is the file system's error text.
+// within a family, so byte order is age order. Only untouched copies count and go
+// (untouched_backup.h): a file in use stays. A file that cannot be deleted is passed over; a
+// folder that cannot be listed is the file system's error text.
 std::expected<void, std::string> prune_backups(const std::filesystem::path& folder, BackupNameFilter filter,
                                                std::size_t keep);
 

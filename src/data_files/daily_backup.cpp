@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -23,11 +25,16 @@ constexpr std::size_t kDailyNameLength = 25;
 constexpr std::size_t kDailyBackupsKept = 14;
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
+// The threads come last: at the process's end they are joined before what they use goes.
 struct BackgroundCopies {
-  std::mutex threads_lock;
-  std::vector<std::jthread> threads;
   // Copies never overlap: a later one finds the day's copy made and only prunes.
   std::mutex one_at_a_time;
+  // The data files copied now or waiting for their turn.
+  std::mutex copying_lock;
+  std::multiset<fs::path> copying;
+  std::condition_variable copied;
+  std::mutex threads_lock;
+  std::vector<std::jthread> threads;
 };
 
 BackgroundCopies& background() {
@@ -50,7 +57,29 @@ std::expected<void, std::string> copy_through_own_connection(const fs::path& dat
   return make_daily_backup(conn, backups_folder(data_file), today);
 }
 
+// Counts as under way from its call to its end, so that the file's close waits for it.
+class CopyUnderWay {
+ public:
+  explicit CopyUnderWay(const fs::path& data_file) {
+    std::lock_guard lock(background().copying_lock);
+    entry_ = background().copying.insert(data_file);
+  }
+  ~CopyUnderWay() {
+    {
+      std::lock_guard lock(background().copying_lock);
+      background().copying.erase(entry_);
+    }
+    background().copied.notify_all();
+  }
+  CopyUnderWay(const CopyUnderWay&) = delete;
+  CopyUnderWay& operator=(const CopyUnderWay&) = delete;
+
+ private:
+  std::multiset<fs::path>::iterator entry_;
+};
+
 std::expected<void, std::string> copy_in_turn(const fs::path& data_file, const std::string& today) {
+  CopyUnderWay under_way(data_file);
   std::lock_guard serial(background().one_at_a_time);
   return copy_through_own_connection(data_file, today);
 }
@@ -94,6 +123,11 @@ std::expected<void, std::string> back_up_today_and_wait(Guarded<Connection>& con
     if (!in_wal_mode(*locked)) return make_daily_backup(*locked, backups_folder(data_file), today_utc());
   }
   return copy_in_turn(data_file, today_utc());
+}
+
+void finish_daily_backups_of(const fs::path& data_file) {
+  std::unique_lock lock(background().copying_lock);
+  background().copied.wait(lock, [&] { return !background().copying.contains(data_file); });
 }
 
 void finish_daily_backups() {

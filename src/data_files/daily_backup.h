@@ -34,6 +34,11 @@ std::expected<void, std::string> back_up_today(const Connection& conn, const std
 std::expected<void, std::string> back_up_today_and_wait(Guarded<Connection>& conn,
                                                         const std::filesystem::path& data_file);
 
+// Waits for the copies of `data_file` (the path it was opened by) under way, on whatever thread:
+// closing the file in the middle of one would close a descriptor of it, and with it the copy's own
+// SQLite locks on it.
+void finish_daily_backups_of(const std::filesystem::path& data_file);
+
 // Waits for the copies under way. The process ends only after them: a copy cut short would leave
 // its partial file in the backups folder.
 void finish_daily_backups();

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/file_hold.h"
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
@@ -85,6 +86,20 @@ std::expected<void, std::string> check_writable(const Connection& conn, const fs
       "This data file cannot be changed: {}. Copy it to a folder where you can change files and open the copy, "
       "or restore a backup to a new file.",
       reason));
+}
+
+// Another name of an open file (a hard link, a symlink, another path to its folder) has a lock file
+// of its own; the hold on the file itself refuses it. A file that cannot be held is opened as before:
+// one that cannot be opened for writing is refused below as one that cannot be changed.
+std::expected<void, std::string> hold_file(Connection& conn, const fs::path& path) {
+  auto hold = FileHold::take(path);
+  if (hold) {
+    conn.db.get_deleter().hold = std::move(*hold);
+    refuse_commits_once_moved(conn.get(), *conn.hold());
+    return {};
+  }
+  if (hold.error() == EWOULDBLOCK) return std::unexpected(std::string(kFileBusyMessage));
+  return {};
 }
 
 void make_todays_backup(const Connection& conn, const fs::path& path) {
@@ -178,6 +193,8 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  // Before SQLite reads a page: the lock file above is the name's, this is the file's own.
+  if (auto held = hold_file(conn, path); !held) return std::unexpected(held.error());
   // The file may have been swapped since it was checked by its path.
   if (auto checked = check_opened_not_other_programs_database(conn.get(), path); !checked)
     return std::unexpected(checked.error());

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "base/env.h"
+#include "commands/current_data_file.h"
 #include "commands/dispatch.h"
 #include "commands/page_lifecycle.h"
 #include "config/app_config.h"
-#include "data_files/daily_backup.h"
 #include "main/setup_app.h"
 #include "native_bench/native_bench.h"
 #include "shell/application.h"
@@ -87,8 +87,8 @@ int main() {
   if (!app) stop("error while running Bramloft: " + app.error());
   auto code = (*app)->run();
   if (!code) stop("Failed to setup app: " + code.error());
-  // The data file stays open: the system closes it and releases its lock as the process ends.
-  finish_daily_backups();
+  // The window is closed: the data file is closed with it, holding what was saved wherever it now is.
+  if (states) close_current_data_file(*states);
   std::fflush(nullptr);
   std::_Exit(*code);
 }

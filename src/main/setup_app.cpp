@@ -11,6 +11,7 @@
 #include "data_files/path_text.h"
 #include "data_files/quicken_snapshot.h"
 #include "data_files/recent_files.h"
+#include "data_files/untouched_backup.h"
 #include "main/legacy_folder.h"
 #include "sql_guard/page_guard.h"
 
@@ -70,6 +71,7 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
 
   auto states = std::make_unique<HostStates>();
   states->db.recent_json = folder / "recent.json";
+  spare_recent_files(states->db.recent_json);
   const fs::path path = choose_data_file(folder, states->db.recent_json);
 
   auto opened = open_data_file(path, install_page_guard);

@@ -5,7 +5,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 tmp="$(mktemp -d)"
 export XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
 groups=()
-failures=0
 
 stop_all() {
   for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
@@ -34,12 +33,4 @@ stop() {
 }
 
 source "$here/wait_for.sh"
-
-check() {
-  if eval "$2"; then
-    echo "PASS $1"
-  else
-    echo "FAIL $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/check.sh"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program, headless, on a fresh data folder. The first start creates the data file,
 # its lock file and the recent list naming it. A second start on the same file finds it busy,
-# says so, and starts on the scratch file. Both are stopped by this test.
+# says so, and starts on the scratch file; so do starts through a hard link and a symlink to the
+# file. All are stopped by this test.
 set -uo pipefail
 program="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/program_run.sh"
@@ -40,4 +41,21 @@ sleep 1
 check "the second start runs on the scratch file" '[ -f "$folder/_recovery_scratch.sqlite3" ] && kill -0 "${groups[1]}" 2>/dev/null'
 check "the first start keeps running" 'kill -0 "${groups[0]}" 2>/dev/null'
 check "the recent list still names only the data file" 'recent_is "$data_file"'
+
+# The lock belongs to the file, not to its name: a start through another name of the open file
+# finds it busy too, each once the one before has ended (they share the scratch file).
+stop 1
+mkdir "$tmp/elsewhere"
+ln "$data_file" "$tmp/Other name.sqlite3"
+ln -s "$data_file" "$tmp/elsewhere/sorvik.sqlite3"
+run=2
+for other in "$tmp/Other name.sqlite3" "$tmp/elsewhere/sorvik.sqlite3"; do
+  start "other$run" "$other"
+  wait_for 'grep -qxF "open failed for $other: $busy" "$tmp/other$run.err"'
+  check "a start through $(basename "$(dirname "$other")")/$(basename "$other") reports the busy file" \
+    'grep -qxF "open failed for $other: $busy" "$tmp/other$run.err"'
+  stop "$run"
+  run=$((run + 1))
+done
+check "the first start keeps running" 'kill -0 "${groups[0]}" 2>/dev/null'
 finish

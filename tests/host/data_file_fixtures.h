@@ -121,3 +121,15 @@ auto unless_it_waits_on(const std::filesystem::path& fifo, Call call) -> std::op
   running.wait();
   return std::nullopt;
 }
+
+// The name of a case of a table whose rows have a `label`, for INSTANTIATE_TEST_SUITE_P: the label's
+// letters and digits.
+struct LabelledCaseName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string name;
+    for (const char* c = info.param.label; *c != '\0'; ++c)
+      if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+  }
+};

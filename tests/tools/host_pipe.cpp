@@ -1,7 +1,7 @@
 // The host's commands over a pipe, for the page's tests: opens the data file named by the first
 // argument as the program does, keeping the recent list beside it, then answers one JSON line on stdout for each JSON line
 // {"id":N,"cmd":"…","args":{…}} on stdin, read and bounded as the program's bridge reads a call, through the
-// real dispatcher. Ends at the end of stdin.
+// real dispatcher. Ends at the end of stdin, closing the data file as the program does.
 // A line {"id":N,"pick":PATH-or-null} is no command: it queues the answer of the next file dialog,
 // so that a save dialog's path reaches the host as the program's own dialog would give it.
 // With --test-ca FILE, https_request trusts the PEM certificates in FILE instead of the roots
@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/call_text.h"
+#include "commands/current_data_file.h"
 #include "commands/dispatch.h"
 #include "commands/handed_paths.h"
 #include "commands/page_lifecycle.h"
@@ -184,5 +185,7 @@ int main(int argc, char** argv) {
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
   }
+  // As the program does when its window closes.
+  close_current_data_file(states);
   return 0;
 }

@@ -7,6 +7,7 @@ import { AppContext, type AppContextValue, type NavTarget } from "../kit/appCont
 import { ErrorBoundary } from "../kit/ErrorBoundary";
 import { keepFocusInPlace } from "../kit/keepFocusInPlace";
 import { errorMessage } from "../core/errorMessage";
+import { useDataFileGoneOffer } from "./dataFileGoneOffer";
 import { historyStep } from "./historyStep";
 import { AddAccountDialog } from "./AddAccountDialog";
 import { isNative } from "../platform/bridge";
@@ -29,6 +30,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
   // any other way is not described, and everything reloads.
   const refresh = useCallback(() => setVersion(changes.record("all")), [changes]);
   const data = useFrameData(db, changes, notify);
+  useDataFileGoneOffer(db, dbPath, notify);
 
   const act = useCallback(
     async (fn: TxFn<unknown>, label = "Change") => {

@@ -5,11 +5,10 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { redoLabel, undoLabel } from "../core/undoLog";
 import { useApp } from "../kit/appContext";
-import { dbSwitch, isNative, recentFiles } from "../platform/bridge";
+import { isNative, recentFiles } from "../platform/bridge";
 import { baseName } from "../platform/dataFiles";
-import { errorMessage } from "../core/errorMessage";
-import { noteCopyMade } from "./copyNotice";
-import { askForDataFile, type FileMode } from "./dataFileDialog";
+import { runDataFileCommand } from "./dataFileCommand";
+import type { FileMode } from "./dataFileDialog";
 import { keyName } from "../kit/keyName";
 
 interface Position {
@@ -57,23 +56,7 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
     void action();
   };
 
-  // The host refuses to switch while a change is open, so the switch waits for the queued changes;
-  // once it has switched, nothing queued behind it may run before the reload, or it would write
-  // into the new file what was meant for the old one.
-  const fileCommand = async (mode: FileMode, given?: string) => {
-    const path = given ?? (await askForDataFile(mode, dbPath));
-    if (!path || !db) return;
-    try {
-      await db.betweenTransactions(async () => {
-        await dbSwitch(mode, path);
-        if (mode === "saveas") noteCopyMade(path);
-        window.location.reload();
-        await new Promise<never>(() => undefined);
-      });
-    } catch (failure) {
-      notify(errorMessage(failure));
-    }
-  };
+  const fileCommand = (mode: FileMode, path?: string) => (db ? runDataFileCommand(db, dbPath, mode, notify, path) : undefined);
 
   // Escape closes the open menu from its button or any entry, and leaves the focus on its button.
   const onKeyDown = (event: KeyboardEvent) => {

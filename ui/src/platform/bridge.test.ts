@@ -70,6 +70,18 @@ describe("bridge in the desktop program", () => {
     invoke.mockRejectedValueOnce("That is not a Bramloft data file.");
     await expect(bridge.dbSwitch("open", "/tmp/x.txt")).rejects.toBe("That is not a Bramloft data file.");
   });
+
+  it("tells its listeners of each save refused because the data file is gone, whatever command carried it", async () => {
+    const bridge = await loadBridge(true);
+    const heard = vi.fn();
+    const stop = bridge.onDataFileGone(heard);
+    invoke.mockRejectedValueOnce(bridge.dataFileGone).mockRejectedValueOnce("disk full").mockRejectedValueOnce(bridge.dataFileGone);
+    await expect(bridge.callNative("db_exec", { sql: "COMMIT" })).rejects.toBe(bridge.dataFileGone);
+    await expect(bridge.callNative("db_exec", { sql: "COMMIT" })).rejects.toBe("disk full");
+    stop();
+    await expect(bridge.callNative("import_rows", {})).rejects.toBe(bridge.dataFileGone);
+    expect(heard).toHaveBeenCalledOnce();
+  });
 });
 
 describe("requests and secrets through the bridge", () => {

@@ -11,10 +11,31 @@ import { safeFileName } from "./safeFileName";
 /** True inside the desktop program, whose shell defines its internals global on our pages. */
 export const isNative = typeof window !== "undefined" && "__BRAMLOFT_INTERNALS__" in window;
 
+/**
+ * What the host answers a save made while the open data file's path no longer leads to it (the file
+ * was moved, renamed or deleted while open): it writes nothing more into a file no one can find.
+ */
+export const dataFileGone =
+  "This change was not saved: the data file was moved, renamed or deleted while it was open, so its path no longer leads to it. Save a copy of your books where you choose (File › Save a copy as…) and go on in the copy.";
+
+const dataFileGoneListeners = new Set<() => void>();
+
+/** Calls `listener` each time the host refuses a save because the data file is gone; until the returned function is called. */
+export function onDataFileGone(listener: () => void): () => void {
+  dataFileGoneListeners.add(listener);
+  return () => dataFileGoneListeners.delete(listener);
+}
+
 /** Sends a command; rejects with the host's error text. The shell interface loads on first use. */
 export async function callNative<T = unknown>(cmd: string, args: object = {}): Promise<T> {
   const shell = await import("./shellInterface");
-  return (await shell.invoke(cmd, args)) as T;
+  try {
+    return (await shell.invoke(cmd, args)) as T;
+  } catch (failure) {
+    // Whichever road the save took, the frame hears of it once, here.
+    if (failure === dataFileGone) dataFileGoneListeners.forEach((listener) => listener());
+    throw failure;
+  }
 }
 
 /** A path chosen in a native dialog, or null when cancelled (always null in a browser). */

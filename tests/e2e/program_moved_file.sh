@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A data file moved while the real program has it open (programMovedFile.ts drives the page): the
+# next save is refused in words with the offer to save the books where the person chooses. First
+# the file is renamed and the offer declined: once the window is closed as a window manager closes
+# it, the file under its new name holds what was saved. Then it is moved to another folder and the
+# offer taken: the copy holds everything saved, the entry made in it after, and the moved file what
+# was saved in it. Run inside tests/e2e/headless; with a SCREENSHOT_FOLDER the offer and the copy
+# are written there.
+# Usage: program_moved_file.sh PROGRAM HOST_PIPE CLOSE_WINDOW [SCREENSHOT_FOLDER]
+set -uo pipefail
+program="$(realpath "$1")"
+host_pipe="$(realpath "$2")"
+close_window="$(realpath "$3")"
+shots="${4:+$(realpath "$4")}"
+source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+
+# payees FILE: the payees of the file's entries typed here, one an entry, sorted.
+payees() { sqlite3 "$1" "SELECT p.name FROM transactions t JOIN payees p ON p.id = t.payee_id WHERE p.name IN ('Before move', 'After move', 'In the copy') ORDER BY p.name"; }
+
+# run_round DATA_FILE MOVED_TO ANSWER: the program on the file until its window is closed.
+run_round() {
+  start_inspected "$program" "$1" || return 1
+  (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "$1" "$2" "$3" "$close_window" $shots) ||
+    return 1
+  wait_for '! kill -0 "$pid" 2>/dev/null' || { echo "the program did not end when its window was closed"; return 1; }
+  pid=""
+}
+
+(cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/books.sorvik") || exit 1
+
+run_round "$tmp/books.sorvik" "$tmp/Renamed.sorvik" decline || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "the renamed file holds the entry saved before the move" '[ "$(payees "$tmp/Renamed.sorvik")" = "Before move" ]'
+check "nothing is left to replay under the old name" '[ ! -s "$tmp/books.sorvik-wal" ] && [ ! -e "$tmp/books.sorvik" ]'
+
+mkdir "$tmp/archive"
+run_round "$tmp/Renamed.sorvik" "$tmp/archive/Moved.sorvik" "accept:$tmp/Copy.sorvik" || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "the copy holds every entry saved and the one made in it" \
+  '[ "$(payees "$tmp/Copy.sorvik")" = "$(printf "Before move\nBefore move\nIn the copy")" ]'
+check "the moved file holds what was saved in it" '[ "$(payees "$tmp/archive/Moved.sorvik")" = "$(printf "Before move\nBefore move")" ]'
+exit $((failures > 0))

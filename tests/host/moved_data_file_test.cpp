@@ -1,0 +1,138 @@
+// A data file renamed, moved or deleted while it is open: SQLite keeps its saved changes in a -wal
+// named after the path it was opened by. Nothing shown as saved is lost: a save made while the
+// path no longer leads to the open file is refused in words (on every road that writes), and the
+// changes already saved are folded into the file itself when it is closed, at a switch or when the
+// window closes, so the file holds them wherever it now is.
+
+#include <gtest/gtest.h>
+
+#include "base/file_hold.h"
+#include "commands/current_data_file.h"
+#include "data_file_fixtures.h"
+#include "data_files/daily_backup.h"
+#include "temp_folder.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::int64_t typed_count(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE x LIKE '%typed'", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    n = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return n;
+}
+
+struct Move {
+  const char* label;
+  // Does to the open file at `books` what the user did, in the folder `dir`; answers where the
+  // file now is (empty when it is gone).
+  fs::path (*apply)(const fs::path& dir, const fs::path& books);
+};
+
+const Move kMoves[] = {
+    {"renamed",
+     [](const fs::path& dir, const fs::path& books) {
+       fs::rename(books, dir / "Renamed.sorvik");
+       return dir / "Renamed.sorvik";
+     }},
+    {"moved to another folder",
+     [](const fs::path& dir, const fs::path& books) {
+       fs::create_directory(dir / "archive");
+       fs::rename(books, dir / "archive" / "books.sorvik");
+       return dir / "archive" / "books.sorvik";
+     }},
+    {"deleted",
+     [](const fs::path&, const fs::path& books) {
+       fs::remove(books);
+       return fs::path();
+     }},
+    {"replaced by another file",
+     [](const fs::path& dir, const fs::path& books) {
+       fs::rename(books, dir / "Renamed.sorvik");
+       write_data_file(books, 15);
+       return dir / "Renamed.sorvik";
+     }},
+};
+
+class MovedDataFile : public ::testing::TestWithParam<Move> {
+ protected:
+  TempFolder dir;
+  const fs::path books = dir / "books.sorvik";
+  TestHost host;
+
+  void SetUp() override {
+    write_data_file(books, 15);
+    use_data_file(host.states, books, dir / "recent.json");
+    finish_daily_backups();
+    save("INSERT INTO t VALUES ('Before typed')");
+  }
+
+  // One save as the page makes it: its own transaction, begun and committed by db_exec.
+  CallOutcome save(const std::string& sql) {
+    auto begun = host.call("db_exec", {{"sql", "BEGIN"}});
+    if (!begun.responder->ok()) return begun;
+    auto written = host.call("db_run", {{"sql", sql}, {"params", json::array()}});
+    if (!written.responder->ok()) {
+      host.call("db_exec", {{"sql", "ROLLBACK"}});
+      return written;
+    }
+    auto committed = host.call("db_exec", {{"sql", "COMMIT"}});
+    if (!committed.responder->ok()) host.call("db_exec", {{"sql", "ROLLBACK"}});
+    return committed;
+  }
+};
+
+}  // namespace
+
+TEST_P(MovedDataFile, ASaveIsRefusedInWordsAndTheSavedChangesReachTheFileAtClose) {
+  const fs::path now = GetParam().apply(dir.path(), books);
+  EXPECT_EQ(save("INSERT INTO t VALUES ('After typed')").error(), kHeldFileGone);
+  // A statement on its own, outside the page's transactions, too.
+  EXPECT_EQ(host.call("db_run", {{"sql", "INSERT INTO t VALUES ('Later typed')"}, {"params", json::array()}}).error(),
+            kHeldFileGone);
+  // What is shown goes on being read, and nothing is left half-done.
+  EXPECT_EQ(host.call("db_query", {{"sql", "SELECT count(*) AS n FROM t WHERE x LIKE '%typed'"}, {"params", json::array()}})
+                .value(),
+            R"([{"n":1}])");
+  EXPECT_NE(sqlite3_get_autocommit(host.states.db.conn.lock()->get()), 0);
+  close_current_data_file(host.states);
+  if (!now.empty()) {
+    EXPECT_EQ(typed_count(now), 1);
+  }
+}
+
+TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
+  const fs::path now = GetParam().apply(dir.path(), books);
+  write_data_file(dir / "other.sorvik", 15);
+  host.pick(dir / "other.sorvik");
+  EXPECT_EQ(host.call("db_switch", {{"mode", "open"}, {"path", (dir / "other.sorvik").string()}}).value(), "null");
+  finish_daily_backups();
+  if (!now.empty()) {
+    EXPECT_EQ(typed_count(now), 1);
+  }
+}
+
+// Put back where it was, the file takes saves again.
+TEST(MovedDataFileBack, TakesSavesAgain) {
+  TempFolder dir;
+  TestHost host;
+  write_data_file(dir / "books.sorvik", 15);
+  use_data_file(host.states, dir / "books.sorvik", dir / "recent.json");
+  finish_daily_backups();
+  fs::rename(dir / "books.sorvik", dir / "away.sorvik");
+  auto refused = host.call("db_run", {{"sql", "INSERT INTO t VALUES ('x')"}, {"params", json::array()}});
+  EXPECT_EQ(refused.error(), kHeldFileGone);
+  fs::rename(dir / "away.sorvik", dir / "books.sorvik");
+  host.call("db_run", {{"sql", "INSERT INTO t VALUES ('x')"}, {"params", json::array()}}).value();
+}
+
+INSTANTIATE_TEST_SUITE_P(, MovedDataFile, ::testing::ValuesIn(kMoves), LabelledCaseName());

@@ -1,0 +1,118 @@
+// A data file moved while the real program (WebKitGTK under Xvfb) has it open, driven through the
+// engine's remote inspector and the keyboard: an entry is saved, the file is moved away by another
+// program (the caller names where), and the next entry is refused in words with the offer to save
+// the books where the person chooses. Declined, the window is then closed as a window manager
+// closes it; accepted, the copy is made in the program's own save dialog, the page goes on in the
+// copy and the next entry is saved there before the window is closed. The caller checks the files.
+// Usage: tsx --experimental-websocket e2e/programMovedFile.ts <inspector port> <data file> <moved to>
+//   <decline|accept:COPY> <close_window tool> [screenshot folder]
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { renameSync } from "node:fs";
+import { eventually, patience, pause } from "./pageSteps";
+import { answerFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
+import { type InspectedPage, inspectPageWhenReady } from "./webInspector";
+
+const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
+if (!port || !dataFile || !movedTo || !answer || !closeTool) {
+  throw new Error("usage: programMovedFile.ts <inspector port> <data file> <moved to> <decline|accept:COPY> <close_window tool> [screenshot folder]");
+}
+const copy = answer.startsWith("accept:") ? answer.slice("accept:".length) : null;
+
+const gone =
+  "This change was not saved: the data file was moved, renamed or deleted while it was open, so its path no longer leads to it. Save a copy of your books where you choose (File › Save a copy as…) and go on in the copy.";
+
+const windowsNamed = () => execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n");
+
+async function entries(page: InspectedPage): Promise<{ run: <T = void>(body: string, ...args: unknown[]) => Promise<T> }> {
+  const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
+  await eventually(() => run<boolean>(`return document.querySelector(".sidebar .brand") !== null`), true, "the frame drawn");
+  await run(`[...document.querySelectorAll(".sidebar nav.accounts button")].find((b) => b.textContent.trim().startsWith("Checking")).click()`);
+  await eventually(() => run<boolean>(`return document.querySelector('.editing.new [aria-label="Payee"]') !== null`), true, "the register's new row");
+  return { run };
+}
+
+/** Types an entry into the register's new row and presses Enter, as a person does. */
+async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+  // The new row clears itself after a save, and the register may draw it afresh a while later (a
+  // loaded machine makes that late); keys typed meanwhile are lost, and a person types them again.
+  // Each field is left only once it holds what was typed: the keys reach the page after xdotool has
+  // sent them.
+  const value = (field: string) => run<string>(`return document.querySelector('.editing.new [aria-label="${field}"]').value`);
+  await eventually(() => value("Payee"), "", "the new row clear");
+  await pause(500);
+  for (const [field, text] of [["Payee", payee], ["Payment", "12.34"]]) {
+    for (let tries = 1; ; tries++) {
+      await run(`document.querySelector('.editing.new [aria-label="${field}"]').focus()`);
+      execFileSync("xdotool", ["key", "ctrl+a"]);
+      execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
+      try {
+        await eventually(() => value(field), text, `${field} typed`);
+        break;
+      } catch (lost) {
+        if (tries === 3) throw lost;
+      }
+    }
+  }
+  execFileSync("xdotool", ["key", "Return"]);
+}
+
+const rowShown = (run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string) =>
+  eventually(() => run<boolean>(`return [...document.querySelectorAll(".register .rows .grid.row")].some((r) => r.textContent.includes(args[0]))`, payee), true, `${payee} saved`);
+
+const page = await inspectPageWhenReady(port);
+const main = windowId();
+await resizeWindow(page, 1360, 900);
+const { run } = await entries(page);
+await typeEntry(run, "Before move");
+await rowShown(run, "Before move");
+
+renameSync(dataFile, movedTo);
+await typeEntry(run, "After move");
+await eventually(() => run<string>(`return document.querySelector(".toast")?.textContent ?? ""`), gone, "the refusal in words");
+let offer = "";
+for (const until = Date.now() + patience; !offer && Date.now() < until; await pause(200)) offer = windowsNamed().find((id) => id !== main) ?? "";
+assert.ok(offer, "the offer to save the books where the person chooses");
+if (shots) {
+  // The whole screen: the offer stands over the window, at the usual size and at the smallest.
+  for (const [width, height] of [[1360, 900], [960, 600], [1360, 900]]) {
+    await resizeWindow(page, width, height);
+    await pause(300);
+    execFileSync("import", ["-window", "root", `${shots}/moved-file-offer-${width}.png`]);
+  }
+}
+assert.equal(await run<boolean>(`return [...document.querySelectorAll(".register .rows .grid.row")].some((r) => r.textContent.includes("After move"))`), false);
+
+execFileSync("xdotool", ["windowfocus", "--sync", offer]);
+execFileSync("xdotool", ["key", copy ? "alt+o" : "Escape"]);
+for (const until = Date.now() + patience; windowsNamed().includes(offer); await pause(100)) assert.ok(Date.now() < until, "the offer closed");
+
+if (copy) {
+  await run(`window.__beforeTheCopy = true`);
+  await answerFileDialog("Save a copy as", copy, "save");
+  page.close();
+  // The page reloads on the copy: a fresh connection to the new page.
+  let fresh: InspectedPage | null = null;
+  for (const until = Date.now() + patience; !fresh && Date.now() < until; await pause(300)) {
+    const tried = await inspectPageWhenReady(port);
+    const onCopy = await Promise.race([
+      tried.run<boolean>(`() => window.__beforeTheCopy === undefined && document.querySelector(".sidebar .brand") !== null`).catch(() => false),
+      pause(3000).then(() => false),
+    ]);
+    if (onCopy) fresh = tried;
+    else tried.close();
+  }
+  assert.ok(fresh, "the page went on in the copy");
+  const inCopy = await entries(fresh);
+  await rowShown(inCopy.run, "Before move");
+  await typeEntry(inCopy.run, "In the copy");
+  await rowShown(inCopy.run, "In the copy");
+  if (shots) await screenshot(`${shots}/moved-file-copy-1360.png`);
+  fresh.close();
+} else {
+  page.close();
+}
+execFileSync(closeTool, [windowId()]);
+console.log(`a file moved while open: the next save refused in words, the offer ${copy ? "taken" : "declined"}, the window closed`);
