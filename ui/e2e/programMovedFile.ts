@@ -39,8 +39,12 @@ async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Pr
   // The new row clears itself after a save, and the register may draw it afresh a while later (a
   // loaded machine makes that late); keys typed meanwhile are lost, and a person types them again.
   // Each field is left only once it holds what was typed: the keys reach the page after xdotool has
-  // sent them.
+  // sent them, within moments; a field still without them after a while lost them.
   const value = (field: string) => run<string>(`return document.querySelector('.editing.new [aria-label="${field}"]').value`);
+  const holds = async (field: string, text: string) => {
+    for (const until = Date.now() + 10_000; Date.now() < until; await pause(100)) if ((await value(field)) === text) return true;
+    return false;
+  };
   await eventually(() => value("Payee"), "", "the new row clear");
   await pause(500);
   for (const [field, text] of [["Payee", payee], ["Payment", "12.34"]]) {
@@ -48,12 +52,8 @@ async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Pr
       await run(`document.querySelector('.editing.new [aria-label="${field}"]').focus()`);
       execFileSync("xdotool", ["key", "ctrl+a"]);
       execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
-      try {
-        await eventually(() => value(field), text, `${field} typed`);
-        break;
-      } catch (lost) {
-        if (tries === 3) throw lost;
-      }
+      if (await holds(field, text)) break;
+      if (tries === 3) assert.equal(await value(field), text, `${field} typed`);
     }
   }
   execFileSync("xdotool", ["key", "Return"]);

@@ -38,7 +38,18 @@ export async function inspectPage(port: number): Promise<InspectedPage> {
     socket.onopen = resolve;
     socket.onerror = () => reject(new Error(`no inspector on port ${port}`));
   });
-  const page = await targetId;
+  // A connection made while the page is being loaded again may never be told of its page: given up
+  // after a while, so that the caller can connect anew.
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const announced = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no page announced on port ${port}`)), 5000);
+  });
+  const page = await Promise.race([targetId, announced])
+    .catch((failure: Error) => {
+      socket.close();
+      throw failure;
+    })
+    .finally(() => clearTimeout(timer));
 
   const send = (method: string, params: object) =>
     new Promise<Record<string, any>>((resolve, reject) => {
