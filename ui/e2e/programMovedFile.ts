@@ -36,10 +36,10 @@ async function entries(page: InspectedPage): Promise<{ run: <T = void>(body: str
 /** Types an entry into the register's new row and presses Enter, as a person does. */
 async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
   execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-  // The new row clears itself after a save, and the register may draw it afresh a while later (a
-  // loaded machine makes that late); keys typed meanwhile are lost, and a person types them again.
-  // Each field is left only once it holds what was typed: the keys reach the page after xdotool has
-  // sent them, within moments; a field still without them after a while lost them.
+  // On a loaded machine the first keys xdotool sends right after a save can be dropped before they
+  // reach the window (the page sees no keydown for them): a person would type them again, and so
+  // does this. Each field is left only once it holds what was typed: the keys reach the page after
+  // xdotool has sent them, within moments; a field still without them after a while lost them.
   const value = (field: string) => run<string>(`return document.querySelector('.editing.new [aria-label="${field}"]').value`);
   const holds = async (field: string, text: string) => {
     for (const until = Date.now() + 10_000; Date.now() < until; await pause(100)) if ((await value(field)) === text) return true;
