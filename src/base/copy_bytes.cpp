@@ -12,6 +12,18 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 
+std::size_t read_up_to(int from, char* data, std::size_t size, int& error) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(from, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 int write_all(int to, const char* data, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
     ssize_t put = ::write(to, data + done, size - done);

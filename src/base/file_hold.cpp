@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "base/copy_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -94,14 +95,8 @@ std::optional<std::string> head_of_unheld_file(const fs::path& path, std::size_t
   struct flock range = held_byte(F_WRLCK);
   if (::fcntl(file->get(), F_OFD_GETLK, &range) != 0 || range.l_type != F_UNLCK) return std::nullopt;
   std::string head(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::pread(file->get(), head.data() + got, count - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  head.resize(got);
+  int error = 0;
+  head.resize(read_up_to(file->get(), head.data(), count, error));
+  if (error != 0) return std::nullopt;
   return head;
 }

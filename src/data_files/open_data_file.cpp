@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/copy_bytes.h"
 #include "base/file_hold.h"
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
@@ -215,13 +216,8 @@ bool is_sqlite_file(const fs::path& path) {
   auto file = open_regular_file(path);
   if (!file) return false;
   std::array<unsigned char, kSqliteHeader.size()> header{};
-  std::size_t got = 0;
-  while (got < header.size()) {
-    ssize_t n = ::read(file->get(), header.data() + got, header.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  int error = 0;
+  const std::size_t got = read_up_to(file->get(), reinterpret_cast<char*>(header.data()), header.size(), error);
   return got == header.size() && header == kSqliteHeader;
 }
 

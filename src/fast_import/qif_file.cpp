@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/copy_bytes.h"
 #include "base/quoted_text.h"
 #include "base/regular_file.h"
 #include "fast_import/file_text.h"
@@ -49,17 +50,7 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
   // the file grew since fstat.
   std::string bytes;
   int error = 0;
-  auto read_into = [&](char* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-      ssize_t n = ::read(file->get(), data + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error = errno;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  };
+  auto read_into = [&](char* data, std::size_t size) { return read_up_to(file->get(), data, size, error); };
   auto size = static_cast<std::size_t>(st.st_size);
   bytes.resize_and_overwrite(size, read_into);
   if (bytes.size() == size) {
