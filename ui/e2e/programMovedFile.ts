@@ -59,15 +59,21 @@ async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Pr
   execFileSync("xdotool", ["key", "Return"]);
 }
 
-const rowShown = (run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string) =>
-  eventually(() => run<boolean>(`return [...document.querySelectorAll(".register .rows .grid.row")].some((r) => r.textContent.includes(args[0]))`, payee), true, `${payee} saved`);
+const rowsWith = (run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string) =>
+  run<number>(`return [...document.querySelectorAll(".register .rows .grid.row")].filter((r) => r.textContent.includes(args[0])).length`, payee);
+
+/** Types an entry and waits until the register shows one more row of it: the file may already hold one from an earlier run. */
+async function saveEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
+  const before = await rowsWith(run, payee);
+  await typeEntry(run, payee);
+  await eventually(() => rowsWith(run, payee), before + 1, `${payee} saved`);
+}
 
 const page = await inspectPageWhenReady(port);
 const main = windowId();
 await resizeWindow(page, 1360, 900);
 const { run } = await entries(page);
-await typeEntry(run, "Before move");
-await rowShown(run, "Before move");
+await saveEntry(run, "Before move");
 
 renameSync(dataFile, movedTo);
 await typeEntry(run, "After move");
@@ -83,7 +89,7 @@ if (shots) {
     execFileSync("import", ["-window", "root", `${shots}/moved-file-offer-${width}.png`]);
   }
 }
-assert.equal(await run<boolean>(`return [...document.querySelectorAll(".register .rows .grid.row")].some((r) => r.textContent.includes("After move"))`), false);
+assert.equal(await rowsWith(run, "After move"), 0);
 
 execFileSync("xdotool", ["windowfocus", "--sync", offer]);
 execFileSync("xdotool", ["key", copy ? "alt+o" : "Escape"]);
@@ -106,9 +112,8 @@ if (copy) {
   }
   assert.ok(fresh, "the page went on in the copy");
   const inCopy = await entries(fresh);
-  await rowShown(inCopy.run, "Before move");
-  await typeEntry(inCopy.run, "In the copy");
-  await rowShown(inCopy.run, "In the copy");
+  await eventually(() => rowsWith(inCopy.run, "Before move"), 2, "the copy's books shown");
+  await saveEntry(inCopy.run, "In the copy");
   if (shots) await screenshot(`${shots}/moved-file-copy-1360.png`);
   fresh.close();
 } else {
