@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
+import { productToMinor } from "../core/decimalProduct";
 import { saveTransaction } from "../core/transactions";
 import { toMinor } from "../core/money";
 import { driverFactories } from "../platform/testSupport";
@@ -304,7 +305,7 @@ describe("market values at dates", () => {
         const perDate = asked.map((date) => {
           let value = 0;
           for (const [security, lots] of computeLots(txns, picks, date, method).open) {
-            value += toMinor(lots.reduce((s, l) => s + l.qty, 0) * lookup(security, date), "JPY");
+            value += productToMinor(lots.reduce((s, l) => s + l.qty, 0), lookup(security, date), "JPY");
           }
           return value;
         });
