@@ -6,7 +6,6 @@
 #include <regex>
 #include <set>
 
-#include "base/statement.h"
 #include "base/utc_date.h"
 #include "data_file_fixtures.h"
 #include "full_disk_vfs.h"
@@ -30,14 +29,7 @@ std::string utc_now(const char* format) {
   return std::string(text, std::strftime(text, sizeof text, format, &parts));
 }
 
-std::int64_t row_count(const fs::path& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  auto stmt = prepare_statement(db, "SELECT count(*) FROM t");
-  std::int64_t n = stmt && sqlite3_step(stmt->get()) == SQLITE_ROW ? sqlite3_column_int64(stmt->get(), 0) : -1;
-  sqlite3_close_v2(db);
-  return n;
-}
+std::int64_t row_count(const fs::path& file) { return count_in(file, "SELECT count(*) FROM t"); }
 
 struct HostOnFile {
   TempFolder dir;

@@ -126,12 +126,5 @@ TEST(ABackupInUse, AWindowStartedOnSurvivesTheDaysBackupOfTheBooks) {
   EXPECT_EQ(window.call("db_switch", {{"mode", "open"}, {"path", (f.dir / "Books.sorvik").string()}}).value(), "null");
   finish_daily_backups();
   ASSERT_TRUE(fs::exists(oldest));
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(oldest.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE x = 'work'", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(count_in(oldest, "SELECT count(*) FROM t WHERE x = 'work'"), 1);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "base/connection.h"
+#include "base/statement.h"
 #include "commands/host_state.h"
 #include "data_files/foreign_database.h"
 #include "data_files/open_data_file.h"
@@ -49,6 +51,15 @@ inline void write_data_file(const std::filesystem::path& path, int user_version)
            "INSERT INTO t SELECT printf('%050d', i) FROM n;" + data_file_tables_sql() + "PRAGMA user_version = " +
                std::to_string(user_version) + ";");
   sqlite3_close(db);
+}
+
+// What a count query answers on a closed data file, opened read-only; -1 when it cannot be read.
+inline std::int64_t count_in(const std::filesystem::path& file, const char* query) {
+  sqlite3* db = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) n = query_int(db, query).value_or(-1);
+  sqlite3_close_v2(db);
+  return n;
 }
 
 // Overwrites part of a table page, so that the file still opens but fails its quick_check.

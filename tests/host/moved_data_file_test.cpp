@@ -18,18 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t typed_count(const fs::path& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  std::int64_t n = -1;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE x LIKE '%typed'", -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW)
-    n = sqlite3_column_int64(stmt, 0);
-  sqlite3_finalize(stmt);
-  sqlite3_close_v2(db);
-  return n;
-}
+std::int64_t typed_count(const fs::path& file) { return count_in(file, "SELECT count(*) FROM t WHERE x LIKE '%typed'"); }
 
 struct Move {
   const char* label;
