@@ -244,7 +244,7 @@ class Previewing {
       const change = byFitid && this.takesChanges ? bankChange(byFitid, { date: item.date, amount }) : undefined;
       if (change) {
         target.used.add(change.id);
-        return void Object.assign(q, { status: "changed", include: true, note: bankChangeNote(change, target.currency), change });
+        return void Object.assign(q, { status: "changed", include: !change.booked, note: bankChangeNote(change, target.currency), change });
       }
       if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);
       if (target.fitids.has(item.fitid)) return void Object.assign(q, { status: "duplicate", include: false, note: "Same bank transaction id" });

@@ -8,7 +8,7 @@ import { installUndo } from "../../core/undoLog";
 import { driverFactories, fileContent } from "../../platform/testSupport";
 import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "../../platform/simplefinAccounts";
 import type { ParsedImport } from "../parsedImport";
-import { setNewAccount } from "../previewEdits";
+import { setEntryIncluded, setNewAccount } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { simplefinToParsedImport } from "./simplefinImport";
 
@@ -104,10 +104,27 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     await importInto(db, coffee("-12.34"));
     expect(await amountBooked()).toBe(-1500);
 
-    expect(await shown("-12.99")).toEqual([["changed", true, "changed since it was imported: -12.34 → -12.99"]]);
+    // The bank changes its figure after the person's: both are named, and taking the bank's is a choice.
+    expect(await shown("-12.99")).toEqual([["changed", false, "booked -15.00 by hand; the bank now says -12.99"]]);
     await importInto(db, coffee("-12.99"));
+    expect(await amountBooked()).toBe(-1500);
+    const read = await readPreview(db, coffee("-12.99"));
+    await commitReadPreview(db, { ...read, value: setEntryIncluded(read.value, 0, "txns", 0, true) });
     expect(await amountBooked()).toBe(-1299);
     await correct(-1600);
     expect(await shown("-12.99")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+    // Booked by hand as the bank now says it: nothing to take.
+    await correct(-1700);
+    expect(await shown("-17.00")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+  });
+
+  it("name what a person booked when the bank then changes another figure of the entry", async () => {
+    const db = await books(open);
+    const coffee = (date: string, amount: string) => download(everyday({}, [posted("c-1", date, amount, "Coffee House")]));
+    const { accountIds } = await importInto(db, coffee("2024-03-01", "-12.34"));
+    const [{ id }] = await db.query<{ id: number }>("SELECT id FROM transactions");
+    await saveTransaction(db, { id, accountId: accountIds[0], date: "2024-03-01", payee: "Coffee House", memo: "with tip", splits: [{ amount: -1500 }] });
+    const [item] = (await readPreview(db, coffee("2024-03-02", "-12.34"))).value.accounts[0].txns;
+    expect([item.status, item.include, item.note]).toEqual(["changed", false, "booked 2024-03-01, -15.00 by hand; the bank now says 2024-03-02, -12.34"]);
   });
 });
