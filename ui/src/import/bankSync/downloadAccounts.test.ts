@@ -73,10 +73,12 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
   const booked = [posted("t1", "2024-03-01", "-12.34", "Coffee House"), posted("t2", "2024-03-02", "2500.00", "Payroll")];
   const versionOne = { conn_id: undefined, org: { domain: "bankx.example", name: "Bank X" } };
 
-  it("go to the renamed account that received them, in the older protocol's form, under another connection key", async () => {
+  it.each([
+    ["in the older protocol's form, under another connection key", everyday({}, booked), everyday(versionOne, booked)],
+    ["in the newer protocol's form after the older one's", everyday(versionOne, booked), everyday({}, booked)],
+  ])("go to the renamed account that received them, %s", async (_, first, again) => {
     const db = await books(open);
-    const again = everyday(versionOne, booked);
-    const { accountIds } = await importInto(db, download(everyday({}, booked)));
+    const { accountIds } = await importInto(db, download(first));
     await updateAccount(db, accountIds[0], { name: "Everyday" });
 
     const [account] = (await readPreview(db, download(again))).value.accounts;
@@ -85,7 +87,7 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     expect(await importInto(db, download(again))).toMatchObject({ accountsCreated: 0 });
     expect(await accountsHeld(db)).toEqual([{ name: "Everyday", entries: 2, balance: 248766 }]);
     // Both keys lead there from now on.
-    expect((await readPreview(db, download(everyday({}, booked)))).value.accounts[0].targetId).toBe(accountIds[0]);
+    expect((await readPreview(db, download(first))).value.accounts[0].targetId).toBe(accountIds[0]);
     expect((await readPreview(db, download(again))).value.accounts[0].targetId).toBe(accountIds[0]);
   });
 
