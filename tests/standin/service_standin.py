@@ -44,7 +44,12 @@ SimpleFIN Bridge
                                 "twins" (Twin Bank: two accounts named Checking, +10.00 and
                                 +20.00), "everyday" (Bank X: Everyday, -12.34 at Coffee House and
                                 +2500.00 payroll), "yen" (Bank X: Savings in JPY, +150000); in the
-                                older form without version 2 (the bank's "org", no connections)
+                                older form without version 2 (the bank's "org", no connections);
+                                "everyday-tip" (Bank X's Everyday again, the bank's Coffee House
+                                now -12.99), "alpha" and "beta" (two banks' accounts both of id
+                                "1", entries both from "t1"), "number-checking" and
+                                "number-savings" (two accounts of one connection, entries of
+                                both numbered from "1"); scenes joined by "+" in one download
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -239,11 +244,29 @@ SCENES = {
                             ("acc-2222", "Checking", "USD", [("tw-2", "20.00", "Deposit")])]),
     "everyday": ("Bank X", [("chk", "Everyday", "USD", [("ev-1", "-12.34", "Coffee House"), ("ev-2", "2500.00", "Payroll")])]),
     "yen": ("Bank X", [("sav", "Savings", "JPY", [("yen-1", "150000", "Deposit")])]),
+    "everyday-tip": ("Bank X", [("chk", "Everyday", "USD", [("ev-1", "-12.99", "Coffee House"), ("ev-2", "2500.00", "Payroll")])]),
+    "alpha": ("Alpha Bank", [("1", "Checking", "USD", [("t1", "100.00", "Deposit"), ("t2", "-10.00", "Fee")])]),
+    "beta": ("Beta Bank", [("1", "Checking", "USD", [("t1", "-55.00", "Beta rent")])]),
+    "number-checking": ("Number Bank", [("acc-1111", "Checking", "USD", [("1", "100.00", "Deposit"), ("2", "-10.00", "Fee")])]),
+    "number-savings": ("Number Bank", [("acc-2222", "Savings", "USD", [("1", "500.00", "Transfer in")])]),
 }
+# Scenes that are another download of one connection; the others each have one of their own.
+SCENE_CONNECTIONS = {"everyday-tip": "everyday", "number-checking": "number", "number-savings": "number"}
+
+
+def scenes_set(scenes, version2):
+    """Several scenes in one download ("alpha+beta"): their connections and accounts together."""
+    answers = [scene_set(scene, version2) for scene in scenes]
+    joined = {key: [] for key in answers[0] if key in ("connections", "accounts")}
+    for answer in answers:
+        for key in joined:
+            joined[key] += [item for item in answer[key] if item not in joined[key]]
+    return {**answers[0], **joined}
 
 
 def scene_set(scene, version2):
     bank, listed = SCENES[scene]
+    connection = "conn-" + SCENE_CONNECTIONS.get(scene, scene)
     now = int(time.time())
     accounts = []
     for account_id, name, currency, txns in listed:
@@ -253,12 +276,12 @@ def scene_set(scene, version2):
         account = {"id": account_id, "name": name, "currency": currency, "balance": str(balance),
                    "balance-date": now - 3600, "transactions": transactions}
         if version2:
-            account["conn_id"] = "conn-" + scene
+            account["conn_id"] = connection
         else:
             account["org"] = {"domain": "bank.example", "name": bank}
         accounts.append(account)
     if version2:
-        return {"errlist": [], "connections": [{"conn_id": "conn-" + scene, "name": bank}], "accounts": accounts}
+        return {"errlist": [], "connections": [{"conn_id": connection, "name": bank}], "accounts": accounts}
     return {"errors": [], "accounts": accounts}
 
 
@@ -351,8 +374,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if bank is None:
                 return self.answer(403, "Forbidden", "text/plain")
             version2 = query.get("version") == "2"
-            if query.get("scene") in SCENES:
-                return self.answer(200, scene_set(query["scene"], version2))
+            scenes = query.get("scene", "").split("+")
+            if all(scene in SCENES for scene in scenes):
+                return self.answer(200, scenes_set(scenes, version2))
             start = int(query.get("start-date", "0"))
             later = self.server.bridge.downloaded_before(authorization)
             if bank == "readings":

@@ -5,7 +5,10 @@
 // - two accounts of one name at one bank go into two accounts, told apart by their ids' ends;
 // - an account chosen by hand receives the download from then on, also after it is renamed and
 //   the version probe fails (the bank then answers in the older form, under another key);
-// - a person's correction of a booked entry is no change of the bank's;
+// - a person's correction of a booked entry is no change of the bank's, and where the bank changes
+//   the entry after the person did, the row names both and starts unticked;
+// - a second bank whose account and entries are numbered as the first's, and a second account at
+//   one bank, each go into an account of their own, alone in a later download or beside the first;
 // - a download in yen never goes into an account kept in dollars: refused in words when chosen,
 //   a yen account of its own proposed, its balance checked in yen;
 // - a QIF file of investment records alone never goes into the checking account "Imported".
@@ -134,6 +137,45 @@ try {
   }
   assert.deepEqual(await accountsHeld(), ["Everyday USD 248500", `${twins[0]} USD 1000`, `${twins[1]} USD 2000`]);
 
+  // The bank then changes its figure too: the row names what the person booked, unticked; taking the bank's is a choice.
+  await saveTransaction(books, { id: coffee.id, accountId: mine, date: coffee.date, payee: "Coffee House", memo: "with tip", splits: [{ amount: -1500 }] });
+  await reopen(page);
+  const coffeeRow = () => page.locator(".import-preview tbody tr", { hasText: "Coffee House" });
+  await download(page, "everyday-tip");
+  assert.deepEqual(await statuses(page), ["Changed", "Duplicate"]);
+  assert.equal(await coffeeRow().locator("td").nth(4).innerText(), "booked -15.00 by hand; the bank now says -12.99");
+  assert.equal(await coffeeRow().getByRole("checkbox").isChecked(), false);
+  assert.ok(await importButton(page).isDisabled());
+  await shot(page, "edited-then-changed", ".import-preview");
+  await coffeeRow().getByRole("checkbox").check();
+  assert.match(await importPreview(page), /^0 transactions and 0 investment transactions imported;/);
+  assert.deepEqual(await accountsHeld(), ["Everyday USD 248701", `${twins[0]} USD 1000`, `${twins[1]} USD 2000`]);
+  await download(page, "everyday-tip");
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+
+  // A second bank whose account and entries the bank numbers as the first's: an account of its own,
+  // alone in a later download and beside the first in one; a second account at one bank the same.
+  const bankLater = async ([first, firstHeading]: [string, string], [second, secondHeading]: [string, string], held: string[]) => {
+    await download(page, first);
+    assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
+    await download(page, second);
+    assert.equal(await targetOf(page, secondHeading), "Create new account");
+    assert.deepEqual(await statuses(page), ["New"]);
+    await shot(page, `second-${second}`, ".preview-account");
+    assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
+    for (const again of [`${first}+${second}`, `${second}+${first}`]) {
+      await download(page, again);
+      for (const heading of [firstHeading, secondHeading]) assert.equal(await targetOf(page, heading), heading, again);
+      assert.equal(await footer(page).innerText(), "0 items will be imported · 3 likely duplicates skipped", again);
+    }
+    for (const line of held) assert.ok((await accountsHeld()).includes(line), line);
+  };
+  await bankLater(["alpha", "Alpha Bank – Checking"], ["beta", "Beta Bank – Checking"], ["Alpha Bank – Checking USD 9000", "Beta Bank – Checking USD -5500"]);
+  await bankLater(["number-checking", "Number Bank – Checking"], ["number-savings", "Number Bank – Savings"], [
+    "Number Bank – Checking USD 9000",
+    "Number Bank – Savings USD 50000",
+  ]);
+
   // Yen: refused in words in a dollar account, a yen account of its own proposed and checked in yen.
   await createAccount(books, { name: "Bank X – Savings", type: "savings" });
   await reopen(page);
@@ -182,7 +224,7 @@ try {
     { name: "Imported investments", type: "investment", inv: 2 },
   ]);
   assert.deepEqual(problems, []);
-  console.log("bank accounts journey on the host: twins apart, a chosen target kept through a rename and a failed probe, a correction kept, yen kept in yen, investments apart");
+  console.log("bank accounts journey on the host: twins apart, a chosen target kept through a rename and a failed probe, a correction kept and named beside a later bank change, a second bank and a second account apart, yen kept in yen, investments apart");
 } finally {
   await journey.close();
 }

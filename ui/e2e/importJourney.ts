@@ -373,6 +373,13 @@ async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
       ["-4.50", "1,200.00"],
     ],
     [
+      "budget.csv",
+      'Date,Payee,Memo,Outflow,Inflow\n03/03/2025,Bakery,bread,$20.00,$0.00\n03/05/2025,Payroll,,$0.00,"$1,000.00"\n',
+      ["date", "payee", "memo", "debit", "credit"],
+      "td.num",
+      ["-20.00", "1,000.00"],
+    ],
+    [
       "chase.csv",
       "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\nDEBIT,01/05/2024,COFFEE SHOP,-4.50,DEBIT_CARD,995.50,\nCHECK,01/07/2024,CHECK 1043,-80.00,CHECK_PAID,915.50,1043\n",
       ["— ignore —", "date", "payee", "amount", "— ignore —", "— ignore —", "num"],
@@ -414,6 +421,40 @@ async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
   await undoImport(page, before);
 }
 
+/** The same statement again as a QFX whose bank ids are new, twice, in two orders: the books hold it already. */
+async function newBankIdsJourney(page: Page): Promise<void> {
+  const statement = (ids: string[], order: (entries: string[]) => string[]) =>
+    [
+      "OFXHEADER:100", "DATA:OFXSGML", "", "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD",
+      "<BANKACCTFROM><BANKID>123<ACCTID>55501234<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>",
+      ...order([
+        `<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250303<TRNAMT>-20.00<FITID>${ids[0]}<NAME>BAKERY</STMTTRN>`,
+        `<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250304<TRNAMT>-35.50<FITID>${ids[1]}<NAME>HARDWARE STORE</STMTTRN>`,
+        `<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20250305<TRNAMT>1000.00<FITID>${ids[2]}<NAME>PAYROLL</STMTTRN>`,
+      ]),
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+    ].join("\r\n");
+  // From the result page, or from a preview left without importing.
+  const fresh = () => page.getByRole("button", { name: /^(Import another file|Start over)$/ }).click();
+  await fresh();
+  await chooseFile(page, "march.ofx", statement(["A1", "A2", "A3"], (entries) => entries));
+  assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
+  const held = await books(page);
+  for (const [name, ids, order] of [
+    ["march.qfx", ["B1", "B2", "B3"], (entries: string[]) => entries],
+    ["march-again.qfx", ["C1", "C2", "C3"], (entries: string[]) => [...entries].reverse()],
+  ] as const) {
+    await fresh();
+    await chooseFile(page, name, statement([...ids], order));
+    assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
+    await until(() => footer(page), "0 items will be imported · 3 likely duplicates skipped");
+    assert.ok(await importButton(page).isDisabled());
+    assert.equal(await books(page), held);
+  }
+  await shot(page, "chromium-new-bank-ids", ".preview-account");
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -434,8 +475,9 @@ try {
   await emptyAndDayFirstJourney(page);
   await categoryListJourney(page);
   await bankLayoutsAndUnreadableJourney(page);
+  await newBankIdsJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids");
 } finally {
   await browser.close();
   server.close();

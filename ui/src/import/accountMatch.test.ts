@@ -8,6 +8,7 @@ import { balanceDifference } from "../core/reconcile";
 import { installUndo } from "../core/undoLog";
 import { driverFactories, fileContent } from "../platform/testSupport";
 import { simplefinToParsedImport } from "./bankSync/simplefinImport";
+import { keepBankConnections } from "./bankConnections";
 import { otherBankAccountQuestion } from "./bankIdentities";
 import { commitImportPreview } from "./commitImport";
 import { parseImportText } from "./importFormat";
@@ -82,7 +83,9 @@ describe.each(driverFactories)("an account chosen by hand on the $name road", ({
     const db = await books(open);
     const visa = await createAccount(db, { name: "Visa", type: "credit", externalId: "5500000000001111" });
     const mine = await createAccount(db, { name: "My Checking", type: "checking" });
+    // As a download in the older protocol's form left it.
     await keepExternalId(db, mine, "sfin:bankx.example:chk");
+    await keepBankConnections(db, { ...download(), accounts: [{ ...download().accounts[0], connection: { key: "bankx.example", bank: "Bank X", byOrganisation: true } }] });
     const question = async (parsed: ParsedImport, targets: number[]) => otherBankAccountQuestion(db, await previewImport(db, parsed, targets));
     expect(await question(cardFile(), [visa])).toBe(
       "“Visa” already receives the downloads or files of another bank account, and would receive those of Card …4444 too.\nImport anyway? (Cancel to choose another target.)",
@@ -91,6 +94,35 @@ describe.each(driverFactories)("an account chosen by hand on the $name road", ({
     const twoCards = { ...cardFile(), accounts: [...cardFile().accounts, { ...cardFile().accounts[0], externalId: "4000000000009999", name: "Card …9999" }] };
     const fresh = await createAccount(db, { name: "Cards", type: "credit" });
     expect(await question(twoCards, [fresh, fresh])).toMatch(/^“Cards” already receives the downloads or files of another bank account, and would receive those of Card …9999 too\./);
+  });
+});
+
+/** A bank's OFX statement of one account, its entries numbered within it as the bank numbers them. */
+const bankFile = (account: string, type: string, entries: [string, string, string][]): ParsedImport =>
+  parseImportText(
+    "ofx",
+    [
+      "OFXHEADER:100", "DATA:OFXSGML", "", "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD",
+      `<BANKACCTFROM><BANKID>123<ACCTID>${account}<ACCTTYPE>${type}</BANKACCTFROM><BANKTRANLIST>`,
+      ...entries.map(([fitid, date, amount]) => `<STMTTRN><TRNTYPE>OTHER<DTPOSTED>${date}<TRNAMT>${amount}<FITID>${fitid}<NAME>Entry ${fitid}</STMTTRN>`),
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+    ].join("\r\n"),
+  );
+
+describe.each(driverFactories)("a second account's file of the same bank on the $name road", ({ open }) => {
+  it("goes into an account of its own, its entries numbered as the first's new there, again next time", async () => {
+    const db = await books(open);
+    await importInto(db, bankFile("1111", "CHECKING", [["1", "20240301", "100.00"], ["2", "20240302", "-10.00"]]));
+    const savings = () => bankFile("2222", "SAVINGS", [["1", "20240303", "500.00"]]);
+    for (const again of [1, 2]) {
+      const [account] = (await readPreview(db, savings())).value.accounts;
+      expect([account.targetId === undefined, account.txns.map((t) => t.status)]).toEqual([again === 1, [again === 1 ? "new" : "duplicate"]]);
+      await importInto(db, savings());
+    }
+    expect(await db.query("SELECT a.name, a.balance_cached AS balance FROM accounts a ORDER BY a.id")).toEqual([
+      { name: expect.stringMatching(/1111$/), balance: 9000 },
+      { name: expect.stringMatching(/2222$/), balance: 50000 },
+    ]);
   });
 });
 

@@ -1,38 +1,41 @@
 // Where each account of a file or download goes when nobody chose: the account of the books that
-// receives its bank account (under any connection key, for a download), else for a download the
-// account that holds its entries' bank ids, else the account of its name that receives no other
-// bank account. Only an account that fits it (its currency, investment or not) is ever proposed.
+// receives its bank account (its identifier, or for a download its account id under the key its
+// connection has in the other form), else the account of its name that receives no other bank
+// account. Where the bank account's identifiers lead to several accounts, the one that holds most
+// of the download's bank ids among them; entry ids are numbered per bank account, so only the
+// accounts that receive this one count. Only an account that fits it (its currency, investment or
+// not) is ever proposed.
 
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
 import { nocase } from "../core/nocase";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
-import { sameBankAccount } from "./bankIdentities";
+import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
 import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
 import { fitsTarget } from "./targetFit";
 
 /** Bank ids of a download's account looked up among the booked ones: enough to tell its account. */
 const bankIdsAsked = 500;
 
-/** The one account that receives the file account's bank account: by its identifier, else as the same bank account under another key. */
-function byIdentity(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[]): AccountRow | undefined {
+/** The fitting accounts that receive the file account's bank account: the one of its identifier, else those of the same bank account under another key. */
+function byIdentity(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[], same: SameBankAccount): AccountRow[] {
   const exact = held.find((row) => row.external_id === source.externalId);
-  if (exact) return fitting.find((a) => a.id === exact.account_id);
-  const holders = new Set(held.filter((row) => sameBankAccount(row.external_id, source)).map((row) => row.account_id));
-  return holders.size === 1 ? fitting.find((a) => holders.has(a.id)) : undefined;
+  if (exact) return fitting.filter((a) => a.id === exact.account_id);
+  const holders = new Set(held.filter((row) => same(row.external_id, source)).map((row) => row.account_id));
+  return fitting.filter((a) => holders.has(a.id));
 }
 
-/** The account that holds more of the download's bank ids than any other. */
-async function byBookedEntries(db: Db, source: ParsedAccount, fitting: readonly AccountRow[]): Promise<AccountRow | undefined> {
+/** Of the accounts that receive the download's bank account, the one that holds more of its bank ids than any other. */
+async function byBookedEntries(db: Db, source: ParsedAccount, holders: readonly AccountRow[]): Promise<AccountRow | undefined> {
   const fitids = source.txns.flatMap((t) => (t.fitid ? [t.fitid] : [])).slice(0, bankIdsAsked);
   if (fitids.length === 0) return undefined;
   const counts = await db.query<{ account_id: number; n: number }>(
-    "SELECT account_id, COUNT(*) AS n FROM transactions WHERE fitid IN (SELECT value FROM json_each(?)) GROUP BY account_id ORDER BY n DESC",
-    [JSON.stringify(fitids)],
+    "SELECT account_id, COUNT(*) AS n FROM transactions WHERE fitid IN (SELECT value FROM json_each(?)) AND account_id IN (SELECT value FROM json_each(?)) GROUP BY account_id ORDER BY n DESC",
+    [JSON.stringify(fitids), JSON.stringify(holders.map((a) => a.id))],
   );
-  const [first, second] = counts.filter((c) => fitting.some((a) => a.id === c.account_id));
-  return first && first.n !== second?.n ? fitting.find((a) => a.id === first.account_id) : undefined;
+  const [first, second] = counts;
+  return first && first.n !== second?.n ? holders.find((a) => a.id === first.account_id) : undefined;
 }
 
 /** The account of the file account's name (in any case), unless it receives another bank account. */
@@ -46,13 +49,12 @@ function byName(source: ParsedAccount, fitting: readonly AccountRow[], held: rea
 export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
   const accounts = await listAccounts(db);
   const held = await listExternalIds(db);
+  const same = await bankAccountRule(db, parsed, held);
   const matched: (number | null)[] = [];
   for (const source of parsed.accounts) {
     const fitting = accounts.filter((a) => fitsTarget(source, a));
-    const found =
-      byIdentity(source, fitting, held) ??
-      (parsed.format === "bank-sync" ? await byBookedEntries(db, source, fitting) : undefined) ??
-      byName(source, fitting, held);
+    const holders = byIdentity(source, fitting, held, same);
+    const found = holders.length === 0 ? byName(source, fitting, held) : holders.length === 1 ? holders[0] : await byBookedEntries(db, source, holders);
     matched.push(found?.id ?? null);
   }
   return matched;

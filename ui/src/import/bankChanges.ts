@@ -8,6 +8,9 @@
 // What changed is told from the bank's figures as the entry was imported, which the books keep
 // with it, never from what a person made of the entry since: a correction in the register is no
 // change of the bank's. An entry booked without them (before they were kept) is compared as booked.
+// Where a person changed the entry and the bank then changed it too, the row names what is booked
+// and what the bank says now, and starts unticked: taking the bank's figures over the person's is
+// a choice. Booked already as the bank now says, it has nothing to take.
 
 import type { Db } from "../core/db";
 import { formatAmount, roundHalfUp } from "../core/money";
@@ -33,6 +36,8 @@ export interface BankChange {
   id: number;
   before: Figures;
   bank: Figures;
+  /** What is booked now, when a person changed the entry since it was imported. */
+  booked?: Figures;
 }
 
 /** A transaction of a bank download written by an import, with the bank's figures for it. */
@@ -41,14 +46,25 @@ export interface BookedFigures extends Figures {
 }
 
 /** The change of the booked transaction when the bank's figures differ from those it was imported with; none when they agree. */
-export function bankChange(booked: BookedEntry, bank: Figures): BankChange | undefined {
-  const before =
-    booked.bank_date !== null && booked.bank_amount !== null ? { date: booked.bank_date, amount: booked.bank_amount } : { date: booked.date, amount: booked.amount };
-  if (before.date === bank.date && before.amount === bank.amount) return undefined;
-  return { id: booked.id, before, bank };
+const sameFigures = (a: Figures, b: Figures) => a.date === b.date && a.amount === b.amount;
+
+export function bankChange(entry: BookedEntry, bank: Figures): BankChange | undefined {
+  const booked = { date: entry.date, amount: entry.amount };
+  const before = entry.bank_date !== null && entry.bank_amount !== null ? { date: entry.bank_date, amount: entry.bank_amount } : booked;
+  if (sameFigures(before, bank) || sameFigures(booked, bank)) return undefined;
+  return { id: entry.id, before, bank, ...(!sameFigures(booked, before) && { booked }) };
 }
 
-export function bankChangeNote({ before, bank }: BankChange, currency: string): string {
+/** The figures of `figures` that differ from those of `other`, as a row shows them. */
+function differing(figures: Figures, other: Figures, currency: string): string {
+  const parts = [];
+  if (figures.date !== other.date) parts.push(figures.date);
+  if (figures.amount !== other.amount) parts.push(formatAmount(figures.amount, currency));
+  return parts.join(", ");
+}
+
+export function bankChangeNote({ before, bank, booked }: BankChange, currency: string): string {
+  if (booked) return `booked ${differing(booked, bank, currency)} by hand; the bank now says ${differing(bank, booked, currency)}`;
   const parts = [];
   if (before.date !== bank.date) parts.push(`${before.date} → ${bank.date}`);
   if (before.amount !== bank.amount) parts.push(`${formatAmount(before.amount, currency)} → ${formatAmount(bank.amount, currency)}`);

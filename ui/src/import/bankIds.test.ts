@@ -29,7 +29,6 @@ describe.each(driverFactories)("bank ids in the duplicate preview on the $name r
   it.each([
     ["a download, the twin listed first", "bank-sync", "sfin:c-100", ["sfin:c-101", "sfin:c-100"], ["sfin:c-101 new", "sfin:c-100 duplicate: Same import fingerprint"]],
     ["a download, the twin listed second", "bank-sync", "sfin:c-100", ["sfin:c-100", "sfin:c-101"], ["sfin:c-100 duplicate: Same import fingerprint", "sfin:c-101 new"]],
-    ["a download listing the twin alone", "bank-sync", "sfin:c-100", ["sfin:c-101"], ["sfin:c-101 new"]],
     ["a bank file, the twin listed first", "ofx", "c-100", ["c-101", "c-100"], ["c-101 new", "c-100 duplicate: Same import fingerprint"]],
     ["a bank file, the twin listed second", "ofx", "c-100", ["c-100", "c-101"], ["c-100 duplicate: Same import fingerprint", "c-101 new"]],
     ["a download over an entry made by hand", "bank-sync", undefined, ["sfin:c-101", "sfin:c-100"], ["sfin:c-101 duplicate: Same date, amount and payee", "sfin:c-100 new"]],
@@ -44,6 +43,28 @@ describe.each(driverFactories)("bank ids in the duplicate preview on the $name r
     }
     const [checking] = (await db.query<{ id: number }>("SELECT id FROM accounts")).map((a) => a.id);
     expect(await shown(db, statementOf(format, listed.map((id) => cart(id))), [checking])).toEqual(expected);
+  });
+
+  // Some banks give the same entries new ids from one statement or download to the next.
+  const bakery = (fitid: string) => ({ date: "2025-03-03", amount: -2000, payee: "BAKERY", fitid });
+  const hardware = (fitid: string) => ({ date: "2025-03-04", amount: -3550, payee: "HARDWARE STORE", fitid });
+  const payroll = (fitid: string) => ({ date: "2025-03-05", amount: 100000, payee: "PAYROLL", fitid });
+  const newIds = [bakery("B1"), hardware("B2"), payroll("B3")];
+  it.each([
+    ["the same statement with new ids", newIds, ["B1 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B3 duplicate: Same date, amount and payee"]],
+    ["the same statement with new ids, in another order", [...newIds].reverse(), ["B3 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B1 duplicate: Same date, amount and payee"]],
+    ["the booked entry's own id beside a twin", [bakery("B1"), bakery("A1")], ["B1 new", "A1 duplicate: Same import fingerprint"]],
+    ["the booked entry's own id after its twin", [bakery("A1"), bakery("B1")], ["A1 duplicate: Same import fingerprint", "B1 new"]],
+    ["a statement listing the twin alone", [bakery("B1")], ["B1 duplicate: Same date, amount and payee"]],
+  ])("takes %s for what the books hold", async (_, listed, expected) => {
+    const db = await openDb(await open());
+    await commit(db, statementOf("ofx", [bakery("A1"), hardware("A2"), payroll("A3")]), []);
+    const [checking] = (await db.query<{ id: number }>("SELECT id FROM accounts")).map((a) => a.id);
+    const again = statementOf("ofx", listed);
+    expect(await shown(db, again, [checking])).toEqual(expected);
+    await commit(db, again, [checking]);
+    const twins = expected.filter((line) => line.endsWith(" new")).length;
+    expect(await db.get("SELECT COUNT(*) AS n, SUM(amount) AS total FROM transactions")).toEqual({ n: 3 + twins, total: 94450 - 2000 * twins });
   });
 
   it("never offers as new an entry booked in the account where the bank account's entries went, whatever the target", async () => {

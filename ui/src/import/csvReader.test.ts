@@ -15,6 +15,11 @@ describe("guessCsvMapping", () => {
     ["Date,Description,Debit Amount,Credit Amount,Balance", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
     ["Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #", { date: 1, payee: 2, amount: 3, num: 6, hasHeader: true }],
     ["Date,Narrative,Name,Amount", { date: 0, payee: 2, amount: 3, hasHeader: true }],
+    ["Date,Payee,Memo,Outflow,Inflow", { date: 0, payee: 1, debit: 3, credit: 4, memo: 2, hasHeader: true }],
+    ["Date,Description,Money out,Money in", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
+    ["Date,Description,Money In,Money Out", { date: 0, payee: 1, debit: 3, credit: 2, hasHeader: true }],
+    ["Date,Details,Paid Out,Paid In", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
+    ["Date,Payee,Inflows,Outflows", { date: 0, payee: 1, debit: 3, credit: 2, hasHeader: true }],
     ["01/02/2024,Shop,-5.00", { date: 0, hasHeader: false }],
     ["", { date: 0, hasHeader: false }],
   ])("maps %j", (header, mapping) => {
@@ -109,6 +114,24 @@ describe("csvToParsedImport", () => {
       { date: "2024-03-05", amount: 500, payee: "Refund" },
     ]);
     expect(csvToParsedImport(cells, { ...guessed, date: -1, amount: 2 }).warnings).toHaveLength(2);
+  });
+
+  it("reads money in from an Inflow column beside an Outflow column", () => {
+    const cells = rows('Date,Payee,Memo,Outflow,Inflow\n03/03/2025,Bakery,bread,$20.00,$0.00\n03/05/2025,Payroll,,$0.00,"$1,000.00"');
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns.map((t) => [t.payee, t.amount])).toEqual([["Bakery", -2000], ["Payroll", 100000]]);
+    expect(parsed.warnings).toEqual([]);
+  });
+
+  it.each([
+    ["Date,Payee,Outflow,Received\n03/03/2025,Bakery,$20.00,$0.00\n03/05/2025,Payroll,$0.00,\"$1,000.00\"", { date: 0, payee: 1, debit: 2, dateOrder: "MDY", hasHeader: true }, "“Received”"],
+    ["03/03/2025,Bakery,20.00,\n03/05/2025,Payroll,0.00,1000.00", { date: 0, payee: 1, debit: 2, dateOrder: "MDY", hasHeader: false }, "4"],
+  ] as const)("warns when a debit column alone is mapped and another column holds money in rows read as 0", (text, mapping, column) => {
+    const cells = rows(text);
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => t.amount).filter((a) => a === 0).length).toBeGreaterThan(0);
+    expect(parsed.warnings).toEqual([`Column ${column} is not mapped, yet holds an amount in rows read as 0.00 (row 2 first): map it to credit if it holds money in`]);
+    expect(csvToParsedImport(cells, { ...mapping, credit: mapping.debit + 1 }).warnings).toEqual([]);
   });
 
   it.each([

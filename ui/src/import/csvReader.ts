@@ -34,7 +34,7 @@ const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   payee: (h) => payeeWords.some((w) => h.includes(w)) || payeeKindWords.some((w) => h.includes(w)),
   amount: (h) => h.startsWith("amount") || h.endsWith("amount"),
   debit: (h) => ["debit", "withdrawal", "out"].some((w) => h.includes(w)),
-  credit: (h) => h.includes("credit") || h.includes("deposit") || h.endsWith("in"),
+  credit: (h) => h.includes("credit") || h.includes("deposit") || h.includes("inflow") || h.endsWith("in"),
   memo: (h) => h.includes("memo") || h.includes("note"),
   category: (h) => h.includes("categ"),
   num: (h) => h.includes("check") || h.includes("cheque") || h.includes("ref") || h.startsWith("num"),
@@ -138,10 +138,31 @@ function rowAmount(cells: AmountCells, amounts: EntryAmounts): number {
   return amounts.checked(Number.isSafeInteger(amount) ? amount : null, [cells.debit, cells.credit].join(" / "));
 }
 
+/**
+ * The warning for money the mapping leaves out: a debit column mapped without a credit column
+ * reads a row of money in as 0, so an unmapped column that holds an amount in such a row is
+ * likely the money in. Names the first such column and the first such row.
+ */
+function unmappedMoneyIn(rows: readonly (readonly string[])[], mapping: CsvMapping, zeroRows: readonly number[]): string | null {
+  if (mapping.amount !== undefined || mapping.debit === undefined || mapping.credit !== undefined || zeroRows.length === 0) return null;
+  const mapped = new Set(csvFields.map((field) => mapping[field]));
+  const data = rows.slice(mapping.hasHeader ? 1 : 0);
+  const width = zeroRows.reduce((widest, i) => Math.max(widest, data[i].length), 0);
+  for (let column = 0; column < width; column++) {
+    if (mapped.has(column)) continue;
+    const row = zeroRows.find((i) => (parseMoney(data[i][column] ?? "") ?? 0) !== 0);
+    if (row === undefined) continue;
+    const name = mapping.hasHeader ? `“${rows[0][column] ?? ""}”` : String(column + 1);
+    return `Column ${name} is not mapped, yet holds an amount in rows read as 0.00 (row ${row + 1} first): map it to credit if it holds money in`;
+  }
+  return null;
+}
+
 export function csvToParsedImport(rows: readonly (readonly string[])[], mapping: CsvMapping): ParsedImport {
   const out = newParsedImport("csv");
   const warnings = new ImportWarnings(out.warnings);
   const account = newParsedAccount();
+  const zeroRows: number[] = [];
   rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
     const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
     const cells = amountCells(row, mapping);
@@ -158,8 +179,11 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
     const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
     const amount = rowAmount(cells, amounts);
     txn.amount = mapping.invert ? 0 - amount : amount;
+    if (amount === 0) zeroRows.push(i);
     account.txns.push(amounts.mark(txn));
   });
+  const moneyIn = unmappedMoneyIn(rows, mapping, zeroRows);
+  if (moneyIn) warnings.add("other", () => moneyIn);
   warnings.finish();
   out.accounts.push(account);
   return out;

@@ -16,10 +16,12 @@
 // duplicate: ticked, the commit gives the booked transaction the bank's figures. Files keep the
 // duplicate: their ids are not sure enough to rewrite the books by.
 //
-// An entry with a bank id is a duplicate by date, amount and payee (or a possible one by a near
-// date) only of a booked transaction without an id of its kind: one with another id is another of
-// the bank's entries. Nor is it new when its id is booked where the bank account's entries went,
-// whatever the target.
+// An entry with a bank id is a possible duplicate by a near date only of a booked transaction
+// without an id of its kind: one with another id is another of the bank's entries. By date, amount
+// and payee it is a duplicate also of one with another id, as some banks give the same entries new
+// ids from one statement to the next, unless the file's account lists that booked id too: then the
+// booked one is that entry and this one its same-day twin, whatever order they come in. Nor is it
+// new when its id is booked where the bank account's entries went, whatever the target.
 
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
@@ -30,6 +32,7 @@ import type { TxnStatus } from "../core/transactions";
 import {
   emptyExisting,
   type ExistingInv,
+  type ExistingTxn,
   type ExistingTxns,
   existingTxnCount,
   fingerprintMatch,
@@ -158,6 +161,8 @@ class Previewing {
     });
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
     const elsewhere = await bookedElsewhere(this.db, this.accounts, source, stored?.id);
+    // The bank ids this bank account lists, in this account of the file and those before it with the same target.
+    const listed = new Set([...target.fitids.keys(), ...source.txns.flatMap((t) => (t.fitid ? [t.fitid] : []))]);
     if (stored && large) {
       await readFingerprintMatches(this.db, stored.id, working.map((w) => w.item), existing);
       // A bank id decides only for an entry that its fingerprint did not find.
@@ -167,7 +172,7 @@ class Previewing {
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
       if (!this.counterpart(preview, key)) {
-        this.classify(preview, existing, target, large, rescale(item.amount), elsewhere);
+        this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
         if (ruled && preview.note === undefined) preview.note = ruleNote;
         this.queueLegs(preview, key, name);
       }
@@ -217,8 +222,16 @@ class Previewing {
     return true;
   }
 
-  /** `elsewhere`: the file account's bank ids booked in another account, with its name. */
-  private classify(q: PreviewItem, existing: ExistingTxns, target: Target, large: boolean, amount: number, elsewhere: ReadonlyMap<string, string>): void {
+  /** `elsewhere`: the file account's bank ids booked in another account, with its name; `listed`: the bank ids the bank account lists. */
+  private classify(
+    q: PreviewItem,
+    existing: ExistingTxns,
+    target: Target,
+    large: boolean,
+    amount: number,
+    elsewhere: ReadonlyMap<string, string>,
+    listed: ReadonlySet<string>,
+  ): void {
     const { item } = q;
     const mark = (status: PreviewStatus, note: string, id: number) => {
       target.used.add(id);
@@ -231,7 +244,7 @@ class Previewing {
       const change = byFitid && this.takesChanges ? bankChange(byFitid, { date: item.date, amount }) : undefined;
       if (change) {
         target.used.add(change.id);
-        return void Object.assign(q, { status: "changed", include: true, note: bankChangeNote(change, target.currency), change });
+        return void Object.assign(q, { status: "changed", include: !change.booked, note: bankChangeNote(change, target.currency), change });
       }
       if (byFitid) return mark("duplicate", "Same bank transaction id", byFitid.id);
       if (target.fitids.has(item.fitid)) return void Object.assign(q, { status: "duplicate", include: false, note: "Same bank transaction id" });
@@ -239,11 +252,14 @@ class Previewing {
       if (booked !== undefined) return void Object.assign(q, { status: "duplicate", include: false, note: `Same bank transaction id, booked in ${booked}` });
     }
     if (large) return;
-    const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id) && !anotherBankEntry(t.fitid, item.fitid));
+    const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id));
+    const another = (t: ExistingTxn) => anotherBankEntry(t.fitid, item.fitid);
     const key = payeeKey(item.payee);
-    const same = candidates.find((t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key));
+    const same = candidates.find(
+      (t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key) && !(another(t) && listed.has(t.fitid!)),
+    );
     if (same) return mark("duplicate", "Same date, amount and payee", same.id);
-    const near = candidates.find((t) => Math.abs(daysBetween(t.date, item.date)) <= nearDays);
+    const near = candidates.find((t) => !another(t) && Math.abs(daysBetween(t.date, item.date)) <= nearDays);
     if (near) mark("possible", `Looks like ${near.date} ${near.payee ?? ""}`.trim(), near.id);
   }
 

@@ -74,6 +74,16 @@ export interface StatementHolding {
   qty: number;
 }
 
+/**
+ * A bank download's connection: its key (the middle of the accounts' `externalId`), the name of its
+ * bank, and whether the key is the bank's organisation, as the older protocol names a connection.
+ */
+export interface BankConnection {
+  key: string;
+  bank: string;
+  byOrganisation: boolean;
+}
+
 export interface ParsedAccount {
   name?: string;
   type?: AccountType;
@@ -81,6 +91,8 @@ export interface ParsedAccount {
   externalId?: string;
   /** A bank download's own id of the account: the end of its `externalId`, whatever connection key comes before it. */
   bankAccountId?: string;
+  /** A bank download: the connection the account came through. */
+  connection?: BankConnection;
   txns: ParsedTxn[];
   inv: ParsedInv[];
   balance?: { amount: number; date: string };

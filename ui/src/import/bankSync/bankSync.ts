@@ -8,6 +8,7 @@ import { listExternalIds } from "../../core/accountExternalIds";
 import { listAccounts } from "../../core/accounts";
 import type { Db } from "../../core/db";
 import { getMeta, setMeta } from "../../core/meta";
+import { keepBankConnections } from "../bankConnections";
 import type { ParsedImport } from "../parsedImport";
 import type { SecretStore } from "../../platform/secretStore";
 import type { ServiceHttp } from "../../platform/serviceHttp";
@@ -30,11 +31,12 @@ export async function setLastBankSync(db: Db, seconds: number): Promise<void> {
   await setMeta(db, lastSyncKey, String(seconds));
 }
 
-/** Inside the commit of a bank download: the download's own time becomes the last sync. Other imports leave it alone. */
+/** Inside the commit of a bank download: the download's own time becomes the last sync, and its connections are kept. Other imports leave them alone. */
 export async function recordBankSync(db: Db, parsed: ParsedImport): Promise<void> {
   if (parsed.format !== "bank-sync") return;
   if (parsed.downloadedAt === undefined) throw new Error("A bank download without its download time cannot be committed.");
   await setLastBankSync(db, parsed.downloadedAt);
+  await keepBankConnections(db, parsed);
 }
 
 /** The accounts and transactions since the last sync, stamped with the time they were asked for. */

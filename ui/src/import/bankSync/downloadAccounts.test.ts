@@ -8,7 +8,8 @@ import { installUndo } from "../../core/undoLog";
 import { driverFactories, fileContent } from "../../platform/testSupport";
 import type { SimplefinAccount, SimplefinAccountSet, SimplefinTransaction } from "../../platform/simplefinAccounts";
 import type { ParsedImport } from "../parsedImport";
-import { setNewAccount } from "../previewEdits";
+import { otherBankAccountQuestion } from "../bankIdentities";
+import { setEntryIncluded, setNewAccount } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { simplefinToParsedImport } from "./simplefinImport";
 
@@ -73,21 +74,71 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
   const versionOne = { conn_id: undefined, org: { domain: "bankx.example", name: "Bank X" } };
 
   it.each([
-    ["in the older protocol's form, under another connection key", everyday(versionOne, booked)],
-    ["under another account id, by its entries' bank ids", everyday({ ...versionOne, id: "chk-2" }, [...booked, posted("t3", "2024-03-03", "-5.00", "Kiosk")])],
-  ])("go to the renamed account that received them, %s", async (_, again) => {
+    ["in the older protocol's form, under another connection key", everyday({}, booked), everyday(versionOne, booked)],
+    ["in the newer protocol's form after the older one's", everyday(versionOne, booked), everyday({}, booked)],
+  ])("go to the renamed account that received them, %s", async (_, first, again) => {
     const db = await books(open);
-    const { accountIds } = await importInto(db, download(everyday({}, booked)));
+    const { accountIds } = await importInto(db, download(first));
     await updateAccount(db, accountIds[0], { name: "Everyday" });
 
     const [account] = (await readPreview(db, download(again))).value.accounts;
     expect(account.targetId).toBe(accountIds[0]);
-    expect(account.txns.map((t) => t.status)).toEqual(["duplicate", "duplicate", "new"].slice(0, account.txns.length));
+    expect(account.txns.map((t) => t.status)).toEqual(["duplicate", "duplicate"]);
     expect(await importInto(db, download(again))).toMatchObject({ accountsCreated: 0 });
-    expect(await accountsHeld(db)).toEqual([{ name: "Everyday", entries: account.txns.length, balance: account.txns.length === 2 ? 248766 : 248266 }]);
+    expect(await accountsHeld(db)).toEqual([{ name: "Everyday", entries: 2, balance: 248766 }]);
     // Both keys lead there from now on.
-    expect((await readPreview(db, download(everyday({}, booked)))).value.accounts[0].targetId).toBe(accountIds[0]);
+    expect((await readPreview(db, download(first))).value.accounts[0].targetId).toBe(accountIds[0]);
     expect((await readPreview(db, download(again))).value.accounts[0].targetId).toBe(accountIds[0]);
+  });
+
+  // Account ids are unique within their connection, entry ids within their account: a second bank's
+  // account "1", or a second account at one bank, is a bank account of its own.
+  const bankOf = (conn: string, bank: string, accounts: [string, string, SimplefinTransaction[]][]): SimplefinAccountSet => ({
+    connections: [{ conn_id: conn, name: bank }],
+    accounts: accounts.map(([id, name, transactions]) => bankAccount({ id, name, conn_id: conn, transactions })),
+  });
+  const joined = (...sets: SimplefinAccountSet[]): SimplefinAccountSet => ({
+    connections: sets.flatMap((set) => set.connections ?? []),
+    accounts: sets.flatMap((set) => set.accounts ?? []),
+  });
+  const alpha = bankOf("conn-alpha", "Alpha Bank", [["1", "Checking", [posted("t1", "2024-03-01", "100.00", "Deposit"), posted("t2", "2024-03-02", "-10.00", "Fee")]]]);
+  const beta = bankOf("conn-beta", "Beta Bank", [["1", "Checking", [posted("t1", "2024-03-03", "-55.00", "Beta rent")]]]);
+  const checking = bankOf("conn-n", "Number Bank", [["acc-1111", "Checking", [posted("1", "2024-03-01", "100.00", "Deposit"), posted("2", "2024-03-02", "-10.00", "Fee")]]]);
+  const savings = bankOf("conn-n", "Number Bank", [["acc-2222", "Savings", [posted("1", "2024-03-03", "500.00", "Transfer in")]]]);
+  const alphaHeld = { name: "Alpha Bank – Checking", entries: 2, balance: 9000 };
+  const checkingHeld = { name: "Number Bank – Checking", entries: 2, balance: 9000 };
+  it.each([
+    ["a second bank's account of the same id, alone in a later download", alpha, beta, [alphaHeld, { name: "Beta Bank – Checking", entries: 1, balance: -5500 }]],
+    ["a second bank's account of the same id, beside the first's in one download", alpha, joined(alpha, beta), [alphaHeld, { name: "Beta Bank – Checking", entries: 1, balance: -5500 }]],
+    ["a second bank's account of the same id, before the first's in one download", alpha, joined(beta, alpha), [alphaHeld, { name: "Beta Bank – Checking", entries: 1, balance: -5500 }]],
+    ["a second account of the same bank, whose entries are numbered as the first's", checking, savings, [checkingHeld, { name: "Number Bank – Savings", entries: 1, balance: 50000 }]],
+    ["a second account of the same bank, beside the first in one download", checking, joined(checking, savings), [checkingHeld, { name: "Number Bank – Savings", entries: 1, balance: 50000 }]],
+  ])("go into an account of their own: %s, again next time", async (_, first, second, held) => {
+    const db = await books(open);
+    await importInto(db, download(first));
+    for (const again of [1, 2]) {
+      const read = await readPreview(db, download(second));
+      const shown = read.value.accounts.map((a) => [a.name, a.targetId === undefined, a.txns.map((t) => t.status).join()]);
+      const isNew = (name: string) => again === 1 && !name.startsWith(held[0].name);
+      expect(shown).toEqual(read.value.accounts.map((a) => [a.name, isNew(a.name), a.txns.map(() => (isNew(a.name) ? "new" : "duplicate")).join()]));
+      expect(await otherBankAccountQuestion(db, read.value)).toBeNull();
+      await commitReadPreview(db, read);
+      expect(await accountsHeld(db)).toEqual(held);
+    }
+  });
+
+  it("take a bank account under another account id for another, its entries the books hold shown where they are", async () => {
+    const db = await books(open);
+    const { accountIds } = await importInto(db, download(everyday({}, booked)));
+    await updateAccount(db, accountIds[0], { name: "Everyday" });
+    const renumbered = download(everyday({ ...versionOne, id: "chk-2" }, [...booked, posted("t3", "2024-03-03", "-5.00", "Kiosk")]));
+    const [account] = (await readPreview(db, renumbered)).value.accounts;
+    expect(account.targetId).toBeUndefined();
+    expect(account.txns.map((t) => `${t.status} ${t.note ?? ""}`.trim())).toEqual([
+      "duplicate Same bank transaction id, booked in Everyday",
+      "duplicate Same bank transaction id, booked in Everyday",
+      "new",
+    ]);
   });
 
   it("keep a person's correction: only what the bank changed since the import is a change", async () => {
@@ -104,10 +155,27 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     await importInto(db, coffee("-12.34"));
     expect(await amountBooked()).toBe(-1500);
 
-    expect(await shown("-12.99")).toEqual([["changed", true, "changed since it was imported: -12.34 → -12.99"]]);
+    // The bank changes its figure after the person's: both are named, and taking the bank's is a choice.
+    expect(await shown("-12.99")).toEqual([["changed", false, "booked -15.00 by hand; the bank now says -12.99"]]);
     await importInto(db, coffee("-12.99"));
+    expect(await amountBooked()).toBe(-1500);
+    const read = await readPreview(db, coffee("-12.99"));
+    await commitReadPreview(db, { ...read, value: setEntryIncluded(read.value, 0, "txns", 0, true) });
     expect(await amountBooked()).toBe(-1299);
     await correct(-1600);
     expect(await shown("-12.99")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+    // Booked by hand as the bank now says it: nothing to take.
+    await correct(-1700);
+    expect(await shown("-17.00")).toEqual([["duplicate", false, "Same bank transaction id"]]);
+  });
+
+  it("name what a person booked when the bank then changes another figure of the entry", async () => {
+    const db = await books(open);
+    const coffee = (date: string, amount: string) => download(everyday({}, [posted("c-1", date, amount, "Coffee House")]));
+    const { accountIds } = await importInto(db, coffee("2024-03-01", "-12.34"));
+    const [{ id }] = await db.query<{ id: number }>("SELECT id FROM transactions");
+    await saveTransaction(db, { id, accountId: accountIds[0], date: "2024-03-01", payee: "Coffee House", memo: "with tip", splits: [{ amount: -1500 }] });
+    const [item] = (await readPreview(db, coffee("2024-03-02", "-12.34"))).value.accounts[0].txns;
+    expect([item.status, item.include, item.note]).toEqual(["changed", false, "booked 2024-03-01, -15.00 by hand; the bank now says 2024-03-02, -12.34"]);
   });
 });

@@ -84,6 +84,7 @@ describe("a SimpleFIN download as a parsed import", () => {
           currency: "USD",
           externalId: "sfin:conn-1:acct-1",
           bankAccountId: "acct-1",
+          connection: { key: "conn-1", bank: "First Bank", byOrganisation: false },
           txns: [
             { date: "2024-03-02", amount: -499, payee: "Coffee", memo: "COFFEE #12", fitid: "sfin:t1" },
             { date: "2024-03-03", amount: 250000, payee: "PAYROLL", fitid: "sfin:t3" },
@@ -97,6 +98,7 @@ describe("a SimpleFIN download as a parsed import", () => {
           currency: "JPY",
           externalId: "sfin:bank.example:yen",
           bankAccountId: "yen",
+          connection: { key: "bank.example", bank: "Yen Bank", byOrganisation: true },
           txns: [],
           inv: [],
           balance: { amount: 123450, date: "2024-03-31" },

@@ -146,6 +146,7 @@ function bankAccount(
     currency,
     externalId,
     bankAccountId: given(account.id),
+    connection: { key: connection, bank: institution, byOrganisation: !given(account.conn_id) },
     txns: [],
     inv: [],
     balance: {
