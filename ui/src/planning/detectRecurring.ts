@@ -19,7 +19,7 @@ export const detectionQuery =
   "WHERE t.account_id IN (SELECT id FROM accounts) AND t.date >= ?1 AND t.inv_id IS NULL AND p.name <> 'Opening Balance' " +
   "AND NOT EXISTS (SELECT 1 FROM recurring r WHERE TRIM(r.payee) = TRIM(p.name) COLLATE NOCASE) " +
   "AND t.account_id NOT IN (SELECT value FROM json_each(?2)) " +
-  "AND NOT EXISTS (SELECT 1 FROM splits x WHERE x.txn_id = t.id AND x.transfer_account_id IN (SELECT value FROM json_each(?2))) " +
+  "AND t.id NOT IN (SELECT txn_id FROM splits WHERE transfer_account_id IN (SELECT value FROM json_each(?2))) " +
   "AND NOT EXISTS (SELECT 1 FROM splits s2 JOIN transactions t2 ON t2.id = s2.txn_id WHERE s2.id = s.link_split_id AND t2.id < t.id) " +
   "GROUP BY t.id HAVING t.inl OR COUNT(s.id) > 0 ORDER BY t.date";
 
