@@ -26,8 +26,8 @@ export async function removeLoanBills(db: Db, loanAccountId: number): Promise<vo
 }
 
 /**
- * The loans (accounts of type loan, or with loan terms) that take no payment but a bill's: those
- * paid off, and those a schedule already pays, through a loan bill's split or as its transfer.
+ * The loans (accounts of type loan, or with loan terms) into which no payment is to be suggested:
+ * those paid off, and those a schedule already pays, through a loan bill's split or as its transfer.
  */
 export async function loansPaidOrBilled(db: Db): Promise<number[]> {
   const loans = await db.query<{ id: number; b: number; type: string; billed: number }>(
