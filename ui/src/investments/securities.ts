@@ -26,20 +26,31 @@ function symbolOf(key: SecurityKey): string | null {
   return key.symbol?.trim() || null;
 }
 
-/** The security's id, created when missing; joins the caller's transaction (it opens none). */
-export async function ensureSecurity(db: Db, key: SecurityKey): Promise<number> {
+/**
+ * What `ensureSecurity` does with the key: take a security (`id`), giving it the symbol `adopts` when
+ * it is known only by its name; or, with `id` null, create one of this name and symbol.
+ */
+export type SecurityChoice = { id: number; adopts: string | null } | { id: null; name: string; symbol: string | null };
+
+/** The security `ensureSecurity` would take for the key; creates and changes nothing. */
+export async function chooseSecurity(db: Db, key: SecurityKey): Promise<SecurityChoice> {
   const symbol = symbolOf(key);
   const name = key.name?.trim() || symbol || "Unknown";
   const found = symbol
     ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol])
     : await db.get<{ id: number }>(byName, [name, name]);
-  if (found) return found.id;
+  if (found) return { id: found.id, adopts: null };
   const named = await db.get<{ id: number; symbol: string | null }>("SELECT id, symbol FROM securities WHERE name = ? COLLATE NOCASE", [name]);
-  if (named && !named.symbol && symbol) {
-    await db.run("UPDATE securities SET symbol = ? WHERE id = ?", [symbol, named.id]);
-    return named.id;
-  }
-  return db.insert("INSERT INTO securities (name, symbol, type) VALUES (?,?,?)", [name, symbol, key.type ?? null]);
+  if (named && !named.symbol && symbol) return { id: named.id, adopts: symbol };
+  return { id: null, name, symbol };
+}
+
+/** The security's id, created when missing; joins the caller's transaction (it opens none). */
+export async function ensureSecurity(db: Db, key: SecurityKey): Promise<number> {
+  const choice = await chooseSecurity(db, key);
+  if (choice.id === null) return db.insert("INSERT INTO securities (name, symbol, type) VALUES (?,?,?)", [choice.name, choice.symbol, key.type ?? null]);
+  if (choice.adopts !== null) await db.run("UPDATE securities SET symbol = ? WHERE id = ?", [choice.adopts, choice.id]);
+  return choice.id;
 }
 
 /** How many securities `ensureSecurity` would create for these keys, one after another; creates none. */

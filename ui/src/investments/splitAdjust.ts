@@ -52,3 +52,25 @@ export function splitAdjusted(known: DatedPrice, splits: readonly SplitStep[] | 
   }
   return adjusted;
 }
+
+/** An entry's place in the lot engine's order: its date, then its id. */
+export interface EntryPlace {
+  date: string;
+  id: number;
+}
+
+const before = (a: EntryPlace, b: EntryPlace) => a.date < b.date || (a.date === b.date && a.id < b.id);
+
+/**
+ * Shares at `to` per share held at `from`: the product of the ratios of the splits between the two
+ * entries (after the earlier, up to the later), inverted when `to` comes first.
+ */
+export function sharesPerShare(splits: readonly SplitStep[] | undefined, from: EntryPlace, to: EntryPlace): number {
+  const [first, last] = before(to, from) ? [to, from] : [from, to];
+  let ratio = 1;
+  for (const s of splits ?? []) {
+    if (!before(s, last)) break;
+    if (before(first, s)) ratio *= s.ratio;
+  }
+  return first === from ? ratio : 1 / ratio;
+}

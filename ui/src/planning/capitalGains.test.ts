@@ -141,6 +141,27 @@ describe.each(driverFactories)("capital gains on the $name road", ({ open }) => 
       [["2024-01-02", "buy", 10, 100000], ["2024-06-30", "sell", 10, 80000], ["2024-07-05", "sell", 10, 70000], ["2024-07-10", "buy", 10, 90000]],
       [["2024-06-30", "W", 20000, 0], ["2024-07-05", "", 0, -30000]],
     ],
+    // Shares are compared as of the sale: 400.00 lost on the 20 sh that entry 0 became.
+    [
+      "10 bought before a 2-for-1 split are 20 replacement shares",
+      [["2024-05-20", "buy", 10, 50000], ["2024-05-25", "split", 2, 0], ["2024-06-01", "sell", 20, 60000]],
+      [["2024-06-01", "W", 40000, 0]],
+    ],
+    [
+      "4 bought before a 1-for-2 split are 2 of the 5 sold",
+      [["2024-05-20", "buy", 4, 20000], ["2024-05-25", "split", 0.5, 0], ["2024-06-01", "sell", 5, 30000]],
+      [["2024-06-01", "W", 28000, -42000]],
+    ],
+    [
+      "10 bought after a 2-for-1 split are 5 of the 10 sold",
+      [["2024-06-30", "sell", 10, 80000], ["2024-07-05", "split", 2, 0], ["2024-07-10", "buy", 10, 90000]],
+      [["2024-06-30", "W", 10000, -10000]],
+    ],
+    [
+      "5 bought after a 1-for-2 split are the 10 sold",
+      [["2024-06-30", "sell", 10, 80000], ["2024-07-05", "split", 0.5, 0], ["2024-07-10", "buy", 5, 45000]],
+      [["2024-06-30", "W", 20000, 0]],
+    ],
   ];
 
   it.each(washCases)("%s", async (_, entries, expected) => {

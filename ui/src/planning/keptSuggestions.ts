@@ -5,7 +5,7 @@ import { localToday } from "../core/dates";
 import type { Db } from "../core/db";
 import { detectRecurring, type RecurringSuggestion } from "./detectRecurring";
 
-const readFrom = ["transactions", "payees", "splits", "recurring", "accounts"];
+const readFrom = ["transactions", "payees", "splits", "recurring", "accounts", "loans"];
 
 const kept = new WeakMap<Db, { key: string; suggestions: Promise<RecurringSuggestion[]> }>();
 

@@ -12,16 +12,30 @@ import type { Recurring } from "./recurring";
 /** One row per split of schedule `r` that transfers, its target account in `j.value`; a stored text that is not JSON has none. */
 const transferSplits = "json_tree(CASE WHEN json_valid(r.splits) THEN r.splits ELSE '[]' END) j";
 
-const paysLoan = `SELECT r.id FROM recurring r, ${transferSplits} WHERE j.key = 'transferAccountId' AND j.value = ?`;
+/** The schedules with a split that transfers into the account `loan` (an SQL expression) names. */
+const paysLoan = (loan: string) => `SELECT r.id FROM recurring r, ${transferSplits} WHERE j.key = 'transferAccountId' AND j.value = ${loan}`;
 
 /** The loan's bills, the earliest due first; more than one only in a file written before a loan had one bill. */
 export function loanBills(db: Db, loanAccountId: number): Promise<Recurring[]> {
-  return db.query<Recurring>(`SELECT * FROM recurring WHERE id IN (${paysLoan}) ORDER BY next_date, payee`, [loanAccountId]);
+  return db.query<Recurring>(`SELECT * FROM recurring WHERE id IN (${paysLoan("?")}) ORDER BY next_date, payee`, [loanAccountId]);
 }
 
 /** Removes the loan's bills; runs inside the caller's transaction. */
 export async function removeLoanBills(db: Db, loanAccountId: number): Promise<void> {
-  await db.run(`DELETE FROM recurring WHERE id IN (${paysLoan})`, [loanAccountId]);
+  await db.run(`DELETE FROM recurring WHERE id IN (${paysLoan("?")})`, [loanAccountId]);
+}
+
+/**
+ * The loans (accounts of type loan, or with loan terms) into which no payment is to be suggested:
+ * those paid off, and those a schedule already pays, through a loan bill's split or as its transfer.
+ */
+export async function loansPaidOrBilled(db: Db): Promise<number[]> {
+  const loans = await db.query<{ id: number; b: number; type: string; billed: number }>(
+    "SELECT a.id, a.balance_cached AS b, a.type, " +
+      `EXISTS (${paysLoan("a.id")}) OR EXISTS (SELECT 1 FROM recurring r WHERE r.transfer_account_id = a.id) AS billed ` +
+      "FROM accounts a WHERE a.type = 'loan' OR a.id IN (SELECT account_id FROM loans)",
+  );
+  return loans.filter((loan) => loan.billed || owedFromBalance(loan.b, loan.type) <= 0).map((loan) => loan.id);
 }
 
 /** The ids of the bills whose loan (one with terms) is no longer owed. */

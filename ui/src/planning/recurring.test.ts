@@ -3,12 +3,15 @@ import { deleteCategory, ensureCategoryPath } from "../core/categories";
 import { addDays, addMonths } from "../core/dates";
 import type { Db } from "../core/db";
 import { driverFactories } from "../platform/testSupport";
-import { saveTransaction } from "../core/transactions";
+import { saveTransaction, type SplitInput } from "../core/transactions";
 import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";
+import type { LoanTerms } from "./amortize";
+import { billFromLoan } from "./billFromLoan";
 import { detectRecurring } from "./detectRecurring";
 import { dueBillCount, dueBills } from "./dueBills";
 import { enterRecurring, skipRecurring } from "./enterRecurring";
+import { saveLoanTerms } from "./loanTerms";
 import { deleteRecurring, listRecurring, saveRecurring, type RecurringInput } from "./recurring";
 import { addAccount, balanceOf, openBooks } from "./testBooks";
 
@@ -235,5 +238,67 @@ describe.each(driverFactories)("detecting schedules from history on the $name ro
       { ...base, payee: "Coffee", amount: -500, freq: "weekly", next_date: "2026-06-22" },
       { ...base, payee: "Gym", amount: -5_500, freq: "monthly", next_date: "2026-07-10" },
     ]);
+  });
+});
+
+describe.each(driverFactories)("suggesting no schedule that is already kept on the $name road", ({ open }) => {
+  // A loan of 1,000.00 at 12 % in three monthly payments from 2026-01-31, paid from Checking; detection
+  // runs on 2026-04-01 after each case has written its payments.
+  const short: LoanTerms = { principal: 100_000, rate: 12, periods: 3, perYear: 12, firstPayment: "2026-01-31" };
+  type Books = { db: Db; checking: number; loan: number; interest: number };
+  const dates = ["2026-01-31", "2026-02-28", "2026-03-31"];
+  const payEach = async (b: Books, payee: string, split: (b: Books) => SplitInput, accountId = b.checking) => {
+    for (const date of dates) await saveTransaction(b.db, { accountId, date, payee, splits: [split(b)] });
+  };
+  const toLoan = (b: Books): SplitInput => ({ transferAccountId: b.loan, amount: -10_000 });
+  const gym = (): SplitInput => ({ amount: -5_000 });
+  const cases: [string, (b: Books) => Promise<unknown>, string[]][] = [
+    ["payments into a loan still owed, with no bill, are suggested", (b) => payEach(b, "Car Loan", toLoan), ["Car Loan"]],
+    [
+      "a loan paid off through its bill, which its last payment removed",
+      async (b) => {
+        const id = await saveRecurring(b.db, await billFromLoan(b.db, b.loan, b.checking, b.interest, { asOf: "2026-01-01" }));
+        for (const _ of dates) await enterRecurring(b.db, id);
+      },
+      [],
+    ],
+    [
+      "a loan paid off in its own register",
+      (b) => payEach(b, "Car Loan", (x) => ({ transferAccountId: x.checking, amount: 33_334 }), b.loan),
+      [],
+    ],
+    [
+      "a loan that its bill pays, paid by hand under another payee",
+      async (b) => {
+        await saveRecurring(b.db, await billFromLoan(b.db, b.loan, b.checking, b.interest, { asOf: "2026-01-01" }));
+        await payEach(b, "Dealer Finance", toLoan);
+      },
+      [],
+    ],
+    [
+      "a payee scheduled with a blank typed after it",
+      async (b) => {
+        await payEach(b, "Gym", gym);
+        await saveRecurring(b.db, bill(b.checking, "2026-04-30", { payee: "gym " }));
+      },
+      [],
+    ],
+    [
+      "a payee of a schedule stored untrimmed",
+      async (b) => {
+        await payEach(b, "Gym", gym);
+        await b.db.run("INSERT INTO recurring (account_id, payee, amount, freq, next_date) VALUES (?, ' GYM ', -5000, 'monthly', '2026-04-30')", [b.checking]);
+      },
+      [],
+    ],
+  ];
+
+  it.each(cases)("%s", async (_, write, suggested) => {
+    const db = await openBooks(open);
+    const checking = await addAccount(db, "Checking", "checking", 1_000_000, "2025-12-01");
+    const loan = await addAccount(db, "Car Loan", "loan", -100_000, "2025-12-01");
+    await saveLoanTerms(db, loan, short);
+    await write({ db, checking, loan, interest: await ensureCategoryPath(db, "Interest") });
+    expect((await detectRecurring(db, "2026-04-01")).map((s) => s.payee)).toEqual(suggested);
   });
 });

@@ -67,7 +67,8 @@ export async function saveRecurring(db: Db, rec: RecurringInput): Promise<number
   if (targets.includes(rec.account_id)) throw new Error("A schedule cannot transfer into its own account");
   const values = [
     rec.account_id,
-    rec.payee,
+    // Trimmed, as payees are: detection knows a scheduled payee by its name.
+    rec.payee.trim(),
     rec.category_id,
     rec.transfer_account_id,
     amount,

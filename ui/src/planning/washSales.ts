@@ -1,14 +1,16 @@
 // The wash-sale estimate: a loss sale is a possible wash sale when the same security was bought (or
 // reinvested into) within 30 days before or after it, in any account of this file. Each replacement
 // share covers one loss share only, earlier losses first, and the lots that a sale itself consumed
-// never count as its replacement. An estimate for review: the disallowed loss is not carried into
-// the replacement shares' basis.
+// never count as its replacement. Shares are counted as of the sale, through the splits between a
+// purchase and the sale, as prices are. An estimate for review: the disallowed loss is not carried
+// into the replacement shares' basis.
 
 import { addDays } from "../core/dates";
 import type { Db } from "../core/db";
 import { roundHalfUp } from "../core/money";
 import type { AccountGain } from "../investments/holdings";
 import { roundShares, shareEpsilon } from "../investments/lots";
+import { loadSplits, sharesPerShare } from "../investments/splitAdjust";
 
 /** Days on either side of a sale in which a purchase replaces the shares sold. */
 export const washWindowDays = 30;
@@ -20,7 +22,9 @@ export interface WashSale {
 
 interface Purchase {
   id: number;
+  date: string;
   day: number;
+  /** In the shares of the purchase's own date. */
   left: number;
 }
 
@@ -36,7 +40,7 @@ async function replacementPool(db: Db, from: string, to: string): Promise<Map<nu
   const pool = new Map<number, Purchase[]>();
   for (const r of rows) {
     const list = pool.get(r.security_id) ?? [];
-    list.push({ id: r.id, day: dayNumber(r.date), left: r.qty });
+    list.push({ id: r.id, date: r.date, day: dayNumber(r.date), left: r.qty });
     pool.set(r.security_id, list);
   }
   return pool;
@@ -49,7 +53,7 @@ async function replacementPool(db: Db, from: string, to: string): Promise<Map<nu
 export async function washSales(db: Db, pieces: readonly AccountGain[], from: string, to: string): Promise<Map<number, WashSale>> {
   const found = new Map<number, WashSale>();
   if (!pieces.some((p) => p.gain < 0)) return found;
-  const pool = await replacementPool(db, from, to);
+  const [pool, splits] = await Promise.all([replacementPool(db, from, to), loadSplits(db)]);
   const consumed = new Map<number, Set<number>>();
   for (const p of pieces) {
     const lots = consumed.get(p.sellId) ?? new Set<number>();
@@ -61,6 +65,7 @@ export async function washSales(db: Db, pieces: readonly AccountGain[], from: st
     if (p.gain >= 0) return;
     const own = consumed.get(p.sellId) as Set<number>;
     const sold = dayNumber(p.date);
+    const sale = { date: p.date, id: p.sellId };
     let unmatched = p.qty;
     let matched = 0;
     const buys = pool.get(p.securityId) ?? [];
@@ -72,9 +77,10 @@ export async function washSales(db: Db, pieces: readonly AccountGain[], from: st
       const buy = buys[at];
       if (unmatched <= shareEpsilon || buy.day > sold + washWindowDays) break;
       if (buy.left <= shareEpsilon || own.has(buy.id)) continue;
-      const take = Math.min(unmatched, buy.left);
+      const perShare = sharesPerShare(splits.get(p.securityId), buy, sale);
+      const take = Math.min(unmatched, buy.left * perShare);
       unmatched = roundShares(unmatched - take);
-      buy.left = roundShares(buy.left - take);
+      buy.left = roundShares(buy.left - take / perShare);
       matched += take;
     }
     if (matched > shareEpsilon) found.set(index, { disallowed: roundHalfUp((-p.gain * matched) / p.qty) });

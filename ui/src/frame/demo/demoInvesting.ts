@@ -66,7 +66,9 @@ export async function writeDemoInvesting(book: DemoBook, market: DemoMarket): Pr
     await writeDemoTxn(book, transferTo(book.account("Chase Checking"), addDays(date, -2), "Transfer to Fidelity", fidelity, -150000));
     const symbol = demoPick(book.draw, ["VTI", "VTI", "VXUS", "BND"] as const);
     await buy(fidelity, date, symbol, Math.max(1, Math.floor(1300 / market.priceOn(symbol, date))));
-    if (x % 3 === 0) await buy(fidelity, addDays(date, 1), "AAPL", 5);
+    // The books end today: a buy of the day after waits, as every other entry does.
+    const aaplDay = addDays(date, 1);
+    if (x % 3 === 0 && aaplDay <= today) await buy(fidelity, aaplDay, "AAPL", 5);
   }
 
   const rothBuy = addDays(start, 15);

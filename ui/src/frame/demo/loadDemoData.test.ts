@@ -106,6 +106,20 @@ describe("the demonstration's books", () => {
     expect(await balanceOf(db, "Amex Blue Cash")).toBe(unpaid!.total);
   });
 
+  // Dates of every kind: the 15th is a brokerage buy's day, whose AAPL buy falls on the day after.
+  it.each(["2026-12-15", "2024-06-15", "2025-01-15", "2024-02-29", "2024-06-10", "2024-06-30", "2025-12-31", "2026-03-01"])(
+    "built on %s, hold no transaction, investment entry, price or rate dated after it",
+    async (today) => {
+      const db = await openDb(await browser.open());
+      await loadDemoData(db, today);
+      const last = await db.get(
+        "SELECT (SELECT MAX(date) FROM transactions) AS transactions, (SELECT MAX(date) FROM inv_txns) AS entries, " +
+          "(SELECT MAX(date) FROM prices) AS prices, (SELECT MAX(date) FROM fx_rates) AS rates",
+      );
+      expect(Object.entries(last ?? {}).filter(([, date]) => (date as string) > today)).toEqual([]);
+    },
+  );
+
   it("bring the Wise top-ups into euros at each month's rate", async () => {
     const db = await openDb(await browser.open());
     await loadDemoData(db, "2024-06-30");

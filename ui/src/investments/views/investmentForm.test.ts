@@ -2,9 +2,19 @@ import { describe, expect, it } from "vitest";
 import { driverFactories } from "../../platform/testSupport";
 import { investBooks, writeEntries } from "../investTestBooks";
 import { loadHoldings, realizedGains } from "../holdings";
-import { listSecurities } from "../securities";
+import { saveInvestmentTxn } from "../investmentTxns";
+import { ensureSecurity, listSecurities } from "../securities";
 import { oversellQuestion } from "./oversellQuestion";
-import { autoAmount, blankInvestmentForm, type InvestmentForm, knownSecurity, lotPicks, readInvestmentForm, saveInvestmentForm } from "./investmentForm";
+import {
+  autoAmount,
+  blankInvestmentForm,
+  formSecurityId,
+  type InvestmentForm,
+  knownSecurity,
+  lotPicks,
+  readInvestmentForm,
+  saveInvestmentForm,
+} from "./investmentForm";
 
 const form = (changes: Partial<InvestmentForm>): InvestmentForm => ({ ...blankInvestmentForm("2025-06-01"), symbol: "VTI", ...changes });
 const buy = form({ qty: "10", price: "12.5", fee: "4.95" });
@@ -159,5 +169,35 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
     for (const [changes, question] of cases) {
       expect([changes, await oversellQuestion(books.db, books.account, sale(changes), secs, "USD")]).toEqual([changes, question]);
     }
+  });
+
+  it("asks about and offers the lots of the security the save will use, one known only by its name too", async () => {
+    const books = await investBooks(open);
+    // As a QIF without symbols leaves it: 10 shares of "Acme Fund" for 100.00.
+    const acme = await ensureSecurity(books.db, { name: "Acme Fund" });
+    await saveInvestmentTxn(books.db, { accountId: books.account, date: "2024-01-02", action: "buy", securityId: acme, qty: 10, amount: 10000 });
+    const secs = await listSecurities(books.db);
+    const sale = (changes: Partial<InvestmentForm>) => form({ action: "sell", date: "2024-06-01", qty: "5", price: "12", ...changes });
+    const cases: [Partial<InvestmentForm>, number | null, string | null][] = [
+      [{ symbol: "acme", name: "Acme Fund" }, acme, null],
+      [{ symbol: " ACME ", name: "acme fund " }, acme, null],
+      [{ symbol: "vti", name: "Acme Fund" }, books.security, "You hold 0 shares of VTI on 2024-06-01."],
+      // Without the name the save makes a new security ACME, which holds nothing.
+      [{ symbol: "acme", name: "" }, null, "You hold 0 shares of ACME on 2024-06-01."],
+      [{ symbol: "", name: "Acme Fund" }, null, null],
+    ];
+    for (const [changes, security, asked] of cases) {
+      const question = await oversellQuestion(books.db, books.account, sale(changes), secs, "USD");
+      expect([changes, await formSecurityId(books.db, sale(changes), secs), question?.split(" Shares")[0] ?? null]).toEqual([changes, security, asked]);
+    }
+    expect(await listSecurities(books.db)).toEqual(secs);
+
+    await saveInvestmentForm(books.db, books.account, sale({ symbol: "acme", name: "Acme Fund" }), secs, "USD");
+    const gains = await realizedGains(books.db, "2024-01-01", "2024-12-31");
+    expect(gains.map((g) => [g.securityId, g.qty, g.cost, g.gain])).toEqual([[acme, 5, 5000, 1000]]);
+    expect((await listSecurities(books.db)).map((s) => [s.name, s.symbol])).toEqual([
+      ["Acme Fund", "ACME"],
+      ["Total Market", "VTI"],
+    ]);
   });
 });

@@ -8,7 +8,7 @@ import { checkedMinor, parseTypedMoney, parseTypedNumber, typedMoney } from "../
 import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
 import type { CostBasisMethod, LotPick } from "../lots";
-import { ensureSecurity, type SecurityRow } from "../securities";
+import { chooseSecurity, ensureSecurity, type SecurityRow } from "../securities";
 
 export type LotMode = "fifo" | "specific";
 
@@ -112,16 +112,33 @@ export function choosesLots(method: CostBasisMethod): boolean {
  */
 export function readInvestmentForm(form: InvestmentForm, cur: string, method: CostBasisMethod = "fifo"): ReadInvestment {
   const date = parseTypedDate(form.date);
-  const symbol = form.symbol.trim().toUpperCase();
+  const { symbol, name } = typedSecurity(form);
   if (date === null || symbol === "") throw new Error("Date and security are required");
   const numbers = typedNumbers(form, cur, "save");
   if (form.action === "split" && !(numbers.qty > 0)) throw new Error("Ratio must be above 0");
   checkedMinor(invAmount(numbers, cur), cur);
   return {
     symbol,
-    name: form.name.trim() || symbol,
+    name,
     entry: { ...numbers, date, memo: form.memo.trim() === "" ? null : form.memo, lots: choosesLots(method) ? lotPicks(form, "save") : undefined },
   };
+}
+
+/** The security as typed: the symbol in upper case, the name (else the symbol). */
+function typedSecurity(form: InvestmentForm): { symbol: string; name: string } {
+  const symbol = form.symbol.trim().toUpperCase();
+  return { symbol, name: form.name.trim() || symbol };
+}
+
+/**
+ * The security a save of the form would use, or null while it names none or would create one;
+ * creates and changes nothing. A symbol typed for a security known only by its name takes that one.
+ */
+export async function formSecurityId(db: Db, form: InvestmentForm, secs: readonly SecurityRow[]): Promise<number | null> {
+  const known = knownSecurity(secs, form.symbol);
+  if (known) return known.id;
+  const typed = typedSecurity(form);
+  return typed.symbol === "" ? null : (await chooseSecurity(db, typed)).id;
 }
 
 /** Saves the form as a new entry of the account (creating the security when the symbol is new); joins the caller's change. */

@@ -9,7 +9,7 @@ import { openLots } from "../holdings";
 import { invAmount } from "../invTxns";
 import { roundShares, shareEpsilon } from "../lots";
 import type { SecurityRow } from "../securities";
-import { type InvestmentForm, knownSecurity, type ReadInvestment, readInvestmentForm } from "./investmentForm";
+import { formSecurityId, type InvestmentForm, type ReadInvestment, readInvestmentForm } from "./investmentForm";
 import { formatShares } from "./portfolioText";
 
 function readOrNull(form: InvestmentForm, cur: string): ReadInvestment | null {
@@ -26,8 +26,8 @@ export async function oversellQuestion(db: Db, accountId: number, form: Investme
   const read = readOrNull(form, cur);
   if (read === null) return null;
   const { symbol, entry } = read;
-  const security = knownSecurity(secs, form.symbol);
-  const lots = security ? await openLots(db, accountId, security.id, entry.date) : [];
+  const securityId = await formSecurityId(db, form, secs);
+  const lots = securityId === null ? [] : await openLots(db, accountId, securityId, entry.date);
   const held = roundShares(lots.reduce((sum, lot) => sum + lot.qty, 0));
   const selling = entry.qty ?? 0;
   if (selling - held <= shareEpsilon) return null;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { listAccounts } from "../../../core/accounts";
+import { type AccountRow, type AccountType, listAccounts } from "../../../core/accounts";
 import { driverFactories } from "../../../platform/testSupport";
 import { listRecurring } from "../../recurring";
 import { addAccount, openBooks } from "../../testBooks";
@@ -24,15 +24,35 @@ async function books() {
 }
 
 describe("the schedule dialog's form", () => {
-  it("starts on the first account that is not an investment account, monthly, due today", async () => {
+  it("starts monthly, due today, unless told otherwise", async () => {
     const { accounts } = await books();
     expect(scheduleFormStart(accounts, { freq: "weekly" }, "2026-03-10")).toMatchObject({
-      account: String(accounts.find((a) => a.name === "Checking")?.id),
       freq: "weekly",
       every: "1",
       next: "2026-03-10",
       remind: "7",
     });
+  });
+
+  // Accounts in the context's order: open ones by name, then closed ones.
+  const account = (id: number, name: string, type: AccountType, closed = 0): AccountRow => ({
+    id,
+    name,
+    type,
+    closed,
+    currency: "USD",
+    external_id: null,
+    cost_basis: "fifo",
+    balance: 0,
+  });
+  it.each([
+    ["a checking account after a loan and a brokerage", [account(1, "Auto Loan", "loan"), account(2, "Brokerage", "investment"), account(3, "Checking", "checking")], "3"],
+    ["a card after a house and a mortgage", [account(1, "Home", "asset"), account(2, "Mortgage", "loan"), account(3, "Visa", "credit")], "3"],
+    ["cash, not a closed savings account", [account(1, "Mortgage", "loan"), account(2, "Wallet", "cash"), account(3, "Old Savings", "savings", 1)], "2"],
+    ["a loan when the books keep nothing the forecast projects", [account(1, "Brokerage", "investment"), account(2, "Car Loan", "loan")], "2"],
+    ["nothing in books of investments only", [account(1, "Brokerage", "investment")], ""],
+  ])("starts on %s", (_, accounts, chosen) => {
+    expect(scheduleFormStart(accounts, {}, "2026-03-10").account).toBe(chosen);
   });
 
   it.each([
@@ -74,9 +94,15 @@ describe("the schedule dialog's form", () => {
     expect((await saved()).category_id).toBe((await db.get<{ id: number }>("SELECT id FROM categories WHERE name = 'Power'"))?.id);
   });
 
-  it("reads the amount in the account's currency, the date month first, and keeps a blank payee as typed", async () => {
+  it("reads the amount in the account's currency, the date month first, and keeps a blank payee, trimmed", async () => {
     const { accounts, save, saved } = await books();
     await save({ account: String(accounts.find((a) => a.name === "Tokyo")?.id), amount: "(1,500)", next: "3/5/2026", payee: "  " });
-    expect(await saved()).toMatchObject({ amount: -1500, next_date: "2026-03-05", payee: "  ", day: 5 });
+    expect(await saved()).toMatchObject({ amount: -1500, next_date: "2026-03-05", payee: "", day: 5 });
+  });
+
+  it("stores the payee trimmed, as every payee is", async () => {
+    const { save, saved } = await books();
+    await save({ payee: " Gym  " });
+    expect((await saved()).payee).toBe("Gym");
   });
 });

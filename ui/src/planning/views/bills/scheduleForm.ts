@@ -7,6 +7,7 @@ import { parseTypedDate } from "../../../core/dates";
 import type { Db } from "../../../core/db";
 import { parseTypedNumber, roundHalfUp, typedMoney } from "../../../core/money";
 import type { BillFreq } from "../../dueDates";
+import { forecastAccountTypes } from "../../projectCashFlow";
 import { saveRecurring } from "../../recurring";
 
 export interface ScheduleForm {
@@ -26,8 +27,9 @@ export interface ScheduleStart {
   next_date?: string;
 }
 
+/** Starts on the first account the forecast projects, where a bill is counted; else on any but an investment account. */
 export function scheduleFormStart(accounts: readonly AccountRow[], start: ScheduleStart, today: string): ScheduleForm {
-  const first = accounts.find((a) => a.type !== "investment");
+  const first = accounts.find((a) => !a.closed && forecastAccountTypes.includes(a.type)) ?? accounts.find((a) => a.type !== "investment");
   return {
     account: first ? String(first.id) : "",
     payee: "",
