@@ -22,7 +22,7 @@ import {
   type EditorForm,
 } from "./editorForm";
 import { reconciledChangeAllowed } from "./reconciledQuestion";
-import { readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
+import { isOpeningBalance, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
 import { SplitPanel } from "./SplitPanel";
 import { useEditorForm } from "./useEditorForm";
 
@@ -63,7 +63,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       if (!isNew) onDone();
       return;
     }
-    const ctx = { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() };
+    const ctx = { accountId, txnId: row?.id, openingBalance: row !== null && isOpeningBalance(row), currency, accounts, year: new Date().getFullYear() };
     if (row && !(await reconciledChangeAllowed(db, row.id, () => readEditorForm(typed, ctx).txn))) return;
     let saved = { id: 0, date: "" };
     const ok = await act(
