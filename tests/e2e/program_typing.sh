@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Numbers and dates typed key by key in the real program on the prepared data file: the report
-# period, a sale with decimal commas at average cost, a loan's rate and a refused deposit, at both
-# window sizes, driven through WebKitGTK's remote inspector and the X server's keyboard. Run inside
+# period, a sale with decimal commas at average cost, a loan's rate, a refused deposit, a transfer's
+# payee typed again, the next date after a save and a payment of 0,125, at both window sizes, driven through WebKitGTK's remote inspector and the X server's keyboard. Run inside
 # tests/e2e/headless; with a SCREENSHOT_FOLDER the typed fields are written there at 1360×900 and
 # 960×600.
 # Usage: program_typing.sh PROGRAM HOST_PIPE [SCREENSHOT_FOLDER]

@@ -113,9 +113,17 @@ export async function portfolioJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "edit in Portfolio" }).click();
   await page.locator(".portfolio h1", { hasText: "Brokerage" }).waitFor();
 
-  // Holdings matched to a typed statement: an emptied date is refused, then 3 BND come in.
+  // Holdings matched to a typed statement: shares that are no number are refused in words, not
+  // taken as 0; an emptied date is refused, then 3 BND come in.
   await page.getByRole("button", { name: "Match holdings" }).click();
   const match = page.getByRole("dialog", { name: "Match holdings" });
+  await match.getByText("✓ Holdings match.").waitFor();
+  const vtiShares = match.getByLabel("Statement shares VTI");
+  const heldVti = await vtiShares.inputValue();
+  await vtiShares.fill("0,50,5");
+  await match.getByText("Statement shares VTI: “0,50,5” is not a number").waitFor();
+  assert.equal(await match.getByRole("button", { name: "Add adjustments" }).count(), 0);
+  await vtiShares.fill(heldVti);
   await match.getByText("✓ Holdings match.").waitFor();
   await match.getByLabel("Other symbol", { exact: true }).fill("bnd");
   await match.getByLabel("Other symbol's shares").fill("3");

@@ -3,8 +3,10 @@
 // the page read through the engine's remote inspector. The report period's From and To keep what
 // is typed until Enter or Tab ends it, and then hold the period typed; the investment dialog of an
 // account at average cost reads 1,5 shares at 12,50 less 4,95 as 13.80 and offers no lots; a loan's
-// rate of 6,5 gives the payment of 6.5; the register refuses 0,50,5 in words. With a folder, the
-// screenshots are written there.
+// rate of 6,5 gives the payment of 6.5; the register refuses 0,50,5 in words, fills a transfer's
+// payee with its own side (across currencies too) so that Enter moves the money again, selects the
+// date after each save so that a date typed replaces it, and keeps a payment of 0,125 as 0.13. With a
+// folder, the screenshots are written there.
 // Usage: tsx --experimental-websocket e2e/programTyping.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -45,6 +47,33 @@ async function typeInto(locate: string, typed: string): Promise<void> {
 
 const key = (name: string) => execFileSync("xdotool", ["key", name]);
 const shot = async (name: string, width: number) => shots && (await screenshot(`${shots}/${name}-${width}.png`));
+
+/** The selector of the register's new-row input of that label. */
+const newRowSelector = (label: string) => `.register .editing.new input[aria-label=${label}]`;
+const newRowInput = (label: string) => bySelector(newRowSelector(label));
+/** The cells of the register's rows of that payee and date, oldest first. */
+const rowCells = (payee: string, date: string) =>
+  run<string[][]>(
+    `return [...document.querySelectorAll(".register .rows > .grid.row")].map((r) => [...r.querySelectorAll(":scope > span")].map((c) => c.textContent.trim())).filter((c) => c[0] === args[1] && c[2] === args[0]).map((c) => c.slice(0, 8))`,
+    payee,
+    date,
+  );
+/** An account's balance in the sidebar, in dollars. */
+const balance = async (account: string) =>
+  Number((await run<string>(`return [...document.querySelectorAll(".sidebar nav.accounts button")].find((b) => b.title === args[0]).querySelector(".num").textContent`, account)).replace(/[$,]/g, ""));
+
+/** Waits until the new row's date has the focus, selected whole, then types a date into it key by key as a person does. */
+async function typeIntoSelectedDate(typed: string): Promise<void> {
+  const selectedWhole = () =>
+    run<boolean>(`const field = document.activeElement; return field?.getAttribute("aria-label") === "Date" && field.selectionStart === 0 && field.selectionEnd === field.value.length`);
+  await eventually(selectedWhole, true, "the date is selected whole after a save");
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+  execFileSync("xdotool", ["type", "--delay", "150", "--", typed]);
+  await eventually(() => value(newRowSelector("Date")), typed, "the date typed replaces the saved one");
+}
+
+/** Today's local date: the yen rate of the prepared file holds from a few months back. */
+const today = new Date(Date.now() - new Date().getTimezoneOffset() * 60_000).toISOString().slice(0, 10);
 
 const from = ".reports input[aria-label=From]";
 const to = ".reports input[aria-label=To]";
@@ -102,6 +131,47 @@ for (const [width, height, start, end] of [[1360, 900, "2025-01-15", "2025-12-31
   key("Return");
   await eventually(lastNotice, "“0,50,5” is not an amount");
   key("Escape");
+
+  // A transfer typed, then its payee again: the row fills with this register's own side, and Enter
+  // moves the money to Savings a second time. After each Enter the date is selected whole, so the
+  // next date typed key by key replaces it.
+  const savingsBefore = await balance("Savings");
+  for (const [label, typed] of [["Date", start], ["Category", "[Savings]"], ["Payment", "200"], ["Payee", "Move"]]) await typeInto(newRowInput(label), typed);
+  key("Return");
+  const again = `${start.slice(0, 8)}28`;
+  await typeIntoSelectedDate(again);
+  await typeInto(newRowInput("Payee"), "Move");
+  key("Tab");
+  await eventually(() => Promise.all([value(newRowSelector("Category")), value(newRowSelector("Payment")), value(newRowSelector("Deposit"))]), ["[Savings]", "200.00", ""]);
+  await shot("typed-transfer-autofill", width);
+  key("Return");
+  await eventually(() => rowCells("Move", again), [[again, "", "Move", "[Savings]", "", "200.00", "", "·"]]);
+  await eventually(() => balance("Savings"), savingsBefore + 400);
+  await press(".sidebar nav.accounts button", "Savings");
+  await shown(page, ".register h1", "Savings");
+  await typeInto(newRowInput("Payee"), "Move");
+  key("Tab");
+  await eventually(() => Promise.all([value(newRowSelector("Category")), value(newRowSelector("Payment")), value(newRowSelector("Deposit"))]), ["[Checking]", "", "200.00"]);
+  key("Escape");
+
+  // Between currencies the payee fills the dollars this register sent, not the yen that arrived.
+  await press(".sidebar nav.accounts button", "Checking");
+  await shown(page, ".register h1", "Checking");
+  for (const [label, typed] of [["Date", today], ["Category", "[Tokyo]"], ["Payment", "10"], ["Payee", "Yen top-up"]]) await typeInto(newRowInput(label), typed);
+  key("Return");
+  await typeIntoSelectedDate(today);
+  await typeInto(newRowInput("Payee"), "Yen top-up");
+  key("Tab");
+  await eventually(() => Promise.all([value(newRowSelector("Category")), value(newRowSelector("Payment"))]), ["[Tokyo]", "10.00"]);
+  key("Escape");
+
+  // A payment of 0,125 is an eighth of a dollar, kept to the cent, not 125 dollars.
+  for (const [label, typed] of [["Date", today], ["Payment", "0,125"], ["Payee", "Coins"]]) await typeInto(newRowInput(label), typed);
+  key("Return");
+  await eventually(async () => (await rowCells("Coins", today)).at(-1)?.slice(3, 7), ["", "", "0.13", ""]);
+  await shot("typed-eighth", width);
 }
 page.close();
-console.log("typed numbers and dates: the report period, a sale with decimal commas at average cost, a loan's rate, a refused deposit, at both window sizes");
+console.log(
+  "typed numbers and dates: the report period, a sale with decimal commas at average cost, a loan's rate, a refused deposit, a transfer's payee filled with its own side, the date selected after a save, a payment of 0,125, at both window sizes",
+);

@@ -111,6 +111,13 @@ try {
   await rowOf(page, "Grocer").waitFor();
   assert.deepEqual(await cells(page, "Grocer"), ["2024-04-29", "101", "Grocer", "Food:Groceries", "weekly #food", "42.10", "", "·", "957.90"]);
   assert.equal(await date.inputValue(), "2024-04-29");
+  // The next entry starts in the date, selected whole as Tab selects it: a date typed replaces it.
+  await page.waitForFunction(() => {
+    const field = document.activeElement as HTMLInputElement | null;
+    return field?.getAttribute("aria-label") === "Date" && field.selectionStart === 0 && field.selectionEnd === field.value.length;
+  });
+  await page.keyboard.type("2024-04-29");
+  assert.equal(await date.inputValue(), "2024-04-29");
 
   // An amount that does not read is refused, not saved as 0; the message leaves the row's buttons free.
   await newRow(page).getByLabel("Payee").fill("Typo");
@@ -194,7 +201,38 @@ try {
   assert.equal((await cells(page, "To savings"))[3], "[Savings]");
   await openRegister(page, "Savings");
   assert.deepEqual((await cells(page, "To savings")).slice(3, 9), ["[Checking]", "", "", "100.00", "·", "600.00"]);
+  // The payee fills each register with its own side of the transfer, and Enter moves the money again.
+  await newRow(page).getByLabel("Payee").fill("To savings");
+  await newRow(page).getByLabel("Payee").press("Tab");
+  await page.waitForFunction(() => document.querySelector<HTMLInputElement>('.editing.new input[aria-label="Deposit"]')?.value === "100.00");
+  assert.equal(await newRow(page).getByLabel("Category").inputValue(), "[Checking]");
+  await newRow(page).getByLabel("Category").press("Escape");
   await openRegister(page, "Checking");
+  await newRow(page).getByLabel("Date").fill("2024-05-02");
+  await newRow(page).getByLabel("Payee").fill("To savings");
+  await newRow(page).getByLabel("Payee").press("Tab");
+  await page.waitForFunction(() => document.querySelector<HTMLInputElement>('.editing.new input[aria-label="Payment"]')?.value === "100.00");
+  assert.equal(await newRow(page).getByLabel("Category").inputValue(), "[Savings]");
+  await newRow(page).getByLabel("Payment").press("Enter");
+  const again = rowOf(page, "To savings").filter({ hasText: "2024-05-02" });
+  await again.waitFor();
+  assert.deepEqual((await again.locator("> span").allInnerTexts()).slice(3, 9), ["[Savings]", "", "100.00", "", "·", "707.90"]);
+  await openRegister(page, "Savings");
+  assert.deepEqual((await rowOf(page, "To savings").filter({ hasText: "2024-05-02" }).locator("> span").allInnerTexts()).slice(3, 9), ["[Checking]", "", "", "100.00", "·", "700.00"]);
+  await openRegister(page, "Checking");
+  await again.click();
+  await page.keyboard.press("Delete");
+  await page.getByRole("dialog", { name: "Delete transaction?" }).getByRole("button", { name: "Delete" }).click();
+  await again.waitFor({ state: "detached" });
+
+  // A transfer to the register's own account has no other side: refused in words, nothing saved.
+  await newRow(page).getByLabel("Payee").fill("Self");
+  await newRow(page).getByLabel("Category").fill("[Checking]");
+  await newRow(page).getByLabel("Payment").fill("7");
+  await newRow(page).getByLabel("Payment").press("Enter");
+  await toast(page, "A transfer needs another account");
+  assert.equal(await rowOf(page, "Self").count(), 0);
+  await newRow(page).getByLabel("Payee").press("Escape");
 
   // Edit: a second click on the selected row opens it; Enter in Payment saves.
   await rowOf(page, "Grocer").click();

@@ -72,12 +72,42 @@ describe.each(driverFactories)("accounts and payees on the $name road", ({ open 
     const db = await openDb(await open());
     const id = await ensurePayee(db, "Corner Shop");
     expect(await ensurePayee(db, "  corner shop ")).toBe(id);
-    expect(await memorizedSplits(db, "Corner Shop")).toBeNull();
     const a = await createAccount(db, { name: "A", type: "checking" });
     const b = await createAccount(db, { name: "B", type: "checking" });
+    const c = await createAccount(db, { name: "C", type: "checking" });
+    expect(await memorizedSplits(db, "Corner Shop", c)).toBeNull();
     await saveTransaction(db, { accountId: a, date: "2024-02-01", payee: "Corner Shop", splits: [{ amount: -1 }] });
     await saveTransaction(db, { accountId: b, date: "2024-03-01", payee: "Corner Shop", splits: [{ amount: -2 }, { amount: -3 }] });
     await saveTransaction(db, { accountId: a, date: "2024-03-01", payee: "Corner Shop", splits: [{ amount: -4 }] });
-    expect((await memorizedSplits(db, " corner shop"))?.map((s) => s.amount)).toEqual([-4]);
+    expect((await memorizedSplits(db, " corner shop", c))?.map((s) => s.amount)).toEqual([-4]);
+  });
+
+  it("remembers a payee's splits as the register's own side: its transfers never back to itself, in its own currency", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking", openingBalance: 100000, openingDate: "2024-01-01" });
+    const savings = await createAccount(db, { name: "Savings", type: "savings" });
+    const wise = await createAccount(db, { name: "Wise", type: "savings", currency: "EUR" });
+    const card = await createAccount(db, { name: "Card", type: "credit" });
+    const food = (await db.insert("INSERT INTO categories (name) VALUES ('Food')")) as number;
+    const save = (accountId: number, payee: string, to: number, amount: number, transferAmount?: number) =>
+      saveTransaction(db, { accountId, date: "2024-03-01", payee, splits: [{ transferAccountId: to, amount, transferAmount }] });
+    await save(checking, "Move", savings, -20000);
+    await save(checking, "Wise top-up", wise, -50000, 46000);
+    // Transfers whose side here carries no payee: only their other side remembers it.
+    await save(savings, "Sweep", checking, 3000);
+    await save(wise, "Euro sweep", checking, -10000, 10800);
+    await db.run("UPDATE transactions SET payee_id = NULL WHERE account_id = ? AND payee_id IN (SELECT id FROM payees WHERE name LIKE '%sweep')", [checking]);
+    await saveTransaction(db, { accountId: card, date: "2024-03-01", payee: "Grocer", splits: [{ categoryId: food, amount: -4500 }] });
+    const filled = async (payee: string, accountId: number) =>
+      (await memorizedSplits(db, payee, accountId))?.map((s) => [s.transfer_account_id ?? s.category_id, s.amount]);
+    expect(await filled("Move", checking)).toEqual([[savings, -20000]]);
+    expect(await filled("Move", savings)).toEqual([[checking, 20000]]);
+    expect(await filled("Wise top-up", checking)).toEqual([[wise, -50000]]);
+    expect(await filled("Wise top-up", wise)).toEqual([[checking, 46000]]);
+    expect(await filled("Sweep", checking)).toEqual([[savings, -3000]]);
+    expect(await filled("Euro sweep", checking)).toEqual([[wise, 10800]]);
+    expect(await filled("Grocer", checking)).toEqual([[food, -4500]]);
+    expect(await filled("Opening Balance", checking)).toEqual([[null, 100000]]);
+    expect(await filled("Opening Balance", card)).toEqual([[null, 100000]]);
   });
 });

@@ -139,7 +139,8 @@ describe("parseNumber", () => {
 describe("what a person types", () => {
   // Each text as an amount in USD, BHD and JPY, and as a number (shares, a price, a rate): a comma
   // before three digits groups thousands, before any other count of digits it is the decimal comma,
-  // and commas that are neither make the text no number at all.
+  // and commas that are neither make the text no number at all. A group of thousands never begins
+  // with a lone 0, so a comma after one is the decimal comma whatever follows.
   it.each([
     ["1,5", 150, 1500, 2, 1.5],
     ["12,50", 1250, 12500, 13, 12.5],
@@ -151,11 +152,19 @@ describe("what a person types", () => {
     ["1.234,56", 123456, 1234560, 1235, 1234.56],
     ["1,234.56", 123456, 1234560, 1235, 1234.56],
     ["1,500", 150000, 1500, 1500, 1500],
+    ["1,250", 125000, 1250, 1250, 1250],
+    ["0,125", 13, 125, 0, 0.125],
+    ["0,500", 50, 500, 1, 0.5],
+    ["0,050", 5, 50, 0, 0.05],
+    ["0,12", 12, 120, 0, 0.12],
+    ["0,1234", 12, 123, 0, 0.1234],
+    ["-0,125", -13, -125, 0, -0.125],
     ["12,345,678", 1234567800, 12345678000, 12345678, 12345678],
     ["(4,95)", -495, -4950, -5, -4.95],
     ["€ 12,50", 1250, 12500, 13, 12.5],
     ["0,50,5", null, null, null, null],
     ["1,2,3", null, null, null, null],
+    ["0,125,000", null, null, null, null],
     ["12,34.5", null, null, null, null],
     ["1234,567", null, 1234567, null, null],
     [",500", null, null, null, null],

@@ -52,10 +52,11 @@ const thousandsCommas = /^\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
 
 /**
  * A comma that only a decimal comma can be, in what a person types: the one comma after thousands
- * grouped by points ("1.234,5678"), or a lone comma before any number of digits but three ("12,50",
- * ",5", "1,2345"). Three digits after a lone comma would group thousands ("1,500").
+ * grouped by points ("1.234,5678"), a lone comma before any number of digits but three ("12,50",
+ * ",5", "1,2345"), or a lone comma after a lone 0 ("0,125"). Three digits after a lone comma would
+ * group thousands ("1,500"), but a group of thousands never begins with a lone 0.
  */
-const decimalComma = /^(?:\d{1,3}(?:\.\d{3})+,\d+|\d*,(?:\d{1,2}|\d{4,}))$/;
+const decimalComma = /^(?:\d{1,3}(?:\.\d{3})+,\d+|\d*,(?:\d{1,2}|\d{4,})|0,\d+)$/;
 
 /**
  * How commas are read. A file's commas that group no thousands are dropped and the reading doubted
@@ -76,7 +77,8 @@ function withoutCommas(text: string, europeanDigits: number, commas: CommaRule):
   if (isEuropean(text, europeanDigits) || (commas === "typed" && decimalComma.test(text))) {
     return { text: text.replace(/\./g, "").replace(",", "."), looseCommas: false };
   }
-  const looseCommas = text.includes(",") && !thousandsCommas.test(text);
+  const grouped = thousandsCommas.test(text) && !(commas === "typed" && text.startsWith("0,"));
+  const looseCommas = text.includes(",") && !grouped;
   if (looseCommas && commas === "typed") return null;
   return { text: text.replace(/,/g, ""), looseCommas };
 }

@@ -1,7 +1,8 @@
-// Payees: found by trimmed name ignoring case, created on first use; the payee's last splits
-// serve the register's autofill.
+// Payees: found by trimmed name ignoring case, created on first use; the payee's last splits,
+// seen from the register being typed in, serve its autofill.
 
 import type { Db } from "./db";
+import { rescaleMinor } from "./money";
 import type { SplitRow } from "./register";
 
 /** The id of the payee the name stands for, or null when there is none yet. */
@@ -17,18 +18,49 @@ export async function listPayeeNames(db: Db): Promise<string[]> {
   return (await db.query<{ name: string }>("SELECT name FROM payees ORDER BY name")).map((r) => r.name);
 }
 
-/** The splits of the payee's newest transaction in any account, or null when there is none. */
-export async function memorizedSplits(db: Db, payee: string): Promise<SplitRow[] | null> {
+/** A split of the payee's remembered transaction, with the amount of its other side when it is a linked transfer. */
+type RememberedSplit = SplitRow & { other_amount: number | null };
+
+/**
+ * The splits that fill a register's new row for a payee, as that account's own side: those of the
+ * payee's newest transaction in the account, else those of its newest in any account, seen from
+ * here. There a transfer into this account becomes one back to where it came from, with this
+ * side's amount, and other amounts are written in this account's currency. No split is ever a
+ * transfer to the account itself (an opening balance's form): such a split keeps its amount
+ * without a category. Null when the payee has no transaction.
+ */
+export async function memorizedSplits(db: Db, payee: string, accountId: number): Promise<SplitRow[] | null> {
   const found = await findPayee(db, payee);
   if (found === null) return null;
-  const newest = await db.get<{ id: number }>(
-    [
-      "SELECT t.id FROM accounts a",
-      "JOIN transactions t ON t.id = (SELECT x.id FROM transactions x WHERE x.account_id = a.id AND x.payee_id = ?1 ORDER BY x.date DESC, x.id DESC LIMIT 1)",
-      "ORDER BY t.date DESC, t.id DESC LIMIT 1",
-    ].join(" "),
-    [found],
-  );
+  const newest =
+    (await db.get<{ id: number; account_id: number }>(
+      "SELECT id, account_id FROM transactions WHERE account_id = ? AND payee_id = ? ORDER BY date DESC, id DESC LIMIT 1",
+      [accountId, found],
+    )) ??
+    (await db.get<{ id: number; account_id: number }>(
+      [
+        "SELECT t.id, t.account_id FROM accounts a",
+        "JOIN transactions t ON t.id = (SELECT x.id FROM transactions x WHERE x.account_id = a.id AND x.payee_id = ?1 ORDER BY x.date DESC, x.id DESC LIMIT 1)",
+        "ORDER BY t.date DESC, t.id DESC LIMIT 1",
+      ].join(" "),
+      [found],
+    ));
   if (!newest) return null;
-  return db.query<SplitRow>("SELECT * FROM all_splits WHERE txn_id = ? ORDER BY id", [newest.id]);
+  const from = newest.account_id;
+  const [splits, currencies] = await Promise.all([
+    db.query<RememberedSplit>(
+      "SELECT s.*, o.amount AS other_amount FROM all_splits s LEFT JOIN splits o ON o.id = s.link_split_id WHERE s.txn_id = ? ORDER BY s.id",
+      [newest.id],
+    ),
+    db.query<{ id: number; currency: string }>("SELECT id, currency FROM accounts WHERE id IN (?, ?)", [from, accountId]),
+  ]);
+  const currency = (id: number) => currencies.find((a) => a.id === id)?.currency ?? null;
+  const here = (amount: number) => rescaleMinor(amount, currency(from), currency(accountId));
+  return splits.map(({ other_amount, ...split }) => {
+    if (split.transfer_account_id === accountId && from !== accountId) {
+      return { ...split, transfer_account_id: from, link_split_id: null, amount: other_amount ?? here(-split.amount) };
+    }
+    const amount = here(split.amount);
+    return split.transfer_account_id === from ? { ...split, transfer_account_id: null, link_split_id: null, amount } : { ...split, amount };
+  });
 }

@@ -43,13 +43,14 @@ describe("every field that takes a number from a person", () => {
   it.each<[string, (text: string) => unknown, [string, unknown][]]>([
     ["the register's deposit", (t) => savedTotal({ ...blankForm("2026-03-10"), deposit: t }, "EUR"), [
       ["0,50", 50], ["1.234,56", 123456], ["1,234.56", 123456], ["1,500", 150000], ["0,50,5", "“0,50,5” is not an amount"],
+      ["0,125", 13], ["0,500", 50], ["0,050", 5],
     ]],
     ["the register's total while typing", (t) => formTotal({ ...blankForm("2026-03-10"), deposit: t }, "EUR"), [["4,95", 495], ["0,50,5", 0]]],
     ["an account's opening balance", (t) => readAccountForm({ name: "Giro", type: "checking", balance: t, date: "2026-03-10", currency: "EUR" }).openingBalance, [
       ["12,50", 1250], ["1,2,3", "“1,2,3” is not an amount"],
     ]],
     ["an investment's shares", (t) => readInvestmentForm(investment({ qty: t, price: "12,50" }), "EUR").entry.qty, [
-      ["1,5", 1.5], ["1,500", 1500], ["0,50,5", "Shares: “0,50,5” is not a number"],
+      ["1,5", 1.5], ["1,500", 1500], ["0,50,5", "Shares: “0,50,5” is not a number"], ["0,125", 0.125],
     ]],
     ["an investment's price", (t) => readInvestmentForm(investment({ qty: "1", price: t }), "EUR").entry.price, [
       ["12,50", 12.5], ["1.234,5678", 1234.5678], ["1,2,3", "Price: “1,2,3” is not a number"],
@@ -63,6 +64,7 @@ describe("every field that takes a number from a person", () => {
     ["an investment's worked-out amount", (t) => autoAmount(investment({ qty: "1,5", price: t, fee: "4,95" }), "EUR"), [
       ["12,50", 2370], ["1,2,3", 495],
     ]],
+    ["the amount worked out from typed shares", (t) => autoAmount(investment({ qty: t, price: "100" }), "EUR"), [["0,125", 1250], ["0,500", 5000], ["1,250", 12500000]]],
     ["the shares sold from a lot", (t) => readInvestmentForm(investment({ action: "sell", qty: "2", lotMode: "specific", lotShares: { 7: t } }), "EUR").entry.lots, [
       ["1,5", [{ lotId: 7, qty: 1.5 }]], ["1,2,3", "Sell shares: “1,2,3” is not a number"],
     ]],
@@ -75,7 +77,7 @@ describe("every field that takes a number from a person", () => {
     ["a loan's years", (t) => loanTerms({ years: t }), [["2,5", expect.objectContaining({ periods: 30 })]]],
     ["a loan's payment", (t) => loanTerms({ termBy: "payment", payment: t }), [["905,23", expect.objectContaining({ payment: 90523 })]]],
     ["a held position's typed shares", (t) => statementPositions([{ security: "Total Market", qty: 10 }], { shares: new Map([["Total Market", t]]), extraSymbol: "", extraShares: "" })[0].qty, [
-      ["12,5", 12.5], ["1,250", 1250],
+      ["12,5", 12.5], ["1,250", 1250], ["0,125", 0.125],
     ]],
     ["a typed price's change", (t) => typedChange(t, 10), [["12,50", "+25.0%"], ["1,2,3", ""]]],
     ["an exchange rate", (t) => readRate(t).rate, [["0,92", 0.92], ["1,5,0", "Exchange rate: “1,5,0” is not a number"]]],

@@ -22,7 +22,7 @@ import {
   type EditorForm,
 } from "./editorForm";
 import { reconciledChangeAllowed } from "./reconciledQuestion";
-import { readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
+import { isOpeningBalance, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
 import { SplitPanel } from "./SplitPanel";
 import { useEditorForm } from "./useEditorForm";
 
@@ -54,6 +54,15 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     if (!isNew || focusOnOpen) dateRef.current?.focus();
   }, []);
 
+  // After a save the next entry's date is selected whole, as Tab into it selects it, so that a date
+  // typed replaces it; only once it is drawn, since writing the saved date's text ends a selection.
+  const selectDate = useRef(false);
+  useLayoutEffect(() => {
+    if (!selectDate.current) return;
+    selectDate.current = false;
+    if (document.activeElement === dateRef.current) dateRef.current?.select();
+  });
+
   // A blank new row is no transaction, an unchanged edit is no change, and an edit that would alter
   // a reconciled entry, here or on a transfer's other side, is made only when the user says so; a
   // save pressed again while one runs is the same save.
@@ -63,7 +72,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       if (!isNew) onDone();
       return;
     }
-    const ctx = { accountId, txnId: row?.id, currency, accounts, year: new Date().getFullYear() };
+    const ctx = { accountId, txnId: row?.id, openingBalance: row !== null && isOpeningBalance(row), currency, accounts, year: new Date().getFullYear() };
     if (row && !(await reconciledChangeAllowed(db, row.id, () => readEditorForm(typed, ctx).txn))) return;
     let saved = { id: 0, date: "" };
     const ok = await act(
@@ -74,7 +83,10 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     );
     if (!ok) return;
     // The focus moves to the next entry's date unless the user has typed on meanwhile.
-    if (isNew && afterSave(typed, saved.date)) dateRef.current?.focus();
+    if (isNew && afterSave(typed, saved.date)) {
+      selectDate.current = true;
+      dateRef.current?.focus();
+    }
     onDone(saved.id);
   });
 
@@ -133,7 +145,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
           suggestions={payeeList}
           onText={(payee) => patch({ payee })}
           placeholder={isNew ? "New transaction — payee" : undefined}
-          onBlur={() => isNew && void autofill(db, textOf)}
+          onBlur={() => isNew && void autofill(db, accountId, textOf)}
         />
         {splitMode ? (
           <button class="small" onClick={() => setPanelOpen((open) => !open)}>

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts } from "../core/accounts";
 import { openDb } from "../core/openDb";
+import { registerRows } from "../core/register";
 import { driverFactories } from "../platform/testSupport";
 import { blankForm, dateKeyTarget, formAfterSave, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
-import { saveEditorForm } from "./saveEditorForm";
+import { isOpeningBalance, saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
   it.each([
@@ -100,12 +101,32 @@ describe("saveEditorForm", () => {
       [{ payment: "10", category: "[Yen]", arrival: "lots" }, "“lots” is not an amount"],
       [{ payment: "10", category: "[ Savings ]" }, 'No account named " Savings "'],
       [{ lines: [{ category: " ", memo: "x", amount: "" }] }, "Add at least one split line"],
+      [{ payment: "7", category: "[Checking]" }, "A transfer needs another account"],
+      [{ lines: [{ category: "Food", memo: "", amount: "-3" }, { category: " [checking] ", memo: "", amount: "-4" }] }, "A transfer needs another account"],
     ];
     for (const [changes, message] of failures) {
       await expect(db.tx((t) => saveEditorForm(t, form(changes), ctx))).rejects.toThrow(message);
     }
     expect(await db.query("SELECT id FROM transactions")).toEqual([]);
     expect(await db.query("SELECT id FROM categories")).toEqual([]);
+  });
+
+  it.each(driverFactories)("keeps an opening balance naming its own account when it is edited ($name)", async ({ open }) => {
+    const db = await openDb(await open());
+    const accountId = await createAccount(db, { name: "Checking", type: "checking", openingBalance: 50000, openingDate: "2024-01-01" });
+    await createAccount(db, { name: "Savings", type: "savings" });
+    const accounts = await listAccounts(db);
+    await db.tx((t) => saveEditorForm(t, form({ payment: "100", category: "[Savings]" }), { accountId, currency: "USD", accounts, year: 2024 }));
+    const [opening, transfer] = await registerRows(db, accountId);
+    expect([isOpeningBalance(opening), isOpeningBalance(transfer)]).toEqual([true, false]);
+    const edited = form({ date: "2024-01-01", payee: "Opening Balance", category: "[Checking]", deposit: "600.00", status: "R" });
+    const ctx = { accountId, currency: "USD", accounts, year: 2024 };
+    await expect(db.tx((t) => saveEditorForm(t, edited, { ...ctx, txnId: transfer.id }))).rejects.toThrow("A transfer needs another account");
+    await db.tx((t) => saveEditorForm(t, edited, { ...ctx, txnId: opening.id, openingBalance: isOpeningBalance(opening) }));
+    expect(await db.query("SELECT s.transfer_account_id, s.link_split_id, s.amount FROM transactions t JOIN splits s ON s.txn_id = t.id WHERE t.id = ?", [opening.id])).toEqual([
+      { transfer_account_id: accountId, link_split_id: null, amount: 60000 },
+    ]);
+    expect((await listAccounts(db)).map((a) => a.balance)).toEqual([50000, 10000]);
   });
 
   it.each(driverFactories)("saves splits creating a new category once, and a transfer by its name in any case ($name)", async ({ open }) => {

@@ -4,6 +4,7 @@
 import type { AccountRow } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
+import type { RegisterRow } from "../core/register";
 import { splitMemoTags } from "../core/tags";
 import { saveTransaction, type SplitInput, type TxnInput } from "../core/transactions";
 import { readAmount } from "../kit/readAmount";
@@ -25,13 +26,18 @@ interface ReadSplit {
   categoryPath: string;
 }
 
-/** What a category text names: a transfer to "[account]", else a category path ("" for none). */
-function readTarget(text: string, amount: number, memo: string | null, accounts: readonly AccountRow[]): ReadSplit {
+/**
+ * What a category text names: a transfer to "[account]", else a category path ("" for none). A
+ * split naming its own account is stored with no other side, so only an opening balance, which is
+ * written so on purpose, may name it.
+ */
+function readTarget(text: string, amount: number, memo: string | null, ctx: EditorSaveContext): ReadSplit {
   const trimmed = text.trim();
   const inner = bracketed.exec(trimmed);
   if (!inner) return { split: { amount, memo }, categoryPath: trimmed };
-  const account = transferTarget(trimmed, accounts);
+  const account = transferTarget(trimmed, ctx.accounts);
   if (!account) throw new Error(`No account named "${inner[1]}"`);
+  if (account.id === ctx.accountId && !ctx.openingBalance) throw new Error("A transfer needs another account");
   return { split: { transferAccountId: account.id, amount, memo }, categoryPath: "" };
 }
 
@@ -39,9 +45,16 @@ export interface EditorSaveContext {
   accountId: number;
   /** The edited transaction; absent for the new row. */
   txnId?: number;
+  /** The edited transaction is an opening balance: a split of it names its own account. */
+  openingBalance?: boolean;
   currency: string;
   accounts: readonly AccountRow[];
   year: number;
+}
+
+/** Whether a row is an opening balance, whose split names the row's own account. */
+export function isOpeningBalance(row: RegisterRow): boolean {
+  return row.splits.some((s) => s.transfer_account_id === row.account_id);
 }
 
 /**
@@ -54,11 +67,11 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
   const read: ReadSplit[] = [];
   if (form.lines.length > 0) {
     for (const line of form.lines.filter((l) => l.category.trim() !== "" || l.amount.trim() !== "")) {
-      read.push(readTarget(line.category, readAmount(line.amount, ctx.currency), line.memo.trim() || null, ctx.accounts));
+      read.push(readTarget(line.category, readAmount(line.amount, ctx.currency), line.memo.trim() || null, ctx));
     }
   } else {
     const total = savedTotal(form, ctx.currency);
-    const { split, categoryPath } = readTarget(form.category, total, null, ctx.accounts);
+    const { split, categoryPath } = readTarget(form.category, total, null, ctx);
     const target = transferTarget(form.category, ctx.accounts);
     const arriving = target && target.currency !== ctx.currency ? readAmount(form.arrival, target.currency) : 0;
     if (arriving !== 0) split.transferAmount = total < 0 ? Math.abs(arriving) : -Math.abs(arriving);

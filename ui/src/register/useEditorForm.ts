@@ -57,11 +57,11 @@ export function useEditorForm(initial: EditorForm, currency: string) {
     return now === saved;
   };
 
-  /** Fills an untouched new row from the payee's last transaction; what is typed meanwhile stays. */
-  const autofill = async (db: Db, textOf: SplitText) => {
+  /** Fills an untouched new row of the account from the payee's last transaction; what is typed meanwhile stays. */
+  const autofill = async (db: Db, accountId: number, textOf: SplitText) => {
     const typed = latest.current;
     if (typed.payee.trim() === "" || !untouched(typed)) return;
-    const splits = await memorizedSplits(db, typed.payee);
+    const splits = await memorizedSplits(db, typed.payee, accountId);
     if (!splits || splits.length === 0 || latest.current.payee !== typed.payee || !untouched(latest.current)) return;
     const sum = splits.reduce((s, split) => s + split.amount, 0);
     setForm((f) => ({ ...f, ...splitFields(splits, sum, textOf, currency) }));

@@ -25,7 +25,7 @@ const explanation =
 
 export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHoldingsDialogProps) {
   const { act, notify } = useApp()!;
-  const { held, typed, setTyped, diffs } = useHoldingsMatch(accountId, target);
+  const { held, typed, setTyped, diffs, problem } = useHoldingsMatch(accountId, target);
   const [date, setDate] = useState(localToday);
   const differ = diffs !== undefined && diffs.length > 0;
 
@@ -109,6 +109,7 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
           </table>
         </div>
       )}
+      {problem && <p class="muted form-error">{problem}</p>}
       {diffs && (differ ? <Adjustments diffs={diffs} /> : <p class="ok">✓ Holdings match.</p>)}
       <footer>
         {differ && (

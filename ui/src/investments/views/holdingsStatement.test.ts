@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentNotice, blankStatement, statementPositions } from "./holdingsStatement";
+import { adjustmentNotice, blankStatement, statementPositions, statementProblem } from "./holdingsStatement";
 
 const held = [
   { security: "Total Market", symbol: "VTI", qty: 10 },
@@ -22,6 +22,15 @@ describe("the typed statement", () => {
     ]);
     expect(statementPositions(held, { ...typed, extraShares: "0" })).toHaveLength(3);
     expect(statementPositions(held, { ...typed, extraSymbol: " ", extraShares: "7" })).toHaveLength(3);
+  });
+
+  it.each<[string, Partial<typeof blankStatement>, string | null]>([
+    ["nothing typed", {}, null],
+    ["shares with a decimal comma, an emptied input", { shares: new Map([["Total Market", "0,125"], ["Bonds", " "]]) }, null],
+    ["commas that are neither thousands nor decimals", { shares: new Map([["Total Market", "0,50,5"]]) }, "Statement shares VTI: “0,50,5” is not a number"],
+    ["words in the extra position's shares", { extraSymbol: "new", extraShares: " ten " }, "Other symbol's shares: “ten” is not a number"],
+  ])("refuses typed shares that are no number in words: %s", (_, typed, problem) => {
+    expect(statementProblem(held, { ...blankStatement, ...typed })).toBe(problem);
   });
 
   it("counts the adjustments it added", () => {
