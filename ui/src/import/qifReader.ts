@@ -16,6 +16,7 @@ import { importedInvestmentsName, newParsedAccount, newParsedImport, type Parsed
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
+import { tradeShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
@@ -48,6 +49,9 @@ const reinvestCategories: Readonly<Record<string, string>> = {
   reinvsh: "Income:Capital Gains Distrib",
   reinvmd: "Income:Capital Gains Distrib",
 };
+
+/** Actions whose Q is shares bought, sold or moved (a split's is its ratio). */
+const movesShares = (action: string) => ["buy", "sell", "shrsin", "shrsout"].includes(action) || action.startsWith("reinv");
 
 export interface QifCategoryParts {
   category?: string;
@@ -298,7 +302,7 @@ class QifReading {
     const amounts = new EntryAmounts(entryText, this.warnings);
     const total = Math.abs(amounts.read(amountText));
     const fee = Math.abs(amounts.read(fields.get("O")));
-    const qty = parseNumber(fields.get("Q"));
+    const qty = movesShares(action) ? tradeShares(fields.get("Q"), entryText, this.warnings) : parseNumber(fields.get("Q"));
     const price = unitPrice(fields.get("I"), entryText, this.warnings);
     const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
