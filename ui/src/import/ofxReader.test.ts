@@ -145,6 +145,9 @@ describe("ofxToParsedImport", () => {
     ["a transfer out without a TOTAL stays 0", "TRANSFER", "<UNITS>5<TFERACTION>OUT<UNITPRICE>44", { action: "shrsout", amount: 0 }, []],
     ["a negative unit price is read as its size, and said", "SELLSTOCK", "<UNITS>-2<UNITPRICE>-1511.65<TOTAL>3023.30", { action: "sell", price: 1511.65, amount: 302330 }, [negative("-1511.65", "1511.65")]],
     ["a negative unit price of a transfer in without a TOTAL", "TRANSFER", "<UNITS>25<TFERACTION>IN<UNITPRICE>-44", { action: "shrsin", price: 44, amount: 110000 }, [negative("-44", "44")]],
+    ["an income without a TOTAL is 0, and said", "INCOME", "<INCOMETYPE>DIV", { action: "div", amount: 0 }, ["Dividend ACME on 2024-01-05: no total, so its amount is 0.00"]],
+    ["a return of capital without a TOTAL is 0, and said", "RETOFCAP", "", { action: "retcap", amount: 0 }, ["Return of capital ACME on 2024-01-05: no total, so its amount is 0.00"]],
+    ["an income with a TOTAL", "INCOME", "<INCOMETYPE>DIV<TOTAL>12.5", { action: "div", amount: 1250 }, []],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);
