@@ -35,6 +35,8 @@ describe("parseOfxTree", () => {
     expect(depth).toBe(1 << 18);
     expect(() => ofxToParsedImport(deep)).toThrow("Not an OFX/QFX file");
     expect(parseOfxTree("<A></A".repeat(1 << 17)).children).toHaveLength(1);
+    expect(parseOfxTree("<A><![CDATA[x]]>".repeat(1 << 17)).children).toHaveLength(1 << 17);
+    expect(parseOfxTree(`<S>${"<A><![CDATA[x</S>".repeat(1 << 17)}]]>`).children).toHaveLength(1 << 17);
   });
 });
 
@@ -121,8 +123,26 @@ describe("ofxToParsedImport", () => {
         { date: "2013-06-19", amount: -450, fitid: "5282", payee: "Fish & Chips <Bar> &amp; Grill Pty" },
       ]);
     }
-    const unended = ofxToParsedImport(statement("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop <![CDATA[Cafe <MEMO>Lunch</STMTTRN>"));
-    expect(unended.accounts[0].txns).toEqual([{ date: "2024-01-05", amount: -100, payee: "Shop", memo: "Lunch" }]);
+  });
+
+  const entry = (day: number, name: string, end = "") => `<STMTTRN><DTPOSTED>2024010${day}<TRNAMT>-${day}<FITID>F${day}<NAME>${name}${end}</STMTTRN>\n`;
+  const never = (what: string) => `A CDATA section in NAME of ${what} never ends: read up to the next tag`;
+  it.each<[string, string, string[], string[]]>([
+    ["SGML, with a later section that ends", entry(1, "<![CDATA[Broken payee") + entry(2, "Plain") + entry(3, "<![CDATA[Fine]]>") + entry(4, "Last"),
+      ["Broken payee", "Plain", "Fine", "Last"], [never("2024-01-01 (Broken payee)")]],
+    ["XML, ended at the element's end", entry(1, "<![CDATA[Broken payee", "</NAME>") + entry(2, "Plain", "</NAME>") + entry(3, "<![CDATA[Fine]]>", "</NAME>") + entry(4, "Last", "</NAME>"),
+      ["Broken payee", "Plain", "Fine", "Last"], [never("2024-01-01 (Broken payee)")]],
+    ["a later ]]> outside any section", entry(1, "<![CDATA[Broken payee") + entry(2, "Plain ]]&gt;") + entry(3, "x ]]> y"),
+      ["Broken payee", "Plain ]]>", "x ]]> y"], [never("2024-01-01 (Broken payee)")]],
+    ["no ]]> after it, and text before it", entry(1, "Shop <![CDATA[Cafe") + entry(2, "Plain"), ["Shop Cafe", "Plain"], [never("2024-01-01 (Shop Cafe)")]],
+    ["two unclosed in a row", entry(1, "<![CDATA[One") + entry(2, "<![CDATA[Two") + entry(3, "<![CDATA[Three]]>"),
+      ["One", "Two", "Three"], [never("2024-01-01 (One)"), never("2024-01-02 (Two)")]],
+    ["markup inside a section that ends", entry(1, "<![CDATA[Fish <b>&</b> Chips]]>") + entry(2, "Plain"), ["Fish <b>&</b> Chips", "Plain"], []],
+  ])("never lets an unclosed CDATA section take the entries after it: %s", (_, entries, payees, warnings) => {
+    const parsed = ofxToParsedImport(statement(entries));
+    expect(parsed.accounts[0].txns.map((t) => t.payee)).toEqual(payees);
+    expect(parsed.accounts[0].txns.map((t) => t.fitid)).toEqual(payees.map((_, i) => `F${i + 1}`));
+    expect(parsed.warnings).toEqual(warnings);
   });
 
   const trade = (tag: string, fields: string, cur = "USD") =>

@@ -7,9 +7,9 @@ import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
 import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
-import { balanceName, EntryAmounts, entryName } from "./importAmount";
+import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
-import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
+import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, parseOfxTree } from "./ofxTree";
 import {
   newParsedAccount,
   newParsedImport,
@@ -48,9 +48,17 @@ function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, num
   return newParsedAccount({ ...fields, ...(currency && { currency }), ...(number && { externalId: number }) });
 }
 
+/** Warns, naming the record, of a CDATA section in it that never ended and was read up to the next tag. */
+function warnUnclosedCdata(node: OfxNode, record: () => string, warnings: ImportWarnings): void {
+  const unclosed = ofxUnclosedCdata(node);
+  if (unclosed) warnings.add("other", () => `A CDATA section in ${unclosed.tag} of ${record()} never ends: read up to the next tag`);
+}
+
 function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean, warnings: ImportWarnings): ParsedTxn {
   const posted = date(node, "DTPOSTED");
-  const amounts = new EntryAmounts(() => entryName(posted, ofxText(node, "NAME")), warnings, currency);
+  const name = () => entryName(posted, ofxText(node, "NAME"));
+  warnUnclosedCdata(node, name, warnings);
+  const amounts = new EntryAmounts(name, warnings, currency);
   const txn: ParsedTxn = { date: posted, amount: amounts.read(ofxText(node, "TRNAMT")) };
   const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
   if (withNum) fields.push(["num", "CHECKNUM"]);
@@ -101,6 +109,7 @@ class OfxReading {
     const key = ofxText(node, "UNIQUEID") ?? "";
     const symbol = ofxText(node, "TICKER");
     const security: ParsedSecurity = { name: ofxText(node, "SECNAME") ?? symbol ?? key, ...(symbol !== undefined && { symbol }) };
+    warnUnclosedCdata(node, () => `the security ${quotedText(security.name)}`, this.warnings);
     this.out.securities.push(security);
     this.securities.set(key, security);
     const price = parseNumber(ofxText(node, "UNITPRICE"));
@@ -148,6 +157,7 @@ class OfxReading {
     const security = this.securities.get(key) ?? { name: key };
     const traded = date(node, "DTTRADE");
     const entryText = () => entryName(traded, security.name);
+    warnUnclosedCdata(node, entryText, this.warnings);
     const amounts = new EntryAmounts(entryText, this.warnings, currency);
     const total = ofxText(node, "TOTAL");
     const entry: Omit<ParsedInv, "action"> = {
