@@ -371,7 +371,8 @@ class QifReading {
 export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
   const reading = new QifReading(dateOrder);
   const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
-  for (const raw of body.split("\n")) {
+  // LF, CR LF, or the lone CR of classic Mac files.
+  for (const raw of body.split(/\r\n?|\n/)) {
     const line = raw.trimEnd();
     if (line !== "") reading.line(line);
   }
