@@ -74,7 +74,10 @@ describe("ofxToParsedImport", () => {
   it("reads an investment statement of a QFX: entries, positions, securities and their prices", () => {
     const parsed = ofxToParsedImport(fixtureText("brokerage.qfx"));
     expect(parsed.securities).toEqual([{ name: "Acme Corp & Sons", symbol: "ACME" }, { name: "Total Market Fund", symbol: "TMF" }]);
-    expect(parsed.prices).toEqual([{ security: "Acme Corp & Sons", date: "2024-03-01", price: 56 }]);
+    expect(parsed.prices).toEqual([
+      { security: "Acme Corp & Sons", date: "2024-03-01", price: 56 },
+      { security: "Total Market Fund", date: "2024-03-01", price: 25 },
+    ]);
     const [account] = parsed.accounts;
     expect(account).toMatchObject({ name: "Brokerage \u20268765", type: "investment", currency: "USD", externalId: "X99-8765" });
     expect(account.balance).toBeUndefined();
@@ -95,6 +98,20 @@ describe("ofxToParsedImport", () => {
       "Split of Total Market Fund on 2024-02-26 has no usable ratio; read as 1",
       "Unsupported investment transaction MARGININTEREST",
       "Skipped BUYMF: Bad DTTRADE",
+    ]);
+  });
+
+  it("takes the prices a 401(k) statement gives its positions and transfers, and a negative security price as its size", () => {
+    const parsed = ofxToParsedImport(fixtureText("401k.ofx"));
+    expect(parsed.prices).toEqual([
+      { security: "Foo Index Fund", date: "2024-01-31", price: 281.3371623586104 },
+      { security: "Bar Target 2045 Fund", date: "2024-01-10", price: 29.214856 },
+      { security: "Bar Target 2045 Fund", date: "2024-01-31", price: 29.214855 },
+    ]);
+    expect(parsed.warnings).toEqual(['Negative unit price "-281.3371623586104" on 2024-01-31 (Foo Index Fund) read as 281.3371623586104']);
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.security, i.qty, i.price, i.amount])).toEqual([
+      ["shrsin", "Bar Target 2045 Fund", 6.801, 29.214856, 19869],
+      ["buy", "Foo Index Fund", 2, 280, 56000],
     ]);
   });
 

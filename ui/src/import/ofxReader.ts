@@ -73,6 +73,8 @@ class OfxReading {
   readonly out = newParsedImport("ofx");
   private readonly securities = new Map<string, ParsedSecurity>();
   private readonly warnings = new ImportWarnings(this.out.warnings);
+  /** Where each security's price of a day stands in the file's prices: a later one of that day replaces it. */
+  private readonly priceAt = new Map<string, number>();
 
   constructor(private readonly root: OfxNode) {}
 
@@ -112,9 +114,26 @@ class OfxReading {
     warnUnclosedCdata(node, () => `the security ${quotedText(security.name)}`, this.warnings);
     this.out.securities.push(security);
     this.securities.set(key, security);
-    const price = parseNumber(ofxText(node, "UNITPRICE"));
-    const asOf = parseDate(ofxText(node, "DTASOF") ?? "", "YMD");
-    if (price !== null && price !== 0 && asOf !== null) this.out.prices.push({ security: security.name, date: asOf, price });
+    this.filePrice(security.name, ofxText(node, "DTASOF"), ofxText(node, "UNITPRICE"));
+  }
+
+  /** The price the file gives a security on a date (its SECINFO's, a position's), read as a trade's price is; none when 0. */
+  private filePrice(security: string, dateText: string | undefined, priceText: string | undefined): void {
+    const date = parseDate(dateText ?? "", "YMD");
+    if (date === null || priceText === undefined) return;
+    this.keepPrice(security, date, unitPrice(priceText, () => entryName(date, security), this.warnings));
+  }
+
+  private keepPrice(security: string, date: string, price: number | null): void {
+    if (price === null || price === 0) return;
+    const key = `${security}\u0000${date}`;
+    const at = this.priceAt.get(key);
+    if (at === undefined) {
+      this.priceAt.set(key, this.out.prices.length);
+      this.out.prices.push({ security, date, price });
+    } else {
+      this.out.prices[at].price = price;
+    }
   }
 
   private investmentStatement(statement: OfxNode): ParsedAccount {
@@ -142,6 +161,7 @@ class OfxReading {
           const key = ofxText(position, "UNIQUEID");
           const security = key === undefined ? undefined : this.securities.get(key);
           const units = parseNumber(ofxText(position, "UNITS")) ?? 0;
+          if (key !== undefined) this.filePrice(security?.name ?? key, ofxText(position, "DTPRICEASOF"), ofxText(position, "UNITPRICE"));
           return {
             security: security?.name ?? key ?? "?",
             ...(security?.symbol !== undefined && { symbol: security.symbol }),
@@ -193,7 +213,11 @@ class OfxReading {
     else if (tag === "SPLIT") {
       const part = (name: string) => parseNumber(ofxText(node, name)) ?? 1;
       push("split", { qty: usableSplitRatio(part("NUMERATOR") / part("DENOMINATOR"), entry.security, entry.date, this.out.warnings), amount: 0 });
-    } else if (tag === "TRANSFER") push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
+    } else if (tag === "TRANSFER") {
+      push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
+      // The shares moved at the security's price of that day: no trade price values them.
+      this.keepPrice(security.name, traded, price);
+    }
     else this.warnings.add("other", () => `Unsupported investment transaction ${tag}`);
   }
 }
