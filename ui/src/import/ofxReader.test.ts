@@ -185,6 +185,8 @@ describe("ofxToParsedImport", () => {
     ["an income without a TOTAL is 0, and said", "INCOME", "<INCOMETYPE>DIV", { action: "div", amount: 0 }, ["Dividend ACME on 2024-01-05: no total, so its amount is 0.00"]],
     ["a return of capital without a TOTAL is 0, and said", "RETOFCAP", "", { action: "retcap", amount: 0 }, ["Return of capital ACME on 2024-01-05: no total, so its amount is 0.00"]],
     ["an income with a TOTAL", "INCOME", "<INCOMETYPE>DIV<TOTAL>12.5", { action: "div", amount: 1250 }, []],
+    ["a unit price no share can be worth is left out, and said", "BUYSTOCK", `<UNITS>1<UNITPRICE>1${"0".repeat(308)}<TOTAL>100`, { action: "buy", amount: 10000 },
+      [`Unit price "1${"0".repeat(39)}\u2026" on 2024-01-05 (ACME) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`]],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);

@@ -190,7 +190,7 @@ class OfxReading {
     const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings);
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;

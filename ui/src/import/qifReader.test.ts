@@ -71,6 +71,14 @@ describe("qifToParsedImport: accounts", () => {
     expect([parsed.accounts, parsed.warnings]).toEqual([[], []]);
   });
 
+  it("leaves out a price no share can be worth, with a warning", () => {
+    const parsed = qif("!Type:Prices", `"VTI",1${"0".repeat(308)},"1/15/24"`, '"VTI",250.5,"1/16/24"', "^");
+    expect(parsed.prices).toEqual([{ security: "VTI", price: 250.5, date: "2024-01-16" }]);
+    expect(parsed.warnings).toEqual([
+      `Unit price "1${"0".repeat(39)}\u2026" on 2024-01-15 (VTI) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`,
+    ]);
+  });
+
   // The host's QIF road counts them alike (qif_parse_test.cpp).
   it("counts the records of sections it does not read by the header that opened them, after its other warnings", () => {
     const parsed = qif(

@@ -216,10 +216,12 @@ class QifReading {
   private price(line: string): void {
     const parts = priceParts(line);
     if (!parts) return;
-    const price = Number(parts.price);
     const date = parseDate(parts.date, this.dateOrder);
     // "1.2.3" is digits and points but no number.
-    if (date !== null && Number.isFinite(price)) this.out.prices.push({ security: parts.security.trim(), price, date });
+    if (date === null || !Number.isFinite(Number(parts.price))) return;
+    const security = parts.security.trim();
+    const price = unitPrice(parts.price, () => entryName(date, security), this.warnings);
+    if (price !== null) this.out.prices.push({ security, price, date });
   }
 
   private endRecord(): void {

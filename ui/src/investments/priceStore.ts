@@ -8,7 +8,8 @@ import { toCsv } from "../core/csv";
 import { plainDecimal } from "../core/plainDecimal";
 import type { PriceQuote } from "./priceCsv";
 import { setPriceSql } from "./priceLookup";
-import { listSecurities, type SecurityRow } from "./securities";
+import { checkPriceValues } from "./priceValues";
+import { listSecurities, securityLabel, type SecurityRow } from "./securities";
 
 export interface PricePreview {
   /** Upper case: "vti" and "VTI" are one symbol. */
@@ -34,9 +35,9 @@ export interface PriceImportResult {
   unknown: string[];
 }
 
-async function securitiesBySymbol(db: Db): Promise<Map<string, SecurityRow>> {
+function securitiesBySymbol(securities: readonly SecurityRow[]): Map<string, SecurityRow> {
   const bySymbol = new Map<string, SecurityRow>();
-  for (const s of await listSecurities(db)) if (s.symbol) bySymbol.set(s.symbol.toUpperCase(), s);
+  for (const s of securities) if (s.symbol) bySymbol.set(s.symbol.toUpperCase(), s);
   return bySymbol;
 }
 
@@ -56,7 +57,7 @@ async function storedDays(db: Db, ids: readonly number[]): Promise<Set<string>> 
 
 /** One row per distinct symbol, in any case, sorted by symbol (the empty symbol first); each day counts once. */
 export async function previewPrices(db: Db, quotes: readonly PriceQuote[]): Promise<PricePreview[]> {
-  const bySymbol = await securitiesBySymbol(db);
+  const bySymbol = securitiesBySymbol(await listSecurities(db));
   const matched = new Set<number>();
   for (const q of quotes) {
     const id = bySymbol.get(q.symbol.toUpperCase())?.id;
@@ -107,7 +108,8 @@ export function importPrices(db: Db, quotes: readonly PriceQuote[], mapping: Pri
     return Promise.reject(failure);
   }
   return db.tx(async (t) => {
-    const bySymbol = await securitiesBySymbol(t);
+    const securities = await listSecurities(t);
+    const bySymbol = securitiesBySymbol(securities);
     const chosen = new Map(Object.entries(mapping).map(([symbol, id]) => [symbol.toUpperCase(), id]));
     const unknown = new Set<string>();
     const days = new Map<string, { sql: string; params: [number, string, number] }>();
@@ -119,7 +121,10 @@ export function importPrices(db: Db, quotes: readonly PriceQuote[], mapping: Pri
       if (target === undefined || target === null) unknown.add(symbol || "(no symbol)");
       else days.set(`${target}|${q.date}`, { sql: setPriceSql, params: [target, q.date, q.price] });
     }
-    await t.batch([...days.values()]);
+    const rows = [...days.values()];
+    const byId = new Map(securities.map((sec) => [sec.id, securityLabel(sec)]));
+    await checkPriceValues(t, rows.map(({ params: [securityId, , price] }) => ({ securityId, price, label: byId.get(securityId) ?? String(securityId) })));
+    await t.batch(rows);
     return { saved: days.size, unknown: [...unknown].sort() };
   }, "Import prices");
 }
