@@ -373,8 +373,8 @@ class QifReading {
 export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
   const reading = new QifReading(dateOrder);
   const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
-  // LF, CR LF, or the lone CR of classic Mac files.
-  for (const raw of body.split(/\r\n?|\n/)) {
+  // LF, CR LF, or the lone CR of classic Mac files; a file of LF alone is cut the quicker way.
+  for (const raw of body.includes("\r") ? body.split(/\r\n?|\n/) : body.split("\n")) {
     const line = raw.trimEnd();
     if (line !== "") reading.line(line);
   }
