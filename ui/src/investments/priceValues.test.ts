@@ -3,7 +3,7 @@ import { driverFactories } from "../platform/testSupport";
 import { accountHoldingValues } from "./accountHoldingValues";
 import { holdingValuesAt, loadHoldings } from "./holdings";
 import { investBooks, writeEntries } from "./investTestBooks";
-import { parsePriceCsv } from "./priceCsv";
+import { type PriceQuote, parsePriceCsv } from "./priceCsv";
 import { setPrice } from "./priceLookup";
 import { importPrices } from "./priceStore";
 import type { QuoteProvider } from "./quoteProvider";
@@ -15,14 +15,10 @@ const huge = `1${"0".repeat(308)}`;
 const tenShares = "the 10 shares held would be worth more than the largest amount kept (90,071,992,547,409.91)";
 const oneShare = "one share would be worth more than the largest amount kept (90,071,992,547,409.91)";
 
-/** A provider that answers one quote for every symbol asked. */
-const quoting = (price: number): QuoteProvider => ({
-  id: "test",
-  name: "Test",
-  latest: async (symbols) => ({ quotes: symbols.map((symbol) => ({ symbol, date: "2024-06-14", price })), failed: [] }),
-});
+/** A provider that answers these quotes, whatever it is asked. */
+const quoting = (quotes: PriceQuote[]): QuoteProvider => ({ id: "test", name: "Test", latest: async () => ({ quotes, failed: [] }) });
 
-type Road = "price file" | "quote run" | "price dialog";
+type Road = "price file" | "price dialog";
 
 describe.each(driverFactories)("prices too large to value the shares held, on the $name road", ({ open }) => {
   /** 10 shares of VTI held; BND held by no one. */
@@ -35,13 +31,11 @@ describe.each(driverFactories)("prices too large to value the shares held, on th
 
   async function store(road: Road, db: import("../core/db").Db, symbol: string, price: string, securityId: number) {
     if (road === "price file") return importPrices(db, parsePriceCsv(`Symbol,Date,Price\n${symbol},2024-06-14,${price}`).quotes);
-    if (road === "quote run") return updateQuotes(db, quoting(Number(price)));
     return db.tx((t) => saveTypedPrices(t, "06/14/2024", new Map([[securityId, price]])), "Update prices");
   }
 
   it.each<[Road, string, string, string | null]>([
     ["price file", "VTI", huge, `The price 1e+308 of VTI is too large: ${tenShares}`],
-    ["quote run", "VTI", huge, `The price 1e+308 of BND is too large: ${oneShare}`],
     ["price dialog", "VTI", huge, `The price 1e+308 of VTI is too large: ${tenShares}`],
     ["price file", "VTI", "10000000000000", `The price 10000000000000 of VTI is too large: ${tenShares}`],
     ["price dialog", "BND", "100000000000000", `The price 100000000000000 of BND is too large: ${oneShare}`],
@@ -57,6 +51,13 @@ describe.each(driverFactories)("prices too large to value the shares held, on th
       await expect(stored).rejects.toThrow(refusal);
       expect(await db.query("SELECT * FROM prices")).toEqual([]);
     }
+  });
+
+  it("fails the quote run's symbols whose quotes are too large, in words, and stores the others", async () => {
+    const { db, bond } = await books();
+    const result = await updateQuotes(db, quoting([{ symbol: "BND", date: "2024-06-14", price: 72.5 }, { symbol: "VTI", date: "2024-06-14", price: Number(huge) }]));
+    expect(result).toEqual({ saved: 1, unknown: [], failed: [{ symbol: "VTI", reason: `The price 1e+308 of VTI is too large: ${tenShares}` }], asked: 2 });
+    expect(await db.query("SELECT security_id, price FROM prices")).toEqual([{ security_id: bond, price: 72.5 }]);
   });
 
   it("values the shares at nothing where a stored price makes them worth more than can be kept, never ∞", async () => {
