@@ -13,6 +13,7 @@
 #include "base/ascii_case.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
+#include "fast_import/qif_line_ends.h"
 #include "fast_import/qif_long_line.h"
 #include "fast_import/qif_section.h"
 #include "fast_import/qif_skipped_sections.h"
@@ -544,10 +545,12 @@ unsigned qif_piece_count(std::size_t text_bytes, unsigned processors) {
 }
 
 ParsedQif parse_qif_in_pieces(std::string text, QifDateOrder order, unsigned pieces) {
+  end_lines_at_lone_cr(text);
   return parse_body(ImportText(std::move(text)), 0, order, pieces);
 }
 
 ParsedQif parse_qif(std::string text, QifDateOrder order) {
+  end_lines_at_lone_cr(text);
   std::size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
   unsigned pieces = qif_piece_count(text.size() - start, std::thread::hardware_concurrency());
   return parse_body(ImportText(std::move(text)), start, order, pieces);

@@ -163,6 +163,30 @@ TEST(QifParse, WarnsOfAmountsRoundedToHundredths) {
                              }));
 }
 
+// A classic Mac file (lines ended by a lone CR) once read as one line: no records at all.
+TEST(QifParse, EndsLinesAtLfCrLfAndALoneCr) {
+  const std::string lf =
+      "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/5/24\nT-12.50\nPCafe\nSFood\n$-10\nSFuel\n$-2.50\n^\n"
+      "D1/6/24\nT100\nL[Savings]\n^\n!Type:Cat\nNFood\nE\n^\n!Type:Invst\nD1/7/24\nNBuy\n^\n";
+  auto with_ends = [&](std::string_view end) {
+    std::string text;
+    for (char c : lf) {
+      if (c == '\n')
+        text.append(end);
+      else
+        text.push_back(c);
+    }
+    return text;
+  };
+  ParsedTexts expected = parsed_texts(parse(lf));
+  ASSERT_EQ(expected.rows.size(), 2u);
+  ASSERT_EQ(expected.unsupported, 1u);
+  for (const std::string& text : {with_ends("\r\n"), with_ends("\r"), with_ends("\r\r\n")}) {
+    EXPECT_EQ(parsed_texts(parse(text)), expected) << text;
+    for (unsigned pieces : {2u, 4u}) EXPECT_EQ(parsed_texts(parse_qif_in_pieces(text, 0, pieces)), expected) << pieces;
+  }
+}
+
 // A file of millions of empty records once kept a warning each: gigabytes for a file of megabytes.
 TEST(QifParse, KeepsTheFirstWarningsAndCountsTheRestByKind) {
   std::string loose;

@@ -8,10 +8,13 @@ import { saveTransaction } from "../core/transactions";
 import { installUndo } from "../core/undoLog";
 import { ensureBalanceSnapshots } from "../core/snapshots";
 import { ensureCategoryPath, listCategories } from "../core/categories";
+import { loadHoldings } from "../investments/holdings";
 import { ensureSecurity } from "../investments/securities";
 import { commitImportPreview } from "./commitImport";
 import { nothingNew } from "./emptyImport";
+import { fixtureText } from "./importFixtures";
 import { previewImport } from "./importPreview";
+import { ofxToParsedImport } from "./ofxReader";
 import { qifToParsedImport } from "./qifReader";
 import { newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
@@ -121,6 +124,18 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
       { name: "Imported", type: "checking", amount: -500 },
       { name: "Imported investments", type: "investment", amount: -1204200 },
     ]);
+  });
+
+  it("values shares transferred in at the prices the statement gives, the position's being the latest", async () => {
+    const db = await openDb(await open());
+    await importInto(db, ofxToParsedImport(fixtureText("401k.ofx")));
+    const holdings = await loadHoldings(db);
+    expect(holdings.map((h) => [h.qty, h.cost, h.price, h.value, h.gain])).toEqual([
+      [6.801, 19869, 29.214855, 19869, 0],
+      [2, 56000, 281.3371623586104, 56267, 267],
+    ]);
+    const onTheDay = await loadHoldings(db, undefined, "2024-01-10");
+    expect(onTheDay.map((h) => [h.price, h.value])).toEqual([[29.214856, 19869]]);
   });
 
   it("skips what the user left out, writes a kept duplicate without its fingerprint and bank id", async () => {

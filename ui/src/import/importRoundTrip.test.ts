@@ -51,7 +51,7 @@ async function books(open: () => Promise<import("../core/dbDriver").DbDriver>): 
   return db;
 }
 
-const fixtures = ["books.qif", "bank.ofx", "bank-xml.ofx", "brokerage.qfx", "twice.ofx", "yen.ofx", "comma.csv", "semicolon.csv", "debit-credit.csv", "card-noheader.tsv"];
+const fixtures = ["books.qif", "bank.ofx", "bank-xml.ofx", "brokerage.qfx", "401k.ofx", "twice.ofx", "yen.ofx", "comma.csv", "semicolon.csv", "debit-credit.csv", "card-noheader.tsv"];
 
 describe.each(driverFactories)("import files on the $name road", ({ open }) => {
   it.each(fixtures)("%s: one undo step back to the books as they were; read again, nothing is new", async (name) => {

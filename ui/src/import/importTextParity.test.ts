@@ -1,5 +1,5 @@
-// The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, the white
-// space at a field's ends, dates before the year 100, amounts beyond what a page number holds
+// The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, lines ended by a
+// lone CR, the white space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, digits past the hundredths, UTF-16 files, more unusable
 // records than the warnings keep, lines longer than the readers keep, sections they do not read,
 // and split entries whose lines do not add up to their totals. Each file is imported by the host's
@@ -55,6 +55,9 @@ const roundedAmounts = new TextEncoder().encode(
   "!Type:Bank\nD1/5/24\nT-12.345\nPAcme\n^\nD1/6/24\nT-12.3400\nPZeros\n^\nD1/7/24\nT-10.008\nPSplit\nSFood\n$-4.9999\nSFuel\n$-5.0041\n^\nD1/8/24\nT(1,2,3.456)\n^\n",
 );
 
+/** The file with every line ended by a lone CR, as classic Mac programs wrote them. */
+const classicMac = (bytes: Uint8Array) => new TextEncoder().encode(new TextDecoder().decode(bytes).replace(/\r?\n/g, "\r"));
+
 /** Each file, with the balances its accounts must end with where they are known. */
 const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
@@ -65,6 +68,11 @@ const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a file with one unusable record more than warnings are kept", oneRecordMore],
   ["a file with a line longer than the readers keep and a record without a date", overlongLine],
   ["a file with sections the readers do not read", unreadSections],
+  ["a file whose lines end with a lone CR", classicMac(fixture("text-edges.qif"))],
+  ["a file of split entries whose lines end with a lone CR", classicMac(splitTotals), [
+    { name: "Imported", balance: -12000 },
+    { name: "Savings", balance: 750 },
+  ]],
   ["a file of amounts with more decimals than hundredths", roundedAmounts, [{ name: "Imported", balance: -1235 - 1234 - 1001 - 12346 }]],
   // The totals the file gives: the entry whose total cannot be read is left out.
   ["a file of split entries whose lines fall short of their totals, or that give none", splitTotals, [

@@ -35,6 +35,8 @@ describe("parseOfxTree", () => {
     expect(depth).toBe(1 << 18);
     expect(() => ofxToParsedImport(deep)).toThrow("Not an OFX/QFX file");
     expect(parseOfxTree("<A></A".repeat(1 << 17)).children).toHaveLength(1);
+    expect(parseOfxTree("<A><![CDATA[x]]>".repeat(1 << 17)).children).toHaveLength(1 << 17);
+    expect(parseOfxTree(`<S>${"<A><![CDATA[x</S>".repeat(1 << 17)}]]>`).children).toHaveLength(1 << 17);
   });
 });
 
@@ -72,7 +74,10 @@ describe("ofxToParsedImport", () => {
   it("reads an investment statement of a QFX: entries, positions, securities and their prices", () => {
     const parsed = ofxToParsedImport(fixtureText("brokerage.qfx"));
     expect(parsed.securities).toEqual([{ name: "Acme Corp & Sons", symbol: "ACME" }, { name: "Total Market Fund", symbol: "TMF" }]);
-    expect(parsed.prices).toEqual([{ security: "Acme Corp & Sons", date: "2024-03-01", price: 56 }]);
+    expect(parsed.prices).toEqual([
+      { security: "Acme Corp & Sons", date: "2024-03-01", price: 56 },
+      { security: "Total Market Fund", date: "2024-03-01", price: 25 },
+    ]);
     const [account] = parsed.accounts;
     expect(account).toMatchObject({ name: "Brokerage \u20268765", type: "investment", currency: "USD", externalId: "X99-8765" });
     expect(account.balance).toBeUndefined();
@@ -93,6 +98,20 @@ describe("ofxToParsedImport", () => {
       "Split of Total Market Fund on 2024-02-26 has no usable ratio; read as 1",
       "Unsupported investment transaction MARGININTEREST",
       "Skipped BUYMF: Bad DTTRADE",
+    ]);
+  });
+
+  it("takes the prices a 401(k) statement gives its positions and transfers, and a negative security price as its size", () => {
+    const parsed = ofxToParsedImport(fixtureText("401k.ofx"));
+    expect(parsed.prices).toEqual([
+      { security: "Foo Index Fund", date: "2024-01-31", price: 281.3371623586104 },
+      { security: "Bar Target 2045 Fund", date: "2024-01-10", price: 29.214856 },
+      { security: "Bar Target 2045 Fund", date: "2024-01-31", price: 29.214855 },
+    ]);
+    expect(parsed.warnings).toEqual(['Negative unit price "-281.3371623586104" on 2024-01-31 (Foo Index Fund) read as 281.3371623586104']);
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.security, i.qty, i.price, i.amount])).toEqual([
+      ["shrsin", "Bar Target 2045 Fund", 6.801, 29.214856, 19869],
+      ["buy", "Foo Index Fund", 2, 280, 56000],
     ]);
   });
 
@@ -121,8 +140,26 @@ describe("ofxToParsedImport", () => {
         { date: "2013-06-19", amount: -450, fitid: "5282", payee: "Fish & Chips <Bar> &amp; Grill Pty" },
       ]);
     }
-    const unended = ofxToParsedImport(statement("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop <![CDATA[Cafe <MEMO>Lunch</STMTTRN>"));
-    expect(unended.accounts[0].txns).toEqual([{ date: "2024-01-05", amount: -100, payee: "Shop", memo: "Lunch" }]);
+  });
+
+  const entry = (day: number, name: string, end = "") => `<STMTTRN><DTPOSTED>2024010${day}<TRNAMT>-${day}<FITID>F${day}<NAME>${name}${end}</STMTTRN>\n`;
+  const never = (what: string) => `A CDATA section in NAME of ${what} never ends: read up to the next tag`;
+  it.each<[string, string, string[], string[]]>([
+    ["SGML, with a later section that ends", entry(1, "<![CDATA[Broken payee") + entry(2, "Plain") + entry(3, "<![CDATA[Fine]]>") + entry(4, "Last"),
+      ["Broken payee", "Plain", "Fine", "Last"], [never("2024-01-01 (Broken payee)")]],
+    ["XML, ended at the element's end", entry(1, "<![CDATA[Broken payee", "</NAME>") + entry(2, "Plain", "</NAME>") + entry(3, "<![CDATA[Fine]]>", "</NAME>") + entry(4, "Last", "</NAME>"),
+      ["Broken payee", "Plain", "Fine", "Last"], [never("2024-01-01 (Broken payee)")]],
+    ["a later ]]> outside any section", entry(1, "<![CDATA[Broken payee") + entry(2, "Plain ]]&gt;") + entry(3, "x ]]> y"),
+      ["Broken payee", "Plain ]]>", "x ]]> y"], [never("2024-01-01 (Broken payee)")]],
+    ["no ]]> after it, and text before it", entry(1, "Shop <![CDATA[Cafe") + entry(2, "Plain"), ["Shop Cafe", "Plain"], [never("2024-01-01 (Shop Cafe)")]],
+    ["two unclosed in a row", entry(1, "<![CDATA[One") + entry(2, "<![CDATA[Two") + entry(3, "<![CDATA[Three]]>"),
+      ["One", "Two", "Three"], [never("2024-01-01 (One)"), never("2024-01-02 (Two)")]],
+    ["markup inside a section that ends", entry(1, "<![CDATA[Fish <b>&</b> Chips]]>") + entry(2, "Plain"), ["Fish <b>&</b> Chips", "Plain"], []],
+  ])("never lets an unclosed CDATA section take the entries after it: %s", (_, entries, payees, warnings) => {
+    const parsed = ofxToParsedImport(statement(entries));
+    expect(parsed.accounts[0].txns.map((t) => t.payee)).toEqual(payees);
+    expect(parsed.accounts[0].txns.map((t) => t.fitid)).toEqual(payees.map((_, i) => `F${i + 1}`));
+    expect(parsed.warnings).toEqual(warnings);
   });
 
   const trade = (tag: string, fields: string, cur = "USD") =>
@@ -145,6 +182,11 @@ describe("ofxToParsedImport", () => {
     ["a transfer out without a TOTAL stays 0", "TRANSFER", "<UNITS>5<TFERACTION>OUT<UNITPRICE>44", { action: "shrsout", amount: 0 }, []],
     ["a negative unit price is read as its size, and said", "SELLSTOCK", "<UNITS>-2<UNITPRICE>-1511.65<TOTAL>3023.30", { action: "sell", price: 1511.65, amount: 302330 }, [negative("-1511.65", "1511.65")]],
     ["a negative unit price of a transfer in without a TOTAL", "TRANSFER", "<UNITS>25<TFERACTION>IN<UNITPRICE>-44", { action: "shrsin", price: 44, amount: 110000 }, [negative("-44", "44")]],
+    ["an income without a TOTAL is 0, and said", "INCOME", "<INCOMETYPE>DIV", { action: "div", amount: 0 }, ["Dividend ACME on 2024-01-05: no total, so its amount is 0.00"]],
+    ["a return of capital without a TOTAL is 0, and said", "RETOFCAP", "", { action: "retcap", amount: 0 }, ["Return of capital ACME on 2024-01-05: no total, so its amount is 0.00"]],
+    ["an income with a TOTAL", "INCOME", "<INCOMETYPE>DIV<TOTAL>12.5", { action: "div", amount: 1250 }, []],
+    ["a unit price no share can be worth is left out, and said", "BUYSTOCK", `<UNITS>1<UNITPRICE>1${"0".repeat(308)}<TOTAL>100`, { action: "buy", amount: 10000 },
+      [`Unit price "1${"0".repeat(39)}\u2026" on 2024-01-05 (ACME) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`]],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);

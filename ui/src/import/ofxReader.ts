@@ -7,9 +7,9 @@ import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
 import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
-import { balanceName, EntryAmounts, entryName } from "./importAmount";
+import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
-import { type OfxNode, ofxAll, ofxFirst, ofxText, parseOfxTree } from "./ofxTree";
+import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, parseOfxTree } from "./ofxTree";
 import {
   newParsedAccount,
   newParsedImport,
@@ -48,9 +48,17 @@ function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, num
   return newParsedAccount({ ...fields, ...(currency && { currency }), ...(number && { externalId: number }) });
 }
 
+/** Warns, naming the record, of a CDATA section in it that never ended and was read up to the next tag. */
+function warnUnclosedCdata(node: OfxNode, record: () => string, warnings: ImportWarnings): void {
+  const unclosed = ofxUnclosedCdata(node);
+  if (unclosed) warnings.add("other", () => `A CDATA section in ${unclosed.tag} of ${record()} never ends: read up to the next tag`);
+}
+
 function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean, warnings: ImportWarnings): ParsedTxn {
   const posted = date(node, "DTPOSTED");
-  const amounts = new EntryAmounts(() => entryName(posted, ofxText(node, "NAME")), warnings, currency);
+  const name = () => entryName(posted, ofxText(node, "NAME"));
+  warnUnclosedCdata(node, name, warnings);
+  const amounts = new EntryAmounts(name, warnings, currency);
   const txn: ParsedTxn = { date: posted, amount: amounts.read(ofxText(node, "TRNAMT")) };
   const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
   if (withNum) fields.push(["num", "CHECKNUM"]);
@@ -65,6 +73,8 @@ class OfxReading {
   readonly out = newParsedImport("ofx");
   private readonly securities = new Map<string, ParsedSecurity>();
   private readonly warnings = new ImportWarnings(this.out.warnings);
+  /** Where each security's price of a day stands in the file's prices: a later one of that day replaces it. */
+  private readonly priceAt = new Map<string, number>();
 
   constructor(private readonly root: OfxNode) {}
 
@@ -101,11 +111,29 @@ class OfxReading {
     const key = ofxText(node, "UNIQUEID") ?? "";
     const symbol = ofxText(node, "TICKER");
     const security: ParsedSecurity = { name: ofxText(node, "SECNAME") ?? symbol ?? key, ...(symbol !== undefined && { symbol }) };
+    warnUnclosedCdata(node, () => `the security ${quotedText(security.name)}`, this.warnings);
     this.out.securities.push(security);
     this.securities.set(key, security);
-    const price = parseNumber(ofxText(node, "UNITPRICE"));
-    const asOf = parseDate(ofxText(node, "DTASOF") ?? "", "YMD");
-    if (price !== null && price !== 0 && asOf !== null) this.out.prices.push({ security: security.name, date: asOf, price });
+    this.filePrice(security.name, ofxText(node, "DTASOF"), ofxText(node, "UNITPRICE"));
+  }
+
+  /** The price the file gives a security on a date (its SECINFO's, a position's), read as a trade's price is; none when 0. */
+  private filePrice(security: string, dateText: string | undefined, priceText: string | undefined): void {
+    const date = parseDate(dateText ?? "", "YMD");
+    if (date === null || priceText === undefined) return;
+    this.keepPrice(security, date, unitPrice(priceText, () => entryName(date, security), this.warnings));
+  }
+
+  private keepPrice(security: string, date: string, price: number | null): void {
+    if (price === null || price === 0) return;
+    const key = `${security}\u0000${date}`;
+    const at = this.priceAt.get(key);
+    if (at === undefined) {
+      this.priceAt.set(key, this.out.prices.length);
+      this.out.prices.push({ security, date, price });
+    } else {
+      this.out.prices[at].price = price;
+    }
   }
 
   private investmentStatement(statement: OfxNode): ParsedAccount {
@@ -133,6 +161,7 @@ class OfxReading {
           const key = ofxText(position, "UNIQUEID");
           const security = key === undefined ? undefined : this.securities.get(key);
           const units = parseNumber(ofxText(position, "UNITS")) ?? 0;
+          if (key !== undefined) this.filePrice(security?.name ?? key, ofxText(position, "DTPRICEASOF"), ofxText(position, "UNITPRICE"));
           return {
             security: security?.name ?? key ?? "?",
             ...(security?.symbol !== undefined && { symbol: security.symbol }),
@@ -148,6 +177,7 @@ class OfxReading {
     const security = this.securities.get(key) ?? { name: key };
     const traded = date(node, "DTTRADE");
     const entryText = () => entryName(traded, security.name);
+    warnUnclosedCdata(node, entryText, this.warnings);
     const amounts = new EntryAmounts(entryText, this.warnings, currency);
     const total = ofxText(node, "TOTAL");
     const entry: Omit<ParsedInv, "action"> = {
@@ -160,7 +190,7 @@ class OfxReading {
     const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings);
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;
@@ -183,7 +213,11 @@ class OfxReading {
     else if (tag === "SPLIT") {
       const part = (name: string) => parseNumber(ofxText(node, name)) ?? 1;
       push("split", { qty: usableSplitRatio(part("NUMERATOR") / part("DENOMINATOR"), entry.security, entry.date, this.out.warnings), amount: 0 });
-    } else if (tag === "TRANSFER") push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
+    } else if (tag === "TRANSFER") {
+      push(ofxText(node, "TFERACTION") === "OUT" ? "shrsout" : "shrsin", shares);
+      // The shares moved at the security's price of that day: no trade price values them.
+      this.keepPrice(security.name, traded, price);
+    }
     else this.warnings.add("other", () => `Unsupported investment transaction ${tag}`);
   }
 }

@@ -8,6 +8,8 @@ export interface OfxNode {
   children: OfxNode[];
   /** The element's value; only value elements have one. */
   text?: string;
+  /** A CDATA section in the value never ended: the value stops at the next tag. */
+  unclosedCdata?: true;
 }
 
 const entities: readonly [RegExp, string][] = [
@@ -32,32 +34,89 @@ function isNameChar(code: number): boolean {
 const cdataOpen = "<![CDATA[";
 const cdataClose = "]]>";
 
+/** The first place of a text at or after a position, searched for again only once the position passes it: a forward scan finds each in linear time. */
+class NextFind {
+  private found: number | undefined;
+
+  constructor(
+    private readonly text: string,
+    private readonly needle: string,
+  ) {}
+
+  /** The first place at or after `pos`, or -1. */
+  from(pos: number): number {
+    if (this.found === undefined || (this.found >= 0 && this.found < pos)) this.found = this.text.indexOf(this.needle, pos);
+    return this.found;
+  }
+}
+
 /**
  * The value after a tag, up to the next tag: its text with the entities read, and the content of
  * each CDATA section in it as it stands (banks write payees and memos in them, in SGML and XML
- * alike). A CDATA section that never ends is none: the value stops before it.
+ * alike, markup included). A CDATA section is unclosed when no "]]>" follows it, or when another
+ * section opens, or an element still open (its own included) closes, before its "]]>": it then
+ * ends at the next tag, so that it never takes the entries after it.
  */
 class ValueScanner {
-  /** The first "]]>" at or after the last place looked from, or -1 when there is none: never searched for twice. */
-  private cdataEnd: number | undefined;
+  private readonly cdataEnds: NextFind;
+  private readonly cdataStarts: NextFind;
+  private readonly closingTags: NextFind;
 
-  constructor(private readonly text: string) {}
+  constructor(
+    private readonly text: string,
+    private readonly isOpen: (tag: string) => boolean,
+  ) {
+    this.cdataEnds = new NextFind(text, cdataClose);
+    this.cdataStarts = new NextFind(text, cdataOpen);
+    this.closingTags = new NextFind(text, "</");
+  }
 
-  /** The value from `from` on and where it stops: at the next "<" that opens no CDATA section, or at the end. */
-  read(from: number): { value: string; stop: number } {
+  /** The value of the element `tag` from `from` on and where it stops: at the next "<" that opens no CDATA section, or at the end. */
+  read(from: number, tag: string): { value: string; stop: number; unclosed: boolean } {
     const text = this.text;
     let value = "";
+    let unclosed = false;
     for (let pos = from; ; ) {
       const next = text.indexOf("<", pos);
       const stop = next < 0 ? text.length : next;
       value += unescape(text.slice(pos, stop));
-      if (next < 0 || !text.startsWith(cdataOpen, next)) return { value, stop };
+      if (next < 0 || !text.startsWith(cdataOpen, next)) return { value, stop, unclosed };
       const content = next + cdataOpen.length;
-      if (this.cdataEnd === undefined || (this.cdataEnd >= 0 && this.cdataEnd < content)) this.cdataEnd = text.indexOf(cdataClose, content);
-      if (this.cdataEnd < 0) return { value, stop };
-      value += text.slice(content, this.cdataEnd);
-      pos = this.cdataEnd + cdataClose.length;
+      const end = this.closeOf(content, tag);
+      if (end < 0) {
+        unclosed = true;
+        pos = this.nextTag(content);
+        value += text.slice(content, pos);
+      } else {
+        value += text.slice(content, end);
+        pos = end + cdataClose.length;
+      }
     }
+  }
+
+  /** Where the section whose content starts at `content` ends, or -1 when it is unclosed. */
+  private closeOf(content: number, tag: string): number {
+    const text = this.text;
+    const end = this.cdataEnds.from(content);
+    const start = this.cdataStarts.from(content);
+    if (end < 0 || (start >= 0 && start < end)) return -1;
+    for (let at = this.closingTags.from(content); at >= 0 && at < end; at = this.closingTags.from(at + 2)) {
+      let name = at + 2;
+      while (name < end && isNameChar(text.charCodeAt(name))) name++;
+      const closed = text.slice(at + 2, name).toUpperCase();
+      if (closed !== "" && (closed === tag || this.isOpen(closed))) return -1;
+    }
+    return end;
+  }
+
+  /** The next tag, or CDATA section, at or after `from`; the end of the text when there is none. */
+  private nextTag(from: number): number {
+    const text = this.text;
+    for (let at = text.indexOf("<", from); at >= 0; at = text.indexOf("<", at + 1)) {
+      const name = text.charCodeAt(at + 1) === 47 ? at + 2 : at + 1;
+      if (isNameChar(text.charCodeAt(name)) || text.startsWith(cdataOpen, at)) return at;
+    }
+    return text.length;
   }
 }
 
@@ -71,7 +130,7 @@ export function parseOfxTree(text: string): OfxNode {
   let pos = ofx < 0 ? 0 : ofx;
   // The first ">" at or after the last place looked from: never searched for twice.
   let nextClose = -1;
-  const values = new ValueScanner(text);
+  const values = new ValueScanner(text, (tag) => (places.get(tag)?.length ?? 0) > 0);
   for (;;) {
     const open = text.indexOf("<", pos);
     if (open < 0) break;
@@ -87,12 +146,13 @@ export function parseOfxTree(text: string): OfxNode {
     if (nextClose < end) nextClose = text.indexOf(">", end);
     if (nextClose < 0) break;
     const tag = text.slice(nameStart, end).toUpperCase();
-    const { value: raw, stop: valueStop } = values.read(nextClose + 1);
+    const { value: raw, stop: valueStop, unclosed } = values.read(nextClose + 1, tag);
     if (closing) {
       const at = places.get(tag)?.at(-1);
       while (at !== undefined && stack.length > at) places.get(stack.pop()!.tag)!.pop();
     } else {
       const node: OfxNode = { tag, children: [] };
+      if (unclosed) node.unclosedCdata = true;
       stack[stack.length - 1].children.push(node);
       const value = raw.trim();
       if (value !== "") {
@@ -149,4 +209,11 @@ export function ofxFirst(node: OfxNode | undefined, tag: string): OfxNode | unde
 /** The value of the first descendant with the tag. */
 export function ofxText(node: OfxNode | undefined, tag: string): string | undefined {
   return ofxFirst(node, tag)?.text;
+}
+
+/** The first descendant whose value holds a CDATA section that never ended. */
+export function ofxUnclosedCdata(node: OfxNode): OfxNode | undefined {
+  let found: OfxNode | undefined;
+  walk(node, (n) => (n.unclosedCdata ? ((found = n), true) : false));
+  return found;
 }

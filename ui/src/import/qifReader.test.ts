@@ -71,6 +71,14 @@ describe("qifToParsedImport: accounts", () => {
     expect([parsed.accounts, parsed.warnings]).toEqual([[], []]);
   });
 
+  it("leaves out a price no share can be worth, with a warning", () => {
+    const parsed = qif("!Type:Prices", `"VTI",1${"0".repeat(308)},"1/15/24"`, '"VTI",250.5,"1/16/24"', "^");
+    expect(parsed.prices).toEqual([{ security: "VTI", price: 250.5, date: "2024-01-16" }]);
+    expect(parsed.warnings).toEqual([
+      `Unit price "1${"0".repeat(39)}\u2026" on 2024-01-15 (VTI) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`,
+    ]);
+  });
+
   // The host's QIF road counts them alike (qif_parse_test.cpp).
   it("counts the records of sections it does not read by the header that opened them, after its other warnings", () => {
     const parsed = qif(
@@ -221,10 +229,29 @@ describe("qifToParsedImport: investment entries", () => {
     ["a buy without a price", ["D2/14'2020", "NBuy", "YAAPL", "Q5"], 0,
       "Buy AAPL on 2020-02-14: no total, and no shares and price to work one out from, so its amount is 0.00"],
     ["a buy of a negative price", ["D2/14'2020", "NBuy", "YAAPL", "I-10", "Q5"], 5000, 'Negative unit price "-10" on 2020-02-14 (AAPL) read as 10'],
+    ["a sale of negative shares", ["D2/14'2020", "NSell", "YAAPL", "I12", "Q-3"], 3600, 'Negative shares "-3" on 2020-02-14 (AAPL) read as 3'],
+    ["a buy of negative shares", ["D2/14'2020", "NBuy", "YAAPL", "I12", "Q-3"], 3600, 'Negative shares "-3" on 2020-02-14 (AAPL) read as 3'],
+    ["shares moved in, negative", ["D2/14'2020", "NShrsIn", "YAAPL", "I10", "Q-5"], 5000, 'Negative shares "-5" on 2020-02-14 (AAPL) read as 5'],
   ])("works out the amount of %s that gives no total as a trade typed by hand", (_, lines, amount, warning) => {
     const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", ...lines, "^");
     expect(parsed.accounts[0].inv.map((i) => i.amount)).toEqual([amount]);
     expect(parsed.warnings).toEqual(warning ? [warning] : []);
+  });
+
+  it("sells the size of negative shares and moves the cash of a SellX the right way", () => {
+    const parsed = qif("!Account", "NNegBroker", "TInvst", "^", "!Type:Invst",
+      "D1/2/24", "NBuy", "YACME", "Q10", "I10", "T100", "^",
+      "D1/3/24", "NSell", "YACME", "Q-3", "I12", "^",
+      "D1/4/24", "NSellX", "YACME", "Q-2", "I12", "L[Checking]", "^",
+      "D1/5/24", "NShrsOut", "YACME", "Q-1", "^");
+    const [account] = parsed.accounts;
+    expect(account.inv.map((i) => [i.action, i.qty, i.amount])).toEqual([["buy", 10, 10000], ["sell", 3, 3600], ["sell", 2, 2400], ["shrsout", 1, 0]]);
+    expect(account.txns.map((t) => [t.amount, t.transfer])).toEqual([[-2400, "Checking"]]);
+    expect(parsed.warnings).toEqual([
+      'Negative shares "-3" on 2024-01-03 (ACME) read as 3',
+      'Negative shares "-2" on 2024-01-04 (ACME) read as 2',
+      'Negative shares "-1" on 2024-01-05 (ACME) read as 1',
+    ]);
   });
 
   it("moves the worked-out amount of a BuyX without a total from the other account", () => {
@@ -254,6 +281,17 @@ describe("qifToParsedImport: investment entries", () => {
       ["div", 500, "Income:Dividends"],
       ["div", 100, "Income:Interest"],
       ["reinv", 700, "Income:Capital Gains Distrib"],
+    ]);
+  });
+
+  it("warns of income and a return of capital that give no total", () => {
+    const parsed = qif("!Type:Invst", "D1/3/24", "NDiv", "YACME", "^", "D1/4/24", "NDiv", "^", "D1/5/24", "NIntIncX", "YBond", "L[Checking]", "^", "D1/6/24", "NRtrnCap", "YACME", "^", "D1/7/24", "NDiv", "YACME", "T0", "^");
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.amount])).toEqual([["div", 0], ["div", 0], ["retcap", 0], ["div", 0]]);
+    expect(parsed.warnings).toEqual([
+      "Dividend ACME on 2024-01-03: no total, so its amount is 0.00",
+      "Dividend on 2024-01-04: no total, so its amount is 0.00",
+      "Dividend Bond on 2024-01-05: no total, so its amount is 0.00",
+      "Return of capital ACME on 2024-01-06: no total, so its amount is 0.00",
     ]);
   });
 

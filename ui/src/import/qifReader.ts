@@ -16,6 +16,7 @@ import { importedInvestmentsName, newParsedAccount, newParsedImport, type Parsed
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
+import { tradeShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
@@ -48,6 +49,9 @@ const reinvestCategories: Readonly<Record<string, string>> = {
   reinvsh: "Income:Capital Gains Distrib",
   reinvmd: "Income:Capital Gains Distrib",
 };
+
+/** Actions whose Q is shares bought, sold or moved (a split's is its ratio). */
+const movesShares = (action: string) => ["buy", "sell", "shrsin", "shrsout"].includes(action) || action.startsWith("reinv");
 
 export interface QifCategoryParts {
   category?: string;
@@ -212,10 +216,12 @@ class QifReading {
   private price(line: string): void {
     const parts = priceParts(line);
     if (!parts) return;
-    const price = Number(parts.price);
     const date = parseDate(parts.date, this.dateOrder);
     // "1.2.3" is digits and points but no number.
-    if (date !== null && Number.isFinite(price)) this.out.prices.push({ security: parts.security.trim(), price, date });
+    if (date === null || !Number.isFinite(Number(parts.price))) return;
+    const security = parts.security.trim();
+    const price = unitPrice(parts.price, () => entryName(date, security), this.warnings);
+    if (price !== null) this.out.prices.push({ security, price, date });
   }
 
   private endRecord(): void {
@@ -298,7 +304,7 @@ class QifReading {
     const amounts = new EntryAmounts(entryText, this.warnings);
     const total = Math.abs(amounts.read(amountText));
     const fee = Math.abs(amounts.read(fields.get("O")));
-    const qty = parseNumber(fields.get("Q"));
+    const qty = movesShares(action) ? tradeShares(fields.get("Q"), entryText, this.warnings) : parseNumber(fields.get("Q"));
     const price = unitPrice(fields.get("I"), entryText, this.warnings);
     const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
@@ -367,7 +373,8 @@ class QifReading {
 export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
   const reading = new QifReading(dateOrder);
   const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
-  for (const raw of body.split("\n")) {
+  // LF, CR LF, or the lone CR of classic Mac files; a file of LF alone is cut the quicker way.
+  for (const raw of body.includes("\r") ? body.split(/\r\n?|\n/) : body.split("\n")) {
     const line = raw.trimEnd();
     if (line !== "") reading.line(line);
   }

@@ -1,15 +1,24 @@
-// The unit price of an investment record. A price is never below 0: a negative one (a broker's
-// file may sign it as the cash moves) is read as its size, and a warning naming the entry says so.
+// The unit price of an investment record, or a price a file gives a security. A price is never below
+// 0: a negative one (a broker's file may sign it as the cash moves) is read as its size, and a
+// warning naming the entry says so. A price at which one share would be worth more than the largest
+// amount the books keep is no price: it is left out, with a warning.
 
-import { parseNumber } from "../core/money";
+import { largestAmount, parseNumber } from "../core/money";
 import { plainDecimal } from "../core/plainDecimal";
+import { keepsValue } from "../investments/priceLimit";
 import { quotedText } from "./importAmount";
 import type { ImportWarnings } from "./importWarnings";
 
-/** The price of the text, null when it gives none. */
-export function unitPrice(text: string | undefined, entry: () => string, warnings: ImportWarnings): number | null {
-  const price = parseNumber(text);
-  if (price === null || price >= 0) return price;
-  warnings.add("amount", () => `Negative unit price "${quotedText((text ?? "").trim())}" on ${entry()} read as ${plainDecimal(-price)}`);
-  return -price;
+/** The price of the text, null when it gives none or one too large to keep. */
+export function unitPrice(text: string | undefined, entry: () => string, warnings: ImportWarnings, currency = "USD"): number | null {
+  const read = parseNumber(text);
+  if (read === null) return null;
+  const written = () => quotedText((text ?? "").trim());
+  if (!keepsValue(read, 1, currency)) {
+    warnings.add("amount", () => `Unit price "${written()}" on ${entry()} left out: one share would be worth more than the largest amount kept (${largestAmount(currency)})`);
+    return null;
+  }
+  if (read >= 0) return read;
+  warnings.add("amount", () => `Negative unit price "${written()}" on ${entry()} read as ${plainDecimal(-read)}`);
+  return -read;
 }

@@ -59,6 +59,16 @@ async function replayAccounts(db: Db, accountId: number | undefined, asOf: strin
   );
 }
 
+/**
+ * Shares at a price, in minor units; null when they are worth more than an amount kept exactly (a
+ * price stored before such prices were refused, or a trade's): such a price values nothing, so that
+ * no figure shows "∞".
+ */
+function keptValue(qty: number, price: number, currency: string): number | null {
+  const value = productToMinor(qty, price, currency);
+  return Number.isSafeInteger(value) ? value : null;
+}
+
 function holdingsOf(replayed: readonly AccountLots[], prices: ReadonlyMap<number, number>): Holding[] {
   const holdings: Holding[] = [];
   for (const { accountId, currency, lots: result } of replayed) {
@@ -66,8 +76,9 @@ function holdingsOf(replayed: readonly AccountLots[], prices: ReadonlyMap<number
       if (lots.length === 0) continue;
       const qty = roundShares(lots.reduce((s, l) => s + l.qty, 0));
       const cost = lots.reduce((s, l) => s + l.cost, 0);
-      const price = prices.get(securityId) ?? 0;
-      const value = productToMinor(qty, price, currency);
+      const known = prices.get(securityId) ?? 0;
+      const kept = keptValue(qty, known, currency);
+      const [price, value] = kept === null ? [0, 0] : [known, kept];
       holdings.push({ accountId, securityId, currency, qty, cost, price, value, gain: value - cost, lots });
     }
   }
@@ -119,7 +130,7 @@ export async function holdingValuesAt(db: Db, dates: readonly string[]): Promise
         while (next < entries.length && entries[next].date <= date) replay.apply(entries[next++]);
         let value = 0;
         replay.forEachOpenQty((securityId, qty) => {
-          value += productToMinor(qty, lookup(securityId, date), currency);
+          value += keptValue(qty, lookup(securityId, date), currency) ?? 0;
         });
         row[i] = value;
       }

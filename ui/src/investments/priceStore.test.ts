@@ -24,7 +24,7 @@ describe.each(driverFactories)("stored prices on the $name road", ({ open }) => 
     ]);
     expect(preview).toEqual([
       { symbol: "", securityId: null, name: null, count: 1, first: "2024-01-04", last: "2024-01-04", lastPrice: 2, replaces: 0 },
-      { symbol: "vti", securityId: security, name: "Total Market", count: 3, first: "2024-01-02", last: "2024-01-05", lastPrice: 12, replaces: 2 },
+      { symbol: "VTI", securityId: security, name: "Total Market", count: 2, first: "2024-01-02", last: "2024-01-05", lastPrice: 12, replaces: 1 },
       { symbol: "ZZZ", securityId: null, name: null, count: 1, first: "2024-01-03", last: "2024-01-03", lastPrice: 1, replaces: 0 },
     ]);
   });
@@ -48,7 +48,7 @@ describe.each(driverFactories)("stored prices on the $name road", ({ open }) => 
       ],
       { OTH: other, SKIP: null },
     );
-    expect(result).toEqual({ saved: 3, unknown: ["(no symbol)", "AAA", "ZZZ"] });
+    expect(result).toEqual({ saved: 2, unknown: ["(no symbol)", "AAA", "ZZZ"] });
     expect(await prices(db)).toEqual([
       { security_id: security, date: "2024-01-05", price: 10.5 },
       { security_id: other, date: "2024-01-05", price: 3 },
@@ -58,6 +58,23 @@ describe.each(driverFactories)("stored prices on the $name road", ({ open }) => 
     expect(await undoLabel(db)).toBe("Import prices");
     await undoLast(db);
     expect(await prices(db)).toEqual([]);
+  });
+
+  it("previews and counts one price for quotes of one security and day, whatever the case of their symbols", async () => {
+    const { db, security } = await investBooks(open);
+    await setPrice(db, security, "2024-01-04", 9);
+    const { quotes } = parsePriceCsv("Symbol,Date,Price\nvti,2024-01-05,100\nVTI,2024-01-05,101\nVti,2024-01-04,99");
+    const typed = [...quotes, { symbol: "vti", date: "2024-01-05", price: 102 }];
+    expect(await previewPrices(db, typed)).toEqual([
+      { symbol: "VTI", securityId: security, name: "Total Market", count: 2, first: "2024-01-04", last: "2024-01-05", lastPrice: 102, replaces: 1 },
+    ]);
+    expect(await importPrices(db, typed)).toEqual({ saved: 2, unknown: [] });
+    expect(await prices(db)).toEqual([
+      { security_id: security, date: "2024-01-04", price: 99 },
+      { security_id: security, date: "2024-01-05", price: 102 },
+    ]);
+    const other = await ensureSecurity(db, { name: "Other Fund" });
+    expect(await importPrices(db, [{ symbol: "abc", date: "2024-01-06", price: 1 }, { symbol: "ABC", date: "2024-01-06", price: 2 }, { symbol: "SKIP", date: "2024-01-06", price: 3 }], { ABC: other, skip: null })).toEqual({ saved: 1, unknown: [] });
   });
 
   it.each([

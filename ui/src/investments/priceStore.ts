@@ -8,12 +8,15 @@ import { toCsv } from "../core/csv";
 import { plainDecimal } from "../core/plainDecimal";
 import type { PriceQuote } from "./priceCsv";
 import { setPriceSql } from "./priceLookup";
-import { listSecurities, type SecurityRow } from "./securities";
+import { checkPriceValues } from "./priceValues";
+import { listSecurities, securityLabel, type SecurityRow } from "./securities";
 
 export interface PricePreview {
+  /** Upper case: "vti" and "VTI" are one symbol. */
   symbol: string;
   securityId: number | null;
   name: string | null;
+  /** Days priced: of several quotes for one day, one price is kept. */
   count: number;
   first: string;
   last: string;
@@ -22,18 +25,19 @@ export interface PricePreview {
   replaces: number;
 }
 
-/** Quote symbol → security id, or null to skip that symbol's quotes. */
+/** Quote symbol (in any case) → security id, or null to skip that symbol's quotes. */
 export type PriceMapping = Readonly<Record<string, number | null>>;
 
 export interface PriceImportResult {
+  /** Prices stored: one per security and day, however many quotes gave it. */
   saved: number;
   /** Symbols that found no security, sorted; the empty one as "(no symbol)". */
   unknown: string[];
 }
 
-async function securitiesBySymbol(db: Db): Promise<Map<string, SecurityRow>> {
+function securitiesBySymbol(securities: readonly SecurityRow[]): Map<string, SecurityRow> {
   const bySymbol = new Map<string, SecurityRow>();
-  for (const s of await listSecurities(db)) if (s.symbol) bySymbol.set(s.symbol.toUpperCase(), s);
+  for (const s of securities) if (s.symbol) bySymbol.set(s.symbol.toUpperCase(), s);
   return bySymbol;
 }
 
@@ -51,9 +55,9 @@ async function storedDays(db: Db, ids: readonly number[]): Promise<Set<string>> 
   return new Set((await Promise.all(blocks)).flat().map((r) => r.k));
 }
 
-/** One row per distinct symbol, sorted by symbol (the empty symbol first). */
+/** One row per distinct symbol, in any case, sorted by symbol (the empty symbol first); each day counts once. */
 export async function previewPrices(db: Db, quotes: readonly PriceQuote[]): Promise<PricePreview[]> {
-  const bySymbol = await securitiesBySymbol(db);
+  const bySymbol = securitiesBySymbol(await listSecurities(db));
   const matched = new Set<number>();
   for (const q of quotes) {
     const id = bySymbol.get(q.symbol.toUpperCase())?.id;
@@ -61,19 +65,24 @@ export async function previewPrices(db: Db, quotes: readonly PriceQuote[]): Prom
   }
   const stored = await storedDays(db, [...matched]);
   const rows = new Map<string, PricePreview>();
+  const days = new Set<string>();
   for (const q of quotes) {
-    let row = rows.get(q.symbol);
+    const symbol = q.symbol.toUpperCase();
+    let row = rows.get(symbol);
     if (!row) {
-      const security = bySymbol.get(q.symbol.toUpperCase());
-      row = { symbol: q.symbol, securityId: security?.id ?? null, name: security?.name ?? null, count: 0, first: q.date, last: q.date, lastPrice: q.price, replaces: 0 };
-      rows.set(q.symbol, row);
+      const security = bySymbol.get(symbol);
+      row = { symbol, securityId: security?.id ?? null, name: security?.name ?? null, count: 0, first: q.date, last: q.date, lastPrice: q.price, replaces: 0 };
+      rows.set(symbol, row);
     }
-    row.count++;
     if (q.date < row.first) row.first = q.date;
     if (q.date >= row.last) {
       row.last = q.date;
       row.lastPrice = q.price;
     }
+    const day = `${symbol}|${q.date}`;
+    if (days.has(day)) continue;
+    days.add(day);
+    row.count++;
     if (row.securityId !== null && stored.has(`${row.securityId}|${q.date}`)) row.replaces++;
   }
   return [...rows.values()].sort((a, b) => a.symbol.localeCompare(b.symbol));
@@ -89,7 +98,8 @@ function checkQuotes(quotes: readonly PriceQuote[]): void {
 
 /**
  * Stores the quotes in one change "Import prices" (joining a change already running): each replaces
- * the stored price of its security and day. All rows go to the file as one batch.
+ * the stored price of its security and day, and of several quotes for one security and day the
+ * last is the one stored and counted. All rows go to the file as one batch.
  */
 export function importPrices(db: Db, quotes: readonly PriceQuote[], mapping: PriceMapping = {}): Promise<PriceImportResult> {
   try {
@@ -98,18 +108,24 @@ export function importPrices(db: Db, quotes: readonly PriceQuote[], mapping: Pri
     return Promise.reject(failure);
   }
   return db.tx(async (t) => {
-    const bySymbol = await securitiesBySymbol(t);
+    const securities = await listSecurities(t);
+    const bySymbol = securitiesBySymbol(securities);
+    const chosen = new Map(Object.entries(mapping).map(([symbol, id]) => [symbol.toUpperCase(), id]));
     const unknown = new Set<string>();
-    const rows = [];
+    const days = new Map<string, { sql: string; params: [number, string, number] }>();
     for (const q of quotes) {
-      const mapped = Object.hasOwn(mapping, q.symbol);
-      if (mapped && mapping[q.symbol] === null) continue;
-      const target = mapped ? mapping[q.symbol] : bySymbol.get(q.symbol.toUpperCase())?.id;
-      if (target === undefined || target === null) unknown.add(q.symbol || "(no symbol)");
-      else rows.push({ sql: setPriceSql, params: [target, q.date, q.price] });
+      const symbol = q.symbol.toUpperCase();
+      const mapped = chosen.has(symbol);
+      if (mapped && chosen.get(symbol) === null) continue;
+      const target = mapped ? chosen.get(symbol) : bySymbol.get(symbol)?.id;
+      if (target === undefined || target === null) unknown.add(symbol || "(no symbol)");
+      else days.set(`${target}|${q.date}`, { sql: setPriceSql, params: [target, q.date, q.price] });
     }
+    const rows = [...days.values()];
+    const byId = new Map(securities.map((sec) => [sec.id, securityLabel(sec)]));
+    await checkPriceValues(t, rows.map(({ params: [securityId, , price] }) => ({ securityId, price, label: byId.get(securityId) ?? String(securityId) })));
     await t.batch(rows);
-    return { saved: rows.length, unknown: [...unknown].sort() };
+    return { saved: days.size, unknown: [...unknown].sort() };
   }, "Import prices");
 }
 
