@@ -7,9 +7,16 @@ import initSqlJs from "sql.js";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import { listAccounts } from "../core/accounts";
 import type { Db } from "../core/db";
 import { hostPipeSession } from "../core/hostPipeDriver";
+import { checkIntegrity } from "../core/integrity";
 import { openDb } from "../core/openDb";
+import { undoLast } from "../core/undo";
+import { installUndo } from "../core/undoLog";
+import { driverFactories, fileContent } from "../platform/testSupport";
+import { commitImportPreview } from "./commitImport";
+import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
 import { notQuickenMessage, QuickenFileError, quickenEncryptedMessage, readQuickenMacBytes, readQuickenMacFile } from "./quickenMac";
 import { householdStore, QuickenMacStore } from "./quickenMacFixtures";
@@ -248,6 +255,62 @@ describe("readQuickenMacBytes", () => {
     const failure = await readError(readQuickenMacBytes(await bytes()));
     expect(failure).toBeInstanceOf(QuickenFileError);
     expect((failure as Error).message).toBe(message);
+  });
+});
+
+describe.each(driverFactories)("a Quicken for Mac file's transfers on the $name road", ({ open }) => {
+  /** Transfers split on both sides, within dollars and from dollars to euros. */
+  async function splitTransfers(): Promise<Uint8Array> {
+    const s = new QuickenMacStore();
+    const checking = s.account("Checking", "CHECKING", "USD");
+    const savings = s.account("Savings", "SAVINGS", "USD");
+    const euro = s.account("Euro", "CHECKING", "EUR");
+    const food = s.category("Food", 1);
+    const bonus = s.category("Bonus", 2);
+    s.txn(checking, { entered: "2024-01-11", status: 1 }, [{ amount: -100, quickenId: 401, transfer: "402" }, { amount: -20, category: food }]);
+    s.txn(savings, { entered: "2024-01-11" }, [{ amount: 100, quickenId: 402, transfer: "401" }, { amount: 5, category: bonus }]);
+    s.txn(euro, { entered: "2024-01-12", status: 2 }, [{ amount: 3, category: bonus }, { amount: 100, quickenId: 502, transfer: "501" }]);
+    s.txn(checking, { entered: "2024-01-12" }, [{ amount: -7, category: food }, { amount: -110, quickenId: 501, transfer: "502" }]);
+    return s.bytes();
+  }
+
+  const commit = (db: Db, preview: ImportPreview) => db.tx((t) => commitImportPreview(t, preview), "Import");
+  const balances = async (db: Db) => (await listAccounts(db)).map((a) => [a.name, a.balance]);
+  const transferLines = (db: Db) =>
+    db.query(
+      `SELECT a.name AS account, s.amount, o.name AS other, l.amount AS linked, t.status FROM splits s JOIN transactions t ON t.id = s.txn_id
+       JOIN accounts a ON a.id = t.account_id JOIN accounts o ON o.id = s.transfer_account_id JOIN splits l ON l.id = s.link_split_id
+       ORDER BY a.name, s.amount`,
+    );
+
+  it("books a transfer split on both sides once, each side's lines in its own money, imported twice and again after its undo", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    const before = await fileContent(db);
+    const bytes = await splitTransfers();
+    for (const round of ["first", "after the undo"]) {
+      const parsed = await readQuickenMacBytes(bytes);
+      const preview = await previewImport(db, parsed, await matchImportAccounts(db, parsed));
+      expect(preview.accounts.flatMap((a) => a.txns.map((t) => t.status)), round).toEqual(["new", "new", "new", "new"]);
+      expect(await commit(db, preview)).toMatchObject({ transactions: 4 });
+      expect(await balances(db)).toEqual([
+        ["Checking", -23700],
+        ["Euro", 10300],
+        ["Savings", 10500],
+      ]);
+      expect(await transferLines(db)).toEqual([
+        { account: "Checking", amount: -11000, other: "Euro", linked: 10000, status: "" },
+        { account: "Checking", amount: -10000, other: "Savings", linked: 10000, status: "c" },
+        { account: "Euro", amount: 10000, other: "Checking", linked: -11000, status: "R" },
+        { account: "Savings", amount: 10000, other: "Checking", linked: -10000, status: "" },
+      ]);
+      expect(await checkIntegrity(db)).toEqual([]);
+
+      const again = await previewImport(db, await readQuickenMacBytes(bytes), await matchImportAccounts(db, parsed));
+      expect(again.accounts.flatMap((a) => a.txns.filter((t) => t.include))).toEqual([]);
+      expect(await undoLast(db)).toBe("Import");
+      expect(await fileContent(db)).toEqual(before);
+    }
   });
 });
 
