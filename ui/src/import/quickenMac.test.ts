@@ -18,7 +18,15 @@ import { driverFactories, fileContent } from "../platform/testSupport";
 import { commitImportPreview } from "./commitImport";
 import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
-import { notQuickenMessage, QuickenFileError, quickenEncryptedMessage, readQuickenMacBytes, readQuickenMacFile } from "./quickenMac";
+import {
+  damagedQuickenMessage,
+  notQuickenMessage,
+  QuickenFileError,
+  quickenEncryptedMessage,
+  readQuickenMacBytes,
+  readQuickenMacFile,
+  unreadableEntriesMessage,
+} from "./quickenMac";
 import { householdStore, QuickenMacStore } from "./quickenMacFixtures";
 import { quickenAccountType, quickenInvAction } from "./quickenMacKinds";
 import { declaredColumns } from "./quickenMacStore";
@@ -170,6 +178,16 @@ async function olderStore(): Promise<Uint8Array> {
   return s.bytes();
 }
 
+/** Files whose books cannot be read, with what the person is told, whichever road reads them. */
+const brokenStores: [string, () => Promise<Uint8Array>, string][] = [
+  ["a store without its entries table", () => householdStore({ omitTables: ["ZCASHFLOWTRANSACTIONENTRY"] }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries lack their amounts", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZAMOUNT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries lack their transactions", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZPARENT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose transactions lack their accounts", () => householdStore({ omitColumns: { ZTRANSACTION: ["ZACCOUNT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store cut short in its first page", async () => (await householdStore().store.bytes()).slice(0, 100), damagedQuickenMessage],
+  ["a store cut short halfway", async () => (await householdStore().store.bytes()).slice(0, 30_000), damagedQuickenMessage],
+];
+
 async function readError(read: Promise<unknown>): Promise<unknown> {
   return read.then(
     () => expect.unreachable("the read succeeded"),
@@ -251,6 +269,7 @@ describe("readQuickenMacBytes", () => {
     ["a store whose data tables are hidden", () => new QuickenMacStore({ omitTables: ["ZTRANSACTION"] }).bytes(), quickenEncryptedMessage],
     ["random bytes", async () => Uint8Array.from({ length: 4096 }, (_, i) => (i * 7919) % 251), quickenEncryptedMessage],
     ["another program's database", () => new QuickenMacStore({ omitTables: ["ZACCOUNT", "Z_METADATA"] }).bytes(), notQuickenMessage],
+    ...brokenStores,
   ])("refuses %s with a message for the user", async (_, bytes, message) => {
     const failure = await readError(readQuickenMacBytes(await bytes()));
     expect(failure).toBeInstanceOf(QuickenFileError);
@@ -398,6 +417,15 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     const missing = await readError(readQuickenMacFile(db, await chosen(join(folder, "Missing.quicken"))));
     expect(missing).not.toBeInstanceOf(QuickenFileError);
     expect((missing as Error).message).toBe(`No Quicken data file at ${join(folder, "Missing.quicken")}`);
+  });
+
+  it.each(brokenStores)("refuses %s in the words the browser uses, naming no copy of it", async (name, bytes, message) => {
+    const { db, chosen } = await onHost();
+    const path = await chosen(await writeStore(`${name}.quicken`, await bytes()));
+    const failure = await readError(readQuickenMacFile(db, path));
+    expect(failure).toBeInstanceOf(QuickenFileError);
+    expect((failure as Error).message).toBe(message);
+    expect(await detached(db)).toBe(true);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {

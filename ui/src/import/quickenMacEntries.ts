@@ -235,11 +235,13 @@ class EntryReading {
   }
 }
 
-/** Reads every live transaction into its account's entries, and adds the reading's warnings. */
-export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<void> {
+/** Reads every live transaction into its account's entries, and adds the reading's warnings; false when they cannot be read. */
+export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<boolean> {
   const txns = await readQuickenTxns(store, lists);
+  if (txns === null) return false;
   const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings);
   reading.pairCurrencyTransfers();
   reading.read(store.has("ZTRANSACTION", "Z_ENT") ? store.entity("InvestmentTransaction") : undefined);
   reading.warn();
+  return true;
 }
