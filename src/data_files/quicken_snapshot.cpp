@@ -25,16 +25,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUnreadable = "encrypted: file is not a readable SQLite database";
+constexpr std::string_view kDamaged = "damaged: the file is damaged or is not a Quicken for Mac data file";
 constexpr std::string_view kFolderPrefix = "sorvik-qm-";
 constexpr const char* kFolderPattern = "sorvik-qm-XXXXXX";
 constexpr const char* kSnapshotName = "snapshot.sqlite3";
 
 std::unexpected<std::string> system_error() { return std::unexpected(std::string(std::strerror(errno))); }
 
-// SQLite says "file is not a database" for random bytes and for an encrypted store alike.
-std::unexpected<std::string> copy_failure(std::string message) {
-  if (message.find("not a database") != std::string::npos || message.find("encrypted") != std::string::npos)
+// SQLite says "file is not a database" for random bytes and for an encrypted store alike. A store
+// cut short is corrupt, and SQLite then names the copy being written ("unable to open database:
+// /tmp/..."), a path the person never chose: no message names it.
+std::unexpected<std::string> copy_failure(int code, std::string message, const fs::path& target) {
+  if (code == SQLITE_CORRUPT) return std::unexpected(std::string(kDamaged));
+  if (code == SQLITE_NOTADB || message.find("not a database") != std::string::npos ||
+      message.find("encrypted") != std::string::npos)
     return std::unexpected(std::string(kUnreadable));
+  if (message.find(target.native()) != std::string::npos) return std::unexpected(std::string(sqlite3_errstr(code)));
   return std::unexpected(std::move(message));
 }
 
@@ -83,11 +89,14 @@ std::expected<void, std::string> copy_store(const fs::path& store, const fs::pat
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(sqlite_file_uri(store).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   SqliteHandle db(raw);
-  if (rc != SQLITE_OK) return copy_failure(raw ? sqlite_error(raw) : sqlite3_errstr(rc));
+  auto failure = [&](std::string message) {
+    return copy_failure(raw ? sqlite3_errcode(raw) & 0xff : rc & 0xff, std::move(message), target);
+  };
+  if (rc != SQLITE_OK) return failure(raw ? sqlite_error(raw) : sqlite3_errstr(rc));
   auto stmt = prepare_statement(db.get(), "VACUUM INTO ?1");
-  if (!stmt) return copy_failure(stmt.error());
+  if (!stmt) return failure(stmt.error());
   sqlite3_bind_text(stmt->get(), 1, target.c_str(), -1, SQLITE_STATIC);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return copy_failure(sqlite_error(db.get()));
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(db.get()));
   return {};
 }
 

@@ -22,7 +22,8 @@ struct HeldSnapshot {
 // package) into a new private folder under `temp_folder`; answers the copy's path. Failures:
 // "No Quicken data file at {}" naming the store's file when there is no regular file there,
 // "encrypted: file is not a readable SQLite database" when SQLite cannot read it as a database,
-// SQLite's or the system's message otherwise. A failure leaves nothing behind.
+// "damaged: ..." when it is one whose pages are cut short or broken, SQLite's or the system's
+// message otherwise, never naming the copy's path. A failure leaves nothing behind.
 std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const std::filesystem::path& path,
                                                                    const std::filesystem::path& temp_folder);
 

@@ -323,7 +323,7 @@ std::optional<std::int64_t> ResolvedNames::payee_id(const StagedRows& rows, cons
 
 ResolvedLine ResolvedNames::resolve_line(const StagedRows& rows, TextRef category, TextRef transfer,
                                          std::int64_t hundredths, const StagedRow& row, std::int64_t own,
-                                         int own_digits) const {
+                                         int own_digits, std::optional<std::int64_t> counter_hundredths) const {
   ResolvedLine line;
   line.amount = hundredths_in_digits(hundredths, own_digits);
   if (transfer.present()) {
@@ -331,7 +331,9 @@ ResolvedLine ResolvedNames::resolve_line(const StagedRows& rows, TextRef categor
     line.transfer_account_id = row.opening_balance ? own : transfer_ids_.at(rows.view(transfer));
     int other_digits = digits_of(line.transfer_account_id);
     // Same digits: the two sides stay exact negations of each other whatever the rounding.
-    line.counter_amount = other_digits == own_digits ? -line.amount : hundredths_in_digits(-hundredths, other_digits);
+    line.counter_amount = counter_hundredths           ? hundredths_in_digits(*counter_hundredths, other_digits)
+                          : other_digits == own_digits ? -line.amount
+                                                       : hundredths_in_digits(-hundredths, other_digits);
   } else if (category.present()) {
     line.category_id = category_ids_.at(rows.view(category));
   }
@@ -370,6 +372,7 @@ std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const Stage
   out.tag_ids_ = std::move(names.tag_ids);
   out.transfer_ids_ = std::move(names.transfer_ids);
   out.digits_ = std::move(*digits);
+  out.counter_amounts_ = &staged.counter_amounts;
   for (std::int64_t id : out.account_ids) out.own_digits_.push_back(out.digits_of(id));
   return out;
 }

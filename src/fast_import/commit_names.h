@@ -40,13 +40,17 @@ class ResolvedNames {
   void for_each_line(const StagedRows& rows, const StagedRow& row, Fn fn) const {
     std::int64_t own = account_of(row);
     int own_digits = own_digits_[row.account];
+    std::size_t index = static_cast<std::size_t>(&row - rows.list.data());
     if (row.split_count == 0) {
-      fn(std::size_t{0}, resolve_line(rows, row.category, row.transfer, row.amount, row, own, own_digits));
+      fn(std::size_t{0}, resolve_line(rows, row.category, row.transfer, row.amount, row, own, own_digits,
+                                      counter_amount(index, 0)));
       return;
     }
     std::size_t k = 0;
-    for (const StagedSplit& split : rows.splits_of(row))
-      fn(k++, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_digits));
+    for (const StagedSplit& split : rows.splits_of(row)) {
+      fn(k, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_digits, counter_amount(index, k)));
+      ++k;
+    }
   }
   // The row's tag ids, each once, in the order of its tags, into `out` (cleared first).
   void tag_ids(const StagedRows& rows, const StagedRow& row, std::vector<std::int64_t>& out) const;
@@ -55,15 +59,23 @@ class ResolvedNames {
   friend std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
                                                                  const std::vector<std::size_t>& included,
                                                                  CommitResult& result);
+  // `counter_hundredths`: what arrives in the other account, when the file gives that side.
   ResolvedLine resolve_line(const StagedRows& rows, TextRef category, TextRef transfer, std::int64_t hundredths,
-                            const StagedRow& row, std::int64_t own, int own_digits) const;
+                            const StagedRow& row, std::int64_t own, int own_digits,
+                            std::optional<std::int64_t> counter_hundredths) const;
   int digits_of(std::int64_t account_id) const;
+  std::optional<std::int64_t> counter_amount(std::size_t row, std::size_t line) const {
+    if (counter_amounts_->empty()) return std::nullopt;
+    auto it = counter_amounts_->find(transfer_line_key(row, line));
+    return it == counter_amounts_->end() ? std::nullopt : std::optional(it->second);
+  }
 
   std::vector<int> own_digits_;  // of each staged account's currency
   std::unordered_map<std::int64_t, int> digits_;  // of every account, by id
   // Keyed by the names as the staged rows hold them.
   std::unordered_map<std::string_view, std::optional<std::int64_t>> payee_ids_, category_ids_, tag_ids_;
   std::unordered_map<std::string_view, std::int64_t> transfer_ids_;
+  const std::unordered_map<std::uint64_t, std::int64_t>* counter_amounts_ = nullptr;  // the staged import's
 };
 
 // `included` holds the positions of the included rows; accounts created are counted in

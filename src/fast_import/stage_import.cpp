@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -23,17 +24,20 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUnnamedAccount = "Imported";
 constexpr std::string_view kDefaultAccountType = "checking";
 
+constexpr std::string_view kDefaultCurrency = "USD";
+
 struct ExistingAccount {
   std::int64_t id;
   std::string name;
+  std::string currency;
 };
 
 ExistingAccount read_account_row(sqlite3_stmt* stmt) {
-  return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1)};
+  return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)};
 }
 
 std::expected<std::unordered_map<std::string, ExistingAccount>, std::string> existing_accounts(sqlite3* db) {
-  auto stmt = prepare_statement(db, "SELECT id, name FROM accounts");
+  auto stmt = prepare_statement(db, "SELECT id, name, currency FROM accounts");
   if (!stmt) return std::unexpected(stmt.error());
   std::unordered_map<std::string, ExistingAccount> by_lower_name;
   int rc;
@@ -88,18 +92,35 @@ struct PendingRows {
   std::size_t head = 0;
 };
 
+// A transfer line waiting for its other side in an account of another currency.
+struct WaitingLine {
+  std::uint32_t row;
+  std::uint32_t line;  // 0 for a row without split lines
+  std::int64_t own;    // the line's amount: what arrives when the other side books the transfer
+};
+
+std::int64_t direction(std::int64_t amount) { return (amount > 0) - (amount < 0); }
+
 // Classification of the rows in file order: duplicates against each account's window, and the
-// pairing of the two sides of transfers that the file holds.
+// pairing of the two sides of transfers that the file holds. Between accounts kept in different
+// currencies the two sides have different amounts (a QIF knows no currencies): they are paired by
+// date, direction and the accounts they name, the oldest first when more than one could pair, with
+// a warning, and the booked side takes the other side's amount as what arrives there. The page's
+// preview pairs them by the same rule and in the same words.
 class Classifier {
  public:
   Classifier(StagedRows& rows, const std::vector<StageAccount>& accounts, const std::vector<std::string>& account_keys,
+             const std::unordered_map<std::string, ExistingAccount>& existing,
              std::vector<std::optional<DuplicateWindow>>& windows, const std::vector<std::uint8_t>& rule_matched,
-             const std::vector<std::uint32_t>& fingerprint_matches)
+             const std::vector<std::uint32_t>& fingerprint_matches,
+             std::unordered_map<std::uint64_t, std::int64_t>& counter_amounts)
       : rows_(rows),
         accounts_(accounts),
+        existing_(existing),
         windows_(windows),
         rule_matched_(rule_matched),
-        fingerprint_matches_(fingerprint_matches) {
+        fingerprint_matches_(fingerprint_matches),
+        counter_amounts_(counter_amounts) {
     for (const std::string& key : account_keys) own_.push_back(name_id(key));
     same_fingerprint_ = rows_.text.add("Same import fingerprint");
     same_day_ = rows_.text.add("Same date, amount and payee");
@@ -130,11 +151,20 @@ class Classifier {
   }
 
   double dedupe_ms = 0;
+  std::vector<std::string> warnings;
 
  private:
   std::uint32_t name_id(const std::string& lower) {
-    return ids_.try_emplace(lower, static_cast<std::uint32_t>(ids_.size())).first->second;
+    auto [it, added] = ids_.try_emplace(lower, static_cast<std::uint32_t>(ids_.size()));
+    if (added) {
+      // An account the books do not hold yet is made in the default currency.
+      auto found = existing_.find(lower);
+      currencies_.push_back(found == existing_.end() ? std::string(kDefaultCurrency) : found->second.currency);
+    }
+    return it->second;
   }
+
+  bool two_currencies(std::uint32_t a, std::uint32_t b) const { return currencies_[a] != currencies_[b]; }
 
   // Transfer account names repeat on many rows; each is lower-cased and numbered once.
   std::uint32_t leg_id(std::string_view name) {
@@ -143,12 +173,50 @@ class Classifier {
     return it->second;
   }
 
+  // Takes the oldest waiting line of `own` to `other` on the date in the amount's direction that
+  // `accept`s; `rivalled` tells whether another one could have been taken.
+  template <class Accept>
+  std::optional<WaitingLine> take_other_currency_line(std::uint32_t own, std::uint32_t other, PackedDate date,
+                                                      std::int64_t amount, Accept accept, bool& rivalled) {
+    auto it = waiting_.find(LegKey{own, other, date, direction(amount)});
+    if (it == waiting_.end()) return std::nullopt;
+    auto& list = it->second;
+    auto found = std::find_if(list.begin(), list.end(), accept);
+    if (found == list.end()) return std::nullopt;
+    WaitingLine taken = *found;
+    list.erase(found);
+    rivalled = std::any_of(list.begin(), list.end(), accept);
+    return taken;
+  }
+
+  // Warns once per day and pair of accounts that the order of the file decided a pairing.
+  void tell_paired_in_file_order(std::string_view account, std::string_view other, PackedDate date) {
+    std::string a = lower_text(account), b = lower_text(other);
+    if (b < a) std::swap(a, b);
+    if (!told_.insert(fmt::format("{}|{}|{}", a, b, date_text(date))).second) return;
+    warnings.push_back(fmt::format("More than one transfer between {} and {} on {} in two currencies: paired in the order "
+                                   "of the file, check their amounts after import",
+                                   account, other, date_text(date)));
+  }
+
   bool second_side_of_plain_transfer(std::size_t i, std::uint32_t own) {
     StagedRow& row = rows_[i];
     std::string_view transfer = rows_.view(row.transfer);
-    auto it = pending_.find(LegKey{own, leg_id(transfer), row.date, row.amount});
-    if (it == pending_.end() || it->second.head == it->second.rows.size()) return false;
-    StagedRow& first = rows_[it->second.rows[it->second.head++]];
+    std::uint32_t other = leg_id(transfer);
+    std::size_t first_index;
+    if (two_currencies(own, other)) {
+      bool rivalled = false;
+      auto taken = take_other_currency_line(own, other, row.date, row.amount, [](const WaitingLine&) { return true; }, rivalled);
+      if (!taken) return false;
+      first_index = taken->row;
+      if (rivalled && rows_[first_index].include) tell_paired_in_file_order(accounts_[row.account].name, transfer, row.date);
+      counter_amounts_[transfer_line_key(taken->row, taken->line)] = row.amount;
+    } else {
+      auto it = pending_.find(LegKey{own, other, row.date, row.amount});
+      if (it == pending_.end() || it->second.head == it->second.rows.size()) return false;
+      first_index = it->second.rows[it->second.head++];
+    }
+    StagedRow& first = rows_[first_index];
     first.counter_status = row.cleared;
     first.has_counter_status = true;
     mark_counterpart(row, note_ref(plain_notes_, transfer, "Other side of transfer from {}"));
@@ -158,17 +226,25 @@ class Classifier {
   void queue_legs(std::size_t i, std::uint32_t own) {
     const StagedRow& row = rows_[i];
     if (row.split_count == 0) {
-      if (row.transfer.present()) queue_leg(i, own, rows_.view(row.transfer), row.amount, false);
+      if (row.transfer.present()) queue_leg(i, own, rows_.view(row.transfer), row.amount, 0, false);
       return;
     }
-    for (const StagedSplit& split : rows_.splits_of(row))
-      if (split.transfer.present()) queue_leg(i, own, rows_.view(split.transfer), split.amount, true);
+    std::uint32_t line = 0;
+    for (const StagedSplit& split : rows_.splits_of(row)) {
+      if (split.transfer.present()) queue_leg(i, own, rows_.view(split.transfer), split.amount, line, true);
+      ++line;
+    }
   }
 
-  void queue_leg(std::size_t i, std::uint32_t own, std::string_view leg_account, std::int64_t amount, bool split_row) {
+  void queue_leg(std::size_t i, std::uint32_t own, std::string_view leg_account, std::int64_t amount, std::uint32_t line,
+                 bool split_row) {
     StagedRow& row = rows_[i];
     std::uint32_t other = leg_id(leg_account);
     if (other == own) return;
+    if (two_currencies(own, other)) {
+      queue_other_currency_leg(i, own, other, leg_account, amount, line, split_row);
+      return;
+    }
     if (split_row) {
       auto it = pending_.find(LegKey{own, other, row.date, amount});
       if (it != pending_.end()) {
@@ -189,6 +265,26 @@ class Classifier {
     pending_[LegKey{other, own, row.date, -amount}].rows.push_back(static_cast<std::uint32_t>(i));
   }
 
+  // As queue_leg, for a leg to an account of another currency: a split row's line takes a plain
+  // other side whatever its amount.
+  void queue_other_currency_leg(std::size_t i, std::uint32_t own, std::uint32_t other, std::string_view leg_account,
+                                std::int64_t amount, std::uint32_t line, bool split_row) {
+    StagedRow& row = rows_[i];
+    bool rivalled = false;
+    auto plain = [this](const WaitingLine& w) { return rows_[w.row].split_count == 0; };
+    auto taken = split_row ? take_other_currency_line(own, other, row.date, amount, plain, rivalled) : std::nullopt;
+    if (!taken) {
+      waiting_[LegKey{other, own, row.date, direction(-amount)}].push_back({static_cast<std::uint32_t>(i), line, amount});
+      return;
+    }
+    if (rivalled && row.include) tell_paired_in_file_order(accounts_[row.account].name, leg_account, row.date);
+    StagedRow& p = rows_[taken->row];
+    mark_counterpart(p, note_ref(split_notes_, accounts_[row.account].name, "Other side of a split transfer in {}"));
+    counter_amounts_[transfer_line_key(i, line)] = taken->own;
+    row.counter_status = p.cleared;
+    row.has_counter_status = true;
+  }
+
   // The note made of the pattern and the name, added to the text once per name.
   TextRef note_ref(std::unordered_map<std::string, TextRef>& notes, std::string_view name, std::string_view pattern) {
     auto it = notes.find(std::string(name));
@@ -204,10 +300,15 @@ class Classifier {
 
   StagedRows& rows_;
   const std::vector<StageAccount>& accounts_;
+  const std::unordered_map<std::string, ExistingAccount>& existing_;
   std::vector<std::optional<DuplicateWindow>>& windows_;
   const std::vector<std::uint8_t>& rule_matched_;
   const std::vector<std::uint32_t>& fingerprint_matches_;
+  std::unordered_map<std::uint64_t, std::int64_t>& counter_amounts_;
   std::unordered_map<std::string, std::uint32_t> ids_;  // lower-cased account names
+  std::vector<std::string> currencies_;                 // by name id
+  std::unordered_map<LegKey, std::vector<WaitingLine>, LegKeyHash> waiting_;  // keyed by direction, not amount
+  std::unordered_set<std::string> told_;
   std::unordered_map<std::string_view, std::uint32_t> legs_;  // transfer names as written
   std::vector<std::uint32_t> own_;  // by account index
   std::unordered_map<LegKey, PendingRows, LegKeyHash> pending_;
@@ -320,13 +421,15 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   if (!windows) return std::unexpected(windows.error());
   std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
   double windows_ms = ms_since(windows_start);
-  Classifier classifier(rows, staged.accounts, account_keys, *windows, rule_matched, by_fingerprint);
+  Classifier classifier(rows, staged.accounts, account_keys, *existing, *windows, rule_matched, by_fingerprint,
+                        staged.counter_amounts);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
   }
   summary.total = rows.size();
   count_statuses(summary, rows);
+  for (std::string& warning : classifier.warnings) summary.warnings.push_back(std::move(warning));
   summary.parts.emplace_back("classify", ms_since(phase));
 
   summary.accounts = staged.accounts;

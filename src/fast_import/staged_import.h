@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,9 +48,17 @@ struct StageSummary {
   std::vector<LeftOutAccount> left_out;
 };
 
+// The key of line `line` of row `row` (a row without split lines has line 0).
+constexpr std::uint64_t transfer_line_key(std::size_t row, std::size_t line) {
+  return static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint32_t>(line);
+}
+
 struct StagedImport {
   std::vector<StageAccount> accounts;
   StagedRows rows;
   std::vector<QifCategoryEntry> categories;
   StageSummary summary;
+  // What arrives in the other account, in hundredths, for the transfer lines whose other side the
+  // file holds in an account of another currency; by transfer_line_key. Few rows have one.
+  std::unordered_map<std::uint64_t, std::int64_t> counter_amounts;
 };

@@ -167,6 +167,30 @@ TEST(CommitPhases, AreNamedInOrder) {
   EXPECT_EQ(dump_rows(db.get(), "SELECT name FROM categories WHERE name IN ('Income', 'Dividends')"), "");
 }
 
+// A transfer between accounts of two currencies books each side's own amount, in its account's
+// digits, on the sequential road and through shards alike.
+TEST(CommitCounterparts, TakeTheOtherCurrencySidesOwnAmount) {
+  const std::string transfers =
+      "!Account\nNDollars\nTBank\n^\n!Type:Bank\nD1/11/24\nT-110.00\nL[Euros]\n^\n"
+      "D1/12/24\nT-130.00\nSFood\n$-30.00\nS[Yens]\n$-100.00\n^\n"
+      "!Account\nNEuros\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Dollars]\n^\n"
+      "!Account\nNYens\nTBank\n^\n!Type:Bank\nD1/12/24\nT15000\nL[Dollars]\n^\n";
+  for (std::size_t shards : {1, 2}) {
+    TempFolder folder;
+    auto db = open_books(folder / "books.sqlite3");
+    run_sql(db.get(), "INSERT INTO accounts (name, type, currency) VALUES ('Dollars', 'checking', 'USD'), "
+                      "('Euros', 'checking', 'EUR'), ('Yens', 'checking', 'JPY')");
+    StagedImport staged = stage_text(db.get(), generate_qif({.transactions = 24'000, .seed = 7}) + transfers);
+    auto result = commit_import(db.get(), staged, options_with(shards), no_progress());
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(ran_phase(*result, "insert_shards_parallel"), shards > 1);
+    EXPECT_EQ(dump_rows(db.get(), "SELECT name, balance_cached, (SELECT COUNT(*) FROM transactions t WHERE t.account_id = "
+                                  "accounts.id) FROM accounts WHERE name IN ('Dollars', 'Euros', 'Yens') ORDER BY name"),
+              "Dollars|-24000|2\nEuros|10000|1\nYens|15000|1\n")
+        << shards << " shards";
+  }
+}
+
 // The statuses and notes of a staging, row by row.
 std::vector<std::string> classified(const StagedImport& staged) {
   std::vector<std::string> out;

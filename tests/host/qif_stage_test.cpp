@@ -186,6 +186,51 @@ TEST(StageImport, TransferSidesPairOnlyBetweenTheTwoAccountsTheyName) {
   EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"new", std::nullopt, true}, {"new", std::nullopt, true}}));
 }
 
+TEST(StageImport, PairsTransferSidesBetweenTwoCurrenciesByDirection) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Checking");
+  add_account(db.get(), 2, "Euro");
+  run_test_sql(db.get(), "UPDATE accounts SET currency = 'EUR' WHERE id = 2");
+  auto staged = stage(db.get(),
+                      bank("Checking",
+                           "D1/11/24\nT-110\nL[Euro]\nC*\n^\n"                    // 0: paired with 4
+                           "D1/12/24\nT-130\nSFood\n$-20\nS[Euro]\n$-110\n^\n"     // 1: its line paired with 5
+                           "D1/13/24\nT-110\nL[Euro]\n^\n"                         // 2: paired with 6, one of two
+                           "D1/13/24\nT-220\nL[Euro]\n^\n") +                      // 3: paired with 7
+                          bank("Euro",
+                               "D1/11/24\nT100\nL[Checking]\nCX\n^\n"
+                               "D1/12/24\nT100\nL[Checking]\n^\n"
+                               "D1/13/24\nT100\nL[Checking]\n^\n"
+                               "D1/13/24\nT200\nL[Checking]\n^\n"
+                               "D1/14/24\nT100\nL[Checking]\n^\n"));               // 8: no other side: new
+  const Outcome plain{"counterpart", "Other side of transfer from Checking", false};
+  const Outcome fresh{"new", std::nullopt, true};
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{fresh, fresh, fresh, fresh, plain, plain, plain, plain, fresh}));
+  EXPECT_EQ(row_texts(staged.rows, staged.rows[0]).counter_status, "R");
+  // What arrives in euros is each euro side's own amount, by line.
+  const std::unordered_map<std::uint64_t, std::int64_t> arriving = {{transfer_line_key(0, 0), 10000},
+                                                                    {transfer_line_key(1, 1), 10000},
+                                                                    {transfer_line_key(2, 0), 10000},
+                                                                    {transfer_line_key(3, 0), 20000}};
+  EXPECT_EQ(staged.counter_amounts, arriving);
+  EXPECT_EQ(staged.summary.warnings,
+            (std::vector<std::string>{"More than one transfer between Euro and Checking on 2024-01-13 in two currencies: "
+                                      "paired in the order of the file, check their amounts after import"}));
+
+  // The plain side first: the split row's line takes it whatever its amount, and its amount.
+  auto split_later = stage(db.get(), bank("Euro", "D1/12/24\nT100\nL[Checking]\n^\n") +
+                                         bank("Checking", "D1/12/24\nT-130\nSFood\n$-20\nS[Euro]\n$-110\n^\n"));
+  EXPECT_EQ(outcomes(split_later)[0], (Outcome{"counterpart", "Other side of a split transfer in Checking", false}));
+  EXPECT_EQ(split_later.counter_amounts, (std::unordered_map<std::uint64_t, std::int64_t>{{transfer_line_key(1, 1), 10000}}));
+
+  // Between two accounts of one currency the amounts must agree, as before.
+  run_test_sql(db.get(), "UPDATE accounts SET currency = 'USD' WHERE id = 2");
+  auto one_currency = stage(db.get(), bank("Checking", "D1/11/24\nT-110\nL[Euro]\n^\n") +
+                                          bank("Euro", "D1/11/24\nT100\nL[Checking]\n^\n"));
+  EXPECT_EQ(outcomes(one_currency), (std::vector<Outcome>{fresh, fresh}));
+  EXPECT_TRUE(one_currency.counter_amounts.empty());
+}
+
 TEST(StageImport, RulesApplyInOrderAfterFingerprints) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");

@@ -110,6 +110,24 @@ TEST_F(QuickenSnapshot, AnUnreadableFileIsReportedAsEncryptedAndLeavesNothing) {
   EXPECT_TRUE(entries(temp.path()).empty());
 }
 
+// A store cut short is damaged; SQLite's own words would name the copy being written.
+TEST_F(QuickenSnapshot, ATruncatedStoreIsReportedAsDamagedAndLeavesNothing) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((files / "whole").c_str(), &raw), SQLITE_OK);
+  SqliteHandle whole(raw);
+  ASSERT_TRUE(run_script(whole.get(), "CREATE TABLE ZACCOUNT (Z_PK INTEGER PRIMARY KEY, ZNAME);"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                      "INSERT INTO ZACCOUNT SELECT i, printf('%.60c', 'x') FROM n"));
+  whole.reset();
+  const std::string bytes = file_bytes(files / "whole");
+  for (std::size_t size : {std::size_t{100}, std::size_t{4096}, bytes.size() / 2}) {
+    const fs::path cut = files / ("cut-" + std::to_string(size));
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, size);
+    EXPECT_EQ(snapshot(cut).error(), "damaged: the file is damaged or is not a Quicken for Mac data file") << size;
+  }
+  EXPECT_TRUE(entries(temp.path()).empty());
+}
+
 TEST_F(QuickenSnapshot, DiscardDeletesOnlyASnapshotThisHostIssued) {
   write_store(files / "data");
   const fs::path issued = snapshot_path(files / "data");

@@ -1,17 +1,18 @@
 // Importing in a plain browser (Debian's chromium) on an empty file: a QIF file, a Quicken for Mac
-// store made here, an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
+// store made here, a transfer split on both sides of another and a QIF transfer from dollars to euros (each booked once),
+// an OFX and a CSV file (through the column mapping), each previewed, one account retargeted, one row unticked,
 // imported, counted, undone with Ctrl+Z to the books as they were, imported again, and read a
 // third time as all duplicates (for the QIF file, read a fourth time when an undo takes the import
 // it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken; a
-// category list alone said as what it adds. With a folder, screenshots of the view's pages are written there at both window sizes.
+// category list alone said as what it adds; Quicken files cut short or without entries refused in words. With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
-import { quickenEncryptedMessage } from "../src/import/quickenMac";
+import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { books, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
@@ -196,6 +197,71 @@ async function quickenJourney(page: Page): Promise<void> {
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
   assert.deepEqual(await statuses(page), Array(4).fill("Duplicate"));
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+/** Two accounts of a Quicken for Mac store with a transfer split on both sides: -100 and -20 food, +100 and +5 bonus. */
+function splitTransferStore(): Promise<Uint8Array> {
+  const s = new QuickenMacStore();
+  const household = s.account("Household", "CHECKING", "USD", { ZGUID: "J-HOME" });
+  const holiday = s.account("Holiday Fund", "SAVINGS", "USD", { ZGUID: "J-HOLIDAY" });
+  const food = s.category("Food", 1);
+  const bonus = s.category("Bonus", 2);
+  s.txn(household, { entered: "2024-05-11" }, [{ amount: -100, quickenId: 401, transfer: "402" }, { amount: -20, category: food }]);
+  s.txn(holiday, { entered: "2024-05-11" }, [{ amount: 100, quickenId: 402, transfer: "401" }, { amount: 5, category: bonus }]);
+  return s.bytes();
+}
+
+const dollarsToEuros = "!Account\nNHousehold\nTBank\n^\n!Type:Bank\nD5/12/2024\nT-110.00\nPTo the trip\nL[Euro Trip]\n^\n" +
+  "!Account\nNEuro Trip\nTBank\n^\n!Type:Bank\nD5/12/2024\nT100.00\nPFrom home\nL[Household]\n^\n";
+
+// Quicken files whose books cannot be read are refused in words; a transfer split on both sides of
+// a Quicken file, and a QIF transfer from dollars to euros, are each booked once: imported, undone,
+// imported again and read a third time as duplicates.
+async function transfersJourney(page: Page): Promise<void> {
+  const whole = await splitTransferStore();
+  await chooseQuicken(page, whole.slice(0, 100));
+  await until(() => error(page), damagedQuickenMessage);
+  const withoutEntries = new QuickenMacStore({ omitTables: ["ZCASHFLOWTRANSACTIONENTRY"] });
+  withoutEntries.txn(withoutEntries.account("Household", "CHECKING", "USD"), { entered: "2024-05-11" }, [{ amount: -100 }]);
+  await chooseQuicken(page, await withoutEntries.bytes());
+  await until(() => error(page), unreadableEntriesMessage);
+  await shot(page, "chromium-quicken-unreadable", ".import .card.error");
+
+  const before = await books(page);
+  for (const round of ["first", "after the undo"]) {
+    await chooseQuicken(page, whole);
+    await page.locator(".import .preview-account").first().waitFor();
+    assert.deepEqual(await statuses(page), ["New", "New"], round);
+    assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+    assert.match(await books(page), /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
+    if (round === "first") await undoImport(page, before);
+    await importAnother(page);
+  }
+  await chooseQuicken(page, whole);
+  await page.locator(".import .preview-account").first().waitFor();
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+  await page.getByRole("button", { name: "Start over" }).click();
+
+  await page.getByRole("button", { name: "+ Add account" }).click();
+  const add = page.getByRole("dialog", { name: "Add account" });
+  await add.getByLabel("Name").fill("Euro Trip");
+  await add.getByLabel("Currency").selectOption("EUR");
+  await add.getByRole("button", { name: "Add", exact: true }).click();
+  await page.locator(".register h1", { hasText: "Euro Trip" }).waitFor();
+  await openImport(page);
+  const withEuros = await books(page);
+  for (const round of ["first", "after the undo"]) {
+    await chooseFile(page, "trip.qif", dollarsToEuros);
+    assert.deepEqual(await statuses(page), ["New", "Transfer (other side)"], round);
+    await shot(page, "chromium-two-currencies");
+    assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
+    assert.match(await books(page), /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
+    if (round === "first") await undoImport(page, withEuros);
+    await importAnother(page);
+  }
+  await chooseFile(page, "trip.qif", dollarsToEuros);
+  assert.deepEqual(await statuses(page), ["Duplicate", "Transfer (other side)"]);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -470,6 +536,7 @@ try {
 
   await qifJourney(page);
   await quickenJourney(page);
+  await transfersJourney(page);
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
@@ -477,7 +544,7 @@ try {
   await bankLayoutsAndUnreadableJourney(page);
   await newBankIdsJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids");
 } finally {
   await browser.close();
   server.close();

@@ -1,6 +1,7 @@
 // The import view in the real program (WebKitGTK under Xvfb), driven through the engine's remote
 // inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
-// chosen in the program's folder dialog, read and imported, the file card, a QIF preview and its
+// chosen in the program's folder dialog, read and imported, one cut short refused in words, one with
+// a transfer split on both sides booked once (again after its undo), the file card, a QIF preview and its
 // import, the CSV step, a yen statement with its balance check, a broker's
 // statement with its holdings check, a category list alone, an undone import's result page, the
 // preview of a 10,000-entry OFX file, a QIF preview read
@@ -18,7 +19,8 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { benchOfx } from "../scripts/importBenchFiles";
-import { householdStore } from "../src/import/quickenMacFixtures";
+import { damagedQuickenMessage } from "../src/import/quickenMac";
+import { householdStore, QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { brokerageQif } from "./brokerageQif";
 import { patience } from "./pageSteps";
 import { answerFileDialog, resizeWindow, screenshot } from "./programWindow";
@@ -67,6 +69,21 @@ const skipWarning = 'Skipped 2 records under "!Type:Cardname", a section this pr
 const quickenPackage = join(dirname(largeQif), "Household.quicken");
 mkdirSync(quickenPackage, { recursive: true });
 writeFileSync(join(quickenPackage, "data"), await householdStore().store.bytes());
+
+// A package cut short, and one whose two accounts hold a transfer split on both sides.
+const damagedPackage = join(dirname(largeQif), "Damaged.quicken");
+mkdirSync(damagedPackage, { recursive: true });
+writeFileSync(join(damagedPackage, "data"), (await householdStore().store.bytes()).slice(0, 30_000));
+const transferPackage = join(dirname(largeQif), "Transfers.quicken");
+mkdirSync(transferPackage, { recursive: true });
+{
+  const s = new QuickenMacStore();
+  const household = s.account("Household", "CHECKING", "USD", { ZGUID: "P-HOME" });
+  const holiday = s.account("Holiday Fund", "SAVINGS", "USD", { ZGUID: "P-HOLIDAY" });
+  s.txn(household, { entered: "2024-05-11" }, [{ amount: -100, quickenId: 401, transfer: "402" }, { amount: -20, category: s.category("Food", 1) }]);
+  s.txn(holiday, { entered: "2024-05-11" }, [{ amount: 100, quickenId: 402, transfer: "401" }, { amount: 5, category: s.category("Bonus", 2) }]);
+  writeFileSync(join(transferPackage, "data"), await s.bytes());
+}
 
 const fixture = (name: string) => readFileSync(new URL(`../../tests/fixtures/import/${name}`, import.meta.url));
 
@@ -190,6 +207,30 @@ for (const [w, h] of sizes) {
   await shot("import-result-quicken");
   await undo();
   await press(".import button", "Import another file");
+
+  // A package cut short is refused in words naming no copy of it; a transfer split on both sides is
+  // booked once, again after its undo, and read a third time as duplicates.
+  await press(".import .quicken button", "Choose Quicken file…");
+  await answerFileDialog("Quicken for Mac file (.quicken)", damagedPackage, "folder");
+  await shown(".import .card.error", damagedQuickenMessage);
+  await shot("import-quicken-damaged");
+  for (const round of ["first", "after the undo"]) {
+    await press(".import .quicken button", "Choose Quicken file…");
+    await answerFileDialog("Quicken for Mac file (.quicken)", transferPackage, "folder");
+    await shown(".import .file-name", "Transfers.quicken");
+    await press(".preview-foot button", "Import");
+    await shown(".import .card p", "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+    const sidebar = await run<string>(`return document.querySelector(".sidebar .accounts").innerText`);
+    assert.match(sidebar, /Holiday Fund\s+\$105\.00\s+Household\s+-\$120\.00\s/, round);
+    if (round === "first") await undo();
+    await press(".import button", "Import another file");
+  }
+  await press(".import .quicken button", "Choose Quicken file…");
+  await answerFileDialog("Quicken for Mac file (.quicken)", transferPackage, "folder");
+  await shown(".import .file-name", "Transfers.quicken");
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".import-preview tbody .badge")].map((b) => b.textContent)`), ["Duplicate", "Duplicate"]);
+  await press(".import button", "Start over");
+  await undo();
 
   await choose("books.qif", fixture("books.qif"));
   await shown(".import .preview-account");

@@ -5,7 +5,10 @@
 import type { BulkWriter } from "./bulkWriter";
 import type { TxnInput } from "./txnInput";
 
-/** Queues the transaction (and the counterpart of each transfer); answers its id. The caller flushes. */
+/**
+ * Queues the transaction (and the counterpart of each transfer whose other side is not given as a
+ * split of its own); answers its id. The caller flushes.
+ */
 export async function pushTransaction(
   bulk: BulkWriter,
   txn: TxnInput,
@@ -34,11 +37,11 @@ export async function pushTransaction(
   );
   for (const tagId of tagIds) bulk.push("INSERT INTO txn_tags (txn_id, tag_id) VALUES (?, ?)", [id, tagId]);
   for (const split of txn.splits) {
-    const splitId = await bulk.id("splits");
+    const splitId = split.id ?? (await bulk.id("splits"));
     const other = split.transferAccountId ?? null;
-    const isTransfer = other !== null && other !== txn.accountId;
+    const isTransfer = other !== null && other !== txn.accountId && split.linkSplitId === undefined;
     const counterpartId = isTransfer ? await bulk.id("transactions") : null;
-    const partnerId = isTransfer ? await bulk.id("splits") : null;
+    const partnerId = isTransfer ? await bulk.id("splits") : (split.linkSplitId ?? null);
     bulk.push(
       "INSERT INTO splits (id, txn_id, category_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?,?,?)",
       [splitId, id, other === null ? (split.categoryId ?? null) : null, other, partnerId, split.memo ?? null, split.amount],

@@ -14,6 +14,10 @@ export interface SplitInput {
   transferAmount?: number;
   /** Status of the counterpart transaction; bulk form only. */
   transferStatus?: TxnStatus;
+  /** Bulk form only: the split's id, given when another split links to it before it is written. */
+  id?: number;
+  /** Bulk form only: the other side's split, written on its own: it is linked, and no counterpart is made. */
+  linkSplitId?: number;
 }
 
 export interface TxnInput {

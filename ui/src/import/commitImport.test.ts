@@ -5,6 +5,7 @@ import { setFxRate } from "../core/fx";
 import { openDb } from "../core/openDb";
 import { driverFactories, fileContent } from "../platform/testSupport";
 import { saveTransaction } from "../core/transactions";
+import { undoLast } from "../core/undo";
 import { installUndo } from "../core/undoLog";
 import { ensureBalanceSnapshots } from "../core/snapshots";
 import { ensureCategoryPath, listCategories } from "../core/categories";
@@ -83,6 +84,32 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     ]);
     await importInto(db, parsed);
     expect(await db.query("SELECT amount FROM transactions WHERE account_id = ? ORDER BY id", [eur])).toEqual([{ amount: 800 }, { amount: 777 }]);
+  });
+
+  it("books a QIF transfer between accounts of two currencies once, each side its own amount, again after its undo", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    const euro = await createAccount(db, { name: "Euro", type: "savings", currency: "EUR" });
+    const before = await fileContent(db);
+    const qif = "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/11/24\nT-110.00\nL[Euro]\nC*\n^\n!Account\nNEuro\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Checking]\nCX\n^\n";
+    for (const round of ["first", "after the undo"]) {
+      const { preview, counts } = await importInto(db, qifToParsedImport(qif), [checking, euro]);
+      expect(preview.accounts.map((a) => a.txns.map((t) => t.status)), round).toEqual([["new"], ["counterpart"]]);
+      expect(counts.transactions).toBe(1);
+      expect((await listAccounts(db)).map((a) => [a.name, a.balance])).toEqual([
+        ["Checking", -11000],
+        ["Euro", 10000],
+      ]);
+      expect(await db.query("SELECT account_id, amount, status FROM transactions ORDER BY id")).toEqual([
+        { account_id: checking, amount: -11000, status: "c" },
+        { account_id: euro, amount: 10000, status: "R" },
+      ]);
+      const again = await previewImport(db, qifToParsedImport(qif), [checking, euro]);
+      expect(again.accounts.flatMap((a) => a.txns.filter((t) => t.include))).toEqual([]);
+      expect(await undoLast(db)).toBe("Import");
+      expect(await fileContent(db)).toEqual(before);
+    }
   });
 
   it("writes investment entries with their cash sides, picks lots by the file's ids and drops unknown picks", async () => {

@@ -15,6 +15,10 @@
 // A bank id is written only when it is free in the target account (already in the books or written
 // by this import), and an investment entry's fingerprint likewise: a ticked duplicate or a
 // statement that appears twice never fails the whole import on a unique index.
+//
+// Two kept lines that the file links to each other (a transfer split on both sides) are written
+// linked to each other, each in its own account's money, and neither gets a counterpart; a line
+// whose other end is left out gets one as usual.
 
 import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
@@ -36,6 +40,7 @@ import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } 
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
 import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import { pushTo } from "./listMap";
 import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
 import { previewTargetRefusal } from "./targetFit";
@@ -58,6 +63,13 @@ const rebuildSnapshotsAbove = 200;
 const flushAbove = 8000;
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
+
+/** The two kept lines of one link of the file: the entry written first, and the split ids of the two lines once it is. */
+interface LinkedLines {
+  first: PreviewItem;
+  ids?: [number, number];
+}
+
 /** The kept entries the commit writes as new rows: all but the changes taken for booked transactions. */
 const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.include && i.status !== "changed");
 
@@ -161,6 +173,7 @@ class Committing {
     // A download's entries keep the bank's figures, which its next download compares with.
     const takesChanges = this.preview.parsed.format === "bank-sync";
     const bankFigures: BookedFigures[] = [];
+    const links = await this.linkedLines();
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
@@ -183,6 +196,9 @@ class Committing {
           const otherCurrency = other === undefined ? currency : (this.currencies.get(other) ?? "USD");
           const transferAmount =
             split.transferAmount ?? (other !== undefined && other !== accountId && otherCurrency !== currency ? fx.convert(-amount, currency, otherCurrency, item.date) : undefined);
+          const link = split.transferLink === undefined ? undefined : links.get(split.transferLink);
+          if (link) link.ids ??= [await writer.id("splits"), await writer.id("splits")];
+          const [id, linkSplitId] = !link?.ids ? [] : link.first === preview ? link.ids : [link.ids[1], link.ids[0]];
           splits.push({
             categoryId: await this.category(split.category),
             memo: split.memo ?? null,
@@ -190,6 +206,7 @@ class Committing {
             ...(other !== undefined && { transferAccountId: other }),
             ...(transferAmount !== undefined && { transferAmount }),
             transferStatus: preview.counterStatus ?? item.counterStatus,
+            ...(id !== undefined && linkSplitId !== undefined && { id, linkSplitId }),
           });
         }
         const txn = {
@@ -228,6 +245,30 @@ class Committing {
     }
     await writer.flush();
     await recordBankFigures(this.db, bankFigures);
+  }
+
+  /**
+   * The links of the file whose two lines are both kept, in two entries of two accounts, each line
+   * naming the other's account. The first entry written is `first`.
+   */
+  private async linkedLines(): Promise<Map<string, LinkedLines>> {
+    const ends = new Map<string, { preview: PreviewItem; account: number; other: number }[]>();
+    for (const [i, account] of this.preview.accounts.entries()) {
+      const own = this.counts.accountIds[i];
+      for (const preview of written(account.txns)) {
+        for (const split of entrySplits(preview.item)) {
+          if (split.transferLink === undefined || !split.transfer) continue;
+          pushTo(ends, split.transferLink, { preview, account: own, other: await this.transferTarget(split.transfer, own, preview.item.payee) });
+        }
+      }
+    }
+    const links = new Map<string, LinkedLines>();
+    for (const [key, found] of ends) {
+      const [a, b, ...more] = found;
+      if (!b || more.length > 0 || a.preview === b.preview || a.account === b.account) continue;
+      if (a.other === b.account && b.other === a.account) links.set(key, { first: a.preview });
+    }
+    return links;
   }
 
   private async writeInvestment(

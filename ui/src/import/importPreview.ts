@@ -52,6 +52,7 @@ import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
+import { OtherCurrencySides, withTransferAmount } from "./otherCurrencySides";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
 /** The statuses the page's preview and the host's stage share. */
@@ -114,11 +115,18 @@ interface Target {
 interface Leg {
   account: string;
   amount: number;
+  /** Its position among the entry's lines. */
+  line: number;
 }
 
-const legs = (txn: ParsedTxn): Leg[] => entrySplits(txn).flatMap((s) => (s.transfer ? [{ account: s.transfer, amount: s.amount }] : []));
+/** The transfer lines that pair by their amounts: a line the file links to another pairs through that link. */
+const legs = (txn: ParsedTxn): Leg[] =>
+  entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
 
 const transferKey = (a: string, b: string, date: string, amount: number) => `${a}|${b}|${date}|${amount}`;
+
+/** Whether the commit books the entry (and so the counterparts of its transfer lines). */
+const booked = (p: PreviewItem) => p.include && !p.item.unreadableAmount;
 
 /** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
 export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
@@ -128,6 +136,8 @@ class Previewing {
   /** Plain transfers waiting for their other side, by key, oldest first; shared by all accounts. */
   private readonly pending = new Map<string, PreviewItem[]>();
   readonly warnings: string[] = [];
+  /** Transfer lines between accounts of two currencies, waiting for their other side. */
+  private readonly otherCurrency = new OtherCurrencySides<PreviewItem>(this.warnings);
 
   constructor(
     private readonly db: Db,
@@ -135,6 +145,8 @@ class Previewing {
     private readonly rules: readonly LoadedRule[],
     /** Display name, lower-cased, of the target of each account of the file, by its file name. */
     private readonly fileTargets: ReadonlyMap<string, string>,
+    /** The currency of each account a transfer can name, by its display name lower-cased. */
+    private readonly currencies: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
   ) {}
@@ -171,10 +183,10 @@ class Previewing {
     }
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      if (!this.counterpart(preview, key)) {
+      if (!this.counterpart(preview, key, name, rescale)) {
         this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
         if (ruled && preview.note === undefined) preview.note = ruleNote;
-        this.queueLegs(preview, key, name);
+        this.queueLegs(preview, key, name, rescale);
       }
       if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });
       const { fitid } = preview.item;
@@ -211,11 +223,28 @@ class Previewing {
     return rest;
   }
 
+  /** True when the two accounts are kept in different currencies; an account the books do not hold yet is kept in USD. */
+  private twoCurrencies(key: string, other: string): boolean {
+    return (this.currencies.get(key) ?? "USD") !== (this.currencies.get(other) ?? "USD");
+  }
+
   /** The second side of a plain transfer already in the file; true when it is one. */
-  private counterpart(q: PreviewItem, key: string): boolean {
+  private counterpart(q: PreviewItem, key: string, name: string, rescale: (amount: number) => number): boolean {
     const [leg, ...more] = legs(q.item);
     if (q.item.splits || !leg || more.length > 0) return false;
-    const other = this.pending.get(transferKey(key, this.transferAccount(leg), q.item.date, q.item.amount))?.shift();
+    const account = this.transferAccount(leg);
+    let other: PreviewItem | undefined;
+    if (this.twoCurrencies(key, account)) {
+      const found = this.otherCurrency.take(key, account, q.item.date, q.item.amount, () => true);
+      if (found) {
+        const { preview, line } = found.taken;
+        if (found.rivalled && booked(preview)) this.otherCurrency.tell(name, leg.account, q.item.date);
+        preview.item = withTransferAmount(preview.item, line, rescale(q.item.amount));
+        other = preview;
+      }
+    } else {
+      other = this.pending.get(transferKey(key, account, q.item.date, q.item.amount))?.shift();
+    }
     if (!other) return false;
     other.counterStatus = q.item.status ?? "";
     Object.assign(q, { status: "counterpart", include: false, note: `Other side of transfer from ${leg.account}` });
@@ -263,10 +292,14 @@ class Previewing {
     if (near) mark("possible", `Looks like ${near.date} ${near.payee ?? ""}`.trim(), near.id);
   }
 
-  private queueLegs(q: PreviewItem, key: string, name: string): void {
+  private queueLegs(q: PreviewItem, key: string, name: string, rescale: (amount: number) => number): void {
     for (const leg of legs(q.item)) {
       const other = this.transferAccount(leg);
       if (other === key) continue;
+      if (this.twoCurrencies(key, other)) {
+        this.queueOtherCurrencyLeg(q, key, name, leg, other, rescale);
+        continue;
+      }
       if (q.item.splits) {
         const list = this.pending.get(transferKey(key, other, q.item.date, leg.amount));
         const at = list?.findIndex((p) => !p.item.splits) ?? -1;
@@ -279,6 +312,21 @@ class Previewing {
       }
       pushTo(this.pending, transferKey(other, key, q.item.date, -leg.amount), q);
     }
+  }
+
+  /** As queueLegs, for a leg to an account of another currency: a split's line takes a plain other side whatever its amount. */
+  private queueOtherCurrencyLeg(q: PreviewItem, key: string, name: string, leg: Leg, other: string, rescale: (amount: number) => number): void {
+    const { date } = q.item;
+    const found = q.item.splits ? this.otherCurrency.take(key, other, date, leg.amount, (w) => !w.preview.item.splits) : undefined;
+    if (!found) {
+      this.otherCurrency.queue(key, other, date, leg.amount, { preview: q, line: leg.line, own: rescale(leg.amount) });
+      return;
+    }
+    const plain = found.taken.preview;
+    if (found.rivalled && booked(q)) this.otherCurrency.tell(name, leg.account, date);
+    Object.assign(plain, { status: "counterpart", include: false, note: `Other side of a split transfer in ${name}` });
+    q.item = withTransferAmount(q.item, leg.line, found.taken.own);
+    q.counterStatus = plain.item.status ?? "";
   }
 
   private async investments(source: ParsedAccount, key: string, stored: AccountRow | undefined, target: Target): Promise<PreviewItem<ParsedInv>[]> {
@@ -308,12 +356,17 @@ class Previewing {
 export async function previewImport(db: Db, parsed: ParsedImport, targetIds: readonly (number | null | undefined)[]): Promise<ImportPreview> {
   const stored = await listAccounts(db);
   const fileTargets = new Map<string, string>();
+  // As the commit resolves a transfer's account: an account of the file where it goes, else the books' account of that name.
+  const currencies = new Map(stored.map((a) => [a.name.toLowerCase(), a.currency]));
   for (const [i, source] of parsed.accounts.entries()) {
     const fileName = fileAccountKey(source);
-    const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
-    if (fileName !== undefined && target !== undefined && !fileTargets.has(fileName)) fileTargets.set(fileName, target.toLowerCase());
+    const targetAccount = stored.find((a) => a.id === targetIds[i]);
+    const target = targetAccount?.name ?? source.name;
+    if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
+    fileTargets.set(fileName, target.toLowerCase());
+    currencies.set(target.toLowerCase(), targetAccount?.currency ?? source.currency ?? "USD");
   }
-  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync");
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, currencies, parsed.format === "bank-sync");
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
   return { parsed, accounts, warnings: previewing.warnings, names: await namesToAdd(db, parsed) };

@@ -139,3 +139,87 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
     }
   });
 });
+
+// A QIF says nothing of currencies: between accounts kept in two currencies each side of a transfer
+// has its own amount, and the sides are paired by date, direction and the accounts they name.
+/** Each file, with the balances it leaves, the transactions it books and the warnings it gives. */
+const twoCurrencies: [string, string, { name: string; balance: number }[], number, number][] = [
+  [
+    "a transfer from dollars to euros and yen, each side with its own amount",
+    "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/11/24\nT-110.00\nL[Euro]\n^\nD1/12/24\nT-100.00\nL[Yen]\n^\n" +
+      "!Account\nNEuro\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Checking]\n^\n" +
+      "!Account\nNYen\nTBank\n^\n!Type:Bank\nD1/12/24\nT15000\nL[Checking]\n^\n",
+    [
+      { name: "Checking", balance: -21000 },
+      { name: "Euro", balance: 10000 },
+      { name: "Yen", balance: 15000 },
+    ],
+    4,
+    0,
+  ],
+  [
+    "a split with a transfer line to euros, the euro side plain",
+    "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/11/24\nT-130.00\nSFood\n$-20.00\nS[Euro]\n$-110.00\n^\n" +
+      "!Account\nNEuro\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Checking]\n^\n",
+    [
+      { name: "Checking", balance: -13000 },
+      { name: "Euro", balance: 10000 },
+    ],
+    2,
+    0,
+  ],
+  [
+    "two transfers to euros on one day, paired in the order of the file",
+    "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/11/24\nT-110.00\nL[Euro]\n^\nD1/11/24\nT-220.00\nL[Euro]\n^\n" +
+      "!Account\nNEuro\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Checking]\n^\nD1/11/24\nT200.00\nL[Checking]\n^\n",
+    [
+      { name: "Checking", balance: -33000 },
+      { name: "Euro", balance: 30000 },
+    ],
+    4,
+    1,
+  ],
+];
+
+describe.skipIf(!pipeTool)("the QIF roads on transfers between accounts of two currencies", () => {
+  it.each(twoCurrencies)("book %s once, also when imported twice", async (_, text, balances, booked, warned) => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-currency-parity-"));
+    const pipes = ["host", "one-shot", "page"].map((name) => startHostPipe(pipeTool!, join(folder, `${name}.sqlite3`)));
+    const [host, oneShot, page] = pipes;
+    try {
+      const path = join(folder, "transfers.qif");
+      writeFileSync(path, text);
+      const books = async (pipe: (typeof pipes)[number]) => {
+        const db = await openDb(commandDriver(pipe.call));
+        for (const [name, currency] of [["Checking", "USD"], ["Euro", "EUR"], ["Yen", "JPY"]]) {
+          await db.run("INSERT INTO accounts (name, type, currency) VALUES (?, 'checking', ?)", [name, currency]);
+        }
+        return db;
+      };
+      const [hostDb, oneShotDb, pageDb] = [await books(host), await books(oneShot), await books(page)];
+      const shown = (list: { name: string; balance: number }[]) => list.filter((a) => balances.some((b) => b.name === a.name));
+      for (const round of [1, 2]) {
+        await host.handOut(path);
+        const summary = await host.call<{ warnings: string[]; new: number }>("import_stage_file", { path, dateOrder: "MDY" });
+        await host.call("import_commit", { today: utcToday() });
+        await oneShot.handOut(path);
+        await oneShot.call("import_qif_file", { path });
+        const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)));
+        const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
+        await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
+
+        const hostEntries = await entries(hostDb);
+        expect(shown(hostEntries.accounts), `round ${round}`).toEqual(balances);
+        expect(hostEntries.txns.length).toBe(booked);
+        expect(await entries(pageDb)).toEqual(hostEntries);
+        expect(await entries(oneShotDb)).toEqual(hostEntries);
+        expect(summary.warnings).toEqual([...parsed.warnings, ...preview.warnings]);
+        expect(summary.warnings.length).toBe(round === 1 ? warned : 0);
+        if (round === 2) expect(summary.new).toBe(0);
+      }
+    } finally {
+      await Promise.all(pipes.map((p) => p.close()));
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});

@@ -18,6 +18,11 @@ export interface ParsedSplit {
   transfer?: string;
   /** In the other account's minor units, when the file gives it. */
   transferAmount?: number;
+  /**
+   * When the file links the line to a line of another of its entries: the same key on both lines.
+   * Both imported, the two lines are linked to each other, and neither gets a counterpart of its own.
+   */
+  transferLink?: string;
 }
 
 export interface ParsedTxn {
@@ -32,6 +37,7 @@ export interface ParsedTxn {
   category?: string;
   transfer?: string;
   transferAmount?: number;
+  transferLink?: string;
   /** When present the entry is split: its own category and transfer are not used. */
   splits?: ParsedSplit[];
   tags?: string[];
@@ -149,4 +155,4 @@ export const fileAccountName = (account: ParsedAccount): string => account.name 
 
 /** The entry's splits: its own, or its category and transfer as the one split of an unsplit entry. */
 export const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
-  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount }];
+  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount, transferLink: txn.transferLink }];

@@ -7,11 +7,26 @@ import initSqlJs from "sql.js";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import { listAccounts } from "../core/accounts";
 import type { Db } from "../core/db";
 import { hostPipeSession } from "../core/hostPipeDriver";
+import { checkIntegrity } from "../core/integrity";
 import { openDb } from "../core/openDb";
+import { undoLast } from "../core/undo";
+import { installUndo } from "../core/undoLog";
+import { driverFactories, fileContent } from "../platform/testSupport";
+import { commitImportPreview } from "./commitImport";
+import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
-import { notQuickenMessage, QuickenFileError, quickenEncryptedMessage, readQuickenMacBytes, readQuickenMacFile } from "./quickenMac";
+import {
+  damagedQuickenMessage,
+  notQuickenMessage,
+  QuickenFileError,
+  quickenEncryptedMessage,
+  readQuickenMacBytes,
+  readQuickenMacFile,
+  unreadableEntriesMessage,
+} from "./quickenMac";
 import { householdStore, QuickenMacStore } from "./quickenMacFixtures";
 import { quickenAccountType, quickenInvAction } from "./quickenMacKinds";
 import { declaredColumns } from "./quickenMacStore";
@@ -163,6 +178,16 @@ async function olderStore(): Promise<Uint8Array> {
   return s.bytes();
 }
 
+/** Files whose books cannot be read, with what the person is told, whichever road reads them. */
+const brokenStores: [string, () => Promise<Uint8Array>, string][] = [
+  ["a store without its entries table", () => householdStore({ omitTables: ["ZCASHFLOWTRANSACTIONENTRY"] }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries lack their amounts", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZAMOUNT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries lack their transactions", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZPARENT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose transactions lack their accounts", () => householdStore({ omitColumns: { ZTRANSACTION: ["ZACCOUNT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store cut short in its first page", async () => (await householdStore().store.bytes()).slice(0, 100), damagedQuickenMessage],
+  ["a store cut short halfway", async () => (await householdStore().store.bytes()).slice(0, 30_000), damagedQuickenMessage],
+];
+
 async function readError(read: Promise<unknown>): Promise<unknown> {
   return read.then(
     () => expect.unreachable("the read succeeded"),
@@ -244,10 +269,67 @@ describe("readQuickenMacBytes", () => {
     ["a store whose data tables are hidden", () => new QuickenMacStore({ omitTables: ["ZTRANSACTION"] }).bytes(), quickenEncryptedMessage],
     ["random bytes", async () => Uint8Array.from({ length: 4096 }, (_, i) => (i * 7919) % 251), quickenEncryptedMessage],
     ["another program's database", () => new QuickenMacStore({ omitTables: ["ZACCOUNT", "Z_METADATA"] }).bytes(), notQuickenMessage],
+    ...brokenStores,
   ])("refuses %s with a message for the user", async (_, bytes, message) => {
     const failure = await readError(readQuickenMacBytes(await bytes()));
     expect(failure).toBeInstanceOf(QuickenFileError);
     expect((failure as Error).message).toBe(message);
+  });
+});
+
+describe.each(driverFactories)("a Quicken for Mac file's transfers on the $name road", ({ open }) => {
+  /** Transfers split on both sides, within dollars and from dollars to euros. */
+  async function splitTransfers(): Promise<Uint8Array> {
+    const s = new QuickenMacStore();
+    const checking = s.account("Checking", "CHECKING", "USD");
+    const savings = s.account("Savings", "SAVINGS", "USD");
+    const euro = s.account("Euro", "CHECKING", "EUR");
+    const food = s.category("Food", 1);
+    const bonus = s.category("Bonus", 2);
+    s.txn(checking, { entered: "2024-01-11", status: 1 }, [{ amount: -100, quickenId: 401, transfer: "402" }, { amount: -20, category: food }]);
+    s.txn(savings, { entered: "2024-01-11" }, [{ amount: 100, quickenId: 402, transfer: "401" }, { amount: 5, category: bonus }]);
+    s.txn(euro, { entered: "2024-01-12", status: 2 }, [{ amount: 3, category: bonus }, { amount: 100, quickenId: 502, transfer: "501" }]);
+    s.txn(checking, { entered: "2024-01-12" }, [{ amount: -7, category: food }, { amount: -110, quickenId: 501, transfer: "502" }]);
+    return s.bytes();
+  }
+
+  const commit = (db: Db, preview: ImportPreview) => db.tx((t) => commitImportPreview(t, preview), "Import");
+  const balances = async (db: Db) => (await listAccounts(db)).map((a) => [a.name, a.balance]);
+  const transferLines = (db: Db) =>
+    db.query(
+      `SELECT a.name AS account, s.amount, o.name AS other, l.amount AS linked, t.status FROM splits s JOIN transactions t ON t.id = s.txn_id
+       JOIN accounts a ON a.id = t.account_id JOIN accounts o ON o.id = s.transfer_account_id JOIN splits l ON l.id = s.link_split_id
+       ORDER BY a.name, s.amount`,
+    );
+
+  it("books a transfer split on both sides once, each side's lines in its own money, imported twice and again after its undo", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    const before = await fileContent(db);
+    const bytes = await splitTransfers();
+    for (const round of ["first", "after the undo"]) {
+      const parsed = await readQuickenMacBytes(bytes);
+      const preview = await previewImport(db, parsed, await matchImportAccounts(db, parsed));
+      expect(preview.accounts.flatMap((a) => a.txns.map((t) => t.status)), round).toEqual(["new", "new", "new", "new"]);
+      expect(await commit(db, preview)).toMatchObject({ transactions: 4 });
+      expect(await balances(db)).toEqual([
+        ["Checking", -23700],
+        ["Euro", 10300],
+        ["Savings", 10500],
+      ]);
+      expect(await transferLines(db)).toEqual([
+        { account: "Checking", amount: -11000, other: "Euro", linked: 10000, status: "" },
+        { account: "Checking", amount: -10000, other: "Savings", linked: 10000, status: "c" },
+        { account: "Euro", amount: 10000, other: "Checking", linked: -11000, status: "R" },
+        { account: "Savings", amount: 10000, other: "Checking", linked: -10000, status: "" },
+      ]);
+      expect(await checkIntegrity(db)).toEqual([]);
+
+      const again = await previewImport(db, await readQuickenMacBytes(bytes), await matchImportAccounts(db, parsed));
+      expect(again.accounts.flatMap((a) => a.txns.filter((t) => t.include))).toEqual([]);
+      expect(await undoLast(db)).toBe("Import");
+      expect(await fileContent(db)).toEqual(before);
+    }
   });
 });
 
@@ -335,6 +417,15 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     const missing = await readError(readQuickenMacFile(db, await chosen(join(folder, "Missing.quicken"))));
     expect(missing).not.toBeInstanceOf(QuickenFileError);
     expect((missing as Error).message).toBe(`No Quicken data file at ${join(folder, "Missing.quicken")}`);
+  });
+
+  it.each(brokenStores)("refuses %s in the words the browser uses, naming no copy of it", async (name, bytes, message) => {
+    const { db, chosen } = await onHost();
+    const path = await chosen(await writeStore(`${name}.quicken`, await bytes()));
+    const failure = await readError(readQuickenMacFile(db, path));
+    expect(failure).toBeInstanceOf(QuickenFileError);
+    expect((failure as Error).message).toBe(message);
+    expect(await detached(db)).toBe(true);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {

@@ -17,7 +17,7 @@ import type { Db } from "../core/db";
 import { newParsedImport, type ParsedImport } from "./parsedImport";
 import { readEntries } from "./quickenMacEntries";
 import { readAccounts, readHoldings, readLists, readPrices } from "./quickenMacLists";
-import { type QuickenQuery, QuickenStore, storeTableNames } from "./quickenMacStore";
+import { isDamagedStore, type QuickenQuery, QuickenStore, storeTableNames } from "./quickenMacStore";
 
 /** A file that is not a readable Quicken for Mac store; its message is shown to the user as it is. */
 export class QuickenFileError extends Error {
@@ -30,8 +30,19 @@ export class QuickenFileError extends Error {
 export const quickenEncryptedMessage =
   "This Quicken file is encrypted. Quicken for Mac only decrypts it while it is open: open the file in Quicken, then import again.";
 export const notQuickenMessage = "This does not look like a Quicken for Mac data file.";
+export const damagedQuickenMessage = "This file is damaged or is not a Quicken for Mac data file.";
+export const unreadableEntriesMessage = "The entries of this file could not be read; nothing was imported.";
 
+/** Reads the store; a damaged one is refused in words, never in the engine's. */
 export async function readQuickenMacTables(query: QuickenQuery, prefix = ""): Promise<ParsedImport> {
+  try {
+    return await readStore(query, prefix);
+  } catch (failure) {
+    throw isDamagedStore(failure) ? new QuickenFileError(damagedQuickenMessage) : failure;
+  }
+}
+
+async function readStore(query: QuickenQuery, prefix: string): Promise<ParsedImport> {
   const out = newParsedImport("quicken-mac");
   const tables = await storeTableNames(query, prefix);
   if (!tables.has("ZTRANSACTION") || !tables.has("ZACCOUNT")) {
@@ -43,7 +54,7 @@ export async function readQuickenMacTables(query: QuickenQuery, prefix = ""): Pr
   out.categories = [...lists.categories.values()].filter((c) => !c.system).map(({ path, income }) => ({ path, income }));
   out.securities = [...lists.securities.values()];
   out.prices = await readPrices(store, lists.securities);
-  await readEntries(store, lists, out);
+  if (!(await readEntries(store, lists, out))) throw new QuickenFileError(unreadableEntriesMessage);
   await readHoldings(store, lists);
   return out;
 }
@@ -61,7 +72,8 @@ export async function readQuickenMacFile(db: Db, path: string): Promise<ParsedIm
       snapshot = await takeSnapshot(path);
     } catch (failure) {
       const message = errorMessage(failure);
-      throw message.startsWith("encrypted") ? new QuickenFileError(quickenEncryptedMessage) : new Error(message);
+      if (message.startsWith("encrypted")) throw new QuickenFileError(quickenEncryptedMessage);
+      throw message.startsWith("damaged") ? new QuickenFileError(damagedQuickenMessage) : new Error(message);
     }
     try {
       await db.run("ATTACH DATABASE ? AS qm", [snapshot]);

@@ -4,7 +4,9 @@
 // A transfer between two accounts of one currency arrives as two transactions that name each
 // other, and the preview pairs them. Between two currencies each side has its own amount: the side
 // with more entries (or, as many, the lower number) keeps the other side's amount as its transfer
-// amount, and a one-entry other side is left out, since the commit makes it from the first.
+// amount, and a one-entry other side is left out, since the commit makes it from the first. When
+// both sides are split, neither can be left out: their two lines carry one link key, and the commit
+// links them to each other instead of giving either a counterpart.
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import type { TxnStatus } from "../core/transactions";
@@ -97,6 +99,14 @@ class EntryReading {
     }
   }
 
+  /** The key both lines of a transfer between two split transactions carry: each names the other. */
+  private linkKey(entry: QuickenEntry, txn: QuickenTxn): string | undefined {
+    const other = this.namedEntry(entry.transfer);
+    if (!other || other.txn === txn || txn.entries.length < 2 || other.txn.entries.length < 2) return undefined;
+    if (this.namedEntry(other.entry.transfer)?.entry !== entry) return undefined;
+    return `${quickenMacIdPrefix}${Math.min(entry.id, other.entry.id)}-${Math.max(entry.id, other.entry.id)}`;
+  }
+
   /** The account a transfer entry goes to, by the entry's own transfer text, else by the transaction's accounts. */
   private transferOf(entry: QuickenEntry, txn: QuickenTxn): string | undefined {
     const other = this.namedEntry(entry.transfer);
@@ -121,11 +131,13 @@ class EntryReading {
     const category = entry.category && !entry.category.system ? entry.category.path : undefined;
     const other = this.otherSides.get(entry);
     const transferAmount = other && storeAmount(amounts, other.entry.amount, other.currency);
+    const transferLink = transfer === undefined ? undefined : this.linkKey(entry, txn);
     return {
       amount: storeAmount(amounts, entry.amount, currency),
       ...(entry.note !== undefined && { memo: entry.note }),
       ...(transfer !== undefined ? { transfer } : category !== undefined && { category }),
       ...(transferAmount !== undefined && { transferAmount }),
+      ...(transferLink !== undefined && { transferLink }),
     };
   }
 
@@ -223,11 +235,13 @@ class EntryReading {
   }
 }
 
-/** Reads every live transaction into its account's entries, and adds the reading's warnings. */
-export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<void> {
+/** Reads every live transaction into its account's entries, and adds the reading's warnings; false when they cannot be read. */
+export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<boolean> {
   const txns = await readQuickenTxns(store, lists);
+  if (txns === null) return false;
   const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings);
   reading.pairCurrencyTransfers();
   reading.read(store.has("ZTRANSACTION", "Z_ENT") ? store.entity("InvestmentTransaction") : undefined);
   reading.warn();
+  return true;
 }

@@ -8,6 +8,7 @@
 // digit) are ever written into a statement; `select` refuses anything else.
 
 import type { Row } from "../core/dbDriver";
+import { errorMessage } from "../core/errorMessage";
 
 /** Runs one SELECT and answers its rows keyed by column name. */
 export type QuickenQuery = (sql: string) => Promise<Row[]>;
@@ -65,12 +66,16 @@ export function declaredColumns(createSql: string): DeclaredColumn[] {
   return columns;
 }
 
-/** The upper-cased names of the store's tables; none when the catalogue cannot be read. */
+/** SQLite's word for a file whose pages are cut short or broken, as a truncated copy is. */
+export const isDamagedStore = (failure: unknown): boolean => /malformed/i.test(errorMessage(failure));
+
+/** The upper-cased names of the store's tables; none when the catalogue cannot be read (an encrypted store), a throw when it is damaged. */
 export async function storeTableNames(query: QuickenQuery, prefix: string): Promise<Set<string>> {
   try {
     const rows = await query(`SELECT name FROM ${prefix}sqlite_master WHERE type = 'table'`);
     return new Set(rows.map((r) => String(r.name).toUpperCase()));
-  } catch {
+  } catch (failure) {
+    if (isDamagedStore(failure)) throw failure;
     return new Set();
   }
 }

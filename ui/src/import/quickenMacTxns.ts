@@ -1,5 +1,7 @@
 // The rows behind a Quicken for Mac store's entries: its live transactions in date order, each with
 // its live entries (Quicken's splits) in their own order, and the lots each transaction sells from.
+// A store whose transactions cannot be placed in accounts, or whose amounts stand neither in entries
+// nor in the transactions themselves, is not read at all: its books would arrive empty or as zeros.
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import { roundShares, shareEpsilon } from "../investments/lots";
@@ -25,7 +27,8 @@ export interface QuickenTxn {
   entries: QuickenEntry[];
 }
 
-export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists): Promise<QuickenTxn[]> {
+/** The transactions with their entries; null when the store's transactions or their amounts cannot be read. */
+export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists): Promise<QuickenTxn[] | null> {
   const entries = new Map<number, QuickenEntry[]>();
   const entryRows = await store.select({
     table: "ZCASHFLOWTRANSACTIONENTRY",
@@ -63,7 +66,10 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
     where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
     orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],
   });
-  return (rows ?? []).flatMap((row) => {
+  if (rows === null) return null;
+  // Without entries a transaction's amount is its own; an investment's own position and units say what it is.
+  if (entryRows === null && rows.some((row) => row.ZAMOUNT === null && row.ZPOSITION === null)) return null;
+  return rows.flatMap((row) => {
     const [id, account] = [storeNumber(row.Z_PK), storeNumber(row.ZACCOUNT)];
     return id === null || account === null ? [] : [{ id, account, row, entries: entries.get(id) ?? [] }];
   });
