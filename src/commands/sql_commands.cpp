@@ -90,7 +90,8 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
                                                    std::size_t limit) {
   auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return failure(stmt.error());
-  RowObjectWriter writer(stmt->get());
+  RowObjectWriter writer(stmt->get(), limit - 1);
+  if (!writer.fits()) return failure(answer_limit_text(limit));
   if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return failure(bound.error());
   std::string out = "[";
   if (!stmt->get()) return out + "]";
