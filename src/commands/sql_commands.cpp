@@ -2,7 +2,8 @@
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
 // statements together within the page's time limit of one call (statement_limit.h), a migration
-// whole within the longer limit of migrations; db_query's answer is bounded (answer_limit.h);
+// whole within the longer limit of migrations, each step within the page's bounds on what it
+// builds (step_limits.h); db_query's answer is bounded (answer_limit.h);
 // meta_set and meta_del are the only writers of meta.
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "commands/sql_execution.h"
 #include "commands/sql_params.h"
 #include "commands/statement_limit.h"
+#include "commands/step_limits.h"
 #include "data_files/path_text.h"
 #include "data_files/quick_check.h"
 #include "sql_guard/page_guard.h"
@@ -157,6 +159,7 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   Stmt stmt{std::move(*sql), std::move(*params)};
   if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, stmt.policy);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return told_within_limit(deadline, *conn->guard, body(*conn, stmt));
@@ -204,6 +207,7 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   if (auto verdict = guard_script(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return answer_outcome(told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get())));
@@ -216,6 +220,7 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   for (auto& stmt : *stmts)
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return answer_outcome(told_within_limit(
@@ -232,6 +237,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   // The script and its version are timed as one piece, under the longer limit of migrations.
   PolicyScope scope(*conn, StatementPolicy::migration);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.migration_limit);
   auto migrated = in_own_transaction(conn->get(), [&]() -> SqlDone {
     StatementDeadline::Timing timing(deadline);
@@ -239,7 +245,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
   });
   if (migrated) return null_answer();
-  if (!deadline.stopped()) return failure(in_guard_words(*conn->guard, migrated.error()));
+  if (!deadline.stopped()) return failure(in_step_limit_words(in_guard_words(*conn->guard, migrated.error())));
   const auto kept = query_int(conn->get(), "PRAGMA user_version").value_or(0);
   return failure(migration_limit_text(*version, deadline.limit(), kept));
 }
