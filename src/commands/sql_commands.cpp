@@ -127,24 +127,43 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
   return {};
 }
 
+// Triggers are neither compiled into the statements prepared while it lives nor fired by them.
+class TriggersOff {
+ public:
+  explicit TriggersOff(sqlite3* db) : db_(db) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  }
+  ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr); }
+  TriggersOff(const TriggersOff&) = delete;
+  TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  sqlite3* db_;
+  int was_ = 1;
+};
+
 // meta_set and meta_del: a fixed statement with text parameters, prepared afresh. It names
-// main.meta, the data file's own table, whatever the temporary schema holds. The page's triggers
-// on meta fire with it, so it runs within the page's time limit.
+// main.meta, the data file's own table, whatever the temporary schema holds. No trigger fires with
+// it, neither one the page planted nor one the file keeps: none can drop its write, fail it or hold
+// it past a time limit. The page logs the undo of its meta writes itself.
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
-  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  StatementDeadline::Timing timing(deadline);
+  TriggersOff triggers_off(conn->get());
   auto written = [&]() -> SqlDone {
     auto stmt = prepare_statement(conn->get(), sql);
     if (!stmt) return failure(stmt.error());
     int index = 0;
     for (auto value : values)
-      sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+      if (sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+        return failure(sqlite_error(conn->get()));
     if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
     return {};
   };
-  return answer_outcome(told_within_limit(deadline, *conn->guard, written()));
+  auto outcome = written();
+  if (!outcome) return failure(in_guard_words(*conn->guard, outcome.error()));
+  return null_answer();
 }
 
 // db_query and db_run: the lock is taken before the guard looks at the statement, and the
