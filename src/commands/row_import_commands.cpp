@@ -2,7 +2,7 @@
 // page's open transaction (the normal case) the page decides on COMMIT or ROLLBACK; sent on its
 // own it runs in a transaction of its own. The statement guard does not apply: the command runs
 // only its own fixed statements. The page's triggers fire on its rows, so the whole write runs
-// within the page's time limit.
+// within the page's time limit and its bounds on what a step builds.
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/import_payload_json.h"
@@ -19,6 +19,7 @@ CommandResult import_rows(HostContext& ctx, const InvokeMessage& msg) {
   auto payload = read_import_payload(*found);
   if (!payload) return std::unexpected(argument_error("payload", msg.command, payload.error()));
   auto conn = ctx.states.db.conn.lock();
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   std::int64_t written = 0;
   auto insert = [&]() -> SqlDone {

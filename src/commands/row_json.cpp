@@ -102,19 +102,27 @@ void append_json_string(std::string& out, std::string_view bytes) {
   append_json_string_within(out, bytes, std::string::npos);
 }
 
-RowObjectWriter::RowObjectWriter(sqlite3_stmt* stmt) {
-  std::map<std::string, int> last_column_of;
+RowObjectWriter::RowObjectWriter(sqlite3_stmt* stmt, std::size_t limit) {
+  // The names stay SQLite's until each is measured: a page's names may be many megabytes each.
+  std::map<std::string_view, int> last_column_of;
   const int count = sqlite3_column_count(stmt);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
     last_column_of[name ? name : ""] = i;
   }
+  std::size_t row_size = 2 + (last_column_of.empty() ? 0 : last_column_of.size() - 1);  // braces and commas
   for (const auto& [name, column] : last_column_of) {
     std::string key;
-    append_json_string(key, name);
+    if (row_size > limit || !append_json_string_within(key, name, limit - row_size)) {
+      members_.clear();
+      fits_ = false;
+      return;
+    }
     key += ':';
+    row_size += key.size();
     members_.push_back({std::move(key), column});
   }
+  fits_ = row_size <= limit;
 }
 
 bool RowObjectWriter::append_row(sqlite3_stmt* stmt, std::string& out, std::size_t limit) const {
@@ -124,6 +132,10 @@ bool RowObjectWriter::append_row(sqlite3_stmt* stmt, std::string& out, std::size
   for (const auto& m : members_) {
     if (!first) out += ',';
     first = false;
+    if (!::fits(out, m.key.size(), limit)) {
+      out.resize(start);
+      return false;
+    }
     out += m.key;
     if (!append_value(out, stmt, m.column, limit)) {
       out.resize(start);

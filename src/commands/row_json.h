@@ -17,7 +17,10 @@ void append_json_string(std::string& out, std::string_view bytes);
 // order of the names; of two columns with one name the later one wins.
 class RowObjectWriter {
  public:
-  explicit RowObjectWriter(sqlite3_stmt* stmt);
+  // The names are measured as values are, before any is copied: when one row's names alone would
+  // be longer than `limit` bytes, nothing is built and fits() is false.
+  RowObjectWriter(sqlite3_stmt* stmt, std::size_t limit);
+  bool fits() const { return fits_; }
   // Appends the statement's current row unless `out` would then be longer than `limit` bytes:
   // false then, and `out` as it was. A text is measured before it is copied, so that no value
   // much past the limit is ever written out.
@@ -29,4 +32,5 @@ class RowObjectWriter {
     int column;
   };
   std::vector<Member> members_;
+  bool fits_ = true;
 };

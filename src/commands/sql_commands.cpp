@@ -2,7 +2,8 @@
 // statement guard before SQLite sees it and runs under the page's policy of the authorizer (with
 // the ATTACH of an issued Quicken snapshot as the one exception, snapshot_attach.h), each of its
 // statements together within the page's time limit of one call (statement_limit.h), a migration
-// whole within the longer limit of migrations; db_query's answer is bounded (answer_limit.h);
+// whole within the longer limit of migrations, each step within the page's bounds on what it
+// builds (step_limits.h); db_query's answer is bounded (answer_limit.h);
 // meta_set and meta_del are the only writers of meta.
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "commands/sql_execution.h"
 #include "commands/sql_params.h"
 #include "commands/statement_limit.h"
+#include "commands/step_limits.h"
 #include "data_files/path_text.h"
 #include "data_files/quick_check.h"
 #include "sql_guard/page_guard.h"
@@ -90,7 +92,8 @@ std::expected<std::string, std::string> query_rows(Connection& conn, std::string
                                                    std::size_t limit) {
   auto stmt = conn.cache.take(conn.get(), sql, *conn.guard);
   if (!stmt) return failure(stmt.error());
-  RowObjectWriter writer(stmt->get());
+  RowObjectWriter writer(stmt->get(), limit - 1);
+  if (!writer.fits()) return failure(answer_limit_text(limit));
   if (auto bound = bind_params(conn.get(), stmt->get(), params); !bound) return failure(bound.error());
   std::string out = "[";
   if (!stmt->get()) return out + "]";
@@ -124,24 +127,43 @@ SqlDone admit(Stmt& stmt, const Connection& conn, HostStates& states) {
   return {};
 }
 
+// Triggers are neither compiled into the statements prepared while it lives nor fired by them.
+class TriggersOff {
+ public:
+  explicit TriggersOff(sqlite3* db) : db_(db) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  }
+  ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr); }
+  TriggersOff(const TriggersOff&) = delete;
+  TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  sqlite3* db_;
+  int was_ = 1;
+};
+
 // meta_set and meta_del: a fixed statement with text parameters, prepared afresh. It names
-// main.meta, the data file's own table, whatever the temporary schema holds. The page's triggers
-// on meta fire with it, so it runs within the page's time limit.
+// main.meta, the data file's own table, whatever the temporary schema holds. No trigger fires with
+// it, neither one the page planted nor one the file keeps: none can drop its write, fail it or hold
+// it past a time limit. The page logs the undo of its meta writes itself.
 CommandResult write_meta(HostContext& ctx, const char* sql, std::initializer_list<std::string_view> values) {
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::meta_write);
-  StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
-  StatementDeadline::Timing timing(deadline);
+  TriggersOff triggers_off(conn->get());
   auto written = [&]() -> SqlDone {
     auto stmt = prepare_statement(conn->get(), sql);
     if (!stmt) return failure(stmt.error());
     int index = 0;
     for (auto value : values)
-      sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+      if (sqlite3_bind_text64(stmt->get(), ++index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+        return failure(sqlite_error(conn->get()));
     if (sqlite3_step(stmt->get()) != SQLITE_DONE) return failure(sqlite_error(conn->get()));
     return {};
   };
-  return answer_outcome(told_within_limit(deadline, *conn->guard, written()));
+  auto outcome = written();
+  if (!outcome) return failure(in_guard_words(*conn->guard, outcome.error()));
+  return null_answer();
 }
 
 // db_query and db_run: the lock is taken before the guard looks at the statement, and the
@@ -156,6 +178,7 @@ CommandResult with_one_statement(HostContext& ctx, const InvokeMessage& msg, Bod
   Stmt stmt{std::move(*sql), std::move(*params)};
   if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, stmt.policy);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return told_within_limit(deadline, *conn->guard, body(*conn, stmt));
@@ -203,6 +226,7 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   if (auto verdict = guard_script(*sql, GuardMode::normal); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
   PolicyScope scope(*conn, StatementPolicy::page);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return answer_outcome(told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get())));
@@ -215,6 +239,7 @@ CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {
   for (auto& stmt : *stmts)
     if (auto admitted = admit(stmt, *conn, ctx.states); !admitted) return failure(admitted.error());
   PolicyScope scope(*conn, StatementPolicy::page);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
   return answer_outcome(told_within_limit(
@@ -231,6 +256,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   auto conn = ctx.states.db.conn.lock();
   // The script and its version are timed as one piece, under the longer limit of migrations.
   PolicyScope scope(*conn, StatementPolicy::migration);
+  PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.migration_limit);
   auto migrated = in_own_transaction(conn->get(), [&]() -> SqlDone {
     StatementDeadline::Timing timing(deadline);
@@ -238,7 +264,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
   });
   if (migrated) return null_answer();
-  if (!deadline.stopped()) return failure(in_guard_words(*conn->guard, migrated.error()));
+  if (!deadline.stopped()) return failure(in_step_limit_words(in_guard_words(*conn->guard, migrated.error())));
   const auto kept = query_int(conn->get(), "PRAGMA user_version").value_or(0);
   return failure(migration_limit_text(*version, deadline.limit(), kept));
 }

@@ -14,6 +14,7 @@
 
 #include "base/statement_deadline.h"
 #include "base/statement_policy.h"
+#include "commands/step_limits.h"
 
 inline constexpr std::chrono::seconds kPageStatementLimit{60};
 
@@ -29,11 +30,12 @@ std::string statement_limit_text(std::chrono::milliseconds limit);
 std::string migration_limit_text(std::int64_t target, std::chrono::milliseconds limit, std::int64_t version);
 
 // A command's outcome, with the failure of a statement that the deadline stopped told in the
-// limit's words and a refusal of the authorizer in the guard's.
+// limit's words, a refusal of the authorizer in the guard's and a value or pattern past the page's
+// bounds in theirs (step_limits.h).
 template <class T>
 std::expected<T, std::string> told_within_limit(const StatementDeadline& deadline, const GuardState& guard,
                                                 std::expected<T, std::string> outcome) {
   if (outcome) return outcome;
   if (deadline.stopped()) return std::unexpected(statement_limit_text(deadline.limit()));
-  return std::unexpected(in_guard_words(guard, outcome.error()));
+  return std::unexpected(in_step_limit_words(in_guard_words(guard, outcome.error())));
 }

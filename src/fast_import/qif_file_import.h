@@ -25,7 +25,7 @@ struct QifImportResult {
   double commit_ms = 0;
   std::size_t transactions = 0;
   std::size_t duplicates = 0;
-  std::size_t unread = 0;  // records that became no row (ParsedQif::unread)
+  std::size_t unread = 0;  // records that became no row (ParsedQif::unread) and those left out for an unreadable amount
   std::string account;  // the first staged account's name, or empty
   CommitResult commit;
 };

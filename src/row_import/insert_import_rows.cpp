@@ -20,7 +20,8 @@ constexpr std::string_view kInvTxns =
     "INSERT INTO inv_txns (id, account_id, date, action, security_id, qty, price, amount, fee, category_id, memo, fitid, import_fp, import_batch)\n"
     "                 VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
-// Binds the values to the parameters 1, 2, … in order; the texts live as long as the payload.
+// Binds the values to the parameters 1, 2, … in order; the texts live as long as the payload. A
+// text longer than the connection allows is refused rather than left NULL.
 class Binder {
  public:
   explicit Binder(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -29,21 +30,26 @@ class Binder {
   void all(const Values&... values) {
     (one(values), ...);
   }
+  bool bound() const { return rc_ == SQLITE_OK; }
 
  private:
-  void one(std::int64_t v) { sqlite3_bind_int64(stmt_, ++at_, v); }
-  void one(double v) { sqlite3_bind_double(stmt_, ++at_, v); }
+  void one(std::int64_t v) { keep(sqlite3_bind_int64(stmt_, ++at_, v)); }
+  void one(double v) { keep(sqlite3_bind_double(stmt_, ++at_, v)); }
   void one(const std::string& v) {
-    sqlite3_bind_text64(stmt_, ++at_, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+    keep(sqlite3_bind_text64(stmt_, ++at_, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
   }
   template <class T>
   void one(const std::optional<T>& v) {
     if (v) one(*v);
-    else sqlite3_bind_null(stmt_, ++at_);
+    else keep(sqlite3_bind_null(stmt_, ++at_));
+  }
+  void keep(int rc) {
+    if (rc_ == SQLITE_OK) rc_ = rc;
   }
 
   sqlite3_stmt* stmt_;
   int at_ = 0;
+  int rc_ = SQLITE_OK;
 };
 
 // Runs the statement once per row; `bind` puts the row's fields in column order.
@@ -54,6 +60,7 @@ SqlDone insert_all(sqlite3* db, std::string_view sql, const std::vector<Row>& ro
   for (const Row& row : rows) {
     Binder binder(stmt->get());
     bind(binder, row);
+    if (!binder.bound()) return std::unexpected(sqlite_error(db));
     if (auto done = step_to_end(db, stmt->get()); !done) return done;
   }
   return {};

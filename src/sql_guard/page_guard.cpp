@@ -95,9 +95,7 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
     case SQLITE_ALTER_TABLE:
       return alter_allowed(policy, arg1, arg2);
     case SQLITE_CREATE_TEMP_TRIGGER:
-      // SQLite names the watched table but not when the trigger runs: that is read from the
-      // statement it compiles.
-      return !same_name(arg2, "meta") || first_statement_may_watch_meta(state.compiling);
+      return !same_name(arg2, "meta");
     case SQLITE_CREATE_TRIGGER:
       return policy == StatementPolicy::migration && !same_name(arg2, "meta");
     case SQLITE_CREATE_INDEX:

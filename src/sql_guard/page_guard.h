@@ -4,9 +4,8 @@
 // statements, no schema change outside migrations (temporary objects excepted), only the allowed
 // PRAGMAs, no function that reaches outside the data model, no ATTACH but the checked one of a
 // snapshot under the name qm, no schema but main, temp and qm, no ALTER of meta, no temporary
-// table or view under the name of one of the data file's, and no trigger on meta but the undo
-// log's kind. The host's own statements run under the host policy, which allows everything but
-// writing meta.
+// table or view under the name of one of the data file's, and no trigger on meta. The host's own
+// statements run under the host policy, which allows everything but writing meta.
 #pragma once
 
 #include "base/connection.h"

@@ -39,6 +39,7 @@ std::string refusal_words(int action, const char* arg1, const char* arg2, const 
       return create("an index", arg1);
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
+      if (arg2 != nullptr && sqlite3_stricmp(arg2, "meta") == 0) return std::string(kMetaTriggerRejection);
       return may_not(fmt::format("create a trigger named {} on {}", name(arg1), name(arg2)));
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:

@@ -179,14 +179,6 @@ TriggerHead read_trigger_head(const Creation& made, std::span<const SqlToken> to
   return head;
 }
 
-// The undo log's triggers on meta log a change after it is made. A trigger before it could drop
-// meta_set's write with RAISE(IGNORE) while meta_set answers ok, a RAISE anywhere would fail
-// every meta_set, and a trigger kept in the file would outlive the page that made it.
-bool may_watch_meta(const Creation& made, std::span<const SqlToken> tokens) {
-  return made.temporary && read_trigger_head(made, tokens).after &&
-         std::ranges::none_of(tokens, [](const SqlToken& t) { return is_word(t, "RAISE"); });
-}
-
 bool watches_meta(const Creation& made, std::span<const SqlToken> tokens) {
   return made.kind == "TRIGGER" && read_trigger_head(made, tokens).table == "META";
 }
@@ -198,13 +190,14 @@ std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
 }
 
 // A trigger that writes meta would write it under the permission of whatever statement fires it;
-// the engine refuses that write when it fires, which would leave every such statement refused
-// (meta_set's own, for a trigger on meta) for as long as the trigger lives. A temporary table or
-// view named meta would take meta_set's writes away from the data file.
+// the engine refuses that write when it fires, which would leave every such statement refused for
+// as long as the trigger lives. A trigger on meta could drop meta_set's write (RAISE(IGNORE)) or,
+// itself or through whatever it writes, fail every meta_set: meta's writers log their own undo, and
+// nothing watches meta. A temporary table or view named meta would take meta_set's writes away
+// from the data file.
 Verdict creation_test(const Creation& made, std::span<const SqlToken> tokens) {
   if (made.kind == "TRIGGER" && mentions_meta_table(trigger_body(tokens))) return reject(std::string(kMetaRejection));
-  if (watches_meta(made, tokens) && !may_watch_meta(made, tokens))
-    return reject("SQL rejected: a trigger on meta must be temporary and run after the change, without RAISE");
+  if (watches_meta(made, tokens)) return reject(std::string(kMetaTriggerRejection));
   if ((made.kind == "TABLE" || made.kind == "VIEW") && made.temporary && made.name == "META")
     return reject("SQL rejected: a temporary table or view may not take the name meta");
   return {};
@@ -256,15 +249,6 @@ bool first_statement_attaches_qm(std::string_view sql) {
   if (pieces.empty()) return false;
   const auto tokens = significant(pieces.front());
   return !tokens.empty() && is_word(tokens.front(), "ATTACH") && attaches_as_qm(tokens);
-}
-
-bool first_statement_may_watch_meta(std::string_view sql) {
-  const auto pieces = split_statements(normalise_sql(sql));
-  if (pieces.empty()) return false;
-  const auto tokens = significant(pieces.front());
-  if (tokens.empty() || !is_word(tokens.front(), "CREATE")) return false;
-  const Creation made = read_creation(tokens);
-  return watches_meta(made, tokens) && may_watch_meta(made, tokens);
 }
 
 bool attaches_qm_from_parameter(std::string_view sql) {

@@ -15,6 +15,7 @@
 enum class GuardMode { normal, migration };
 
 inline constexpr std::string_view kMetaRejection = "SQL rejected: mutate meta via typed commands only";
+inline constexpr std::string_view kMetaTriggerRejection = "SQL rejected: no trigger may watch meta";
 
 // Accept, or the rejection text.
 using Verdict = std::expected<void, std::string>;
@@ -33,10 +34,6 @@ Verdict guard_script(std::string_view sql, GuardMode mode);
 // True when the first statement of the text is an ATTACH under the schema name qm, by the same
 // reading as the guard's own ATTACH rule.
 bool first_statement_attaches_qm(std::string_view sql);
-
-// True when the first statement of the text creates a trigger on meta of the one kind allowed
-// there, by the same reading as the guard's own rule: temporary, run after the change, no RAISE.
-bool first_statement_may_watch_meta(std::string_view sql);
 
 // True when the text is one statement "ATTACH [DATABASE] <parameter> AS qm": the file is then
 // exactly the value bound to its one parameter.

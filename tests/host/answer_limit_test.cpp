@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "commands/answer_limit.h"
 #include "sql_host.h"
 
@@ -72,3 +74,35 @@ TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
 }
 
 }  // namespace
+
+// The names of a row are measured as its values are, before any is copied: sixteen columns, each
+// named by 15 MiB of text, are refused in a child whose address space has room for SQLite's
+// statement but not for the names copied once more.
+TEST(AnswerLimit, WideColumnNamesNeverEndTheHostUnderAnAddressLimit) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    bool refused = false;
+    try {
+      SqlHost host;
+      const std::string name(std::size_t{15} << 20, 'n');
+      std::string tables;
+      for (int i = 0; i < 16; ++i) {
+        host.exec(fmt::format("CREATE TEMP TABLE w{0} (\"{1}{0}\"); INSERT INTO w{0} VALUES ({0})", i, name)).value();
+        tables += fmt::format("{}w{}", i == 0 ? "" : ", ", i);
+      }
+      const rlimit room{address_space_in_use() + (std::size_t{1000} << 20), RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &room);
+      auto answer = host.query("SELECT * FROM " + tables);
+      refused = answer.responder->text() == answer_limit_text(kAnswerLimit) &&
+                host.query("SELECT 1 AS one").responder->text() == R"([{"one":1}])";
+    } catch (...) {
+      std::_Exit(2);
+    }
+    std::_Exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}

@@ -213,3 +213,24 @@ TEST(ImportQifFile, CountsTheRecordsItCouldNotRead) {
 }
 
 }  // namespace
+
+// A record whose amount, or a split line's amount, cannot be read is left out as the staged road
+// leaves it unticked: the answer counts it, so that a success never hides a lost record.
+TEST(ImportQifFile, CountsTheRecordsWhoseAmountItCouldNotRead) {
+  struct Case {
+    const char* qif;
+    int transactions, unread;
+  };
+  const Case cases[] = {
+      {"!Type:Bank\nD01/02/2014\nTabc\n^\nD01/03/2014\nT-3.00\nPGrocer\n^\n", 1, 1},
+      {"!Type:Bank\nD01/02/2014\nT-5.00\nSFood\n$zz\n^\n", 0, 1},
+      {"!Type:Bank\nD01/02/2014\nTabc\n^\nD01/03/2014\nT-3.00\nSFood\n$-1.00\nSFuel\n$x\n^\nT-1.00\n^\n", 0, 3},
+  };
+  for (const auto& c : cases) {
+    CommitHost h;
+    auto answer = ordered_json::parse(h.host.call("import_qif_file", {{"path", h.write_qif("books.qif", c.qif)}}).value());
+    EXPECT_EQ(answer["transactions"], c.transactions) << c.qif;
+    EXPECT_EQ(answer["unread"], c.unread) << c.qif;
+    EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM transactions"), c.transactions) << c.qif;
+  }
+}

@@ -1,8 +1,8 @@
 // Triggers the page plants, or that a file keeps from an earlier run, fire on whatever writes
-// their table: the page's SQL commands, meta_set and meta_del, the page's row import and the
-// host's QIF import. None may write meta under the permission of the statement that fires it, none
-// may drop meta_set's write, and none may keep a command, and the window behind it, waiting past
-// its limit.
+// their table: the page's SQL commands, the page's row import and the host's QIF import; none fires
+// with meta_set and meta_del, and the page may plant none on meta. None may write meta under the
+// permission of the statement that fires it, none may drop or fail meta_set's write, and none may
+// keep a command, and the window behind it, waiting past its limit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kMetaRefused = "SQL rejected: mutate meta via typed commands only";
-const std::string kWatchRefused =
-    "SQL rejected: a trigger on meta must be temporary and run after the change, without RAISE";
+const std::string kWatchRefused = "SQL rejected: no trigger may watch meta";
 // Counts without end.
 const std::string kEndless = "SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)";
 
@@ -118,10 +117,6 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
     std::string error;
   };
   const Case cases[] = {
-      {endless_trigger("INSERT", "meta"), [](Books& b) { return b.host.call("meta_set", {{"key", "k"}, {"value", "v"}}); },
-       stopped},
-      {endless_trigger("DELETE", "meta"), [](Books& b) { return b.host.call("meta_del", {{"key", "base_currency"}}); },
-       stopped},
       {endless_trigger("INSERT", "payees"), [](Books& b) { return b.import_rows(); }, stopped},
       {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_qif_file(); }, import_stopped},
       {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_commit(); }, import_stopped},
@@ -144,6 +139,40 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
         << c.plant;
     EXPECT_EQ(books.host.rows("PRAGMA user_version")[0]["user_version"], 16);
   }
+}
+
+// No trigger stops meta_set or meta_del: the page may plant none on meta, however it spells the
+// table or times the trigger, and one the file keeps does not fire with them.
+TEST(PlantedTriggers, NoTriggerDropsOrStopsTheTypedMetaCommands) {
+  const char* plants[] = {
+      "CREATE TEMP TABLE tt(x); CREATE TEMP TRIGGER m_ok AFTER INSERT ON main.meta BEGIN INSERT INTO tt VALUES "
+      "(NEW.key); END; CREATE TEMP TRIGGER r BEFORE INSERT ON tt BEGIN SELECT RAISE(ABORT,'chained raise'); END",
+      "CREATE TEMP TRIGGER m AFTER INSERT ON main.\"meta\" BEGIN SELECT abs(-9223372036854775807 - 1); END",
+      "CREATE TEMP TRIGGER m AFTER DELETE ON meta BEGIN SELECT 1; END",
+      "CREATE TEMPORARY TRIGGER m INSERT ON [meta] BEGIN SELECT RAISE(IGNORE); END",
+      "CREATE TRIGGER temp.m AFTER UPDATE OF value ON `Meta` BEGIN SELECT 1; END",
+      "CREATE TEMP TRIGGER IF NOT EXISTS m INSTEAD OF INSERT ON 'META' BEGIN SELECT 1; END",
+  };
+  const char* kept[] = {
+      "CREATE TRIGGER kept_ignore BEFORE INSERT ON meta BEGIN SELECT RAISE(IGNORE); END",
+      "CREATE TRIGGER kept_raise AFTER DELETE ON meta BEGIN SELECT RAISE(ABORT, 'kept raise'); END",
+      "CREATE TRIGGER kept_slow AFTER INSERT ON meta BEGIN SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+      "FROM c) SELECT count(*) FROM c); END",
+  };
+  Books books;
+  books.host.states.db.statement_limit = 200ms;
+  for (const char* plant : plants) {
+    EXPECT_EQ(books.host.exec(plant).error(), kWatchRefused) << plant;
+    EXPECT_EQ(books.host.call("meta_set", {{"key", "k"}, {"value", plant}}).value(), "null") << plant;
+  }
+  for (const char* trigger : kept)
+    ASSERT_TRUE(run_script(books.host.states.db.conn.lock()->get(), trigger)) << trigger;
+  EXPECT_EQ(books.host.call("meta_set", {{"key", "k"}, {"value", "v"}}).value(), "null");
+  EXPECT_EQ(books.host.call("meta_del", {{"key", "base_currency"}}).value(), "null");
+  EXPECT_EQ(books.meta(), "k=v");
+  EXPECT_EQ(books.host.rows("SELECT COUNT(*) AS n FROM temp.sqlite_master WHERE type = 'trigger'")[0]["n"], 0);
+  // What fires with the page's own writes still fires.
+  EXPECT_EQ(books.host.run("INSERT INTO payees (name) VALUES ('Shop')").value(), R"({"changes":1,"lastId":1})");
 }
 
 }  // namespace

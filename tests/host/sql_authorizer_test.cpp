@@ -77,7 +77,7 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kMeta, "INSERT OR REPLACE INTO meta VALUES ('k', 'w'); DELETE FROM meta", true},
       {kMeta, "CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta BEGIN INSERT INTO undolog(sql) VALUES ('x'); "
               "END; INSERT OR REPLACE INTO meta VALUES ('k', 'w')",
-       true},
+       false},
       // A trigger fired by the typed commands' writes does not write meta under their permission.
       {kMeta, "CREATE TEMP TRIGGER sneak AFTER INSERT ON main.meta BEGIN UPDATE meta SET value = 'x'; END; "
               "INSERT OR REPLACE INTO meta VALUES ('k', 'w')",
@@ -105,8 +105,8 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kHost, "CREATE TEMP TRIGGER sneak AFTER INSERT ON main.t BEGIN INSERT OR REPLACE INTO 'meta' VALUES ('k', new.v); "
               "END; INSERT INTO t (v) VALUES (1)",
        false},
-      // On meta only the undo log's kind of trigger: temporary, after the change, raising nothing.
-      {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN INSERT INTO undolog(sql) VALUES ('x'); END", true},
+      // No trigger on meta, whatever it does and whenever it runs.
+      {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN INSERT INTO undolog(sql) VALUES ('x'); END", false},
       {kPage, "CREATE TEMP TRIGGER w BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", false},
       {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'x'); END", false},
       {kMigration, "CREATE TRIGGER w AFTER INSERT ON meta BEGIN SELECT 1; END", false},

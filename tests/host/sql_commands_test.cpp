@@ -339,11 +339,11 @@ TEST_F(SqlCommands, TypedCommandsNameTheFilesMeta) {
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM main.meta")[0]["n"], 0);
 }
 
-// The undo machinery: temporary tables and triggers that log writes, meta_set's included.
+// The undo machinery: temporary tables and triggers that log the page's writes. meta_set fires
+// none: the page logs its meta writes itself.
 TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
   ASSERT_EQ(host.exec("PRAGMA recursive_triggers = ON; CREATE TEMP TABLE IF NOT EXISTS undolog (seq INTEGER PRIMARY KEY, "
-                      "sql TEXT, label TEXT); CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta BEGIN INSERT INTO "
-                      "undolog(sql) VALUES ('DELETE FROM meta WHERE rowid='||new.rowid); END; CREATE TEMP TRIGGER "
+                      "sql TEXT, label TEXT); CREATE TEMP TRIGGER "
                       "undo_t_u AFTER UPDATE ON main.t BEGIN INSERT INTO undolog(sql) VALUES ('UPDATE t SET v='||"
                       "quote(old.v)||' WHERE rowid='||old.rowid); END;")
                 .value(),
@@ -352,9 +352,9 @@ TEST_F(SqlCommands, TemporaryUndoTriggersLogEveryWriter) {
   host.run("INSERT INTO t (id, v) VALUES (1, 'from Metals')").value();
   host.run("UPDATE t SET v = 'x' WHERE id = 1").value();
   auto logged = host.rows("SELECT sql FROM undolog ORDER BY seq");
-  ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[1]["sql"], "UPDATE t SET v='from Metals' WHERE rowid=1");
-  EXPECT_EQ(host.batch(json::array({json::array({logged[1]["sql"], json::array()})})).value(), "null");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0]["sql"], "UPDATE t SET v='from Metals' WHERE rowid=1");
+  EXPECT_EQ(host.batch(json::array({json::array({logged[0]["sql"], json::array()})})).value(), "null");
   EXPECT_EQ(host.rows("SELECT v FROM t"), json::parse(R"([{"v":"from Metals"}])"));
 }
 

@@ -12,7 +12,7 @@ const std::string kDangerous = "SQL rejected: dangerous PRAGMA";
 const std::string kJournal = "SQL rejected: journal_mode value not allowed";
 const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
 const std::string kTemporaryMeta = "SQL rejected: a temporary table or view may not take the name meta";
-const std::string kWatchMeta = "SQL rejected: a trigger on meta must be temporary and run after the change, without RAISE";
+const std::string kWatchMeta = "SQL rejected: no trigger may watch meta";
 
 struct Case {
   std::string sql;
@@ -128,7 +128,7 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); CREATE TEMP TABLE m AS SELECT * FROM meta", M, ""},
       {"CREATE TEMP TRIGGER undo_meta_i AFTER INSERT ON main.meta WHEN (SELECT active FROM undo_state) AND new.key NOT "
        "LIKE 'secret:%' BEGIN INSERT INTO undolog(sql) VALUES ('DELETE FROM meta WHERE key='||quote(new.key)); END;",
-       N, ""},
+       N, kWatchMeta},
       // SQLite takes a string literal for a name where it expects one.
       {"INSERT OR REPLACE INTO 'meta'(key, value) VALUES ('k', 'v')", N, kMeta},
       {"UPDATE 'main'.'meta' SET value = 1", N, kMeta},
@@ -137,14 +137,13 @@ TEST(StatementGuard, RefusesTheAttackTable) {
        N, kMeta},
       {"CREATE TRIGGER t AFTER INSERT ON payees BEGIN DELETE FROM main.'meta'; END", M, kMeta},
       {"CREATE TEMP TABLE 'meta'(key)", N, kTemporaryMeta},
-      // On meta only the undo log's kind of trigger: temporary, after the change, raising nothing.
-      // Without a time the trigger runs before it.
+      // No trigger on meta, whatever its timing.
       {"CREATE TEMP TRIGGER t BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", N, kWatchMeta},
       {"CREATE TEMP TRIGGER t AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'no'); END", N, kWatchMeta},
       {"CREATE TEMP TRIGGER t AFTER DELETE ON meta WHEN raise(FAIL, 'no') BEGIN SELECT 1; END", N, kWatchMeta},
       {"CREATE TEMP TRIGGER t INSERT ON 'meta' BEGIN SELECT 1; END", N, kWatchMeta},
       {"CREATE TEMP TRIGGER after INSERT ON meta BEGIN SELECT 1; END", N, kWatchMeta},
-      {"CREATE TEMP TRIGGER t AFTER UPDATE OF value ON main.\"Meta\" BEGIN SELECT 1; END", N, ""},
+      {"CREATE TEMP TRIGGER t AFTER UPDATE OF value ON main.\"Meta\" BEGIN SELECT 1; END", N, kWatchMeta},
       {"CREATE TRIGGER t AFTER INSERT ON meta BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, ""},
       {"CREATE TEMP TRIGGER t BEFORE INSERT ON metals BEGIN SELECT RAISE(IGNORE); END", N, ""},

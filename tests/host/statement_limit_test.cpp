@@ -5,6 +5,8 @@
 
 #include "base/statement.h"
 #include "commands/statement_limit.h"
+#include "commands/step_limits.h"
+#include "data_files/final_schema.h"
 #include "sql_host.h"
 
 using nlohmann::json;
@@ -95,3 +97,62 @@ TEST_F(StatementLimit, MigrationsTakeTheirOwnLimitAndTheHostsOwnStatementsNone) 
 }
 
 }  // namespace
+
+// The time limit is looked at between the engine's steps; one step is bounded by what it may build
+// or compare. A value or a LIKE or GLOB pattern past the page's bounds stops the statement at once,
+// in words, on every road of the page's statements; what the page honestly sends and builds passes,
+// and the host's own work on the connection keeps the engine's own bounds.
+TEST(StepLimits, AValueOrPatternPastThePageBoundsStopsItsStepInWords) {
+  const std::string too_big = "This query needs a text or blob larger than 16 MiB and was stopped";
+  const std::string too_long = "This query's LIKE or GLOB pattern is longer than 256 bytes and was stopped";
+  const std::string big(std::size_t{17} << 20, 'x');
+  const std::string long_pattern = "%" + std::string(300, 'a') + "b";
+  struct Case {
+    const char* command;
+    json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      // One step of 152 seconds before: a pattern of 49,990 bytes over 2 MB.
+      {"db_query",
+       {{"sql", "SELECT printf('%.*c', 2000000, 'a') LIKE ('%' || printf('%.*c', 49990, 'a') || 'b') AS m"},
+        {"params", json::array()}},
+       too_long},
+      {"db_query", {{"sql", "SELECT 'aaa' GLOB ?1 AS m"}, {"params", {long_pattern}}}, too_long},
+      {"db_query", {{"sql", "SELECT length(zeroblob(17000000)) AS n"}, {"params", json::array()}}, too_big},
+      {"db_query",
+       {{"sql", "SELECT length(printf('%.*c', 9000000, 'a') || printf('%.*c', 9000000, 'a')) AS n"},
+        {"params", json::array()}},
+       too_big},
+      {"db_run", {{"sql", "INSERT INTO t (v) VALUES (?1)"}, {"params", {big}}}, too_big},
+      {"db_exec", {{"sql", "INSERT INTO t (v) VALUES (randomblob(17000000))"}}, too_big},
+      {"db_batch", {{"stmts", json::array({json::array({"SELECT 1 WHERE 'a' LIKE ?1", {long_pattern}})})}}, too_long},
+      {"db_migrate", {{"sql", "CREATE TABLE u AS SELECT zeroblob(17000000) AS v"}, {"version", 2}}, too_big},
+      {"import_rows",
+       {{"payload",
+         {{"payees", {{{"id", 7}, {"name", big}}}},
+          {"tags", json::array()},
+          {"transactions", json::array()},
+          {"splits", json::array()},
+          {"txn_tags", json::array()},
+          {"inv_txns", json::array()}}}},
+       too_big},
+  };
+  SqlHost host;
+  ASSERT_EQ(host.migrate(std::string(final_schema_sql()) + "; CREATE TABLE t (id INTEGER PRIMARY KEY, v)", 1).value(),
+            "null");
+  const int engine_bound = sqlite3_limit(host.states.db.conn.lock()->get(), SQLITE_LIMIT_LENGTH, -1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.call(c.command, c.args).error(), c.error) << c.command << " " << c.args.dump().substr(0, 120);
+    EXPECT_EQ(host.query("SELECT 1 AS one").value(), R"([{"one":1}])") << c.command;
+  }
+  EXPECT_EQ(host.rows("SELECT (SELECT COUNT(*) FROM t) + (SELECT COUNT(*) FROM payees) AS n")[0]["n"], 0);
+  // A long search's pattern and a bank file's many entry ids as one JSON text.
+  json ids = json::array();
+  for (int i = 0; i < 400000; ++i) ids.push_back("FITID-" + std::to_string(1000000 + i));
+  EXPECT_EQ(host.query("SELECT 'x' || ?1 || 'y' LIKE ('%' || ?1 || '%') AS m", {std::string(250, 'a')}).value(),
+            R"([{"m":1}])");
+  EXPECT_EQ(host.query("SELECT COUNT(*) AS n FROM json_each(?1)", {ids.dump()}).value(), R"([{"n":400000}])");
+  EXPECT_EQ(sqlite3_limit(host.states.db.conn.lock()->get(), SQLITE_LIMIT_LENGTH, -1), engine_bound);
+  EXPECT_GT(engine_bound, kPageValueLimit);
+}

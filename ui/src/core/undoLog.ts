@@ -6,10 +6,10 @@ import type { Db } from "./db";
 import type { DbDriver } from "./dbDriver";
 import { undoTriggersSql } from "./undoTriggers";
 
-/** The tracked tables; balance_snapshots is rebuilt, never undone. */
+/** The tracked tables; balance_snapshots is rebuilt, never undone; `meta` is logged by its writers (meta.ts). */
 export const undoTables: readonly string[] = [
   "accounts", "categories", "payees", "transactions", "splits", "securities", "prices", "inv_txns",
-  "lot_picks", "recurring", "tags", "txn_tags", "meta", "fx_rates", "rules", "budgets", "loans", "account_external_ids",
+  "lot_picks", "recurring", "tags", "txn_tags", "fx_rates", "rules", "budgets", "loans", "account_external_ids",
 ];
 
 const undoTablesSql = [

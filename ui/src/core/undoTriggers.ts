@@ -4,9 +4,10 @@
 // WHERE clause already names it, and assigning a parent key, even its own value, makes SQLite look
 // through every child row that refers to it (all of an account's transactions, for one).
 //
-// `meta` rows are logged by key instead, in two fixed statement forms that replay recognises
-// (metaStatement), so that undo can reach `meta` through the host's typed meta commands: the host
-// refuses every plain SQL write to `meta`. Keys beginning "secret:" are never logged.
+// `meta` rows are logged by key instead, by the meta writers themselves (the host lets no trigger
+// watch `meta`), in two fixed statement forms that replay recognises (metaStatement), so that undo
+// can reach `meta` through the host's typed meta commands: the host refuses every plain SQL write
+// to `meta`. Keys beginning "secret:" are never logged.
 
 const active = "WHEN (SELECT active FROM undo_state)";
 
@@ -30,22 +31,23 @@ function rowTriggers(table: string, columns: readonly string[], rowidColumn: str
 const metaSetPrefix = "INSERT OR REPLACE INTO meta(key,value) VALUES(";
 const metaDelPrefix = "DELETE FROM meta WHERE key=";
 
-function metaTriggers(): string[] {
-  const head = (suffix: string, event: string, row: string) =>
-    `CREATE TEMP TRIGGER undo_meta_${suffix} AFTER ${event} ON main.meta ${active} AND ${row}.key NOT LIKE 'secret:%' BEGIN`;
-  const restoreOld = logged(`'${metaSetPrefix}'||quote(old.key)||','||quote(old.value)||')'`);
-  const removeNew = `'${metaDelPrefix}'||quote(new.key)`;
-  return [
-    `${head("i", "INSERT", "new")} ${logged(removeNew)} END;`,
-    // Replay runs a group newest first: the new key goes before the old row comes back.
-    `${head("u", "UPDATE", "old")} ${restoreOld} INSERT INTO undolog(sql) SELECT ${removeNew} WHERE new.key IS NOT old.key; END;`,
-    `${head("d", "DELETE", "old")} ${restoreOld} END;`,
-  ];
+/**
+ * The statement that logs, while logging is active, how to put back `meta`'s row of `key` as it
+ * stands: its value, or its absence (for a write about to delete it: nothing, when it is absent). The
+ * logged forms travel as parameters, so that no text guard reads them as a write to `meta`.
+ */
+export function metaUndoLog(key: string, deleting: boolean): { sql: string; params: string[] } {
+  const sql = [
+    "INSERT INTO undolog(sql) SELECT CASE WHEN m.key IS NULL THEN ?3||quote(k.key) ELSE ?2||quote(m.key)||','||quote(m.value)||')' END",
+    "FROM (SELECT ?1 AS key) k LEFT JOIN main.meta m ON m.key = k.key",
+    `WHERE (SELECT active FROM undo_state) AND k.key NOT LIKE 'secret:%'${deleting ? " AND m.key IS NOT NULL" : ""}`,
+  ].join(" ");
+  return { sql, params: [key, metaSetPrefix, metaDelPrefix] };
 }
 
 /** The script that creates the three undo triggers of a tracked table with these columns, `rowidColumn` its INTEGER PRIMARY KEY (null: none). */
 export function undoTriggersSql(table: string, columns: readonly string[], rowidColumn: string | null = null): string {
-  return (table === "meta" ? metaTriggers() : rowTriggers(table, columns, rowidColumn)).join("\n");
+  return rowTriggers(table, columns, rowidColumn).join("\n");
 }
 
 export interface MetaStatement {

@@ -6,7 +6,7 @@
 // staged QIF road into one data file, by its one-shot import into another and by the page's road
 // into a third: the same warnings, entries, split lines, texts, fingerprints, balances and
 // categories; except that the one-shot import, which shows no warnings, refuses whole a file with a
-// date it cannot read.
+// date it cannot read, and counts among its unread records those the staged road leaves unticked.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -111,8 +111,12 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
 
       const oneShotDb = await openDb(commandDriver(oneShot.call));
       await oneShot.handOut(path);
-      const oneShotRefusal = await oneShot.call("import_qif_file", { path }).then(
-        () => null,
+      let oneShotUnread = 0;
+      const oneShotRefusal = await oneShot.call<{ unread: number }>("import_qif_file", { path }).then(
+        (result) => {
+          oneShotUnread = result.unread;
+          return null;
+        },
         (refusal: string) => refusal,
       );
 
@@ -132,6 +136,8 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       } else {
         expect(oneShotRefusal).toBeNull();
         expect(await entries(oneShotDb)).toEqual(hostEntries);
+        // What the staged road leaves unticked, the one-shot import counts as unread.
+        expect(oneShotUnread).toBeGreaterThanOrEqual(summary.warnings.filter((w) => w.startsWith("Unreadable amount")).length);
       }
     } finally {
       await Promise.all([host.close(), page.close(), oneShot.close()]);
