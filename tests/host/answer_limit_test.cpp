@@ -47,8 +47,9 @@ std::size_t address_space_in_use() {
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// With the program's own limit, in a child process whose address space has room for SQLite's value
-// of 200 MB but not for an answer built from it as well.
+// With the program's own limit, in a child process whose address space has room for SQLite's values
+// of 15 MB, one row at a time, but not for an answer of 60 of them (a single value of the page is
+// bounded below 16 MiB, so a huge answer is made of many).
 TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
@@ -59,7 +60,9 @@ TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
       SqlHost host;
       const rlimit room{address_space_in_use() + (std::size_t{600} << 20), RLIM_INFINITY};
       ::setrlimit(RLIMIT_AS, &room);
-      auto answer = host.query("SELECT printf('%.*c', 200000000, 'x') AS v");
+      auto answer = host.query(
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+          "SELECT printf('%.*c', 15000000, 'x') AS v FROM n");
       refused = answer.responder->text() == answer_limit_text(kAnswerLimit) &&
                 host.query("SELECT 1 AS one").responder->text() == R"([{"one":1}])";
     } catch (...) {

@@ -145,7 +145,7 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TEMP TRIGGER after INSERT ON meta BEGIN SELECT 1; END", N, kWatchMeta},
       {"CREATE TEMP TRIGGER t AFTER UPDATE OF value ON main.\"Meta\" BEGIN SELECT 1; END", N, kWatchMeta},
       {"CREATE TRIGGER t AFTER INSERT ON meta BEGIN SELECT 1; END", M, kWatchMeta},
-      {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, ""},
+      {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TEMP TRIGGER t BEFORE INSERT ON metals BEGIN SELECT RAISE(IGNORE); END", N, ""},
       // What the page gives is quoted short, its control characters escaped.
       {std::string("\0 x", 3), N, "SQL rejected: statement type \\u0000 is not allowed"},
