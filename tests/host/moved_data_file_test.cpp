@@ -39,6 +39,14 @@ const Move kMoves[] = {
        fs::rename(books, dir / "archive" / "books.sorvik");
        return dir / "archive" / "books.sorvik";
      }},
+    // As mv does it across file systems: the file is copied to the other disk, then removed here.
+    {"moved to another disk",
+     [](const fs::path& dir, const fs::path& books) {
+       fs::create_directory(dir / "usb");
+       fs::copy_file(books, dir / "usb" / "books.sorvik");
+       fs::remove(books);
+       return dir / "usb" / "books.sorvik";
+     }},
     {"deleted",
      [](const fs::path&, const fs::path& books) {
        fs::remove(books);
