@@ -25,7 +25,11 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
 
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target) {
   const std::filesystem::path current = *states.db.current_path.lock();
-  return check_outside_open_file_family(target, current);
+  const auto hold = states.db.conn.lock()->hold();
+  // After a failed start the current path names the file that failed to open, and the scratch
+  // file is the one open: the failed file is no more the host's than any other.
+  const bool scratch_open = hold && !hold->reached_by(current) && hold->reached_by(hold->path());
+  return check_outside_open_file_family(target, scratch_open ? hold->path() : current);
 }
 
 void close_current_data_file(HostStates& states) {

@@ -19,6 +19,7 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
 // to SQLite's recovery, as at a kill.
 void close_current_data_file(HostStates& states);
 
-// Refuses, in words, a file to be written that is the current data file, one kept beside it or one
-// in its backups folder (data_files/open_file_family.h).
+// Refuses, in words, a file to be written that is the open data file, one kept beside it or one in
+// its backups folder (data_files/open_file_family.h). The open file is the one the connection
+// holds: after a failed start, the scratch file.
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target);
