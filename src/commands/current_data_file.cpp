@@ -7,19 +7,22 @@
 #include "data_files/recent_files.h"
 #include "fast_import/staged_preview.h"
 
-void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened) {
+void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened, GoneBooks gone) {
+  std::optional<std::filesystem::path> rescued;
   {
     // Closing the old connection ends its temporary tables, and with them the undo history. A
     // staged import was matched against the old file (its accounts, its duplicates): it goes too,
     // while the connection lock keeps a staging of the old file from putting one back.
     auto conn = states.db.conn.lock();
-    close_data_file(*conn);
+    rescued = close_data_file(*conn, gone);
     *conn = std::move(opened.conn);
     discard_stage(states.stage);
   }
   *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened.lock);
   *states.fail.record.lock() = std::nullopt;
+  // The rescued books come right after the new file in the recent list.
+  if (rescued) add_recent_file(states.db.recent_json, path_text(*rescued));
   add_recent_file(states.db.recent_json, path_text(path));
 }
 
@@ -35,5 +38,7 @@ std::expected<void, std::string> check_outside_current_file(HostStates& states, 
 void close_current_data_file(HostStates& states) {
   finish_daily_backups();
   auto conn = states.db.conn.try_lock();
-  if (conn) close_data_file(**conn);
+  if (!conn) return;
+  // The next start opens the rescued books: the recent list's first file that is there.
+  if (auto rescued = close_data_file(**conn)) add_recent_file(states.db.recent_json, path_text(*rescued));
 }

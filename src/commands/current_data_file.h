@@ -8,15 +8,20 @@
 #include <string>
 
 #include "commands/host_state.h"
+#include "data_files/close_data_file.h"
 #include "data_files/open_data_file.h"
 
 // Swaps the connection, path and lock file one lock at a time, empties the stage slot, forgets the
-// start-up open failure and puts the path first in the recent list. Window thread only.
-void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened);
+// start-up open failure and puts the path first in the recent list. The books of an old file that
+// has no name left are rescued beside its path and put second in the list, unless `gone` says the
+// new file is their copy. Window thread only.
+void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened,
+                  GoneBooks gone = GoneBooks::rescue);
 
 // When the window closes: closes the current data file (data_files/close_data_file.h) once the day's
-// copies under way are done. An import still running keeps its connection; the file is then left
-// to SQLite's recovery, as at a kill.
+// copies under way are done; books rescued from a file with no name left go first in the recent
+// list, so the next start opens them. An import still running keeps its connection; the file is
+// then left to SQLite's recovery, as at a kill.
 void close_current_data_file(HostStates& states);
 
 // Refuses, in words, a file to be written that is the open data file, one kept beside it or one in

@@ -96,7 +96,7 @@ CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
     if (auto outside = check_outside_current_file(ctx.states, *path); !outside) return std::unexpected(outside.error());
   auto opened = open_switch_target(ctx.states.db.conn, *mode, *path, install_page_guard);
   if (!opened) return std::unexpected(opened.error());
-  make_current(ctx.states, *path, std::move(*opened));
+  make_current(ctx.states, *path, std::move(*opened), *mode == "saveas" ? GoneBooks::copied : GoneBooks::rescue);
   return null_answer();
 }
 

@@ -10,6 +10,7 @@
 #include "commands/current_data_file.h"
 #include "data_file_fixtures.h"
 #include "data_files/daily_backup.h"
+#include "data_files/recent_files.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -25,6 +26,8 @@ struct Move {
   // Does to the open file at `books` what the user did, in the folder `dir`; answers where the
   // file now is (empty when it is gone).
   fs::path (*apply)(const fs::path& dir, const fs::path& books);
+  // Where its books are written when it is closed, having no name left; none when it has one.
+  const char* rescued = nullptr;
 };
 
 const Move kMoves[] = {
@@ -46,12 +49,21 @@ const Move kMoves[] = {
        fs::copy_file(books, dir / "usb" / "books.sorvik");
        fs::remove(books);
        return dir / "usb" / "books.sorvik";
-     }},
+     },
+     "books.sorvik"},
     {"deleted",
      [](const fs::path&, const fs::path& books) {
        fs::remove(books);
        return fs::path();
-     }},
+     },
+     "books.sorvik"},
+    {"deleted and another file put in its place",
+     [](const fs::path&, const fs::path& books) {
+       fs::remove(books);
+       write_data_file(books, 15);
+       return fs::path();
+     },
+     "books (rescued).sorvik"},
     {"replaced by another file",
      [](const fs::path& dir, const fs::path& books) {
        fs::rename(books, dir / "Renamed.sorvik");
@@ -86,6 +98,21 @@ class MovedDataFile : public ::testing::TestWithParam<Move> {
     if (!committed.responder->ok()) host.call("db_exec", {{"sql", "ROLLBACK"}});
     return committed;
   }
+
+  // The books of a file with no name left are written beside its path, and the recent list names
+  // them at `place` (0: first, for the next start); nothing is written for a file still named.
+  void expect_rescued_at(std::size_t place) {
+    const auto recent = read_recent_files(dir / "recent.json");
+    if (GetParam().rescued == nullptr) {
+      EXPECT_FALSE(fs::exists(dir / "books (rescued).sorvik"));
+      EXPECT_LE(typed_count(books), 0);  // none there, or the file put in its place
+      return;
+    }
+    const fs::path rescued = dir / GetParam().rescued;
+    EXPECT_EQ(typed_count(rescued), 1);
+    ASSERT_GT(recent.size(), place);
+    EXPECT_EQ(recent[place], rescued.string());
+  }
 };
 
 }  // namespace
@@ -105,6 +132,7 @@ TEST_P(MovedDataFile, ASaveIsRefusedInWordsAndTheSavedChangesReachTheFileAtClose
   if (!now.empty()) {
     EXPECT_EQ(typed_count(now), 1);
   }
+  expect_rescued_at(0);
 }
 
 TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
@@ -116,6 +144,7 @@ TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
   if (!now.empty()) {
     EXPECT_EQ(typed_count(now), 1);
   }
+  expect_rescued_at(1);
 }
 
 // Put back where it was, the file takes saves again.
