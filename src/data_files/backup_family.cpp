@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "data_files/change_in_progress.h"
 #include "data_files/path_text.h"
 #include "data_files/untouched_backup.h"
 #include "data_files/vacuum_into.h"
@@ -19,6 +20,8 @@ std::expected<fs::path, std::string> make_backup(const Connection& conn, const f
   const fs::path target = folder / name;
   if (!fs::exists(fs::symlink_status(target, ec))) {
     auto copied = vacuum_into(conn, target);
+    // A change in progress is no trouble of the copy: the same backup is made once it is saved.
+    if (!copied && copied.error() == kChangeInProgress) return std::unexpected(copied.error());
     if (!copied) return std::unexpected(backup_not_made_text(name, copied.error()));
   }
   if (auto pruned = prune_backups(folder, filter, keep); !pruned) return std::unexpected(pruned.error());
