@@ -18,6 +18,14 @@
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened,
                   GoneBooks gone = GoneBooks::rescue);
 
+// "Save a copy as" at the place of the open file once it was moved, renamed or deleted
+// (in_place_of_gone_file, data_files/switch_data_file.h). The copy would share the lock file and the
+// names of the -wal and -shm that the open connection still holds, so the connection is closed once
+// the copy is written, before the copy is opened. Should the copy then fail to open, the books are
+// in it and the answer says where; the page is left on an empty database until it opens a file.
+std::expected<void, std::string> save_copy_in_place_of_gone_file(HostStates& states, const std::filesystem::path& path,
+                                                                 ConnectionGuard install_guard);
+
 // When the window closes: closes the current data file (data_files/close_data_file.h) once the day's
 // copies under way are done; books rescued from a file with no name left go first in the recent
 // list, so the next start opens them. An import still running keeps its connection; the file is

@@ -94,6 +94,11 @@ CommandResult db_switch(HostContext& ctx, const InvokeMessage& msg) {
   // Every mode but "open" makes a file at the path.
   if (*mode != "open")
     if (auto outside = check_outside_current_file(ctx.states, *path); !outside) return std::unexpected(outside.error());
+  if (*mode == "saveas" && in_place_of_gone_file(ctx.states.db.conn, *path)) {
+    auto saved = save_copy_in_place_of_gone_file(ctx.states, *path, install_page_guard);
+    if (!saved) return std::unexpected(saved.error());
+    return null_answer();
+  }
   auto opened = open_switch_target(ctx.states.db.conn, *mode, *path, install_page_guard);
   if (!opened) return std::unexpected(opened.error());
   make_current(ctx.states, *path, std::move(*opened), *mode == "saveas" ? GoneBooks::copied : GoneBooks::rescue);

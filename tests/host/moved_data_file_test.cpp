@@ -147,6 +147,26 @@ TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
   expect_rescued_at(1);
 }
 
+// Once the path no longer leads to the open file, Save a copy as may put the copy there, where the
+// person knows the file; a file put in its place keeps the name taken.
+TEST_P(MovedDataFile, ACopyCanBeSavedAtTheOldName) {
+  GetParam().apply(dir.path(), books);
+  const bool taken = fs::exists(books);
+  host.pick(books);
+  auto copied = host.call("db_switch", {{"mode", "saveas"}, {"path", books.string()}});
+  if (taken) {
+    EXPECT_EQ(copied.error(), "A file with that name already exists. Choose a new name.");
+    return;
+  }
+  EXPECT_EQ(copied.value(), "null");
+  EXPECT_EQ(*host.states.db.current_path.lock(), books);
+  EXPECT_TRUE(save("INSERT INTO t VALUES ('In the copy typed')").responder->ok());
+  close_current_data_file(host.states);
+  finish_daily_backups();
+  EXPECT_EQ(typed_count(books), 2);
+  EXPECT_FALSE(fs::exists(dir / "books (rescued).sorvik"));
+}
+
 // Put back where it was, the file takes saves again.
 TEST(MovedDataFileBack, TakesSavesAgain) {
   TempFolder dir;
