@@ -5,14 +5,29 @@
 #include "data_files/change_in_progress.h"
 #include "data_files/close_data_file.h"
 #include "data_files/copy_trouble.h"
-#include "data_files/data_file_paths.h"
-#include "data_files/switch_data_file.h"
-#include "data_files/vacuum_into.h"
 #include "data_files/daily_backup.h"
+#include "data_files/data_file_paths.h"
 #include "data_files/open_file_family.h"
 #include "data_files/path_text.h"
 #include "data_files/recent_files.h"
+#include "data_files/switch_data_file.h"
+#include "data_files/vacuum_into.h"
 #include "fast_import/staged_preview.h"
+
+namespace {
+
+// Where the page's commands run between the gone file's close and the copy's open: a database
+// with nothing in it.
+Connection empty_database(ConnectionGuard install_guard) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  Connection conn;
+  conn.db.reset(raw);
+  install_guard(conn);
+  return conn;
+}
+
+}  // namespace
 
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened, GoneBooks gone) {
   std::optional<std::filesystem::path> rescued;
@@ -51,21 +66,6 @@ void close_current_data_file(HostStates& states) {
   // The next start opens the rescued books: the recent list's first file that is there.
   if (auto rescued = close_data_file(**conn)) add_recent_file(states.db.recent_json, path_text(*rescued));
 }
-
-namespace {
-
-// Where the page's commands run between the gone file's close and the copy's open: a database
-// with nothing in it.
-Connection empty_database(ConnectionGuard install_guard) {
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
-  Connection conn;
-  conn.db.reset(raw);
-  install_guard(conn);
-  return conn;
-}
-
-}  // namespace
 
 std::expected<void, std::string> save_copy_in_place_of_gone_file(HostStates& states, const std::filesystem::path& path,
                                                                  ConnectionGuard install_guard) {
