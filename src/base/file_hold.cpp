@@ -74,6 +74,11 @@ FileHold::~FileHold() {
   own_holds().held.erase(own_holds().held.find({device_, inode_}));
 }
 
+bool FileHold::linked() const {
+  struct stat st {};
+  return ::fstat(file_.get(), &st) != 0 || st.st_nlink > 0;
+}
+
 bool FileHold::reached_by(const fs::path& path) const { return identity_at(path) == Identity{device_, inode_}; }
 
 void refuse_commits_once_moved(sqlite3* db, const FileHold& hold) {

@@ -32,6 +32,10 @@ class FileHold {
   // another file was put in its place.
   bool reached_by(const std::filesystem::path& path) const;
 
+  // Whether the held file still has a name anywhere; false once it was deleted, or moved to
+  // another disk (copied there, then deleted here).
+  bool linked() const;
+
   // The path the hold was taken through.
   const std::filesystem::path& path() const { return path_; }
 

@@ -8,17 +8,31 @@
 #include <string>
 
 #include "commands/host_state.h"
+#include "data_files/close_data_file.h"
 #include "data_files/open_data_file.h"
 
 // Swaps the connection, path and lock file one lock at a time, empties the stage slot, forgets the
-// start-up open failure and puts the path first in the recent list. Window thread only.
-void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened);
+// start-up open failure and puts the path first in the recent list. The books of an old file that
+// has no name left are rescued beside its path and put second in the list, unless `gone` says the
+// new file is their copy. Window thread only.
+void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened,
+                  GoneBooks gone = GoneBooks::rescue);
+
+// "Save a copy as" at the place of the open file once it was moved, renamed or deleted
+// (in_place_of_gone_file, data_files/switch_data_file.h). The copy would share the lock file and the
+// names of the -wal and -shm that the open connection still holds, so the connection is closed once
+// the copy is written, before the copy is opened. Should the copy then fail to open, the books are
+// in it and the answer says where; the page is left on an empty database until it opens a file.
+std::expected<void, std::string> save_copy_in_place_of_gone_file(HostStates& states, const std::filesystem::path& path,
+                                                                 ConnectionGuard install_guard);
 
 // When the window closes: closes the current data file (data_files/close_data_file.h) once the day's
-// copies under way are done. An import still running keeps its connection; the file is then left
-// to SQLite's recovery, as at a kill.
+// copies under way are done; books rescued from a file with no name left go first in the recent
+// list, so the next start opens them. An import still running keeps its connection; the file is
+// then left to SQLite's recovery, as at a kill.
 void close_current_data_file(HostStates& states);
 
-// Refuses, in words, a file to be written that is the current data file, one kept beside it or one
-// in its backups folder (data_files/open_file_family.h).
+// Refuses, in words, a file to be written that is the open data file, one kept beside it or one in
+// its backups folder (data_files/open_file_family.h). The open file is the one the connection
+// holds: after a failed start, the scratch file.
 std::expected<void, std::string> check_outside_current_file(HostStates& states, const std::filesystem::path& target);

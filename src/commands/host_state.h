@@ -4,7 +4,9 @@
 // Each changing field has its own lock; no code holds two DbState locks at once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -61,12 +63,20 @@ struct SaveGrant {
   std::filesystem::path path;   // the path as the dialog chose it
 };
 
+// The file dialog: one at a time, its answer for the page that asked. Each load of the page is
+// counted, so that a dialog answered after a reload (a switch of data file) answers nothing.
+struct FileDialogTurn {
+  std::atomic<bool> open = false;
+  std::atomic<std::uint64_t> page_loads = 0;
+};
+
 struct HostStates {
   DbState db;
   OpenFailure fail;
   StageSlot stage;
   ServiceTurn services;
   Guarded<std::optional<SaveGrant>> save_grant;
+  FileDialogTurn file_dialog;
   // The paths of files the host handed to the page in this run (commands/handed_paths.h).
   Guarded<std::set<std::string>> handed_paths;
   Guarded<IssuedSnapshots> snapshots;

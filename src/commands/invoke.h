@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ struct PickPathRequest {
   std::string title;
   std::vector<std::string> exts;
   std::optional<std::string> default_name;
+  // The folder the dialog opens in; none: wherever the dialog chooses.
+  std::optional<std::filesystem::path> folder;
 };
 
 // Services of the application shell that command bodies reach.

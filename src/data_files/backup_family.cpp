@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "data_files/change_in_progress.h"
 #include "data_files/path_text.h"
 #include "data_files/untouched_backup.h"
 #include "data_files/vacuum_into.h"
@@ -13,14 +16,20 @@ std::expected<fs::path, std::string> make_backup(const Connection& conn, const f
                                                  const std::string& name, BackupNameFilter filter, std::size_t keep) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) return std::unexpected(backup_not_made_text(name, ec.message()));
   const fs::path target = folder / name;
   if (!fs::exists(fs::symlink_status(target, ec))) {
     auto copied = vacuum_into(conn, target);
-    if (!copied) return std::unexpected(copied.error());
+    // A change in progress is no trouble of the copy: the same backup is made once it is saved.
+    if (!copied && copied.error() == kChangeInProgress) return std::unexpected(copied.error());
+    if (!copied) return std::unexpected(backup_not_made_text(name, copied.error()));
   }
   if (auto pruned = prune_backups(folder, filter, keep); !pruned) return std::unexpected(pruned.error());
   return target;
+}
+
+std::string backup_not_made_text(std::string_view name, const std::string& trouble) {
+  return fmt::format("the backup {} could not be made: {}", name, trouble);
 }
 
 std::expected<void, std::string> prune_backups(const fs::path& folder, BackupNameFilter filter, std::size_t keep) {

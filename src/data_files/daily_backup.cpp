@@ -84,6 +84,8 @@ std::expected<void, std::string> copy_in_turn(const fs::path& data_file, const s
   return copy_through_own_connection(data_file, today);
 }
 
+std::string daily_backup_name(const std::string& today) { return "sorvik-" + today + ".sqlite3"; }
+
 // Readied at once, so that a copy that cannot even begin (a folder that cannot be written) is
 // answered to the caller, not only printed.
 std::expected<void, std::string> ready_folder(const fs::path& folder) {
@@ -102,13 +104,14 @@ bool is_daily_backup_name(std::string_view name) {
 
 std::expected<void, std::string> make_daily_backup(const Connection& conn, const fs::path& folder,
                                                    const std::string& today) {
-  auto made = make_backup(conn, folder, "sorvik-" + today + ".sqlite3", is_daily_backup_name, kDailyBackupsKept);
+  auto made = make_backup(conn, folder, daily_backup_name(today), is_daily_backup_name, kDailyBackupsKept);
   if (!made) return std::unexpected(made.error());
   return {};
 }
 
 std::expected<void, std::string> back_up_today(const Connection& conn, const fs::path& data_file) {
-  if (auto ready = ready_folder(backups_folder(data_file)); !ready) return ready;
+  if (auto ready = ready_folder(backups_folder(data_file)); !ready)
+    return std::unexpected(backup_not_made_text(daily_backup_name(today_utc()), ready.error()));
   if (!in_wal_mode(conn)) return make_daily_backup(conn, backups_folder(data_file), today_utc());
   std::lock_guard lock(background().threads_lock);
   background().threads.emplace_back([data_file, today = today_utc()] {

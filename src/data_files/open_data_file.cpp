@@ -24,6 +24,7 @@
 #include "data_files/open_failure_text.h"
 #include "data_files/quick_check.h"
 #include "data_files/sqlite_header.h"
+#include "data_files/wal_emptied_at_commit.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   install_guard(conn);
   if (auto set = run_script(conn.get(), kSettings); !set)
     return std::unexpected(sqlite_open_failure_text(conn.get(), path, set.error()));
+  empty_wal_at_each_commit(conn.get());
   if (auto dropped = drop_stale_undo_triggers(conn); !dropped)
     return std::unexpected(sqlite_open_failure_text(conn.get(), path, dropped.error()));
   if (auto checked = check_integrity(conn); !checked) return std::unexpected(checked.error());

@@ -72,9 +72,10 @@ std::string name_of(const fs::path& path) {
 
 }  // namespace
 
-std::expected<void, std::string> check_outside_open_file_family(const fs::path& target, const fs::path& data_file) {
+std::expected<void, std::string> check_outside_open_file_family(const fs::path& target, const fs::path& data_file,
+                                                                bool still_there) {
   const std::string name = name_of(target);
-  if (same_file(target, data_file))
+  if (still_there && same_file(target, data_file))
     return std::unexpected(fmt::format("{} is the open data file; choose another name.", name));
   for (const fs::path& beside : {lock_path(data_file), backups_folder(data_file), sqlite_companion(data_file, "-wal"),
                                  sqlite_companion(data_file, "-shm"), sqlite_companion(data_file, "-journal")}) {

@@ -11,6 +11,9 @@
 #include <string>
 
 // Refuses, in words, a `target` that is one of the files of `data_file` or would be made at the
-// place of one, or that lies in its backups folder. Reads only file metadata.
+// place of one, or that lies in its backups folder. Reads only file metadata. Once the open file is
+// no longer at `data_file` (`still_there` false: moved, renamed or deleted) its place is free; the
+// files kept beside it are still its own.
 std::expected<void, std::string> check_outside_open_file_family(const std::filesystem::path& target,
-                                                                const std::filesystem::path& data_file);
+                                                                const std::filesystem::path& data_file,
+                                                                bool still_there = true);

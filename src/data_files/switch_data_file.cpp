@@ -90,3 +90,10 @@ std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& con
   if (mode == "open") return open_data_file(path, install_guard);
   return open_made_file(path, mode == "new" ? MadeFile::new_file : MadeFile::copy, install_guard);
 }
+
+bool in_place_of_gone_file(Guarded<Connection>& conn, const fs::path& path) {
+  const auto hold = conn.lock()->hold();
+  if (!hold || hold->reached_by(hold->path())) return false;
+  std::error_code ec;
+  return fs::equivalent(lock_path(path), lock_path(hold->path()), ec);
+}

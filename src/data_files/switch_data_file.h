@@ -30,3 +30,8 @@ std::expected<OpenedDb, std::string> open_made_file(const std::filesystem::path&
 std::expected<OpenedDb, std::string> open_switch_target(Guarded<Connection>& conn, std::string_view mode,
                                                         const std::filesystem::path& path,
                                                         ConnectionGuard install_guard);
+
+// Whether a copy at `path` would take the lock file, and with it the names of the -wal and -shm,
+// that the open connection holds for a file moved, renamed or deleted while it was open: its old
+// name, or the same name with another extension.
+bool in_place_of_gone_file(Guarded<Connection>& conn, const std::filesystem::path& path);

@@ -25,7 +25,10 @@ GtkWidget* message_box(GtkWindow* parent, GtkMessageType type, GtkButtonsType bu
 void show_file_dialog(GtkWindow* parent, const PickPathRequest& request, PathDone done) {
   const GtkFileChooserAction action = chooser_action(request.mode);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(request.title.c_str(), parent, action, nullptr, nullptr);
+  // Modal: the window takes no key or click while the dialog is open, so no second one is asked for.
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+  if (request.folder) gtk_file_chooser_set_current_folder(files, request.folder->c_str());
   if (!request.exts.empty()) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, request.title.c_str());

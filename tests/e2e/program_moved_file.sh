@@ -6,6 +6,10 @@
 # offer taken: the copy holds everything saved, the entry made in it after, and the moved file what
 # was saved in it. Run inside tests/e2e/headless; with a SCREENSHOT_FOLDER the offer and the copy
 # are written there.
+# Then a file is moved to another disk (a tmpfs) and the offer declined: the moved file holds what
+# was saved, and the books are written back into the old folder when the window closes. Last the
+# program is killed after a save, started on a second name (a hard link) of the file, which shows
+# the save, killed again after another, and the first name holds both.
 # Usage: program_moved_file.sh PROGRAM HOST_PIPE CLOSE_WINDOW [SCREENSHOT_FOLDER]
 set -uo pipefail
 program="$(realpath "$1")"
@@ -38,4 +42,31 @@ run_round "$tmp/Renamed.sorvik" "$tmp/archive/Moved.sorvik" "accept:$tmp/Copy.so
 check "the copy holds every entry saved and the one made in it" \
   '[ "$(payees "$tmp/Copy.sorvik")" = "$(printf "Before move\nBefore move\nIn the copy")" ]'
 check "the moved file holds what was saved in it" '[ "$(payees "$tmp/archive/Moved.sorvik")" = "$(printf "Before move\nBefore move")" ]'
+# Another disk: a tmpfs where there is one that is not the temporary folder's.
+disk="$(mktemp -d -p /dev/shm 2>/dev/null)"
+if [ -n "$disk" ] && [ "$(stat -c %d "$disk")" != "$(stat -c %d "$tmp")" ]; then
+  trap 'rm -rf "$disk"; finish' EXIT
+  (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/Usb.sorvik") || exit 1
+  run_round "$tmp/Usb.sorvik" "$disk/Usb.sorvik" decline || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+  check "the file moved to another disk holds the entry saved before the move" '[ "$(payees "$disk/Usb.sorvik")" = "Before move" ]'
+  check "the books are written back into the old folder" '[ "$(payees "$tmp/Usb.sorvik")" = "Before move" ] && [ ! -s "$tmp/Usb.sorvik-wal" ]'
+fi
+
+# crash_round DATA_FILE SHOWN: the program saves an entry with SHOWN already shown, and is killed.
+crash_round() {
+  start_inspected "$program" "$1" || return 1
+  (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "$1" - "crash:$2" "$close_window") ||
+    return 1
+  kill -9 "$pid" && wait "$pid" 2>/dev/null
+  pid=""
+}
+(cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/Finances.sorvik") || exit 1
+mkdir "$tmp/other"
+crash_round "$tmp/Finances.sorvik" 0 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+ln "$tmp/Finances.sorvik" "$tmp/other/Hard2.sorvik"
+crash_round "$tmp/other/Hard2.sorvik" 1 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "the first name holds both saves" '[ "$(payees "$tmp/Finances.sorvik")" = "$(printf "Before move\nBefore move")" ]'
+crash_round "$tmp/Finances.sorvik" 2 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "after a kill under the first name too, both names hold all three saves" \
+  '[ "$(payees "$tmp/other/Hard2.sorvik" | wc -l)" = 3 ] && [ ! -s "$tmp/Finances.sorvik-wal" ]'
 exit $((failures > 0))

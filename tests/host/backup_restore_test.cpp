@@ -101,6 +101,7 @@ TEST_F(RestoreBackup, RestoresToANewFileThatBecomesTheOpenDataFile) {
 
 TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
   write_text(dir / "Taken.sorvik", "mine");
+  write_text(dir / "Books.sorvik", "the damaged file that failed to open");
   write_text(dir / "not-a-backup.sqlite3", std::string(100, 'x'));
   const fs::path damaged = dir / "Books.backups" / "sorvik-2025-02-28.sqlite3";
   write_data_file(damaged, 3);
@@ -110,6 +111,8 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
       {dir / "not-a-backup.sqlite3", "New.sorvik", "That backup is not a valid Bramloft data file."},
       {dir / "missing.sqlite3", "New.sorvik", "That backup is not a valid Bramloft data file."},
       {backup, "Taken.sorvik", "A file with that name already exists. Choose a new name."},
+      // It failed to open: the scratch file is open in its place.
+      {backup, "Books.sorvik", "A file with that name already exists. Choose a new name."},
       {damaged, "New.sorvik", "Backup failed quick_check (*** in database main ***\nOn tree page"},
   };
   for (const auto& c : cases) {
@@ -120,6 +123,7 @@ TEST_F(RestoreBackup, RefusalsLeaveNoFileAndTheScratchFileOpen) {
   }
   EXPECT_FALSE(fs::exists(dir / "New.sorvik"));
   EXPECT_EQ(read_text(dir / "Taken.sorvik"), "mine");
+  EXPECT_EQ(read_text(dir / "Books.sorvik"), "the damaged file that failed to open");
 }
 
 TEST_F(RestoreBackup, NoRestoreInTheMiddleOfAChange) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -104,9 +105,9 @@ TEST(EnsureDailyBackup, OneCopyPerUtcDayOfAFileWithSchema) {
   EXPECT_EQ(row_count(f.dir / "Books.backups" / *names.begin()), 2000);
 }
 
-// The page hears why the day's copy could not be made, in words that name no file of the program's
-// own making, and no part of the copy is left: on a disk with no room for it, and beside a data
-// file whose path is so long that the copy's would pass what SQLite takes.
+// The page hears which backup could not be made and why, in words that name no temporary file of
+// the program's own making, and no part of the copy is left: on a disk with no room for it, and
+// beside a data file whose path is so long that the copy's would pass what SQLite takes.
 TEST(EnsureDailyBackup, ACopyThatFailsIsAnsweredInWordsAndLeavesNothing) {
   struct Case {
     const char* what;
@@ -136,7 +137,13 @@ TEST(EnsureDailyBackup, ACopyThatFailsIsAnsweredInWordsAndLeavesNothing) {
     fs::create_directory(backups);
     std::optional<FullDiskVfs> disk;
     if (c.full) disk.emplace(backups, 64 << 10);
-    EXPECT_EQ(host.call("ensure_daily_backup", nlohmann::json::object()).error(), c.words);
+    EXPECT_EQ(host.call("ensure_daily_backup", nlohmann::json::object()).error(),
+              "the backup sorvik-" + today_utc() + ".sqlite3 could not be made: " + c.words);
+    // The stand-in disk is SQLite's for the connections opened after it: the day's copy's own.
+    if (!c.full)
+      EXPECT_THAT(host.call("pre_import_backup", nlohmann::json::object()).error(),
+                  ::testing::MatchesRegex("the backup sorvik-[-0-9]+-before-import\\.sqlite3 could not be made: " +
+                                          std::string(c.words)));
     EXPECT_EQ(names_in(backups), Names{});
   }
 }

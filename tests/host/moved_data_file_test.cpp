@@ -10,6 +10,7 @@
 #include "commands/current_data_file.h"
 #include "data_file_fixtures.h"
 #include "data_files/daily_backup.h"
+#include "data_files/recent_files.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -25,6 +26,8 @@ struct Move {
   // Does to the open file at `books` what the user did, in the folder `dir`; answers where the
   // file now is (empty when it is gone).
   fs::path (*apply)(const fs::path& dir, const fs::path& books);
+  // Where its books are written when it is closed, having no name left; none when it has one.
+  const char* rescued = nullptr;
 };
 
 const Move kMoves[] = {
@@ -39,11 +42,28 @@ const Move kMoves[] = {
        fs::rename(books, dir / "archive" / "books.sorvik");
        return dir / "archive" / "books.sorvik";
      }},
+    // As mv does it across file systems: the file is copied to the other disk, then removed here.
+    {"moved to another disk",
+     [](const fs::path& dir, const fs::path& books) {
+       fs::create_directory(dir / "usb");
+       fs::copy_file(books, dir / "usb" / "books.sorvik");
+       fs::remove(books);
+       return dir / "usb" / "books.sorvik";
+     },
+     "books.sorvik"},
     {"deleted",
      [](const fs::path&, const fs::path& books) {
        fs::remove(books);
        return fs::path();
-     }},
+     },
+     "books.sorvik"},
+    {"deleted and another file put in its place",
+     [](const fs::path&, const fs::path& books) {
+       fs::remove(books);
+       write_data_file(books, 15);
+       return fs::path();
+     },
+     "books (rescued).sorvik"},
     {"replaced by another file",
      [](const fs::path& dir, const fs::path& books) {
        fs::rename(books, dir / "Renamed.sorvik");
@@ -78,6 +98,21 @@ class MovedDataFile : public ::testing::TestWithParam<Move> {
     if (!committed.responder->ok()) host.call("db_exec", {{"sql", "ROLLBACK"}});
     return committed;
   }
+
+  // The books of a file with no name left are written beside its path, and the recent list names
+  // them at `place` (0: first, for the next start); nothing is written for a file still named.
+  void expect_rescued_at(std::size_t place) {
+    const auto recent = read_recent_files(dir / "recent.json");
+    if (GetParam().rescued == nullptr) {
+      EXPECT_FALSE(fs::exists(dir / "books (rescued).sorvik"));
+      EXPECT_LE(typed_count(books), 0);  // none there, or the file put in its place
+      return;
+    }
+    const fs::path rescued = dir / GetParam().rescued;
+    EXPECT_EQ(typed_count(rescued), 1);
+    ASSERT_GT(recent.size(), place);
+    EXPECT_EQ(recent[place], rescued.string());
+  }
 };
 
 }  // namespace
@@ -97,6 +132,7 @@ TEST_P(MovedDataFile, ASaveIsRefusedInWordsAndTheSavedChangesReachTheFileAtClose
   if (!now.empty()) {
     EXPECT_EQ(typed_count(now), 1);
   }
+  expect_rescued_at(0);
 }
 
 TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
@@ -108,6 +144,27 @@ TEST_P(MovedDataFile, SavedChangesReachTheFileAtASwitch) {
   if (!now.empty()) {
     EXPECT_EQ(typed_count(now), 1);
   }
+  expect_rescued_at(1);
+}
+
+// Once the path no longer leads to the open file, Save a copy as may put the copy there, where the
+// person knows the file; a file put in its place keeps the name taken.
+TEST_P(MovedDataFile, ACopyCanBeSavedAtTheOldName) {
+  GetParam().apply(dir.path(), books);
+  const bool taken = fs::exists(books);
+  host.pick(books);
+  auto copied = host.call("db_switch", {{"mode", "saveas"}, {"path", books.string()}});
+  if (taken) {
+    EXPECT_EQ(copied.error(), "A file with that name already exists. Choose a new name.");
+    return;
+  }
+  EXPECT_EQ(copied.value(), "null");
+  EXPECT_EQ(*host.states.db.current_path.lock(), books);
+  EXPECT_TRUE(save("INSERT INTO t VALUES ('In the copy typed')").responder->ok());
+  close_current_data_file(host.states);
+  finish_daily_backups();
+  EXPECT_EQ(typed_count(books), 2);
+  EXPECT_FALSE(fs::exists(dir / "books (rescued).sorvik"));
 }
 
 // Put back where it was, the file takes saves again.

@@ -4,10 +4,12 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "commands/dispatch.h"
@@ -57,6 +59,7 @@ class TestPlatform : public Platform {
   void spawn(std::function<void()> fn) override { threads_.emplace_back(std::move(fn)); }
   std::optional<std::string> pick_path(const PickPathRequest& request) override {
     last_pick = request;
+    if (while_open) std::exchange(while_open, nullptr)();
     return picked;
   }
   void exit_app(int code) override { exit_code = code; }
@@ -64,6 +67,8 @@ class TestPlatform : public Platform {
   std::optional<int> exit_code;
   std::optional<std::string> picked;
   std::optional<PickPathRequest> last_pick;
+  // What happens while the next dialog is open, before it is answered.
+  std::function<void()> while_open;
 
  private:
   std::vector<std::jthread> threads_;

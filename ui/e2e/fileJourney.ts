@@ -199,7 +199,8 @@ try {
   const takenAsked = nextPick(books);
   await restoreButton.click();
   await recovery.locator(".toast-inline", { hasText: "A file with that name already exists. Choose a new name." }).waitFor();
-  assert.deepEqual(takenAsked(), { mode: "save", title: "Restore backup as new file", exts: ["sorvik", "sqlite3"], defaultName: "Restored 2026-01-01.sorvik" });
+  // Asked beside the file that failed.
+  assert.deepEqual(takenAsked(), { mode: "save", title: "Restore backup as new file", exts: ["sorvik", "sqlite3"], defaultName: "Restored 2026-01-01.sorvik", near: broken });
   assert.equal(await restoreButton.textContent(), "Restore to new file");
   assert.equal(await restoreButton.isEnabled(), true);
 

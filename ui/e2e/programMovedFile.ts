@@ -4,19 +4,22 @@
 // the books where the person chooses. Declined, the window is then closed as a window manager
 // closes it; accepted, the copy is made in the program's own save dialog, the page goes on in the
 // copy and the next entry is saved there before the window is closed. The caller checks the files.
+// A file moved to another disk is copied there and removed here, as mv does. With the answer
+// crash:N the entry is saved with N of its like already shown, and nothing more is done: the caller
+// then kills the program, as a crash does.
 // Usage: tsx --experimental-websocket e2e/programMovedFile.ts <inspector port> <data file> <moved to>
-//   <decline|accept:COPY> <close_window tool> [screenshot folder]
+//   <decline|accept:COPY|crash:N> <close_window tool> [screenshot folder]
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { renameSync } from "node:fs";
+import { copyFileSync, renameSync, unlinkSync } from "node:fs";
 import { eventually, patience, pause } from "./pageSteps";
 import { answerFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
 import { type InspectedPage, inspectPageWhenReady } from "./webInspector";
 
 const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
 if (!port || !dataFile || !movedTo || !answer || !closeTool) {
-  throw new Error("usage: programMovedFile.ts <inspector port> <data file> <moved to> <decline|accept:COPY> <close_window tool> [screenshot folder]");
+  throw new Error("usage: programMovedFile.ts <inspector port> <data file> <moved to> <decline|accept:COPY|crash:N> <close_window tool> [screenshot folder]");
 }
 const copy = answer.startsWith("accept:") ? answer.slice("accept:".length) : null;
 
@@ -69,13 +72,29 @@ async function saveEntry(run: <T = void>(body: string, ...args: unknown[]) => Pr
   await eventually(() => rowsWith(run, payee), before + 1, `${payee} saved`);
 }
 
+function moveFile(from: string, to: string): void {
+  try {
+    renameSync(from, to);
+  } catch (failure) {
+    if ((failure as NodeJS.ErrnoException).code !== "EXDEV") throw failure;
+    copyFileSync(from, to);
+    unlinkSync(from);
+  }
+}
+
 const page = await inspectPageWhenReady(port);
 const main = windowId();
 await resizeWindow(page, 1360, 900);
 const { run } = await entries(page);
+if (answer.startsWith("crash:")) {
+  assert.equal(await rowsWith(run, "Before move"), Number(answer.slice("crash:".length)), "every entry saved before shown");
+  await saveEntry(run, "Before move");
+  console.log("an entry saved, for the program to be killed");
+  process.exit(0);
+}
 await saveEntry(run, "Before move");
 
-renameSync(dataFile, movedTo);
+moveFile(dataFile, movedTo);
 await typeEntry(run, "After move");
 await eventually(() => run<string>(`return document.querySelector(".toast")?.textContent ?? ""`), gone, "the refusal in words");
 let offer = "";

@@ -15,11 +15,12 @@ export function RecoveryActions({ retryPath, damaged }: { retryPath?: string; da
   const [switching, setSwitching] = useState(false);
   const [note, setNote] = useState<string | null>(null);
 
-  const switchTo = async (mode: "open" | "new", target: string | null) => {
+  const switchTo = async (mode: "open" | "new", chosen: Promise<string | null>) => {
     setNote(null);
-    if (!target) return;
-    setSwitching(true);
     try {
+      const target = await chosen;
+      if (!target) return;
+      setSwitching(true);
       await dbSwitch(mode, target);
     } catch (failure) {
       setNote(errorMessage(failure));
@@ -33,18 +34,18 @@ export function RecoveryActions({ retryPath, damaged }: { retryPath?: string; da
     <>
       <div class="row-flex">
         {retryPath !== undefined && (
-          <button class="primary" disabled={switching} onClick={() => void switchTo("open", retryPath)}>
+          <button class="primary" disabled={switching} onClick={() => void switchTo("open", Promise.resolve(retryPath))}>
             Try again
           </button>
         )}
         <button
           class={retryPath === undefined && !damaged ? "primary" : undefined}
           disabled={switching}
-          onClick={async () => void switchTo("open", await askForDataFile("open", ""))}
+          onClick={() => void switchTo("open", askForDataFile("open", ""))}
         >
           Open another file…
         </button>
-        <button disabled={switching} onClick={async () => void switchTo("new", await askForDataFile("new", ""))}>
+        <button disabled={switching} onClick={() => void switchTo("new", askForDataFile("new", ""))}>
           New file…
         </button>
       </div>

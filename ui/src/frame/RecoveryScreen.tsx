@@ -46,12 +46,16 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
     };
   }, [dbPathHint]);
 
+  const filePath = found?.path ?? dbPathHint;
+
   const restore = async (entry: BackupEntry) => {
     setNoteText(null);
-    const target = await pickPath("save", "Restore backup as new file", ["sorvik", "sqlite3"], `Restored ${entry.date}.sorvik`);
-    if (!target) return;
-    setRestoringPath(entry.path);
+    let target: string | null = null;
     try {
+      // Beside the file that failed, where its books were kept.
+      target = await pickPath("save", "Restore backup as new file", ["sorvik", "sqlite3"], `Restored ${entry.date}.sorvik`, filePath);
+      if (!target) return;
+      setRestoringPath(entry.path);
       await restoreBackup(entry.path, target);
     } catch (failure) {
       setNoteText(errorMessage(failure));
@@ -62,7 +66,6 @@ export function RecoveryScreen({ error, dbPathHint }: { error: string; dbPathHin
     window.location.reload();
   };
 
-  const filePath = found?.path ?? dbPathHint;
   // Without the host's refusal the page failed on a file the host opened: it is taken for damaged.
   const offers = dbPathHint === undefined ? { retry: false, damaged: true } : recoveryOffers(error);
   const undamaged = !offers.damaged;

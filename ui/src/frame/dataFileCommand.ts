@@ -14,9 +14,9 @@ import { askForDataFile, type FileMode } from "./dataFileDialog";
  * the reload, or it would write into the new file what was meant for the old one.
  */
 export async function runDataFileCommand(db: Db, dbPath: string, mode: FileMode, notify: (text: string) => void, path?: string): Promise<void> {
-  const target = path ?? (await askForDataFile(mode, dbPath));
-  if (!target) return;
   try {
+    const target = path ?? (await askForDataFile(mode, dbPath));
+    if (!target) return;
     await db.betweenTransactions(async () => {
       await dbSwitch(mode, target);
       if (mode === "saveas") noteCopyMade(target);

@@ -38,15 +38,20 @@ export async function callNative<T = unknown>(cmd: string, args: object = {}): P
   }
 }
 
-/** A path chosen in a native dialog, or null when cancelled (always null in a browser). */
+/**
+ * A path chosen in a native dialog, or null when cancelled (always null in a browser). `near`, a path
+ * the host gave the page, opens the dialog in its folder. The host shows one dialog at a time and
+ * refuses, in words, one asked for while another is open.
+ */
 export async function pickPath(
   mode: "open" | "save" | "folder",
   title: string,
   exts: readonly string[] = [],
   defaultName?: string,
+  near?: string,
 ): Promise<string | null> {
   if (!isNative) return null;
-  return callNative<string | null>("pick_path", { mode, title, exts, defaultName });
+  return callNative<string | null>("pick_path", { mode, title, exts, defaultName, near });
 }
 
 /** Switches the host to another data file; the caller reloads the page afterwards. */
