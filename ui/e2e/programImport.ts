@@ -220,6 +220,8 @@ for (const [w, h] of sizes) {
     await shown(".import .file-name", "Transfers.quicken");
     await press(".preview-foot button", "Import");
     await shown(".import .card p", "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+    // The sidebar is drawn again after the result card: wait for its figures before reading them.
+    await shown(".sidebar .accounts", "-$120.00");
     const sidebar = await run<string>(`return document.querySelector(".sidebar .accounts").innerText`);
     assert.match(sidebar, /Holiday Fund\s+\$105\.00\s+Household\s+-\$120\.00\s/, round);
     if (round === "first") await undo();
