@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <fmt/format.h>
@@ -47,22 +48,21 @@ std::size_t address_space_in_use() {
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// With the program's own limit, in a child process whose address space has room for SQLite's values
-// of 15 MB, one row at a time, but not for an answer of 60 of them (a single value of the page is
-// bounded below 16 MiB, so a huge answer is made of many).
-TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
+// Runs, in a child process, `prepare` on a new host, then gives the child `room_mib` MiB of address
+// space above what it holds and asks the query `prepare` returned: the host must refuse it with the
+// answer-limit words and answer the next call. Whatever happens in the child ends it, which never
+// goes on with the other tests.
+void expect_refused_within(std::size_t room_mib, const std::function<std::string(SqlHost&)>& prepare) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    // Whatever happens in here ends the child, which never goes on with the other tests.
     bool refused = false;
     try {
       SqlHost host;
-      const rlimit room{address_space_in_use() + (std::size_t{600} << 20), RLIM_INFINITY};
+      const std::string sql = prepare(host);
+      const rlimit room{address_space_in_use() + (room_mib << 20), RLIM_INFINITY};
       ::setrlimit(RLIMIT_AS, &room);
-      auto answer = host.query(
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-          "SELECT printf('%.*c', 15000000, 'x') AS v FROM n");
+      auto answer = host.query(sql);
       refused = answer.responder->text() == answer_limit_text(kAnswerLimit) &&
                 host.query("SELECT 1 AS one").responder->text() == R"([{"one":1}])";
     } catch (...) {
@@ -76,36 +76,30 @@ TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
+// With the program's own limit, in a child process whose address space has room for SQLite's values
+// of 15 MB, one row at a time, but not for an answer of 60 of them (a single value of the page is
+// bounded below 16 MiB, so a huge answer is made of many).
+TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
+  expect_refused_within(600, [](SqlHost&) {
+    return std::string(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+        "SELECT printf('%.*c', 15000000, 'x') AS v FROM n");
+  });
+}
+
 }  // namespace
 
 // The names of a row are measured as its values are, before any is copied: sixteen columns, each
 // named by 15 MiB of text, are refused in a child whose address space has room for SQLite's
 // statement but not for the names copied once more.
 TEST(AnswerLimit, WideColumnNamesNeverEndTheHostUnderAnAddressLimit) {
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    bool refused = false;
-    try {
-      SqlHost host;
-      const std::string name(std::size_t{15} << 20, 'n');
-      std::string tables;
-      for (int i = 0; i < 16; ++i) {
-        host.exec(fmt::format("CREATE TEMP TABLE w{0} (\"{1}{0}\"); INSERT INTO w{0} VALUES ({0})", i, name)).value();
-        tables += fmt::format("{}w{}", i == 0 ? "" : ", ", i);
-      }
-      const rlimit room{address_space_in_use() + (std::size_t{1000} << 20), RLIM_INFINITY};
-      ::setrlimit(RLIMIT_AS, &room);
-      auto answer = host.query("SELECT * FROM " + tables);
-      refused = answer.responder->text() == answer_limit_text(kAnswerLimit) &&
-                host.query("SELECT 1 AS one").responder->text() == R"([{"one":1}])";
-    } catch (...) {
-      std::_Exit(2);
+  expect_refused_within(1000, [](SqlHost& host) {
+    const std::string name(std::size_t{15} << 20, 'n');
+    std::string tables;
+    for (int i = 0; i < 16; ++i) {
+      host.exec(fmt::format("CREATE TEMP TABLE w{0} (\"{1}{0}\"); INSERT INTO w{0} VALUES ({0})", i, name)).value();
+      tables += fmt::format("{}w{}", i == 0 ? "" : ", ", i);
     }
-    std::_Exit(refused ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    return "SELECT * FROM " + tables;
+  });
 }
