@@ -2,12 +2,13 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,80 +114,97 @@ void replace(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // The characters of trim's second argument, up to its first NUL byte, as SQLite splits them: a
 // byte below 0xC0 alone, or a byte from 0xC0 up with every continuation byte after it. Where
 // several characters fit at one place SQLite takes the first in the set, so each is kept under the
-// lowest place it has in the set, in a tree of their bytes; only a character that begins with a
-// byte from 0xC0 up has more than one byte.
+// lowest place it has in the set. Characters of more than one byte are kept sorted, so that those a
+// text begins with are found by narrowing a range byte by byte, in memory of the set's own size.
 class TrimSet {
  public:
   static constexpr int kNone = std::numeric_limits<int>::max();
 
-  explicit TrimSet(const unsigned char* set) : first_(1, kNone) {
+  explicit TrimSet(const unsigned char* set) {
+    single_.fill(kNone);
     int place = 0;
     for (const unsigned char* z = set; *z != 0; ++place) {
-      std::uint32_t node = step_or_add(0, *z);
+      const unsigned char* start = z;
       if (*z++ >= 0xc0)
-        while (is_continuation(*z)) node = step_or_add(node, *z++);
-      if (first_[node] == kNone) first_[node] = place;
+        while (is_continuation(*z)) ++z;
+      if (z - start == 1) {
+        single_[*start] = std::min(single_[*start], place);
+      } else {
+        longer_.push_back({{reinterpret_cast<const char*>(start), static_cast<std::size_t>(z - start)}, place});
+      }
+    }
+    empty_ = place == 0;
+    std::ranges::sort(longer_, [](const Char& a, const Char& b) {
+      return a.bytes < b.bytes || (a.bytes == b.bytes && a.place < b.place);
+    });
+    const auto repeated = std::ranges::unique(longer_, {}, &Char::bytes);
+    longer_.erase(repeated.begin(), repeated.end());
+  }
+
+  bool empty() const { return empty_; }
+
+  // Calls `found(length, place)` for each character of the set that `bytes` begin with, shortest first.
+  template <typename Found>
+  void starting(const unsigned char* bytes, std::size_t size, Found found) const {
+    if (size == 0) return;
+    if (single_[bytes[0]] != kNone) found(1, single_[bytes[0]]);
+    auto lo = longer_.begin(), hi = longer_.end();
+    for (std::size_t depth = 0; depth < size && lo != hi; ++depth) {
+      const auto byte = static_cast<char>(bytes[depth]);
+      // The range shares `depth` bytes; a character of just that length sorts first.
+      lo = std::partition_point(lo, hi, [&](const Char& c) {
+        return c.bytes.size() <= depth || std::char_traits<char>::lt(c.bytes[depth], byte);
+      });
+      hi = std::partition_point(lo, hi, [&](const Char& c) { return c.bytes[depth] == byte; });
+      if (lo != hi && lo->bytes.size() == depth + 1) found(depth + 1, lo->place);
     }
   }
 
-  bool empty() const { return first_.size() == 1; }
-
-  // The first place in the set of a character that `bytes` begin with, and its length.
-  std::pair<int, std::size_t> at_start(const unsigned char* bytes, std::size_t size) const {
-    std::pair<int, std::size_t> best{kNone, 0};
-    std::uint32_t node = 0;
-    for (std::size_t depth = 0; depth < size && (node = step(node, bytes[depth])) != 0; ++depth)
-      if (first_[node] < best.first) best = {first_[node], depth + 1};
-    return best;
+  // The length of what the characters of the set take from the start of `bytes`, one by one.
+  std::size_t at_start(const unsigned char* bytes, std::size_t size) const {
+    std::size_t start = 0;
+    while (start < size) {
+      std::pair<int, std::size_t> best{kNone, 0};
+      starting(bytes + start, size - start, [&](std::size_t length, int place) {
+        if (place < best.first) best = {place, length};
+      });
+      if (best.first == kNone) break;
+      start += best.second;
+    }
+    return start;
   }
 
-  // The length of the characters of the set that end `bytes`, taken one by one from the end.
-  // Only two characters can end a text at one place: its last byte alone, or its last byte's
-  // whole run back to the byte from 0xC0 up that leads it. The run's prefixes are looked up once.
+  // The length of what the characters of the set take from the end of `bytes`, one by one. Only
+  // two characters can end a text at one place: its last byte alone, or its last byte's whole run
+  // back to the byte from 0xC0 up that leads it. A run's prefixes are looked up once.
   std::size_t at_end(const unsigned char* bytes, std::size_t size) const {
     std::size_t end = size;
     while (end > 0) {
       std::size_t lead = end - 1;
       while (lead > 0 && is_continuation(bytes[lead])) --lead;
       std::vector<std::pair<std::size_t, int>> prefixes;
-      std::uint32_t node = 0;
-      for (std::size_t depth = 0; lead + depth < end && (node = step(node, bytes[lead + depth])) != 0; ++depth)
-        if (first_[node] != kNone) prefixes.emplace_back(depth + 1, first_[node]);
-      for (; end > lead; ) {
+      starting(bytes + lead, end - lead, [&](std::size_t length, int place) { prefixes.emplace_back(length, place); });
+      while (end > lead) {
         const std::size_t run = end - lead;
         while (!prefixes.empty() && prefixes.back().first > run) prefixes.pop_back();
         const int whole = run > 1 && !prefixes.empty() && prefixes.back().first == run ? prefixes.back().second : kNone;
-        const std::uint32_t last = step(0, bytes[end - 1]);
-        const int single = last == 0 ? kNone : first_[last];
-        if (whole == kNone && single == kNone) return size - end;
-        end -= whole < single ? run : 1;
+        const int last = single_[bytes[end - 1]];
+        if (whole == kNone && last == kNone) return size - end;
+        end -= whole < last ? run : 1;
       }
     }
     return size;
   }
 
  private:
-  // The child of `node` through `byte`, or 0.
-  std::uint32_t step(std::uint32_t node, unsigned char byte) const {
-    if (node == 0) return top_[byte];
-    const auto found = children_.find(std::uint64_t{node} << 8 | byte);
-    return found == children_.end() ? 0 : found->second;
-  }
+  struct Char {
+    std::string_view bytes;
+    int place;
+  };
 
-  std::uint32_t step_or_add(std::uint32_t node, unsigned char byte) {
-    if (const std::uint32_t child = step(node, byte); child != 0) return child;
-    const auto added = static_cast<std::uint32_t>(first_.size());
-    first_.push_back(kNone);
-    if (node == 0)
-      top_[byte] = added;
-    else
-      children_.emplace(std::uint64_t{node} << 8 | byte, added);
-    return added;
-  }
-
-  std::vector<int> first_;  // by node; node 0 is the root
-  std::array<std::uint32_t, 256> top_{};
-  std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  std::array<int, 256> single_;
+  std::vector<Char> longer_;
+  bool empty_ = true;
 };
 
 // The function's user data says which ends it trims: 1 the start, 2 the end, 3 both.
@@ -201,7 +219,9 @@ void trim(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!set.empty()) {
     const auto ends = reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx));
     if (ends & 1) {
-      for (std::size_t taken; size > 0 && (taken = set.at_start(text, size).second) != 0; size -= taken) text += taken;
+      const std::size_t taken = set.at_start(text, size);
+      text += taken;
+      size -= taken;
     }
     if (ends & 2) size -= set.at_end(text, size);
   }

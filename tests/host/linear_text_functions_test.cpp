@@ -115,6 +115,7 @@ TEST(LinearTextFunctions, AnswerAsSqlitesOwnFunctions) {
       "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c3a941c3") + ")",
       // A character twice in the set keeps its first place, ahead of a longer one between.
       "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c341c3a9c341") + ")",
+      "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c3a9c3a9a9c3a9") + ")",
       "rtrim(" + bytes_text("41c3a9") + ", " + bytes_text("a9c3a9a9a941") + ")",
       "rtrim(" + bytes_text("41c3a9a9") + ", " + bytes_text("a9c3a9a9") + ")",
       "rtrim(" + bytes_text("41c3a9a9") + ", " + bytes_text("c3a9a9a9") + ")",
