@@ -13,6 +13,7 @@
 
 #include "base/copy_bytes.h"
 #include "base/file_hold.h"
+#include "base/linear_text_functions.h"
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
@@ -203,6 +204,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   if (auto header = check_header(conn.get()); !header) return std::unexpected(header.error());
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
+  if (auto linear = use_linear_text_functions(conn.get()); !linear) return std::unexpected(could_not_open(linear.error()));
   if (auto set = run_script(conn.get(), kSettings); !set)
     return std::unexpected(sqlite_open_failure_text(conn.get(), path, set.error()));
   empty_wal_at_each_commit(conn.get());

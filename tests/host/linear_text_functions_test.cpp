@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/linear_text_functions.h"
+#include "commands/statement_limit.h"
+#include "sql_host.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Param {
+  bool blob;
+  std::string bytes;
+};
+
+// What a statement's one column answers: its type and bytes, or the engine's error.
+struct Answer {
+  std::string error;
+  int type = 0;
+  std::string bytes;
+  bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << "error '" << a.error << "' type " << a.type << " bytes " << a.bytes.size() << " '"
+             << a.bytes.substr(0, 40) << "'";
+}
+
+struct Db {
+  sqlite3* db = nullptr;
+  explicit Db(bool linear) {
+    sqlite3_open(":memory:", &db);
+    // Small enough to reach from the cases: a replace's answer past it, and a text of its length.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 200000);
+    if (linear) {
+      EXPECT_TRUE(use_linear_text_functions(db));
+    }
+  }
+  ~Db() { sqlite3_close(db); }
+
+  Answer answer(const std::string& sql, const std::vector<Param>& params = {}) const {
+    sqlite3_stmt* stmt = nullptr;
+    Answer a;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      a.error = sqlite3_errmsg(db);
+      return a;
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const auto& p = params[i];
+      if (p.blob)
+        sqlite3_bind_blob(stmt, static_cast<int>(i) + 1, p.bytes.data(), static_cast<int>(p.bytes.size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_text(stmt, static_cast<int>(i) + 1, p.bytes.data(), static_cast<int>(p.bytes.size()), SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      a.type = sqlite3_column_type(stmt, 0);
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+      a.bytes.assign(bytes == nullptr ? "" : bytes, sqlite3_column_bytes(stmt, 0));
+    } else {
+      a.error = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+    return a;
+  }
+};
+
+// Texts that are not UTF-8, built from hex.
+std::string bytes_text(const char* hex) { return std::string("CAST(x'") + hex + "' AS TEXT)"; }
+
+}  // namespace
+
+// The linear functions answer as SQLite's own, value and type, errors included: for NULLs, numbers,
+// blobs, empty texts, multi-byte and broken UTF-8, embedded NUL bytes, overlapping matches, matches
+// at either end, texts near the connection's length limit, and many short random texts of the
+// bytes where UTF-8 has its edges.
+TEST(LinearTextFunctions, AnswerAsSqlitesOwnFunctions) {
+  const std::string a_e = bytes_text("c3a9"), cont = bytes_text("a9"), lead = bytes_text("c3");
+  const std::vector<std::string> cases = {
+      // instr
+      "instr('abcabc', 'ca')", "instr('abc', '')", "instr('', '')", "instr('', 'a')", "instr(NULL, 'a')",
+      "instr('a', NULL)", "instr(NULL, NULL)", "instr(x'', x'')", "instr(NULL, '')", "instr('héllo wörld', 'ö')",
+      "instr('日本語テキスト', 'テ')", "instr('日本語', '語')", "instr(x'c3a9c3a9', x'a9')", "instr('éé', x'a9')",
+      "instr(x'a9c3a9', 'é')", "instr(x'a9a9', x'a9')", "instr(" + a_e + ", " + cont + ")",
+      "instr(" + bytes_text("a9c3a9") + ", " + cont + ")", "instr(" + bytes_text("ff41c3") + ", 'A')",
+      "instr(" + bytes_text("80808041") + ", 'A')", "instr(" + bytes_text("c380c38041") + ", " + bytes_text("c38041") + ")",
+      "instr(" + bytes_text("c3c3c3") + ", " + lead + ")", "instr(12345, 34)", "instr(1.5, '.')", "instr(x'3132', 2)",
+      "instr(12, x'32')", "instr(-0.0, '0')", "instr('abc', 'a')", "instr('abc', 'c')", "instr('abc', 'abc')",
+      "instr('abc', 'abcd')", "instr('aaab', 'aab')", "instr('a' || char(0) || 'b', char(0) || 'b')",
+      "instr(x'610062', x'0062')", "instr(x'', x'41')", "instr(zeroblob(3), x'00')", "instr(zeroblob(3), '')",
+      "instr(printf('%.*c', 60000, 'é') || 'x', 'éx')", "instr(printf('%.*c', 190000, 'a'), 'b')",
+      "instr(printf('%.*c', 190000, 'a'), printf('%.*c', 100, 'a'))",
+      // replace
+      "replace('aaaa', 'aa', 'b')", "replace('aaa', 'aa', 'b')", "replace('abc', '', 'x')", "replace('abc', 'b', NULL)",
+      "replace('abc', NULL, 'x')", "replace(NULL, 'a', 'b')", "replace('abc', '', NULL)", "replace(5, '', 'x')",
+      "replace(5.5, '.', ',')", "replace(5, 7, 8)", "replace(x'414243', 'B', 'x')", "replace(x'414243', '', 'x')",
+      "replace(x'414243', x'', 'x')", "replace('aBc', x'42', 'y')", "replace('ab', 'abc', 'x')", "replace('', 'a', 'b')",
+      "replace('a' || char(0) || 'b', char(0), '-')", "replace('abc', char(0) || 'b', 'x')", "replace('héllo', 'é', 'e')",
+      "replace(" + bytes_text("c3a9c3") + ", " + cont + ", 'x')", "replace('abcab', 'ab', 'X')", "replace('abc', 'abc', '')",
+      "replace('abab', 'ab', x'00')", "replace(printf('%.*c', 100000, 'a'), 'a', 'bb')",
+      "replace(printf('%.*c', 100001, 'a'), 'a', 'bb')", "replace(printf('%.*c', 100001, 'a'), 'aa', 'b')",
+      "replace(printf('%.*c', 199999, 'a'), 'b', 'c')", "replace(printf('%.*c', 199999, 'a') || 'a', 'b', 'c')",
+      "replace(printf('%.*c', 199999, 'a') || 'a', '', 'c')", "replace(printf('%.*c', 60000, 'é'), 'éé', 'e')",
+      // trim, ltrim, rtrim with a set
+      "trim('  abc  ', ' ')", "trim('xxabcxx', 'x')", "ltrim('xxabcxx', 'x')", "rtrim('xxabcxx', 'x')", "trim('abc', '')",
+      "trim('abc', NULL)", "trim(NULL, 'a')", "trim('', 'a')", "trim('aaa', 'a')", "ltrim(NULL, NULL)", "rtrim('abc', NULL)",
+      "trim(12321, 1)", "trim(5, '5')", "rtrim(1.50, 0)", "trim(x'414241', 'A')", "trim(x'', 'A')", "trim('ABA', x'41')",
+      "trim('ééaéé', 'é')", "trim('éaè', 'èé')", "ltrim('日本語', '日本')", "rtrim('日本語', '語')",
+      "trim('xaxbx', 'x' || char(0) || 'a')", "trim('abc', char(0) || 'a')", "trim('ab' || char(0), char(0))",
+      "trim(" + bytes_text("c3a9a9") + ", " + cont + ")", "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c341c3a9") + ")",
+      "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c3a941c3") + ")",
+      // A character twice in the set keeps its first place, ahead of a longer one between.
+      "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c341c3a9c341") + ")",
+      "ltrim(" + bytes_text("c3a9a941") + ", " + bytes_text("c3a9c3a9a9c3a9") + ")",
+      "rtrim(" + bytes_text("41c3a9") + ", " + bytes_text("a9c3a9a9a941") + ")",
+      "rtrim(" + bytes_text("41c3a9a9") + ", " + bytes_text("a9c3a9a9") + ")",
+      "rtrim(" + bytes_text("41c3a9a9") + ", " + bytes_text("c3a9a9a9") + ")",
+      "rtrim(" + bytes_text("41c3a9a9") + ", " + bytes_text("c3a941a9") + ")",
+      "rtrim(" + bytes_text("a9a9a9") + ", " + cont + ")", "trim(" + bytes_text("ff80ff80") + ", " + bytes_text("ff80") + ")",
+      "trim(" + bytes_text("41c3") + ", " + bytes_text("41c3") + ")",
+      "trim(printf('%.*c', 90000, 'é') || 'x' || printf('%.*c', 90000, 'è'), 'éè')",
+      "ltrim(printf('%.*c', 150000, 'a'), 'ba')", "rtrim('b' || printf('%.*c', 150000, 'a'), 'ca')",
+      // A lone continuation byte comes first in the set: it, not the whole character, ends each step.
+      "rtrim(" + bytes_text("c4") + " || CAST(replace(hex(zeroblob(60000)), '00', x'a9') AS TEXT), " +
+          bytes_text("a9c3a9a9a9") + ")",
+  };
+  const Db plain(false), linear(true);
+  for (const auto& expr : cases) EXPECT_EQ(linear.answer("SELECT " + expr), plain.answer("SELECT " + expr)) << expr;
+
+  const char kBytes[] = {'a', 'b', '\0', '\x80', '\xa9', '\xc3', '\xe6', '\xff'};
+  std::mt19937 random(7);
+  auto any_text = [&] {
+    std::string text(random() % 7, ' ');
+    for (auto& c : text) c = kBytes[random() % sizeof kBytes];
+    return Param{random() % 4 == 0, text};
+  };
+  const char* calls[] = {"instr(?1, ?2)", "replace(?1, ?2, ?3)", "trim(?1, ?2)", "ltrim(?1, ?2)", "rtrim(?1, ?2)"};
+  for (int i = 0; i < 20000; ++i) {
+    const std::string sql = std::string("SELECT ") + calls[i % 5];
+    const std::vector<Param> params = {any_text(), any_text(), any_text()};
+    const std::vector<Param> used(params.begin(), params.begin() + (i % 5 == 1 ? 3 : 2));
+    ASSERT_EQ(linear.answer(sql, used), plain.answer(sql, used)) << sql << " case " << i;
+  }
+}
+
+// A page's statement over texts of the page's largest size, with patterns that make SQLite's own
+// functions compare afresh at every place (hours in one step), completes; and one that repeats such
+// a call without end is stopped by the time limit, which now comes between steps soon enough.
+TEST(LinearTextFunctions, ThePageLimitsReachTheirWorstCases) {
+  SqlHost host;
+  host.states.db.statement_limit = 1s;
+  const std::string text = "printf('%.*c', 16777215, 'a')";
+  const std::string hostile = "printf('%.*c', 8388608, 'a') || 'b'";
+  const std::string set = "printf('%.*c', 8388608, 'b') || 'a'";
+  const std::string wide = "printf('%.*c', 5592405, '日')";
+  const std::string wide_needle = "printf('%.*c', 2796202, '日') || '本'";
+  const std::string wide_set = "printf('%.*c', 5000000, '本') || '日'";
+  struct Case {
+    std::string sql;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"SELECT instr(" + text + ", " + hostile + ") AS n", R"([{"n":0}])"},
+      {"SELECT instr(" + wide + ", " + wide_needle + ") AS n", R"([{"n":0}])"},
+      {"SELECT length(replace(" + text + ", " + hostile + ", 'c')) AS n", R"([{"n":16777215}])"},
+      {"SELECT length(trim(" + text + ", " + set + ")) AS n", R"([{"n":0}])"},
+      {"SELECT length(ltrim(" + text + " || 'c', " + set + ")) AS n", R"([{"n":1}])"},
+      {"SELECT length(rtrim('c' || " + text + ", " + set + ")) AS n", R"([{"n":1}])"},
+      {"SELECT length(trim(" + wide + ", " + wide_set + ")) AS n", R"([{"n":0}])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host.query(c.sql).value(), c.rows) << c.sql.substr(0, 60);
+  EXPECT_EQ(host.query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(instr(" + text +
+                       ", " + hostile + " || x)) FROM c")
+                .error(),
+            statement_limit_text(host.states.db.statement_limit));
+}
