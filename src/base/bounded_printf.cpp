@@ -76,10 +76,12 @@ class FormatWalk {
 
 // SQLite's own printf on an in-memory connection of its own, one prepared statement per number of
 // arguments, so that the page's many small calls stay cheap. Used only inside a call on the
-// connection it is registered on, so never by two threads at once.
+// connection it is registered on, so never by two threads at once: it needs no mutex of its own.
 class OwnPrintf {
  public:
-  OwnPrintf() { sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr); }
+  OwnPrintf() {
+    sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
+  }
   ~OwnPrintf() {
     for (sqlite3_stmt* stmt : by_count_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
