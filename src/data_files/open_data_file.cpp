@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/bounded_printf.h"
 #include "base/copy_bytes.h"
 #include "base/file_hold.h"
 #include "base/linear_text_functions.h"
@@ -205,6 +206,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   if (auto writable = check_writable(conn, path); !writable) return std::unexpected(writable.error());
   install_guard(conn);
   if (auto linear = use_linear_text_functions(conn.get()); !linear) return std::unexpected(could_not_open(linear.error()));
+  if (auto bounded = use_bounded_printf(conn.get()); !bounded) return std::unexpected(could_not_open(bounded.error()));
   if (auto set = run_script(conn.get(), kSettings); !set)
     return std::unexpected(sqlite_open_failure_text(conn.get(), path, set.error()));
   empty_wal_at_each_commit(conn.get());

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bounded_printf.h"
 #include "base/linear_text_functions.h"
 #include "commands/statement_limit.h"
+#include "commands/step_limits.h"
 #include "sql_host.h"
 
 using namespace std::chrono_literals;
@@ -31,14 +33,17 @@ std::ostream& operator<<(std::ostream& out, const Answer& a) {
              << a.bytes.substr(0, 40) << "'";
 }
 
+using Functions = std::expected<void, std::string> (*)(sqlite3*);
+
 struct Db {
   sqlite3* db = nullptr;
-  explicit Db(bool linear) {
+  // A plain connection without `functions`, else one with them in place of SQLite's own.
+  explicit Db(Functions functions = nullptr) {
     sqlite3_open(":memory:", &db);
     // Small enough to reach from the cases: a replace's answer past it, and a text of its length.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 200000);
-    if (linear) {
-      EXPECT_TRUE(use_linear_text_functions(db));
+    if (functions != nullptr) {
+      EXPECT_TRUE(functions(db));
     }
   }
   ~Db() { sqlite3_close(db); }
@@ -128,7 +133,7 @@ TEST(LinearTextFunctions, AnswerAsSqlitesOwnFunctions) {
       "rtrim(" + bytes_text("c4") + " || CAST(replace(hex(zeroblob(60000)), '00', x'a9') AS TEXT), " +
           bytes_text("a9c3a9a9a9") + ")",
   };
-  const Db plain(false), linear(true);
+  const Db plain, linear(use_linear_text_functions);
   for (const auto& expr : cases) EXPECT_EQ(linear.answer("SELECT " + expr), plain.answer("SELECT " + expr)) << expr;
 
   const char kBytes[] = {'a', 'b', '\0', '\x80', '\xa9', '\xc3', '\xe6', '\xff'};
@@ -177,4 +182,63 @@ TEST(LinearTextFunctions, ThePageLimitsReachTheirWorstCases) {
                        ", " + hostile + " || x)) FROM c")
                 .error(),
             statement_limit_text(host.states.db.statement_limit));
+}
+
+// The bounded printf and format answer as SQLite's own, value and type, for the formats the page
+// writes and for the corners of SQLite's reading of a format: flags, widths and precisions given
+// or taken from arguments, missing and NULL arguments, numbers as text, blobs, '%%', a conversion
+// SQLite does not know, a NULL or empty format, and answers up to the connection's length limit.
+TEST(BoundedPrintf, AnswersAsSqlitesOwnPrintf) {
+  std::string many_formats, many_args;
+  for (int i = 0; i < 100; ++i) {
+    many_formats += "%d,";
+    many_args += ", " + std::to_string(i * 7);
+  }
+  const std::vector<std::string> cases = {
+      "printf('%d', 42)", "printf('%,d', abs(-123456789))", "printf('%,d.%02d', 1234567 / 100, 1234567 % 100)",
+      "printf('%02d', 5)", "printf('%.2f', 3.14159)", "printf('%s', 'abc')", "printf('%q', 'it''s')",
+      "printf('%Q', 'it''s')", "printf('%Q', NULL)", "printf('%w', 'a\"b')", "printf('%c', 'xyz')", "printf('%.3c', 'é')",
+      "printf('%x %X %o %#x', 255, 255, 8, 255)", "printf('%e %E', 12345.678, -0.5)", "printf('%g %G', 0.0001, 1e20)",
+      "printf('%!.3f', 1.5)", "printf('%!.20f', 0.1)", "printf('%+.3e', -1.0)", "printf('%-+ #0,12d|', 42)",
+      "printf('%10s|%-10s|', 'a', 'b')", "printf('%*d|%-*d|', 5, 1, 5, 2)", "printf('%*d|', -4, 3)",
+      "printf('%.*s', 2, 'abcdef')", "printf('%*.*f', 10, 3, 2.5)", "printf('%.*d', '7', 3)", "printf('%d %s %Q', NULL, NULL, NULL)",
+      "printf('%d %s %f %c %*d')", "printf('%s', x'414243')", "printf('%d', x'3132')", "printf('%d', '12abc')",
+      "printf('%f', '3.5')", "printf('%d', 3.9)", "printf('%s', 2.5)", "printf('100%%')", "printf('%5%|')",
+      "printf('%y%d', 1)", "printf('a%y')", "printf('%5.3-d', 7)", "printf('%T%d', 1)", "printf('a%')", "printf(NULL, 1)",
+      "printf(NULL)", "printf('')", "printf()", "printf(42)", "printf(x'2564', 7)", "printf('%lld %lli %lu', 1, 2, 3)",
+      "printf('%n%d', 5)", "printf('%r %p %i %u', 3, 255, 4, 5)", "printf('%s', 'a' || char(0) || 'b')",
+      "printf('%d' || char(0) || '%d', 1, 2)", "format('%s-%s', 1, 2.5)", "format('%,d', 9876543210)",
+      "printf('" + many_formats + "'" + many_args + ")", "printf('%.*c', 199999, 'a')", "printf('%.*c', 66666, '日')",
+      "printf('%s%s', printf('%.*c', 99999, 'a'), printf('%.*c', 99999, 'b'))", "printf('%q', printf('%.*c', 90000, ''''))",
+      "printf('%*c', 199999, 'a')", "printf('%199999d', 1)",
+  };
+  const Db plain, bounded(use_bounded_printf);
+  for (const auto& expr : cases) EXPECT_EQ(bounded.answer("SELECT " + expr), plain.answer("SELECT " + expr)) << expr;
+}
+
+// A format whose conversions ask for more than the page's length limit, by their precisions,
+// widths or the arguments these take, is refused at once in words, where SQLite's own printf spent
+// seconds to hours in one step before answering NULL; the page's honest formats still answer.
+TEST(BoundedPrintf, AFormatPastThePageLimitIsRefusedInWords) {
+  SqlHost host;
+  host.states.db.statement_limit = 1s;
+  std::string many_conversions;
+  for (int i = 0; i < 100000; ++i) many_conversions += "%.16777215c";
+  const std::string too_big = in_step_limit_words(sqlite3_errstr(SQLITE_TOOBIG));
+  struct Case {
+    std::string sql;
+    nlohmann::json params;
+  };
+  const Case cases[] = {
+      {"SELECT printf('%.*c', 900000000, 'a') AS a, printf('%.*c', 900000000, 'a') AS b", nlohmann::json::array()},
+      {"SELECT printf(?1) AS a", {many_conversions}},
+      {"SELECT printf(?1, 'a') AS a", {many_conversions}},
+      {"SELECT printf('%*.*c%*.*c', ?1, ?1, 'a', ?1, ?1, 'b') AS a", {900000000}},
+      {"SELECT format('%.*c%.*c', 900000000, 'a', 900000000, 'b') AS a", nlohmann::json::array()},
+      {"SELECT printf('%s%s', ?1, ?1) AS a", {std::string(9 << 20, 'q')}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.query(c.sql, c.params).error(), too_big) << c.sql;
+    EXPECT_EQ(host.query("SELECT printf('%,d.%02d', 1234567 / 100, 1234567 % 100) AS s").value(), R"([{"s":"12,345.67"}])");
+  }
 }
