@@ -10,6 +10,7 @@ import { errorMessage } from "../core/errorMessage";
 import { useDataFileGoneOffer } from "./dataFileGoneOffer";
 import { historyStep } from "./historyStep";
 import { AddAccountDialog } from "./AddAccountDialog";
+import { HeldWorkQuestion } from "./HeldWorkQuestion";
 import { isNative } from "../platform/bridge";
 import { accountTarget, shownTarget, viewOf } from "../kit/frameViews";
 import { Sidebar } from "./Sidebar";
@@ -130,6 +131,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
           }}
         />
       )}
+      <HeldWorkQuestion />
       {toastShown}
     </AppContext.Provider>
   );
