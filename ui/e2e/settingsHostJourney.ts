@@ -21,7 +21,8 @@ if (!dist || !tool) throw new Error("usage: settingsHostJourney.ts <built page d
 const folder = mkdtempSync(join(tmpdir(), "bramloft-settings-journey-"));
 const host = startHostPipe(tool, join(folder, "books.sqlite3"));
 const fileRows = (sql: string) => () => host.call<Record<string, unknown>[]>("db_query", { sql, params: [] });
-const account = (name: string) => fileRows(`SELECT name, type, currency, closed FROM accounts WHERE name = '${name}'`);
+// The host answers a row's columns in the order of their names.
+const account = (name: string) => fileRows(`SELECT closed, currency, name, type FROM accounts WHERE name = '${name}'`);
 
 async function addAccount(page: Page, name: string): Promise<void> {
   const add = page.getByRole("dialog", { name: "Add account" });
@@ -48,20 +49,20 @@ try {
   const name = row("Everyday").getByLabel("Account name");
   await name.fill("Daily");
   await name.blur();
-  await eventually(account("Daily"), [{ name: "Daily", type: "checking", currency: "USD", closed: 0 }], "renamed");
+  await eventually(account("Daily"), [{ closed: 0, currency: "USD", name: "Daily", type: "checking" }], "renamed");
 
   await row("Daily").getByLabel("Account type").selectOption("savings");
-  await eventually(account("Daily"), [{ name: "Daily", type: "savings", currency: "USD", closed: 0 }], "another type");
+  await eventually(account("Daily"), [{ closed: 0, currency: "USD", name: "Daily", type: "savings" }], "another type");
 
   await row("Rainy Day").getByLabel("Account currency").selectOption("EUR");
-  await eventually(account("Rainy Day"), [{ name: "Rainy Day", type: "checking", currency: "EUR", closed: 0 }], "another currency");
+  await eventually(account("Rainy Day"), [{ closed: 0, currency: "EUR", name: "Rainy Day", type: "checking" }], "another currency");
 
   await row("Rainy Day").getByLabel("Closed").check();
-  await eventually(account("Rainy Day"), [{ name: "Rainy Day", type: "checking", currency: "EUR", closed: 1 }], "closed");
+  await eventually(account("Rainy Day"), [{ closed: 1, currency: "EUR", name: "Rainy Day", type: "checking" }], "closed");
   await eventually(() => page.locator(".sidebar nav.accounts button", { hasText: "Rainy Day" }).count(), 0, "a closed account leaves the sidebar");
   assert.equal(await row("Rainy Day").getByLabel("Closed").isChecked(), true);
   await row("Rainy Day").getByLabel("Closed").uncheck();
-  await eventually(account("Rainy Day"), [{ name: "Rainy Day", type: "checking", currency: "EUR", closed: 0 }], "opened again");
+  await eventually(account("Rainy Day"), [{ closed: 0, currency: "EUR", name: "Rainy Day", type: "checking" }], "opened again");
   await eventually(() => page.locator(".sidebar nav.accounts button", { hasText: "Rainy Day" }).count(), 1, "an opened account is back");
 
   await page.getByLabel("Base currency").selectOption("EUR");
