@@ -80,7 +80,8 @@ if (road === "close") {
   await fileMenu("New file…");
   await answerFileDialog("New data file", newFile, "save");
   await eventually(asked, question, "the question asked again");
-  await answer("Discard");
+  // The page reloads on the new file at once: the call's own answer may be lost with it.
+  await answer("Discard").catch(() => undefined);
   page.close();
   let switched = false;
   for (const until = Date.now() + 60_000; !switched && Date.now() < until; await pause(300)) {
