@@ -19,6 +19,7 @@
 #include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
+#include "data_files/bounded_wait_vfs.h"
 #include "data_files/daily_backup.h"
 #include "data_files/data_file_paths.h"
 #include "data_files/foreign_database.h"
@@ -193,7 +194,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   remove_leftover_copies(backups_folder(path));
   sqlite3* raw = nullptr;
   // A path is a path: "file:hist.db" names a file of that name, not the URI of hist.db.
-  int rc = sqlite3_open_v2(sqlite_file_uri(path).c_str(), &raw, kOpenFlags, nullptr);
+  int rc = sqlite3_open_v2(sqlite_file_uri(path).c_str(), &raw, kOpenFlags, bounded_wait_vfs_name());
   Connection conn;
   conn.db.reset(raw);
   if (rc != SQLITE_OK) return std::unexpected(could_not_open(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));

@@ -1,7 +1,10 @@
 #include "shell/application.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <optional>
@@ -41,6 +44,7 @@ struct Application::State {
         platform(task_workers()) {}
 
   void start();
+  void logout();
   void set_up_done(std::expected<void, std::string> ready);
   bool take_command(InvokeMessage msg);
 
@@ -101,6 +105,13 @@ void Application::State::start() {
   });
 }
 
+// A logout, a shutdown or a Ctrl+C ends the program as its window's close does, so that the data
+// file is closed and its lock let go; before the windows exist there is nothing to keep.
+void Application::State::logout() {
+  if (windows.empty()) return platform.exit_app(0);
+  for (auto& window : windows) window->close_for_logout();
+}
+
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Application::~Application() = default;
@@ -117,6 +128,11 @@ std::expected<std::unique_ptr<Application>, std::string> Application::build(Shel
 
 std::expected<int, std::string> Application::run() {
   g_idle_add_once(+[](gpointer state) { static_cast<State*>(state)->start(); }, state_.get());
+  for (int signal : {SIGTERM, SIGHUP, SIGINT})
+    g_unix_signal_add(signal, +[](gpointer state) -> gboolean {
+      static_cast<State*>(state)->logout();
+      return G_SOURCE_CONTINUE;
+    }, state_.get());
   gtk_main();
   if (state_->setup_error) return std::unexpected(*state_->setup_error);
   return state_->platform.exit_code();

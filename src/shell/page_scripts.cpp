@@ -11,8 +11,17 @@ namespace {
 
 constexpr const char* kInternalsScript = R"JS((() => {
   const listeners = new Map();
+  let closing = null;
   Object.defineProperty(window, "__BRAMLOFT_INTERNALS__", {
     value: Object.freeze({
+      // The page's answer before the window closes: whether it holds typed work, and (given "ask"
+      // or "enter") whether the window may close now. A page without an answer lets it close.
+      whenClosing(handler) {
+        closing = handler;
+        return () => { if (closing === handler) closing = null; };
+      },
+      holdsWork() { return closing?.("holds") ?? false; },
+      closing(how) { return closing?.(how) ?? true; },
       listen(event, handler) {
         if (!listeners.has(event)) listeners.set(event, new Set());
         listeners.get(event).add(handler);

@@ -34,6 +34,11 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   return TRUE;
 }
 
+// How long a page may take to say whether it holds typed work, and to enter it at a logout, before
+// the window closes without it: a hung page must never keep the window open.
+constexpr unsigned kHoldsWorkAnswerMs = 2000;
+constexpr unsigned kLogoutEntryMs = 5000;
+
 }  // namespace
 
 WebWindow::WebWindow(const WindowConfig& config, const ShellContext& context, WebKitWebContext* web_context,
@@ -67,12 +72,46 @@ WebWindow::WebWindow(const WindowConfig& config, const ShellContext& context, We
   gtk_window_set_icon_list(window_, icons);
   g_list_free_full(icons, g_object_unref);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     return static_cast<WebWindow*>(self)->close_asked() ? TRUE : FALSE;
+                   }),
+                   this);
   g_signal_connect(window_, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<WebWindow*>(self)->closed(); }), this);
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
 void WebWindow::load() { webkit_web_view_load_uri(view_, own_page_uri(page_).c_str()); }
+
+bool WebWindow::close_asked() {
+  if (may_close_) return false;
+  if (asking_) return true;  // the question is on the page already
+  asking_ = true;
+  ask_page(view_, CloseQuestion::holds_work, kHoldsWorkAnswerMs, [this](std::optional<bool> holds) {
+    if (window_ == nullptr) return;
+    if (!holds.value_or(false)) return close_now();
+    ask_page(view_, CloseQuestion::ask, 0, [this](std::optional<bool> may_close) {
+      asking_ = false;
+      if (window_ != nullptr && may_close.value_or(true)) close_now();
+    });
+  });
+  return true;
+}
+
+void WebWindow::close_for_logout() {
+  if (window_ == nullptr) return;
+  if (logging_out_) return close_now();  // a second signal ends it at once
+  logging_out_ = true;
+  ask_page(view_, CloseQuestion::enter, kLogoutEntryMs, [this](std::optional<bool>) {
+    if (window_ != nullptr) close_now();
+  });
+}
+
+void WebWindow::close_now() {
+  if (window_ == nullptr) return;
+  may_close_ = true;
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
 
 void WebWindow::closed() {
   events_->detach();

@@ -12,6 +12,7 @@
 
 #include "config/app_config.h"
 #include "shell/command_bridge.h"
+#include "shell/page_question.h"
 #include "shell/window_events.h"
 
 struct WindowHooks {
@@ -29,6 +30,10 @@ class WebWindow {
 
   void load();
 
+  // A logout (a signal that ends the program): the page enters what typed work it can, without
+  // asking, then the window closes; a page that gives no answer in time does not hold it.
+  void close_for_logout();
+
   const std::string& label() const { return label_; }
   WebKitWebView* view() const { return view_; }
   GtkWindow* gtk_window() const { return window_; }
@@ -36,6 +41,9 @@ class WebWindow {
 
  private:
   void closed();
+  // The window's close button: a page holding typed work asks the person first (GTK thread).
+  bool close_asked();
+  void close_now();
 
   std::string label_;
   std::string page_;
@@ -44,4 +52,7 @@ class WebWindow {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::shared_ptr<WindowEvents> events_;
   std::unique_ptr<CommandBridge> bridge_;
+  bool asking_ = false;      // the page is being asked whether the window may close
+  bool may_close_ = false;   // the page agreed, or gave no answer: the next close goes through
+  bool logging_out_ = false;
 };

@@ -3,7 +3,8 @@
 // program (the caller names where), and the next entry is refused in words with the offer to save
 // the books where the person chooses. Declined, the window is then closed as a window manager
 // closes it; accepted, the copy is made in the program's own save dialog, the page goes on in the
-// copy and the next entry is saved there before the window is closed. The caller checks the files.
+// copy and the next entry is saved there before the window is closed. Either way the refused entry,
+// still typed, is asked about first and discarded. The caller checks the files.
 // A file moved to another disk is copied there and removed here, as mv does. With the answer
 // crash:N the entry is saved with N of its like already shown, and nothing more is done: the caller
 // then kills the program, as a crash does.
@@ -117,6 +118,11 @@ for (const until = Date.now() + patience; windowsNamed().includes(offer); await 
 if (copy) {
   await run(`window.__beforeTheCopy = true`);
   await answerFileDialog("Save a copy as", copy, "save");
+  // The refused entry is still typed: before the page goes on in the copy it asks about it, and the
+  // person discards it (it cannot be entered in the file that is gone).
+  await eventually(() => run<string>(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? ""`), "Enter the transaction you are typing?", "the question");
+  // Pressed once the call has returned: the page reloads (or the program ends) with the press.
+  await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`);
   page.close();
   // The page reloads on the copy: a fresh connection to the new page.
   let fresh: InspectedPage | null = null;
@@ -135,8 +141,14 @@ if (copy) {
   await saveEntry(inCopy.run, "In the copy");
   if (shots) await screenshot(`${shots}/moved-file-copy-1360.png`);
   fresh.close();
+  execFileSync(closeTool, [windowId()]);
 } else {
+  // The refused entry is still typed in the register: the window's close asks about it first, and
+  // the person, who declined the copy, discards it.
+  execFileSync(closeTool, [windowId()]);
+  await eventually(() => run<string>(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? ""`), "Enter the transaction you are typing?", "the question");
+  // Pressed once the call has returned: the page reloads (or the program ends) with the press.
+  await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`);
   page.close();
 }
-execFileSync(closeTool, [windowId()]);
 console.log(`a file moved while open: the next save refused in words, the offer ${copy ? "taken" : "declined"}, the window closed`);

@@ -8,13 +8,14 @@ import { ErrorBoundary } from "../kit/ErrorBoundary";
 import { keepFocusInPlace } from "../kit/keepFocusInPlace";
 import { errorMessage } from "../core/errorMessage";
 import { useDataFileGoneOffer } from "./dataFileGoneOffer";
-import { historyStep } from "./historyStep";
+import { historySteps } from "./historySteps";
 import { AddAccountDialog } from "./AddAccountDialog";
+import { HeldWorkQuestion } from "./HeldWorkQuestion";
 import { isNative } from "../platform/bridge";
 import { accountTarget, shownTarget, viewOf } from "../kit/frameViews";
 import { Sidebar } from "./Sidebar";
 import { useToast } from "./toast";
-import { undoKey, type UndoKey } from "./undoKeys";
+import { undoKey } from "./undoKeys";
 import { useFrameData } from "./useFrameData";
 import "./views";
 
@@ -46,12 +47,9 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
     [db, changes, notify],
   );
 
-  const stepHistory = useCallback(
-    async (step: UndoKey) => {
-      const { toast: text, done } = await historyStep(db, step);
-      notify(text);
-      if (done) setVersion(changes.version);
-    },
+  const [working, setWorking] = useState<string | null>(null);
+  const stepHistory = useMemo(
+    () => historySteps(db, { working: setWorking, notify, changed: () => setVersion(changes.version) }),
     [db, changes, notify],
   );
 
@@ -129,6 +127,13 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
             setChosen(accountTarget(account));
           }}
         />
+      )}
+      <HeldWorkQuestion />
+      {working !== null && (
+        // Over the whole window: the books shown stay as they were until the step is done.
+        <div class="modal-bg" role="status">
+          <div class="modal history-working">{working}</div>
+        </div>
       )}
       {toastShown}
     </AppContext.Provider>

@@ -94,7 +94,11 @@ export function SettingsView() {
                   <select
                     aria-label="Account type"
                     value={account.type}
-                    onChange={(e) => void act((t) => updateAccount(t, account.id, { type: e.currentTarget.value as AccountType }))}
+                    onChange={(e) => {
+                      // Read before the change is queued: on the host it runs after a round trip, when the event is over.
+                      const type = e.currentTarget.value as AccountType;
+                      void act((t) => updateAccount(t, account.id, { type }));
+                    }}
                   >
                     {accountTypes.map((type) => (
                       <option key={type} value={type}>
@@ -115,7 +119,10 @@ export function SettingsView() {
                     type="checkbox"
                     aria-label="Closed"
                     checked={account.closed === 1}
-                    onChange={(e) => void act((t) => updateAccount(t, account.id, { closed: e.currentTarget.checked }))}
+                    onChange={(e) => {
+                      const closed = e.currentTarget.checked;
+                      void act((t) => updateAccount(t, account.id, { closed }));
+                    }}
                   />
                 </td>
               </tr>

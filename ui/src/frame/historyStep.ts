@@ -3,8 +3,13 @@
 
 import type { Db } from "../core/db";
 import { redoLast, undoLast } from "../core/undo";
-import { errorMessage } from "../core/errorMessage";
+import { errorMessage, fileHeldElsewhere } from "../core/errorMessage";
 import type { UndoKey } from "./undoKeys";
+
+/** What a step refused because another program holds the data file says: what was not done, and how to do it. */
+export function heldElsewhereText(step: UndoKey): string {
+  return `Another program is reading the data file; the ${step} was not done. Close it and ${step} again.`;
+}
 
 export async function historyStep(db: Db, step: UndoKey): Promise<{ toast: string; done: boolean }> {
   try {
@@ -15,6 +20,7 @@ export async function historyStep(db: Db, step: UndoKey): Promise<{ toast: strin
     const label = await redoLast(db);
     return { toast: label !== null ? `Redid: ${label}` : "Nothing to redo", done: true };
   } catch (failure) {
-    return { toast: errorMessage(failure), done: false };
+    const text = errorMessage(failure);
+    return { toast: text === fileHeldElsewhere ? heldElsewhereText(step) : text, done: false };
   }
 }

@@ -56,6 +56,8 @@ export function useKeptFocus(panel: { readonly current: HTMLElement | null }, on
         last = target;
         return;
       }
+      // A question asked over the dialog keeps the focus until it is answered.
+      if (target.closest?.("[role=dialog]")) return;
       // Whoever closes the dialog may put the focus somewhere first: look again once it had the time to close.
       clearTimeout(strayCheck);
       strayCheck = window.setTimeout(() => {

@@ -26,6 +26,19 @@ export function onDataFileGone(listener: () => void): () => void {
   return () => dataFileGoneListeners.delete(listener);
 }
 
+/** How the window asks before it closes: does the page hold typed work; may it close (asking the person); a logout's entering without asking. */
+export type WindowClosing = "holds" | "ask" | "enter";
+
+interface ClosingInternals {
+  whenClosing?(answer: (how: WindowClosing) => boolean | Promise<boolean>): () => void;
+}
+
+/** Gives the window's close to `answer` in the desktop program, until the returned function is called; nothing in a browser. */
+export function whenWindowCloses(answer: (how: WindowClosing) => boolean | Promise<boolean>): () => void {
+  const internals = isNative ? (window as unknown as { __BRAMLOFT_INTERNALS__: ClosingInternals }).__BRAMLOFT_INTERNALS__ : undefined;
+  return internals?.whenClosing?.(answer) ?? (() => undefined);
+}
+
 /** Sends a command; rejects with the host's error text. The shell interface loads on first use. */
 export async function callNative<T = unknown>(cmd: string, args: object = {}): Promise<T> {
   const shell = await import("./shellInterface");

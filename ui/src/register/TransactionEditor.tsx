@@ -10,6 +10,7 @@ import { keyName } from "../kit/keyName";
 import { useSingleFlight } from "../kit/singleFlight";
 import { SuggestionInput } from "../kit/SuggestionInput";
 import { useAsync } from "../kit/useAsync";
+import { useHeldWork } from "../kit/heldWork";
 import { useCategoryText } from "./categoryText";
 import {
   amountFields,
@@ -89,6 +90,8 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     }
     onDone(saved.id);
   });
+
+  useHeldWork(() => (isNew ? !isBlankForm(latest.current) : !sameForm(latest.current, initial)), save);
 
   const total = formTotal(form, currency);
   const splitMode = form.lines.length > 0;

@@ -11,6 +11,7 @@ import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
 import { SuggestionInput } from "../../kit/SuggestionInput";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useHeldWork } from "../../kit/heldWork";
 import { useTypingDone } from "../../kit/useTypingDone";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
 import { autoAmount, blankInvestmentForm, choosesLots, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
@@ -30,7 +31,8 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   const account = accounts.find((a) => a.id === accountId);
   const cur = account?.currency ?? "USD";
   const method = account?.cost_basis === "average" ? "average" : "fifo";
-  const [form, setForm] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
+  const [blank] = useState<InvestmentForm>(() => blankInvestmentForm(localToday()));
+  const [form, setForm] = useState<InvestmentForm>(blank);
   const patch = (changes: Partial<InvestmentForm>) => setForm((f) => ({ ...f, ...changes }));
   // The open lots follow the date once its typing is done, not each key of it.
   const [lotsDate, setLotsDate] = useState(form.date);
@@ -44,6 +46,8 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
     if (question !== null && !(await ask(question))) return;
     if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur, method), invActionLabels[form.action])) onClose();
   });
+
+  useHeldWork(() => JSON.stringify(form) !== JSON.stringify(blank), save);
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
     <label class={field === "memo" ? "full" : undefined}>
