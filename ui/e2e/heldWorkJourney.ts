@@ -16,7 +16,7 @@ import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { patience } from "./pageSteps";
+import { addAccountInDialog, patience } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: heldWorkJourney.ts <built page directory> <host_pipe tool>");
@@ -44,14 +44,6 @@ async function fileCommand(page: Page, entry: string, path: string): Promise<voi
   await page.getByRole("menuitem", { name: entry, exact: true }).click();
 }
 
-async function addAccount(page: Page, name: string, type: string): Promise<void> {
-  const add = page.getByRole("dialog", { name: "Add account" });
-  await add.getByLabel("Name").fill(name);
-  await add.getByLabel("Type").selectOption(type);
-  await add.getByRole("button", { name: "Add", exact: true }).click();
-  await add.waitFor({ state: "detached" });
-}
-
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -65,7 +57,7 @@ try {
   `);
   await page.goto(url);
   await page.getByRole("button", { name: /Start fresh/ }).click();
-  await addAccount(page, "Everyday", "checking");
+  await addAccountInDialog(page, "Everyday", { type: "checking" });
 
   // An entry split in two, not entered.
   const row = page.locator(".editing.new");
@@ -97,7 +89,7 @@ try {
 
   // In the new file: a filled investment dialog when the window is to close.
   await page.getByRole("button", { name: /Start fresh/ }).click({ timeout: patience });
-  await addAccount(page, "Brokerage", "investment");
+  await addAccountInDialog(page, "Brokerage", { type: "investment" });
   await page.getByRole("button", { name: "+ Transaction" }).click();
   const dialog = page.getByRole("dialog", { name: "Investment transaction" });
   await dialog.getByLabel("Symbol").fill("vti");

@@ -27,6 +27,24 @@ export function until(read: () => Locator, text: string | string[]): Promise<voi
   return eventually<string | string[]>(() => (Array.isArray(text) ? read().allInnerTexts() : read().innerText().catch(() => "")), text);
 }
 
+/** What the Add account dialog is given besides the name; a field left out keeps what the dialog shows. */
+export interface NewAccountFields {
+  type?: string;
+  balance?: string;
+  asOf?: string;
+}
+
+/** Fills the Add account dialog already open and adds the account, waiting for the dialog to close. */
+export async function addAccountInDialog(page: Page, name: string, fields: NewAccountFields = {}): Promise<void> {
+  const dialog = page.getByRole("dialog", { name: "Add account" });
+  await dialog.getByLabel("Name").fill(name);
+  if (fields.type) await dialog.getByLabel("Type").selectOption(fields.type);
+  if (fields.balance !== undefined) await dialog.getByLabel(/Opening balance|Amount owed/).fill(fields.balance);
+  if (fields.asOf) await dialog.getByLabel("As of").fill(fields.asOf);
+  await dialog.getByRole("button", { name: "Add", exact: true }).click();
+  await dialog.waitFor({ state: "detached" });
+}
+
 /** The last notice read on each page: its document (by time origin) and number in the record. */
 const lastRead = new WeakMap<Page, { origin: number; seq: number }>();
 

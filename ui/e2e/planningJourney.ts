@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { toast } from "./pageSteps";
+import { addAccountInDialog, toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: planningJourney.ts <built page directory>");
@@ -17,13 +17,7 @@ const today = "2026-03-10";
 
 async function addAccount(page: Page, name: string, type: string, balance: string): Promise<void> {
   await page.getByRole("button", { name: "+ Add account" }).click();
-  const dialog = page.getByRole("dialog", { name: "Add account" });
-  await dialog.getByLabel("Name").fill(name);
-  await dialog.getByLabel("Type").selectOption(type);
-  await dialog.getByLabel(/Opening balance|Amount owed/).fill(balance);
-  await dialog.getByLabel("As of").fill("1/1/2026");
-  await dialog.getByRole("button", { name: "Add", exact: true }).click();
-  await dialog.waitFor({ state: "detached" });
+  await addAccountInDialog(page, name, { type, balance, asOf: "1/1/2026" });
 }
 
 const view = (page: Page, label: string) => page.locator(".sidebar .views button", { hasText: label });

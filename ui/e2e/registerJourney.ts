@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { toast } from "./pageSteps";
+import { addAccountInDialog, toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: registerJourney.ts <built page directory>");
@@ -18,16 +18,6 @@ const newRow = (page: Page) => page.locator(".editing.new");
 
 async function cells(page: Page, text: string): Promise<string[]> {
   return rowOf(page, text).locator("> span").allInnerTexts();
-}
-
-async function addAccount(page: Page, name: string, type: string, balance: string): Promise<void> {
-  const dialog = page.getByRole("dialog", { name: "Add account" });
-  await dialog.getByLabel("Name").fill(name);
-  await dialog.getByLabel("Type").selectOption(type);
-  await dialog.getByLabel("Opening balance").fill(balance);
-  await dialog.getByLabel("As of").fill("1/1/2024");
-  await dialog.getByRole("button", { name: "Add", exact: true }).click();
-  await dialog.waitFor({ state: "detached" });
 }
 
 type Box = { x: number; y: number; width: number; height: number };
@@ -68,11 +58,11 @@ try {
   // Two accounts: the first from the welcome page, the second from the sidebar. The dialog is
   // drawn outside the sidebar; a new account's register opens with the keys working at once.
   await page.getByRole("button", { name: /Start fresh/ }).click();
-  await addAccount(page, "Checking", "checking", "1,000");
+  await addAccountInDialog(page, "Checking", { type: "checking", balance: "1,000", asOf: "1/1/2024" });
   await page.locator(".register h1", { hasText: "Checking" }).waitFor();
   await page.getByRole("button", { name: "+ Add account" }).click();
   assert.equal(await page.locator(".sidebar .modal").count(), 0);
-  await addAccount(page, "Savings", "savings", "500");
+  await addAccountInDialog(page, "Savings", { type: "savings", balance: "500", asOf: "1/1/2024" });
   await page.locator(".register h1", { hasText: "Savings" }).waitFor();
   assert.equal(await page.locator(".page-head .sub").innerText(), "Savings · 1 transaction");
   assert.equal(await focused(page), "rows");
@@ -408,7 +398,7 @@ try {
   // A register longer than the window: a saved row stays in view, stripes belong to their rows, and
   // clearing a search brings the newest rows back.
   await page.getByRole("button", { name: "+ Add account" }).click();
-  await addAccount(page, "Cash box", "cash", "");
+  await addAccountInDialog(page, "Cash box", { type: "cash", balance: "", asOf: "1/1/2024" });
   await page.locator(".register h1", { hasText: "Cash box" }).waitFor();
   for (let i = 1; i <= 40; i++) {
     await newRow(page).getByLabel("Payee").fill(`Bill ${i} paid`);

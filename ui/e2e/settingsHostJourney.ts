@@ -9,11 +9,10 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { eventually, until } from "./pageSteps";
+import { addAccountInDialog, eventually, until } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: settingsHostJourney.ts <built page directory> <host_pipe tool>");
@@ -24,13 +23,6 @@ const fileRows = (sql: string) => () => host.call<Record<string, unknown>[]>("db
 // The host answers a row's columns in the order of their names.
 const account = (name: string) => fileRows(`SELECT closed, currency, name, type FROM accounts WHERE name = '${name}'`);
 
-async function addAccount(page: Page, name: string): Promise<void> {
-  const add = page.getByRole("dialog", { name: "Add account" });
-  await add.getByLabel("Name").fill(name);
-  await add.getByRole("button", { name: "Add", exact: true }).click();
-  await add.waitFor({ state: "detached" });
-}
-
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
@@ -39,9 +31,9 @@ try {
   await answerCommands(page, (cmd, args) => host.call(cmd, args));
   await page.goto(url);
   await page.getByRole("button", { name: /Start fresh/ }).click();
-  await addAccount(page, "Everyday");
+  await addAccountInDialog(page, "Everyday");
   await page.locator(".sidebar .add").click();
-  await addAccount(page, "Rainy Day");
+  await addAccountInDialog(page, "Rainy Day");
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   await until(() => page.locator("h1"), "Settings");
   const row = (name: string) => page.locator(".card tbody tr").filter({ has: page.locator(`input[aria-label="Account name"][value="${name}"]`) });
