@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { patience, pause } from "./pageSteps";
+import { windowId, windowsNamed } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
 const port = Number(process.argv[2]);
@@ -16,8 +17,8 @@ if (!port) throw new Error("usage: programCurrency.ts <inspector port> [screensh
 
 const page = await inspectPageWhenReady(port);
 const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: patience });
-const visibleWindows = () => xdotool("search", "--onlyvisible", "--name", ".*").trim().split("\n");
-const program = xdotool("search", "--onlyvisible", "--name", "^Bramloft$").trim().split("\n")[0];
+const visibleWindows = () => windowsNamed(".*");
+const program = windowId();
 
 /** Waits until the page script answers true, up to `patience`. */
 async function until(what: string, script: string, ...args: unknown[]): Promise<void> {

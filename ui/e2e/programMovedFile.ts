@@ -15,7 +15,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, renameSync, unlinkSync } from "node:fs";
 import { eventually, patience, pause } from "./pageSteps";
-import { answerFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
+import { answerFileDialog, resizeWindow, screenshot, windowId, windowsNamed } from "./programWindow";
 import { type InspectedPage, inspectPageWhenReady } from "./webInspector";
 
 const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
@@ -27,7 +27,6 @@ const copy = answer.startsWith("accept:") ? answer.slice("accept:".length) : nul
 const gone =
   "This change was not saved: the data file was moved, renamed or deleted while it was open, so its path no longer leads to it. Save a copy of your books where you choose (File › Save a copy as…) and go on in the copy.";
 
-const windowsNamed = () => execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Bramloft$"], { encoding: "utf8" }).trim().split("\n");
 
 async function entries(page: InspectedPage): Promise<{ run: <T = void>(body: string, ...args: unknown[]) => Promise<T> }> {
   const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);

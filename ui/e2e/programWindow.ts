@@ -7,9 +7,23 @@ import { execFileSync } from "node:child_process";
 import { patience, pause } from "./pageSteps";
 import type { InspectedPage } from "./webInspector";
 
+/**
+ * The X windows of the visible windows whose titles match the pattern. A window that closes while
+ * xdotool looks at it fails the search (BadWindow): it is then made again.
+ */
+export function windowsNamed(name = "^Bramloft$"): string[] {
+  for (let tries = 1; ; tries++) {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8", stdio: "pipe" }).trim().split("\n");
+    } catch (failure) {
+      if (tries === 5 || !String((failure as { stderr?: string }).stderr).includes("BadWindow")) throw failure;
+    }
+  }
+}
+
 /** The X window of the first visible window whose title matches the pattern. */
 export function windowId(name = "^Bramloft$"): string {
-  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
+  return windowsNamed(name)[0];
 }
 
 /** Resizes the program's window and waits until its page is as wide. */
