@@ -1,4 +1,5 @@
 #include "data_files/bounded_wait_vfs.h"
+#include "data_files/busy_timeout.h"
 
 #include <sqlite3.h>
 
@@ -13,9 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As long as the busy timeout of the data file's connection: the longest a window's statement
-// waits for another program.
-constexpr auto kWaitLimit = std::chrono::milliseconds(5000);
+// The longest a window's statement waits for another program.
+constexpr auto kWaitLimit = std::chrono::milliseconds(kBusyTimeoutMs);
 // Sleeps closer together than this belong to one wait (one statement's tries, or the next
 // statement of the same refused change).
 constexpr auto kSameWait = std::chrono::milliseconds(1000);

@@ -20,6 +20,7 @@
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/bounded_wait_vfs.h"
+#include "data_files/busy_timeout.h"
 #include "data_files/daily_backup.h"
 #include "data_files/data_file_paths.h"
 #include "data_files/foreign_database.h"
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-constexpr const char* kSettings = "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;";
 constexpr const char* kStaleTriggers =
     "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name LIKE 'undo\\_%' ESCAPE '\\'";
 
@@ -208,7 +208,9 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   install_guard(conn);
   if (auto linear = use_linear_text_functions(conn.get()); !linear) return std::unexpected(could_not_open(linear.error()));
   if (auto bounded = use_bounded_printf(conn.get()); !bounded) return std::unexpected(could_not_open(bounded.error()));
-  if (auto set = run_script(conn.get(), kSettings); !set)
+  const std::string settings =
+      fmt::format("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = {}; PRAGMA journal_mode = WAL;", kBusyTimeoutMs);
+  if (auto set = run_script(conn.get(), settings); !set)
     return std::unexpected(sqlite_open_failure_text(conn.get(), path, set.error()));
   empty_wal_at_each_commit(conn.get());
   if (auto dropped = drop_stale_undo_triggers(conn); !dropped)

@@ -1,6 +1,6 @@
 #include "data_files/wal_emptied_at_commit.h"
 
-#include "base/statement.h"
+#include "data_files/busy_timeout.h"
 
 namespace {
 
@@ -12,10 +12,9 @@ constexpr int kReaderWaitMs = 250;
 // Runs after the commit is made and its write lock released; SQLite's own automatic checkpoint
 // runs from here too. An error returned would fail a statement whose commit stands, so none is.
 int empty_wal(void*, sqlite3* db, const char* schema, int) {
-  auto busy_timeout = query_int(db, "PRAGMA busy_timeout");
-  if (busy_timeout) sqlite3_busy_timeout(db, kReaderWaitMs);
+  sqlite3_busy_timeout(db, kReaderWaitMs);
   sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (busy_timeout) sqlite3_busy_timeout(db, static_cast<int>(*busy_timeout));
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   return SQLITE_OK;
 }
 
