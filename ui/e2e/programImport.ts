@@ -218,6 +218,7 @@ for (const [w, h] of sizes) {
     await press(".import .quicken button", "Choose Quicken file…");
     await answerFileDialog("Quicken for Mac file (.quicken)", transferPackage, "folder");
     await shown(".import .file-name", "Transfers.quicken");
+    await shown(".import .preview-account");
     await press(".preview-foot button", "Import");
     await shown(".import .card p", "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
     // The sidebar is drawn again after the result card: wait for its figures before reading them.
@@ -230,6 +231,7 @@ for (const [w, h] of sizes) {
   await press(".import .quicken button", "Choose Quicken file…");
   await answerFileDialog("Quicken for Mac file (.quicken)", transferPackage, "folder");
   await shown(".import .file-name", "Transfers.quicken");
+  await shown(".import .preview-account");
   assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".import-preview tbody .badge")].map((b) => b.textContent)`), ["Duplicate", "Duplicate"]);
   await press(".import button", "Start over");
   await undo();
