@@ -70,7 +70,11 @@ for round in $(seq "$rounds"); do
     continue
   fi
   echo "$report"
-  if grep -q '"error":' <<<"$report"; then failures=$((failures + 1)); fi
+  # The error on a line of its own: a report line can be too long for a log to show its end.
+  if grep -q '"error":' <<<"$report"; then
+    echo "round $round: $(node -e 'console.log(JSON.parse(process.argv[1]).ui_bench.error)' "$report")" >&2
+    failures=$((failures + 1))
+  fi
   if [ -n "$yardstick" ] && ! grep -q '"error":' <<<"$report"; then
     start_ms="$(awk '{ printf "%.1f", $1 * 1000 }' "$dir/start")"
     yard_start_ms="$(awk '{ printf "%.1f", $1 * 1000 }' "$dir/yard.start")"

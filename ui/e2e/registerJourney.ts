@@ -254,7 +254,20 @@ try {
   await page.locator('.rows[data-full="1"]').waitFor();
   assert.equal(await rows(page).count(), 1);
   assert.match(await page.locator(".page-head .sub").innerText(), / · 1 match$/);
-  await page.locator(".register .search").fill("");
+  // Cleared, the newest rows are drawn from the first frame on: never the last answer under an
+  // empty search, which would leave a person (or a click) on rows no longer asked for.
+  const drawnAfterClearing = await page.evaluate(async () => {
+    const search = document.querySelector<HTMLInputElement>(".register .search")!;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(search, "");
+    search.dispatchEvent(new Event("input", { bubbles: true }));
+    const drawn: number[] = [];
+    for (let frame = 0; frame < 10; frame++) {
+      await new Promise((painted) => requestAnimationFrame(painted));
+      drawn.push(document.querySelectorAll(".register .rows > .grid.row").length);
+    }
+    return drawn;
+  });
+  assert.ok(drawnAfterClearing.every((count) => count > 1), `rows drawn frame by frame after clearing: ${drawnAfterClearing}`);
   await page.locator('.rows[data-full="0"]').waitFor();
   await rows(page).nth(2).waitFor();
 

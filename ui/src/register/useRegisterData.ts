@@ -109,7 +109,13 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
       return { newest, result: { query, rows: newest.rows, total: 0, stopped: true } };
     }
   }, [db, accountId, version, query], true);
-  const result: RegisterResult | undefined = loaded?.result;
+  // A cleared filter shows the newest rows kept beside the search's answer at once: the answer
+  // would otherwise stay under an empty filter until the reload that follows the clearing, which
+  // waits its turn behind every read already queued.
+  const result = useMemo<RegisterResult | undefined>(
+    () => (loaded && wanted === "" && loaded.result.query !== "" ? { query: "", rows: loaded.newest.rows, total: 0 } : loaded?.result),
+    [loaded, wanted],
+  );
 
   // Read after the rows, so that they are drawn first; afterwards only moved by each change. Figures
   // read at another version than the rows' are shown but not kept for moving.
