@@ -7,7 +7,7 @@ export XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tm
 groups=()
 
 stop_all() {
-  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
+  for group in "${groups[@]}"; do [ -n "$group" ] && kill -TERM -- "-$group" 2>/dev/null; done
   wait
   rm -rf "$tmp"
 }
@@ -30,6 +30,8 @@ stop() {
   kill -TERM -- "-${groups[$1]}" 2>/dev/null
   wait "${groups[$1]}"
   while pgrep -g "${groups[$1]}" >/dev/null; do sleep 0.1; done
+  # Forgotten: once the group has ended its number can be handed to another test's process group.
+  groups[$1]=""
 }
 
 source "$here/wait_for.sh"
