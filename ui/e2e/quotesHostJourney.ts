@@ -18,7 +18,7 @@ import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { setPrice } from "../src/investments/priceLookup";
 import { ensureSecurity } from "../src/investments/securities";
-import { patience, until } from "./pageSteps";
+import { eventually, patience, until } from "./pageSteps";
 import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
@@ -144,8 +144,9 @@ try {
   await dialog.getByLabel("Security").selectOption({ label: "AAPL — Apple" });
   await dialog.getByRole("button", { name: "Download 100 days" }).click();
   await page.locator(".toast", { hasText: "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)" }).waitFor();
+  // Until the history is read again the table lists the one close the quotes stored, of that date too.
+  await eventually(() => dialog.locator(".history-wrap tbody tr").count(), 100, "the hundred closes listed");
   await until(() => dialog.locator(".history-wrap tbody tr").first().locator("td").first(), "2024-06-28");
-  assert.equal(await dialog.locator(".history-wrap tbody tr").count(), 100);
   await dialog.getByLabel("Security").selectOption({ label: "Private Fund" });
   assert.equal(await dialog.getByRole("button", { name: "Download 100 days" }).count(), 0);
   await keyNowhere(opened);
