@@ -16,7 +16,7 @@ import type { Page } from "playwright-core";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { patience, toast } from "./pageSteps";
+import { eventually, patience, toast } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory> <host_pipe tool>");
@@ -134,8 +134,9 @@ try {
   const before = sent.length;
   await item(page, "New file…").click();
   await menu(page).waitFor({ state: "detached" });
+  // The dialog is asked through a command of the page, which a loaded machine may send later than a fixed wait.
+  await eventually(async () => newAsked(), { mode: "save", title: "New data file", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "Finances.sorvik" });
   await page.waitForTimeout(200);
-  assert.deepEqual(newAsked(), { mode: "save", title: "New data file", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "Finances.sorvik" });
   assert.equal(sent.slice(before).includes("db_switch"), false);
 
   // A taken name is refused by the host, and the page stays on its file.
