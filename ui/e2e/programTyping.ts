@@ -33,8 +33,10 @@ const byLabel = (label: string) =>
 const count = (selector: string, label?: string) =>
   run<number>(`return [...document.querySelectorAll(args[0])].filter((e) => args[1] == null || e.textContent.trim() === args[1]).length`, selector, label);
 
-/** The newest notice the page has shown. */
-const lastNotice = () => run<string>(`return (globalThis.bramloftNotices ?? []).at(-1)?.text ?? ""`);
+/** The number of the newest notice the page has shown. */
+const lastNotice = () => run<number>(`return (globalThis.bramloftNotices ?? []).at(-1)?.seq ?? 0`);
+/** The texts of the notices shown after the one of that number. */
+const noticesAfter = (seq: number) => run<string[]>(`return (globalThis.bramloftNotices ?? []).filter((n) => n.seq > args[0]).map((n) => n.text)`, seq);
 
 /** Types into the input `locate` finds, its text selected first, a key every 150 ms as a person types; waits until it holds what was typed. */
 async function typeInto(locate: string, typed: string): Promise<void> {
@@ -81,7 +83,7 @@ const dialog = "[role=dialog]";
 
 await shown(page, ".sidebar .brand");
 // Each size types other dates, so that a period is never already the one typed.
-for (const [width, height, start, end] of [[1360, 900, "2025-01-15", "2025-12-31"], [960, 600, "2025-02-10", "2025-11-30"]] as const) {
+for (const [round, [width, height, start, end]] of ([[1360, 900, "2025-01-15", "2025-12-31"], [960, 600, "2025-02-10", "2025-11-30"]] as const).entries()) {
   await resizeWindow(page, width, height);
 
   // The capital gains over a period typed key by key: Enter ends From, Tab ends To.
@@ -128,8 +130,10 @@ for (const [width, height, start, end] of [[1360, 900, "2025-01-15", "2025-12-31
   await press(".sidebar nav.accounts button", "Checking");
   await shown(page, ".register .editing.new");
   await typeInto(bySelector(".register .editing.new input[aria-label=Deposit]"), "0,50,5");
+  // The first size's refusal is still the newest notice at the second: only one shown after the Enter counts.
+  const noticed = await lastNotice();
   key("Return");
-  await eventually(lastNotice, "“0,50,5” is not an amount");
+  await eventually(() => noticesAfter(noticed), ["“0,50,5” is not an amount"]);
   key("Escape");
 
   // A transfer typed, then its payee again: the row fills with this register's own side, and Enter
@@ -168,7 +172,8 @@ for (const [width, height, start, end] of [[1360, 900, "2025-01-15", "2025-12-31
   // A payment of 0,125 is an eighth of a dollar, kept to the cent, not 125 dollars.
   for (const [label, typed] of [["Date", today], ["Payment", "0,125"], ["Payee", "Coins"]]) await typeInto(newRowInput(label), typed);
   key("Return");
-  await eventually(async () => (await rowCells("Coins", today)).at(-1)?.slice(3, 7), ["", "", "0.13", ""]);
+  // The first size's payment of today is already listed at the second: wait for this one's row too.
+  await eventually(async () => (await rowCells("Coins", today)).map((cells) => cells.slice(3, 7)), Array(round + 1).fill(["", "", "0.13", ""]));
   await shot("typed-eighth", width);
 }
 page.close();
