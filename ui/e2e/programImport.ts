@@ -271,6 +271,7 @@ for (const [w, h] of sizes) {
   await shot("import-csv-preview");
   await press(".import button", "Start over");
   await choose("spelled.csv", Buffer.from("Date,Description,Amount\n05 Jan 2024,COFFEE SHOP,-4.50\n"));
+  await shown(".import .csv-step");
   await press(".csv-step button", "Preview");
   await shown(".import .card.warn", "No transactions were found in this file (no entry could be read: Row 1: could not read date/amount).");
   assert.equal(await run<boolean>(`return !document.querySelector(".preview-foot")`), true);
