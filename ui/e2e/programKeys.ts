@@ -431,6 +431,8 @@ for (const [index, [w, height]] of [[1360, 900], [960, 600]].entries()) {
   // A deleted exchange rate leaves the focus on the Delete of the rate now in its place.
   await view("Settings");
   await shown(".card h3", "Currencies");
+  // The card shows before its rates are read: wait for the one to delete and the one to take its place.
+  await eventually(async () => (await ratesShown()).length > 1, true, "the exchange rates listed");
   const rates = await ratesShown();
   await run(`[...document.querySelectorAll(".card tbody tr")].find((tr) => tr.cells[0].textContent + " " + tr.cells[1].textContent === args[0]).querySelector("button").focus()`, rates[0]);
   await keys("Return");
