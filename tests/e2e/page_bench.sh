@@ -15,14 +15,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_run.sh"
 "$write_qif" "$tmp/large.qif" 40000 >/dev/null
 
 # run NAME [VARIABLE=VALUE...]: starts the program with the variables set, on the scratch file
-# NAME.sqlite3, and waits up to `patience` for it to end.
+# NAME.sqlite3, and waits up to `patience` for it to end (a run still going then is stopped on exit).
 run() {
   local name="$1"
   shift
   env SORVIK_DB="$tmp/$name.sqlite3" "$@" setsid "$here/headless" "$program" >"$tmp/$name.out" 2>"$tmp/$name.err" &
   local pid=$!
   groups+=("$pid")
-  timeout "$patience" tail --pid="$pid" -f /dev/null
+  timeout "$patience" tail --pid="$pid" -f /dev/null && ended $((${#groups[@]} - 1))
 }
 
 # keys_are NAME[:FIELD] KEYS...: the run's report (its one output line that is a JSON object), or

@@ -24,14 +24,19 @@ start() {
   groups+=("$!")
 }
 
-# stop INDEX: stops the run started as number INDEX (from 0) and waits until every process of its
-# group has ended: the wrapper ends before the program, which may still hold its data file.
-stop() {
-  kill -TERM -- "-${groups[$1]}" 2>/dev/null
+# ended INDEX: waits until every process of the group of run number INDEX (from 0) has ended (the
+# wrapper ends before the program, which may still hold its data file), then forgets the group:
+# once it has ended its number can be handed to another test's process group.
+ended() {
   wait "${groups[$1]}"
   while pgrep -g "${groups[$1]}" >/dev/null; do sleep 0.1; done
-  # Forgotten: once the group has ended its number can be handed to another test's process group.
   groups[$1]=""
+}
+
+# stop INDEX: stops run number INDEX and waits until it has ended.
+stop() {
+  kill -TERM -- "-${groups[$1]}" 2>/dev/null
+  ended "$1"
 }
 
 source "$here/wait_for.sh"
