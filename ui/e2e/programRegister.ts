@@ -56,6 +56,7 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
   await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
   assert.match(await text(".page-head .sub"), /\(showing newest; filter to search all\)$/);
   assert.ok(await newestInView(), `the newest rows in view once the search is cleared at ${width}`);
+  if (shots) await screenshot(`${shots}/register-cleared-${width}.png`);
 }
 page.close();
 console.log("register search: the newest matches in view at both window sizes");
