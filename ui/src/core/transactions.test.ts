@@ -130,6 +130,18 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
     expect(await balances(db)).toMatchObject({ Checking: 0, Savings: 0 });
   });
 
+  it("refuses in words an edit of an entry deleted since it was read, saving nothing", async () => {
+    const { db, checking, savings } = await fourAccountBooks(open);
+    const food = await ensureCategoryPath(db, "Food");
+    for (const splits of [[{ categoryId: food, amount: -700 }], [{ transferAccountId: savings, amount: -5000 }]]) {
+      const id = await saveTransaction(db, { accountId: checking, date: "2024-03-01", splits });
+      await deleteTransaction(db, id);
+      const edit = saveTransaction(db, { id, accountId: checking, date: "2024-03-02", payee: "Late edit", splits });
+      await expect(edit).rejects.toThrow("This entry was deleted (an undo may have removed it), so your edit was not saved.");
+      expect([await txns(db), await db.query("SELECT * FROM splits"), await db.query("SELECT * FROM payees")]).toEqual([[], [], []]);
+    }
+  });
+
   it("deletes the investment entry whose cash side is deleted", async () => {
     const { db, checking } = await fourAccountBooks(open);
     await db.run("INSERT INTO securities (id, name) VALUES (1, 'Index fund')");

@@ -56,7 +56,7 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
   return db.tx(async (t) => {
     const txn: TxnInput = { ...input, splits: input.splits.map((s) => ({ ...s })) };
     // An edit's own splits are read while the payee is looked up: both reads travel together.
-    const oldSplits = txn.id === undefined ? null : readOldSplits(t, txn.id);
+    const oldSplits = txn.id === undefined ? null : readEditedSplits(t, txn.id);
     const payeeId = txn.payee?.trim() ? await ensurePayee(t, txn.payee) : null;
     const crossesCurrency = await currencyCrossing(t, txn);
     if (txn.id === undefined) {
@@ -71,7 +71,9 @@ export async function saveTransaction(db: Db, input: TxnInput): Promise<number> 
       await batch.flush();
       return id;
     }
-    return rewriteTransaction(t, { ...txn, id: txn.id }, payeeId, await (oldSplits as Promise<OldSplit[]>), crossesCurrency);
+    const edited = await oldSplits;
+    if (!edited) throw new Error(entryDeleted);
+    return rewriteTransaction(t, { ...txn, id: txn.id }, payeeId, edited, crossesCurrency);
   });
 }
 
@@ -87,6 +89,15 @@ export async function currencyCrossing(t: Db, txn: TxnInput): Promise<CurrencyCr
 }
 
 export type OldSplit = SplitRow & { other: number | null };
+
+/** What saving an edit of an entry that is gone answers: the person may have kept it open across its deletion or an undo. */
+const entryDeleted = "This entry was deleted (an undo may have removed it), so your edit was not saved.";
+
+/** The splits of an entry about to be rewritten; null when the entry is gone. */
+async function readEditedSplits(t: Db, txnId: number): Promise<OldSplit[] | null> {
+  const [present, splits] = await Promise.all([t.get("SELECT 1 FROM transactions WHERE id = ?", [txnId]), readOldSplits(t, txnId)]);
+  return present ? splits : null;
+}
 
 export function readOldSplits(t: Db, txnId: number): Promise<OldSplit[]> {
   return t.query<OldSplit>(
