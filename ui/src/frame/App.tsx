@@ -6,6 +6,7 @@ import type { Db, TxFn } from "../core/db";
 import { AppContext, type AppContextValue, type NavTarget } from "../kit/appContext";
 import { ErrorBoundary } from "../kit/ErrorBoundary";
 import { keepFocusInPlace } from "../kit/keepFocusInPlace";
+import { nextPaint } from "../kit/nextPaint";
 import { errorMessage } from "../core/errorMessage";
 import { useDataFileGoneOffer } from "./dataFileGoneOffer";
 import { historySteps } from "./historySteps";
@@ -49,7 +50,8 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
 
   const [working, setWorking] = useState<string | null>(null);
   const stepHistory = useMemo(
-    () => historySteps(db, { working: setWorking, notify, changed: () => setVersion(changes.version) }),
+    // The browser's SQLite holds the page's thread while a step runs: its panel is painted first.
+    () => historySteps(db, { working: setWorking, notify, changed: () => setVersion(changes.version), painted: isNative ? undefined : nextPaint }),
     [db, changes, notify],
   );
 
@@ -66,7 +68,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
       const step = undoKey(event);
       if (!step) return;
       event.preventDefault();
-      void stepHistory(step);
+      void stepHistory(step, event.timeStamp);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -131,7 +133,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
       <HeldWorkQuestion />
       {working !== null && (
         // Over the whole window: the books shown stay as they were until the step is done.
-        <div class="modal-bg" role="status">
+        <div class="modal-bg history-wait" role="status">
           <div class="modal history-working">{working}</div>
         </div>
       )}

@@ -1,41 +1,77 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
-import { installUndo } from "../core/undoLog";
+import { installUndo, undoLabel } from "../core/undoLog";
 import { driverFactories } from "../platform/testSupport";
-import { historySteps, workingAfterMs } from "./historySteps";
+import { historySteps, type HistoryShow } from "./historySteps";
 
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** Books with one labelled change per label, and a record of what the steps show. */
+async function booksWithChanges(...labels: string[]) {
+  const db = await openDb(await driverFactories[0].open());
+  await installUndo(db);
+  for (const label of labels) await db.tx((t) => t.run("INSERT INTO payees (name) VALUES (?)", [label]), label);
+  const shown = { working: [] as (string | null)[], told: [] as string[], reloads: 0 };
+  const show: HistoryShow = { working: (text) => shown.working.push(text), notify: (text) => shown.told.push(text), changed: () => shown.reloads++ };
+  return { db, shown, show };
+}
+
+const payees = async (db: Db) => (await db.query<{ name: string }>("SELECT name FROM payees ORDER BY id")).map((r) => r.name);
 
 describe("the frame's undo and redo, one step at a time", () => {
-  it("says that a long step is working, refuses a key pressed meanwhile in words, and then takes the next", async () => {
-    const db = await openDb(await driverFactories[0].open());
-    await installUndo(db);
-    await db.tx((t) => t.run("INSERT INTO payees (name) VALUES ('Shop')"), "New payee");
-    const working: (string | null)[] = [];
-    const told: string[] = [];
-    let reloads = 0;
-    const step = historySteps(db, { working: (text) => working.push(text), notify: (text) => told.push(text), changed: () => reloads++ });
+  it("says that a step is working, refuses a key pressed meanwhile in words, and then takes the next", async () => {
+    const { db, shown, show } = await booksWithChanges("New payee");
+    const step = historySteps(db, show);
 
     // A change still running holds the undo back, as a long replay does.
     let release = () => undefined as void;
     const held = db.tx(() => new Promise<void>((resolve) => (release = resolve)), null);
     const undo = step("undo");
-    await pause(workingAfterMs + 200);
-    expect(working).toEqual(["Undoing “New payee”…"]);
+    await vi.waitFor(() => expect(shown.working).toEqual(["Undoing “New payee”…"]));
     await step("redo");
     await step("undo");
-    expect(told).toEqual([
+    expect(shown.told).toEqual([
       "Still undoing “New payee”: wait until it is done, then press again.",
       "Still undoing “New payee”: wait until it is done, then press again.",
     ]);
-    expect(reloads).toBe(0);
+    expect(shown.reloads).toBe(0);
 
     release();
     await held;
     await undo;
-    expect([working.at(-1), told.at(-1), reloads]).toEqual([null, "Undid: New payee", 1]);
+    expect([shown.working.at(-1), shown.told.at(-1), shown.reloads]).toEqual([null, "Undid: New payee", 1]);
     await step("redo");
-    expect([told.at(-1), reloads]).toEqual(["Redid: New payee", 2]);
-    expect(working).toEqual(["Undoing “New payee”…", null, null]);
+    expect([shown.told.at(-1), shown.reloads]).toEqual(["Redid: New payee", 2]);
+    expect(shown.working).toEqual(["Undoing “New payee”…", null, "Redoing “New payee”…", null]);
+  });
+
+  it("refuses in words a key pressed while a step held the page, though it is heard only after the step", async () => {
+    const { db, shown, show } = await booksWithChanges("Add account", "Import");
+    const step = historySteps(db, show);
+    // The browser hears keys pressed while its SQLite held the page's thread once the step is done, with the time they were pressed.
+    const pressed = performance.now();
+    await step("undo", pressed);
+    await step("undo", pressed + 1);
+    await step("undo", pressed + 2);
+    expect(shown.told).toEqual([
+      "Undid: Import",
+      "Still undoing “Import”: wait until it is done, then press again.",
+      "Still undoing “Import”: wait until it is done, then press again.",
+    ]);
+    expect(await payees(db)).toEqual(["Add account"]);
+
+    await step("undo", performance.now());
+    expect([shown.told.at(-1), await payees(db)]).toEqual(["Undid: Add account", []]);
+  });
+
+  it("puts the working panel up and waits until it is painted before a step that holds the page", async () => {
+    const { db, shown, show } = await booksWithChanges("Import");
+    let paint = () => undefined as void;
+    const step = historySteps(db, { ...show, painted: () => new Promise<void>((resolve) => (paint = resolve)) });
+    const undo = step("undo");
+    await vi.waitFor(() => expect(shown.working).toEqual(["Undoing “Import”…"]));
+    expect(await undoLabel(db)).toBe("Import");
+    paint();
+    await undo;
+    expect([shown.working, shown.told, await payees(db)]).toEqual([["Undoing “Import”…", null], ["Undid: Import"], []]);
   });
 });
