@@ -5,7 +5,7 @@
 // focus back. The first Escape in a field's open suggestion list closes the list alone and keeps
 // what was typed. Enter alone shows the loan's payment bill, and Bills then has the focus on that
 // bill; Enter adds an exchange rate from its field and a budget from any field of the add
-// row; Escape closes the File menu.
+// row; Ctrl+Z right after a category's deletion undoes it; Escape closes the File menu.
 // With a FOLDER it writes screenshots there.
 // Usage: tsx e2e/keyboardJourney.ts <built page directory> [FOLDER]
 
@@ -241,6 +241,18 @@ try {
     await page.getByLabel("Budget for Travel:Air", { exact: true }).waitFor();
     assert.equal(await page.getByLabel("Budget for Travel:Air", { exact: true }).inputValue(), "123.00");
     await shot(page, "budget-added");
+
+    // A category deleted right after one was added in its field: Ctrl+Z undoes the deletion. The row's
+    // Delete is pressed as WebKitGTK presses a button, without the focus moving to it.
+    await view(page, "Categories");
+    await page.getByPlaceholder("New category, e.g. Auto:Parking").fill("Hobbies");
+    await page.getByPlaceholder("New category, e.g. Auto:Parking").press("Enter");
+    const hobbies = page.locator("tbody tr", { hasText: "Hobbies" });
+    await hobbies.getByRole("button", { name: "Delete" }).dispatchEvent("click");
+    await page.getByRole("dialog", { name: "Delete category?" }).getByRole("button", { name: "Delete" }).press("Enter");
+    await hobbies.waitFor({ state: "detached" });
+    await page.keyboard.press("Control+z");
+    await hobbies.waitFor();
 
     // Escape closes the File menu from its button and from an entry; the button keeps the focus.
     const file = page.getByRole("button", { name: "File menu" });

@@ -89,7 +89,16 @@ export function CategoriesView() {
                   <button class="ghost small rename" onClick={() => setRenaming({ id: cat.id, name: cat.name })}>
                     Rename
                   </button>
-                  <button class="ghost small" title="Transactions become uncategorized" onClick={() => setDeleting({ id: cat.id, path: cat.path })}>
+                  <button
+                    class="ghost small"
+                    title="Transactions become uncategorized"
+                    onClick={(e) => {
+                      // WebKitGTK leaves the focus where it was (the new category's field, say) when a button is pressed: the
+                      // question gives it back here, so that once the row is gone it goes on to the next row, where Ctrl+Z undoes.
+                      e.currentTarget.focus();
+                      setDeleting({ id: cat.id, path: cat.path });
+                    }}
+                  >
                     Delete
                   </button>
                 </td>
