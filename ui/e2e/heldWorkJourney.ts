@@ -3,8 +3,10 @@
 // dialogs answered by this test: an entry split in the register's split editor is asked about
 // before File › New file…; Cancel keeps the file and the work, Enter enters it in the file it was
 // typed in before the switch. A filled investment dialog is asked about when the window is to
-// close (as the program's shell asks the page); Escape keeps it open, Enter saves it. With nothing
-// typed, nothing is asked.
+// close (as the program's shell asks the page); Escape keeps it open, Enter saves it. Every other
+// dialog, view form and field that saves when left holds its typed work the same way: a logout
+// enters it. A loan's payment dialog whose bill exists takes Enter as its Replace once a field
+// changed. With nothing typed, nothing is asked.
 // Usage: tsx e2e/heldWorkJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -16,7 +18,7 @@ import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, patience } from "./pageSteps";
+import { addAccountInDialog, eventually, patience } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: heldWorkJourney.ts <built page directory> <host_pipe tool>");
@@ -36,7 +38,29 @@ async function answerPage(cmd: string, args: object): Promise<unknown> {
 }
 
 const sqlite = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
-const question = (page: Page) => page.getByRole("dialog", { name: "Enter the transaction you are typing?" });
+const question = (page: Page, name = "Enter the transaction you are typing?") => page.getByRole("dialog", { name });
+const view = (page: Page, name: string) => page.locator(".sidebar .views button", { hasText: name }).click();
+
+/** Typed work of a dialog, form or field: how a person types it, and what the file then holds. */
+interface TypedWork {
+  name: string;
+  type(page: Page): Promise<void>;
+  /** A query of the file, and what it answers once the work was entered. */
+  entered: [string, string];
+}
+
+/** Each work typed and not entered is held; a logout enters it into `file`. */
+async function loggedOut(page: Page, file: string, works: readonly TypedWork[]): Promise<void> {
+  for (const work of works) {
+    await work.type(page);
+    assert.equal(await closing(page, "holds"), true, `${work.name} is held`);
+    assert.equal(await closing(page, "enter"), true);
+    await eventually(() => Promise.resolve(sqlite(file, work.entered[0])), work.entered[1], `${work.name} entered at a logout`);
+    await eventually(() => closing(page, "holds"), false, `${work.name} no longer held`);
+  }
+}
+
+const closing = (page: Page, how: string) => page.evaluate((how) => (window as unknown as { closingAnswer(how: string): unknown }).closingAnswer(how), how);
 
 async function fileCommand(page: Page, entry: string, path: string): Promise<void> {
   picks.push(path);
@@ -96,20 +120,39 @@ try {
   await dialog.getByLabel("Security name (new)").fill("Total Market");
   await dialog.getByLabel("Shares", { exact: true }).fill("10");
   await dialog.getByLabel("Price", { exact: true }).fill("12.5");
-  const closing = (how: string) => page.evaluate((how) => (window as unknown as { closingAnswer(how: string): unknown }).closingAnswer(how), how);
-  assert.equal(await closing("holds"), true);
+  assert.equal(await closing(page, "holds"), true);
   // The question keeps the keyboard over the dialog: Escape answers it (Cancel), not the dialog below.
-  const kept = closing("ask");
+  const kept = closing(page, "ask");
   await question(page).waitFor({ timeout: patience });
   await page.keyboard.press("Escape");
   assert.equal(await kept, false, "Cancel keeps the window open");
   assert.equal(await dialog.getByLabel("Shares", { exact: true }).inputValue(), "10", "and the dialog as it was");
-  const entered = closing("ask");
+  const entered = closing(page, "ask");
   await question(page).getByRole("button", { name: "Enter" }).click();
   assert.equal(await entered, true, "Enter lets the window close");
   await dialog.waitFor({ state: "detached" });
   assert.equal(sqlite(other, "SELECT COUNT(*) FROM inv_txns"), "1");
-  assert.equal(await closing("holds"), false);
+  assert.equal(await closing(page, "holds"), false);
+
+  // The prices typed in Update prices, and the shares a statement says in Match holdings.
+  await loggedOut(page, other, [
+    {
+      name: "a price typed",
+      type: async (page) => {
+        await page.getByRole("button", { name: "Update prices" }).click();
+        await page.getByLabel("New price for VTI").fill("13.25");
+      },
+      entered: ["SELECT COUNT(*) FROM prices WHERE price = 13.25", "1"],
+    },
+    {
+      name: "a statement's shares typed",
+      type: async (page) => {
+        await page.getByRole("button", { name: "Match holdings" }).click();
+        await page.getByLabel("Statement shares VTI").fill("12");
+      },
+      entered: ["SELECT SUM(qty) = 12 FROM inv_txns", "1"],
+    },
+  ]);
 
   // Nothing typed: nothing is asked.
   await fileCommand(page, "Open…", books);
@@ -117,8 +160,117 @@ try {
   await page.locator(".sidebar .brand").waitFor({ timeout: patience });
   assert.equal(await question(page).count(), 0);
 
+  // A new account typed when the window is to close: asked about by name, entered on Enter.
+  await page.getByRole("button", { name: "+ Add account" }).click();
+  const adding = page.getByRole("dialog", { name: "Add account" });
+  await adding.getByLabel("Name").fill("Unsaved Acct");
+  await adding.getByLabel("Opening balance").fill("250");
+  const added = closing(page, "ask");
+  await question(page, "Enter the account you are adding?").getByRole("button", { name: "Enter" }).click();
+  assert.equal(await added, true);
+  assert.equal(sqlite(books, "SELECT balance_cached FROM accounts WHERE name = 'Unsaved Acct'"), "25000");
+
+  // Every other kind of typed work, entered by a logout.
+  await loggedOut(page, books, [
+    {
+      name: "a schedule filled in",
+      type: async (page) => {
+        await view(page, "Bills");
+        await page.getByRole("button", { name: "+ Schedule" }).click();
+        const dialog = page.getByRole("dialog", { name: "Schedule a bill or deposit" });
+        await dialog.getByLabel("Payee").fill("Water Co");
+        await dialog.getByLabel("Category or [Account]").fill("Utilities");
+        await dialog.getByLabel("Amount (negative = payment)").fill("-55");
+      },
+      entered: ["SELECT payee || ' ' || amount FROM recurring", "Water Co -5500"],
+    },
+    {
+      name: "a new category",
+      type: async (page) => {
+        await view(page, "Categories");
+        await page.getByPlaceholder("New category, e.g. Auto:Parking").fill("Hobbies");
+      },
+      entered: ["SELECT COUNT(*) FROM categories WHERE name = 'Hobbies'", "1"],
+    },
+    {
+      name: "an account's name in Settings",
+      type: async (page) => {
+        await view(page, "Settings");
+        await page.getByLabel("Account name").first().fill("Everyday Bank");
+      },
+      entered: ["SELECT COUNT(*) FROM accounts WHERE name = 'Everyday Bank'", "1"],
+    },
+    {
+      name: "an exchange rate",
+      type: (page) => page.getByLabel("Rate", { exact: true }).fill("1.1"),
+      entered: ["SELECT COUNT(*) FROM fx_rates WHERE rate = 1.1", "1"],
+    },
+    {
+      name: "an import rule",
+      type: (page) => page.getByLabel("Rule text").fill("AMZN"),
+      entered: ["SELECT pattern FROM rules", "AMZN"],
+    },
+    {
+      name: "a new budget",
+      type: async (page) => {
+        await view(page, "Budget");
+        await page.getByLabel("Budget category").fill("Food");
+        await page.getByLabel("Budget amount").fill("300");
+      },
+      entered: ["SELECT amount FROM budgets", "30000"],
+    },
+    {
+      name: "a budget's amount",
+      type: (page) => page.getByLabel("Budget for Food").fill("350"),
+      entered: ["SELECT amount FROM budgets", "35000"],
+    },
+    {
+      name: "a loan's terms",
+      type: async (page) => {
+        await page.getByRole("button", { name: "+ Add account" }).click();
+        await addAccountInDialog(page, "Car Loan", { type: "loan", balance: "10000" });
+        await page.getByRole("button", { name: "Amortization…" }).click();
+        await page.getByLabel("Interest rate").fill("5");
+      },
+      entered: ["SELECT COUNT(*) FROM loans WHERE rate = 5", "1"],
+    },
+  ]);
+
+  // The loan's bill: Enter shows it while nothing changed, and replaces it once the escrow changed.
+  const pay = page.getByRole("dialog", { name: "Schedule Car Loan payment" });
+  await page.getByRole("button", { name: "Schedule payment…" }).click();
+  await pay.getByRole("button", { name: "Schedule", exact: true }).click();
+  await pay.waitFor({ state: "detached" });
+  const openPayment = async () => {
+    await page.locator(".sidebar nav.accounts button", { hasText: "Car Loan" }).click();
+    await page.getByRole("button", { name: "Amortization…" }).click();
+    await page.getByRole("button", { name: "Schedule payment…" }).click();
+  };
+  await openPayment();
+  await pay.getByLabel("Pay from").press("Enter");
+  await pay.waitFor({ state: "detached" });
+  assert.equal(sqlite(books, "SELECT COUNT(*) FROM recurring WHERE splits LIKE '%Escrow%'"), "0");
+  await openPayment();
+  await pay.getByLabel("Escrow / other amount (optional)").fill("475");
+  await pay.getByLabel("Escrow / other amount (optional)").press("Enter");
+  await pay.waitFor({ state: "detached" });
+  await eventually(() => Promise.resolve(sqlite(books, "SELECT COUNT(*) FROM recurring WHERE splits LIKE '%-47500%'")), "1", "Enter replaced the bill");
+  // Typed again and not entered: a logout enters it.
+  await loggedOut(page, books, [
+    {
+      name: "a loan's escrow",
+      type: async () => {
+        await openPayment();
+        await pay.getByLabel("Escrow / other amount (optional)").fill("500");
+      },
+      entered: ["SELECT COUNT(*) FROM recurring WHERE splits LIKE '%-50000%'", "1"],
+    },
+  ]);
+
   assert.deepEqual(problems, []);
-  console.log("typed work: asked before a switch (Cancel keeps it, Enter enters it) and before the window closes over a dialog; nothing asked with nothing typed");
+  console.log(
+    "typed work: asked before a switch (Cancel keeps it, Enter enters it) and before the window closes over a dialog; entered by a logout in every dialog, form and field; nothing asked with nothing typed",
+  );
 } finally {
   await browser.close();
   server.close();

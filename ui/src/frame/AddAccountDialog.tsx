@@ -9,6 +9,7 @@ import { useApp } from "../kit/appContext";
 import { CurrencySelect } from "../kit/CurrencySelect";
 import { focusOnMount } from "../kit/focusOnMount";
 import { Modal } from "../kit/Modal";
+import { useHeldForm } from "../kit/heldWork";
 import { useSingleFlight } from "../kit/singleFlight";
 
 interface AddAccountDialogProps {
@@ -19,7 +20,8 @@ interface AddAccountDialogProps {
 
 export function AddAccountDialog({ onClose, onAdded }: AddAccountDialogProps) {
   const { act, fx } = useApp()!;
-  const [form, setForm] = useState<AccountForm>(() => ({ name: "", type: "checking", balance: "", date: localToday(), currency: fx.base }));
+  const [start] = useState<AccountForm>(() => ({ name: "", type: "checking", balance: "", date: localToday(), currency: fx.base }));
+  const [form, setForm] = useState(start);
   const patch = (changes: Partial<AccountForm>) => setForm((f) => ({ ...f, ...changes }));
 
   // Enter pressed twice, or "Add" clicked twice, adds one account.
@@ -27,6 +29,7 @@ export function AddAccountDialog({ onClose, onAdded }: AddAccountDialogProps) {
     let id = 0;
     if (await act(async (t) => (id = await createAccount(t, readAccountForm(form))), "Add account")) onAdded({ id, type: form.type });
   });
+  useHeldForm("the account you are adding", form, start, add);
 
   return (
     <Modal title="Add account" onClose={onClose}>

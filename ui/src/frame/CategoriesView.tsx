@@ -5,6 +5,7 @@ import { categorySplitCounts, deleteCategory, ensureCategoryPath, renameCategory
 import { useApp } from "../kit/appContext";
 import { DeleteQuestion } from "../kit/DeleteQuestion";
 import { focusOnMount } from "../kit/focusOnMount";
+import { useHeldWork } from "../kit/heldWork";
 import { useAsync } from "../kit/useAsync";
 import { NameCell } from "../kit/NameCell";
 import { keyName } from "../kit/keyName";
@@ -17,10 +18,12 @@ export function CategoriesView() {
   const counts = useAsync(() => categorySplitCounts(db), [db, version]);
 
   const add = async () => {
-    if (newPath.trim() === "") return;
-    await act((t) => ensureCategoryPath(t, newPath), "Add category");
-    setNewPath("");
+    if (newPath.trim() === "") return false;
+    const added = await act((t) => ensureCategoryPath(t, newPath), "Add category");
+    if (added) setNewPath("");
+    return added;
   };
+  useHeldWork("the category you are adding", () => newPath.trim() !== "", add);
 
   // The name field goes away when the renaming ends; the keyboard goes on from the row's Rename.
   const endRenaming = (row: Element | null) => {
@@ -33,6 +36,8 @@ export function CategoriesView() {
     await act((t) => renameCategory(t, renaming.id, renaming.name), "Rename category");
     endRenaming(row);
   };
+  const renamed = renaming ? cats.find((c) => c.id === renaming.id) : undefined;
+  useHeldWork(`the new name of ${renamed?.path}`, () => renaming !== null && renamed !== undefined && renaming.name !== renamed.name, () => rename(null));
 
   return (
     <div class="page">

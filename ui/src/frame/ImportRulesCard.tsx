@@ -5,6 +5,7 @@ import { useState } from "preact/hooks";
 import { deleteRule, listRules, type RuleMatch, saveRule } from "../import/importRules";
 import { useApp } from "../kit/appContext";
 import { useAsync } from "../kit/useAsync";
+import { useHeldForm } from "../kit/heldWork";
 import { NameCell } from "../kit/NameCell";
 
 const ruleMatchLabels: Readonly<Record<RuleMatch, string>> = {
@@ -22,8 +23,11 @@ export function ImportRulesCard() {
   const edit = (change: Partial<typeof blankRule>) => setRule((r) => ({ ...r, ...change }));
 
   const add = async () => {
-    if (await act((t) => saveRule(t, { ...rule, sort: rules.length }), "Add rule")) setRule(blankRule);
+    const added = await act((t) => saveRule(t, { ...rule, sort: rules.length }), "Add rule");
+    if (added) setRule(blankRule);
+    return added;
   };
+  useHeldForm("the import rule you are adding", rule, blankRule, add);
 
   return (
     <div class="card">

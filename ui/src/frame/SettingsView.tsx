@@ -13,7 +13,9 @@ import { ask, isNative } from "../platform/bridge";
 import { CurrencySelect } from "../kit/CurrencySelect";
 import { onEnterInField } from "../kit/mainButtonOnEnter";
 import { errorMessage } from "../core/errorMessage";
+import { AccountNameField } from "./AccountNameField";
 import { ImportRulesCard } from "./ImportRulesCard";
+import { useHeldWork } from "../kit/heldWork";
 import { type RateReading, readRate, unlikelyRateQuestion } from "./rateEntry";
 import { useAsync } from "../kit/useAsync";
 
@@ -38,16 +40,18 @@ export function SettingsView() {
       reading = readRate(newRate.rate);
     } catch (failure) {
       notify(errorMessage(failure));
-      return;
+      return false;
     }
-    if (reading.unlikely && !(await ask(unlikelyRateQuestion(newRate.currency, reading.rate, fx.base)))) return;
+    if (reading.unlikely && !(await ask(unlikelyRateQuestion(newRate.currency, reading.rate, fx.base)))) return false;
     const ok = await act(async (t) => {
       const date = parseTypedDate(newRate.date);
       if (date === null) throw new Error("Enter a valid date");
       await setFxRate(t, newRate.currency, date, reading.rate);
     }, "Exchange rate");
     if (ok) setNewRate((r) => ({ ...r, rate: "" }));
+    return ok;
   };
+  useHeldWork("the exchange rate you are adding", () => newRate.rate.trim() !== "", addRate);
 
   return (
     <div class="page scroll">
@@ -79,16 +83,7 @@ export function SettingsView() {
             {accounts.map((account) => (
               <tr key={account.id}>
                 <td>
-                  {/* Keyed by the stored name: an undone rename shows again, a refused one keeps what was typed. */}
-                  <input
-                    key={account.name}
-                    aria-label="Account name"
-                    defaultValue={account.name}
-                    onBlur={(e) => {
-                      const name = e.currentTarget.value;
-                      if (name.trim() !== "" && name !== account.name) void act((t) => updateAccount(t, account.id, { name }));
-                    }}
-                  />
+                  <AccountNameField account={account} />
                 </td>
                 <td>
                   <select

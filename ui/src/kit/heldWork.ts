@@ -1,13 +1,16 @@
-// Work a person has typed and not yet entered: the register's editor, a filled dialog. Whoever
-// holds such work registers while it is shown, so that the file is not changed and the window not
-// closed under it without a word: the frame asks first, and a logout enters what it can.
+// Work a person has typed and not yet entered: the register's editor, a filled dialog, a view's form
+// with its own button, a field that saves when it is left. Whoever holds such work registers while
+// it is shown, so that the file is not changed and the window not closed under it without a word:
+// the frame asks first, and a logout enters what it can.
 
 import { useEffect, useRef } from "preact/hooks";
 
 export interface HeldWork {
+  /** What is held, as the question names it: "the account you are adding". */
+  what: string;
   /** True while it holds changes that are not in the books. */
   holds(): boolean;
-  /** Enters the work as its own Enter or Save would; true when it was entered (a failure was told). */
+  /** Enters the work as its own Enter, Save or leaving would; true when it was entered (a failure was told). */
   enter(): Promise<boolean>;
 }
 
@@ -27,20 +30,20 @@ export async function enterHeldWork(): Promise<boolean> {
 
 /**
  * Registers the component's work while it is mounted. `holds` and `save` are read at the time of
- * asking; the work counts as entered once the save leaves it holding nothing, or once the save
- * closed the component (an edit or a dialog ends with its save).
+ * asking. The work counts as entered when the save answers true, once the save leaves it holding
+ * nothing, or once the save closed the component (an edit or a dialog ends with its save).
  */
-export function useHeldWork(holds: () => boolean, save: () => Promise<unknown>): void {
-  const latest = useRef({ holds, save });
-  latest.current = { holds, save };
+export function useHeldWork(what: string, holds: () => boolean, save: () => Promise<boolean | void>): void {
+  const latest = useRef({ what, holds, save });
+  latest.current = { what, holds, save };
   useEffect(() => {
     let mounted = true;
     const work: HeldWork = {
-      holds: () => latest.current.holds(),
-      enter: async () => {
-        await latest.current.save();
-        return !mounted || !latest.current.holds();
+      get what() {
+        return latest.current.what;
       },
+      holds: () => latest.current.holds(),
+      enter: async () => (await latest.current.save()) === true || !mounted || !latest.current.holds(),
     };
     holders.add(work);
     return () => {
@@ -48,4 +51,14 @@ export function useHeldWork(holds: () => boolean, save: () => Promise<unknown>):
       holders.delete(work);
     };
   }, []);
+}
+
+/** Whether a form differs from `start`, the form as it was first shown or last saved. */
+export function formChanged<T>(form: T, start: T): boolean {
+  return JSON.stringify(form) !== JSON.stringify(start);
+}
+
+/** useHeldWork for a form that holds work while it differs from `start`. */
+export function useHeldForm<T>(what: string, form: T, start: T, save: () => Promise<boolean | void>): void {
+  useHeldWork(what, () => formChanged(form, start), save);
 }

@@ -3,7 +3,7 @@
 // at once, so "Finish later" keeps them for the next opening.
 
 import { Fragment } from "preact";
-import { useMemo, useState } from "preact/hooks";
+import { useMemo, useRef, useState } from "preact/hooks";
 import { localToday, parseTypedDate } from "../core/dates";
 import { parseTypedMoney } from "../core/money";
 import { finishReconcile, lastReconcile, reconciledBalance } from "../core/reconcile";
@@ -11,6 +11,7 @@ import type { RegisterRow } from "../core/register";
 import { setTxnStatus } from "../core/transactions";
 import { useApp } from "../kit/appContext";
 import { focusOnMount } from "../kit/focusOnMount";
+import { useHeldWork } from "../kit/heldWork";
 import { amountProblem } from "../kit/readAmount";
 import { Modal } from "../kit/Modal";
 import { Money } from "../kit/Money";
@@ -22,13 +23,16 @@ interface ReconcileDialogProps {
   onClose: () => void;
 }
 
+/** What entering a reconciliation that cannot be finished yet says. */
+const unfinished = "The reconciliation can be entered only once its difference is 0. The transactions you ticked stay cleared.";
+
 interface Statement {
   date: string;
   balance: string;
 }
 
 export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogProps) {
-  const { db, accounts, act } = useApp()!;
+  const { db, accounts, act, notify } = useApp()!;
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [dateText, setDateText] = useState(localToday);
   const [balanceText, setBalanceText] = useState("");
@@ -36,6 +40,13 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   const [ticked, setTicked] = useState(() => new Set(rows.filter((r) => r.status === "c").map((r) => r.id)));
   const reconciled = useAsync(() => reconciledBalance(db, accountId), [db, accountId, rows]);
   const last = useAsync(() => lastReconcile(db, accountId), [db, accountId]);
+  // Set while the statement's ticks add up, so that entering it finishes the reconciliation.
+  const finishNow = useRef<(() => Promise<boolean>) | null>(null);
+  useHeldWork("the reconciliation you are doing", () => balanceText.trim() !== "", async () => {
+    if (finishNow.current) return finishNow.current();
+    notify(unfinished);
+    return false;
+  });
 
   const candidates = useMemo(
     () => (statement ? rows.filter((r) => r.status !== "R" && r.date <= statement.date) : []),
@@ -44,6 +55,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
 
   if (reconciled === undefined) return null;
 
+  finishNow.current = null;
   if (!statement) {
     const date = parseTypedDate(dateText);
     const problem = amountProblem(balanceText, currency);
@@ -101,8 +113,11 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
 
   const finish = async () => {
     const ids = candidates.filter((r) => ticked.has(r.id)).map((r) => r.id);
-    if (await act((t) => finishReconcile(t, accountId, ids, statement.date, target), "Reconcile")) onClose();
+    const done = await act((t) => finishReconcile(t, accountId, ids, statement.date, target), "Reconcile");
+    if (done) onClose();
+    return done;
   };
+  if (difference === 0) finishNow.current = finish;
 
   return (
     // The same dialog, so that the focus stays in it and goes back to where it was before it opened;

@@ -91,7 +91,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
     onDone(saved.id);
   });
 
-  useHeldWork(() => (isNew ? !isBlankForm(latest.current) : !sameForm(latest.current, initial)), save);
+  useHeldWork("the transaction you are typing", () => (isNew ? !isBlankForm(latest.current) : !sameForm(latest.current, initial)), save);
 
   const total = formTotal(form, currency);
   const splitMode = form.lines.length > 0;

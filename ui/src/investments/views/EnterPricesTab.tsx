@@ -2,12 +2,10 @@
 // and the online quotes below; "Save prices" stores them as one change, or none of them when one is
 // no price.
 
-import { useApp } from "../../kit/appContext";
 import { focusOnMount } from "../../kit/focusOnMount";
-import { useSingleFlight } from "../../kit/singleFlight";
 import type { SecurityRow } from "../securities";
 import { OnlineQuotesCard } from "./OnlineQuotesCard";
-import { saveTypedPrices, typedChange } from "./priceEntry";
+import { typedChange } from "./priceEntry";
 import { formatPrice } from "./portfolioText";
 
 interface EnterPricesTabProps {
@@ -18,15 +16,11 @@ interface EnterPricesTabProps {
   typed: ReadonlyMap<number, string>;
   onDate: (text: string) => void;
   onTyped: (securityId: number, text: string) => void;
+  onSave: () => void;
   onClose: () => void;
 }
 
-export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClose }: EnterPricesTabProps) {
-  const { act } = useApp()!;
-  const save = useSingleFlight(async () => {
-    if (await act((t) => saveTypedPrices(t, date, typed), "Update prices")) onClose();
-  });
-
+export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onSave, onClose }: EnterPricesTabProps) {
   return (
     <>
       <div class="row-flex controls">
@@ -73,7 +67,7 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onClo
       <OnlineQuotesCard />
       <footer>
         <button onClick={onClose}>Cancel</button>
-        <button class="primary" onClick={() => void save()}>
+        <button class="primary" onClick={onSave}>
           Save prices
         </button>
       </footer>

@@ -11,7 +11,7 @@ import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
 import { SuggestionInput } from "../../kit/SuggestionInput";
 import { useSingleFlight } from "../../kit/singleFlight";
-import { useHeldWork } from "../../kit/heldWork";
+import { useHeldForm } from "../../kit/heldWork";
 import { useTypingDone } from "../../kit/useTypingDone";
 import { type InvAction, invActionLabels, invActions } from "../invTxns";
 import { autoAmount, blankInvestmentForm, choosesLots, type InvestmentForm, saveInvestmentForm, shownFields } from "./investmentForm";
@@ -47,7 +47,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
     if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur, method), invActionLabels[form.action])) onClose();
   });
 
-  useHeldWork(() => JSON.stringify(form) !== JSON.stringify(blank), save);
+  useHeldForm("the transaction you are typing", form, blank, save);
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
     <label class={field === "memo" ? "full" : undefined}>

@@ -8,8 +8,9 @@ import { useApp } from "../../kit/appContext";
 import { focusOnMount } from "../../kit/focusOnMount";
 import { Modal } from "../../kit/Modal";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useHeldWork } from "../../kit/heldWork";
 import { applyHoldingAdjustments, type HoldingDiff, type StatementPosition } from "../holdingsMatch";
-import { adjustmentNotice } from "./holdingsStatement";
+import { adjustmentNotice, blankStatement } from "./holdingsStatement";
 import { formatShares } from "./portfolioText";
 import { useHoldingsMatch } from "./useHoldingsMatch";
 
@@ -40,6 +41,8 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
     notify(adjustmentNotice(diffs.length));
     onClose();
   });
+  // A statement typed here is typed work while it asks for adjustments; one given by a file is not.
+  useHeldWork("the statement you are matching", () => !target && differ && typed !== blankStatement, add);
 
   return (
     <Modal title="Match holdings" onClose={onClose} wide>

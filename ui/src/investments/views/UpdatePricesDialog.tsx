@@ -1,15 +1,18 @@
 // The price dialog: prices typed for a date, a price file, or one security's stored history. Only
-// the open tab exists; the typed prices and their date belong to the dialog and survive a tab change.
+// the open tab exists; the typed prices and their date belong to the dialog and survive a tab change,
+// and are its typed work until they are saved.
 
 import { useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { Modal } from "../../kit/Modal";
 import { useAsync } from "../../kit/useAsync";
+import { useHeldWork } from "../../kit/heldWork";
+import { useSingleFlight } from "../../kit/singleFlight";
 import { loadHoldings } from "../holdings";
 import { listSecurities } from "../securities";
 import { EnterPricesTab } from "./EnterPricesTab";
-import { heldPrices } from "./priceEntry";
+import { heldPrices, saveTypedPrices } from "./priceEntry";
 import { PriceHistoryPanel } from "./PriceHistoryPanel";
 import { PriceImportPanel } from "./PriceImportPanel";
 
@@ -22,11 +25,15 @@ const tabs: readonly [Tab, string][] = [
 ];
 
 export function UpdatePricesDialog({ onClose }: { onClose: () => void }) {
-  const { db, version } = useApp()!;
+  const { db, version, act } = useApp()!;
   const [tab, setTab] = useState<Tab>("enter");
   const [date, setDate] = useState(localToday);
   const [typed, setTyped] = useState<ReadonlyMap<number, string>>(new Map());
   const data = useAsync(async () => ({ secs: await listSecurities(db), held: heldPrices(await loadHoldings(db)) }), [db, version]);
+  const save = useSingleFlight(async () => {
+    if (await act((t) => saveTypedPrices(t, date, typed), "Update prices")) onClose();
+  });
+  useHeldWork("the prices you are typing", () => [...typed.values()].some((text) => text.trim() !== ""), save);
   if (!data) return null;
 
   return (
@@ -46,6 +53,7 @@ export function UpdatePricesDialog({ onClose }: { onClose: () => void }) {
           typed={typed}
           onDate={setDate}
           onTyped={(id, text) => setTyped((t) => new Map(t).set(id, text))}
+          onSave={() => void save()}
           onClose={onClose}
         />
       )}

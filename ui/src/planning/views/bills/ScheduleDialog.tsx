@@ -8,6 +8,7 @@ import { useApp } from "../../../kit/appContext";
 import { focusOnMount } from "../../../kit/focusOnMount";
 import { Modal } from "../../../kit/Modal";
 import { SuggestionInput } from "../../../kit/SuggestionInput";
+import { useHeldForm } from "../../../kit/heldWork";
 import { useSingleFlight } from "../../../kit/singleFlight";
 import { saveScheduleForm, scheduleFormStart, type ScheduleForm, type ScheduleStart } from "./scheduleForm";
 
@@ -18,7 +19,8 @@ interface ScheduleDialogProps {
 
 export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
   const { accounts, cats, act } = useApp()!;
-  const [form, setForm] = useState<ScheduleForm>(() => scheduleFormStart(accounts, initial, localToday()));
+  const [start] = useState<ScheduleForm>(() => scheduleFormStart(accounts, initial, localToday()));
+  const [form, setForm] = useState(start);
   const patch = (changes: Partial<ScheduleForm>) => setForm((f) => ({ ...f, ...changes }));
   const text = (key: keyof ScheduleForm) => ({
     value: form[key],
@@ -30,6 +32,7 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
   const save = useSingleFlight(async () => {
     if (await act((t) => saveScheduleForm(t, form, accounts))) onClose();
   });
+  useHeldForm("the schedule you are filling in", form, start, save);
 
   return (
     <Modal title="Schedule a bill or deposit" onClose={onClose}>

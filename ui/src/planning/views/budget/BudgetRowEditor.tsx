@@ -9,11 +9,12 @@ import type { BudgetRow } from "../../budgetReport";
 import type { BudgetPeriod } from "../../budgets";
 import { BudgetBar } from "./BudgetBar";
 import { keyName } from "../../../kit/keyName";
+import { useLeaveSavedField } from "../../../kit/useLeaveSavedField";
 
 interface BudgetRowEditorProps {
   r: BudgetRow;
-  /** Saves the field's text (blank removes the budget) with the period. */
-  onSave: (text: string, period: BudgetPeriod) => void;
+  /** Saves the field's text (blank removes the budget) with the period; answers whether it did. */
+  onSave: (text: string, period: BudgetPeriod) => Promise<boolean>;
   onRollover: () => void;
   showCarry: boolean;
   /** What is due by today at an even pace, in the current month. */
@@ -25,6 +26,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
   const stored = plainAmount(r.amount, fx.base);
   const [text, setText] = useState(stored);
   useEffect(() => setText(stored), [stored]);
+  const save = useLeaveSavedField(`the budget amount for ${r.path}`, () => text, stored, (typed) => onSave(typed, r.period));
 
   const available = r.budget + r.carry;
   const classes = [r.nested && "nested", r.kind === "expense" && r.remaining < 0 && "over"].filter(Boolean).join(" ");
@@ -45,7 +47,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
           aria-label={`Budget for ${r.path}`}
           value={text}
           onInput={(e) => setText(e.currentTarget.value)}
-          onBlur={() => text !== stored && onSave(text, r.period)}
+          onBlur={() => void save()}
           onKeyDown={(e) => {
             const key = keyName(e);
             // Enter saves as leaving the field does, and the field keeps the focus for the next change.
@@ -58,7 +60,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
         />
       </td>
       <td>
-        <select aria-label={`Period for ${r.path}`} value={r.period} onChange={(e) => onSave(text, e.currentTarget.value as BudgetPeriod)}>
+        <select aria-label={`Period for ${r.path}`} value={r.period} onChange={(e) => void onSave(text, e.currentTarget.value as BudgetPeriod)}>
           <option value="monthly">month</option>
           <option value="yearly">year</option>
         </select>
@@ -88,7 +90,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
             ↻
           </button>
         )}
-        <button class="ghost small" title="Remove budget" aria-label={`Remove budget for ${r.path}`} onClick={() => onSave("", r.period)}>
+        <button class="ghost small" title="Remove budget" aria-label={`Remove budget for ${r.path}`} onClick={() => void onSave("", r.period)}>
           ✕
         </button>
       </td>

@@ -14,7 +14,7 @@ interface BudgetTableProps {
   periodHeading: string;
   /** What is due by today at an even pace, for spending rows in the current month. */
   paceOf?: (r: BudgetRow) => number;
-  onSave: (r: BudgetRow, text: string, period: BudgetPeriod) => void;
+  onSave: (r: BudgetRow, text: string, period: BudgetPeriod) => Promise<boolean>;
   onRollover: (r: BudgetRow) => void;
 }
 

@@ -5,6 +5,7 @@
 import { useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { exportAndTell } from "../../../kit/exportAndTell";
+import { useHeldWork } from "../../../kit/heldWork";
 import { localToday } from "../../../core/dates";
 import { currencyDigits, plainAmount } from "../../../core/money";
 import { monthBounds, prorateToDay } from "../../budgetPeriods";
@@ -36,18 +37,27 @@ export function BudgetView() {
   const unit = 10 ** currencyDigits(fx.base);
   const current = isCurrentPeriod(mode, anchor, today);
 
-  const save = (r: BudgetRow, text: string, period: BudgetPeriod) => {
+  const save = async (r: BudgetRow, text: string, period: BudgetPeriod) => {
     const read = readRowAmount(text, fx.base);
-    if ("error" in read) return notify(read.error);
-    void act((t) => setBudget(t, r.categoryId, read.amount, period), read.amount === null ? "Remove budget" : "Set budget");
+    if ("error" in read) {
+      notify(read.error);
+      return false;
+    }
+    return act((t) => setBudget(t, r.categoryId, read.amount, period), read.amount === null ? "Remove budget" : "Set budget");
   };
   const rollover = (r: BudgetRow) =>
     void act((t) => setRollover(t, r.categoryId, !r.rollover, from), r.rollover ? "Turn off rollover" : "Turn on rollover");
   const add = async () => {
     const read = readNewBudget(cats, form.category, form.amount, fx.base);
-    if ("error" in read) return notify(read.error);
-    if (await act((t) => setBudget(t, read.categoryId, read.amount, form.period), "Set budget")) setForm((f) => ({ ...f, category: "", amount: "" }));
+    if ("error" in read) {
+      notify(read.error);
+      return false;
+    }
+    const added = await act((t) => setBudget(t, read.categoryId, read.amount, form.period), "Set budget");
+    if (added) setForm((f) => ({ ...f, category: "", amount: "" }));
+    return added;
   };
+  useHeldWork("the budget you are adding", () => form.category.trim() !== "" || form.amount.trim() !== "", add);
   const suggest = async () => {
     let added = 0;
     const done = await act(async (t) => {

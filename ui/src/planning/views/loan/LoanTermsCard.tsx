@@ -4,7 +4,7 @@
 
 import type { AccountRow } from "../../../core/accounts";
 import { loanFrequencies } from "../../amortize";
-import { removeLoanTerms, saveLoanTerms } from "../../loanTerms";
+import { removeLoanTerms } from "../../loanTerms";
 import { useApp } from "../../../kit/appContext";
 import type { LoanForm, LoanReading, TermMode } from "./loanForm";
 
@@ -15,6 +15,7 @@ interface LoanTermsCardProps {
   onChange: (changes: Partial<LoanForm>) => void;
   reading: LoanReading;
   saved: boolean;
+  onSave: () => void;
   onSchedulePayment: () => void;
 }
 
@@ -24,7 +25,7 @@ const termModes: readonly [TermMode, string][] = [
   ["payment", "Payment amount"],
 ];
 
-export function LoanTermsCard({ account, currency, form, onChange, reading, saved, onSchedulePayment }: LoanTermsCardProps) {
+export function LoanTermsCard({ account, currency, form, onChange, reading, saved, onSave, onSchedulePayment }: LoanTermsCardProps) {
   const { act } = useApp()!;
   const field = (key: keyof LoanForm, label: string, name: string, placeholder?: string) => (
     <label>
@@ -32,11 +33,6 @@ export function LoanTermsCard({ account, currency, form, onChange, reading, save
       <input aria-label={name} placeholder={placeholder} value={form[key]} onInput={(e) => onChange({ [key]: e.currentTarget.value })} />
     </label>
   );
-
-  const save = () => {
-    if (!account || reading.error !== undefined) return;
-    void act((t) => saveLoanTerms(t, account.id, reading.terms), "Save loan terms");
-  };
 
   return (
     <div class="card loan-terms">
@@ -79,7 +75,7 @@ export function LoanTermsCard({ account, currency, form, onChange, reading, save
             </button>
           )}
           {saved && account.type !== "asset" && <button onClick={onSchedulePayment}>Schedule payment…</button>}
-          <button class="primary" disabled={reading.error !== undefined} onClick={save}>
+          <button class="primary" disabled={reading.error !== undefined} onClick={onSave}>
             {saved ? "Update terms" : "Save terms"}
           </button>
         </div>

@@ -3,9 +3,10 @@
 
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
-import { loanAccountTypes } from "../../loanTerms";
+import { loanAccountTypes, saveLoanTerms } from "../../loanTerms";
 import { useApp } from "../../../kit/appContext";
 import { exportAndTell } from "../../../kit/exportAndTell";
+import { formChanged, useHeldWork } from "../../../kit/heldWork";
 import type { ViewProps } from "../../../kit/frameViews";
 import { LoanFigures } from "./LoanFigures";
 import { loanFormDefaults, loanFormFromTerms, readLoanForm, type LoanForm } from "./loanForm";
@@ -16,21 +17,31 @@ import { ScheduleLoanPaymentDialog } from "./ScheduleLoanPaymentDialog";
 import { useLoanData } from "./useLoanData";
 
 export function LoanView({ accountId }: ViewProps) {
-  const { accounts, fx, notify, nav } = useApp()!;
+  const { accounts, fx, notify, nav, act } = useApp()!;
   const account = accountId ? accounts.find((a) => a.id === accountId) : undefined;
   const currency = account?.currency ?? fx.base;
   const loanAccounts = accounts.filter((a) => !a.closed && loanAccountTypes.includes(a.type));
   const data = useLoanData(accountId);
   const [form, setForm] = useState<LoanForm | null>(null);
+  const [stored, setStored] = useState<LoanForm | null>(null);
   const [paying, setPaying] = useState(false);
 
   // Every load (a save, a removal, undo or redo) sets the form again from what is stored.
   useEffect(() => {
     if (!data) return;
-    setForm(data.loan ? loanFormFromTerms(data.loan, currency) : loanFormDefaults(account ? account.balance : null, currency, localToday()));
+    const start = data.loan ? loanFormFromTerms(data.loan, currency) : loanFormDefaults(account ? account.balance : null, currency, localToday());
+    setForm(start);
+    setStored(start);
   }, [data]);
 
   const reading = useMemo(() => (form ? readLoanForm(form, currency) : null), [form, currency]);
+  const save = async () => {
+    if (!account || !reading || reading.error !== undefined) return false;
+    const { terms } = reading;
+    return act((t) => saveLoanTerms(t, account.id, terms), "Save loan terms");
+  };
+  // An account's terms typed and not saved are typed work; the extra payment is a what-if, never saved.
+  useHeldWork("the loan terms you changed", () => account !== undefined && form !== null && formChanged({ ...form, extra: "" }, { ...stored, extra: "" }), save);
   if (!data || !form || !reading) return null;
 
   const exportSchedule = async () => {
@@ -74,6 +85,7 @@ export function LoanView({ accountId }: ViewProps) {
           onChange={(changes) => setForm((f) => f && { ...f, ...changes })}
           reading={reading}
           saved={data.loan !== null}
+          onSave={() => void save()}
           onSchedulePayment={() => setPaying(true)}
         />
         {reading.error === undefined && (

@@ -7,6 +7,7 @@ import { useMemo, useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
 import { Modal } from "../../../kit/Modal";
 import { SuggestionInput } from "../../../kit/SuggestionInput";
+import { formChanged, useHeldForm } from "../../../kit/heldWork";
 import { useSingleFlight } from "../../../kit/singleFlight";
 import { loanBillText } from "../../loanBills";
 import type { Recurring } from "../../recurring";
@@ -22,7 +23,9 @@ interface ScheduleLoanPaymentDialogProps {
 export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoanPaymentDialogProps) {
   const { accounts, cats, act, nav, acctName } = useApp()!;
   const loan = accounts.find((a) => a.id === loanId)!;
-  const [form, setForm] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats, bill));
+  const [start] = useState<LoanPaymentForm>(() => loanPaymentFormStart(loan, accounts, cats, bill));
+  const [form, setForm] = useState(start);
+  const changed = formChanged(form, start);
   const patch = (changes: Partial<LoanPaymentForm>) => setForm((f) => ({ ...f, ...changes }));
   const expensePaths = useMemo(() => cats.filter((c) => !c.is_income).map((c) => ({ value: c.path })), [cats]);
 
@@ -37,6 +40,7 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
     }, "Schedule loan payment");
     if (done) showBill(scheduled);
   });
+  useHeldForm(`the payment of ${loan.name} you are scheduling`, form, start, schedule);
 
   return (
     <Modal title={`Schedule ${loan.name} payment`} onClose={onClose}>
@@ -79,9 +83,12 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
       <footer>
         <button onClick={onClose}>Cancel</button>
         {bill ? (
+          // Untouched, the dialog's Enter shows the bill it has; once a field changed, Enter replaces the bill.
           <>
-            <button onClick={() => void schedule()}>Replace bill</button>
-            <button class="primary" onClick={() => showBill(bill.id)}>
+            <button class={changed ? "primary" : undefined} onClick={() => void schedule()}>
+              Replace bill
+            </button>
+            <button class={changed ? undefined : "primary"} onClick={() => showBill(bill.id)}>
               Show bill
             </button>
           </>
