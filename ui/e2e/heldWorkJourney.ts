@@ -221,7 +221,7 @@ try {
     },
     {
       name: "a budget's amount",
-      type: (page) => page.getByLabel("Budget for Food").fill("350"),
+      type: (page) => page.getByLabel("Budget for Food", { exact: true }).fill("350"),
       entered: ["SELECT amount FROM budgets", "35000"],
     },
     {
