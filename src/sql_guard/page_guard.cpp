@@ -74,7 +74,8 @@ void read_table_names(Connection& conn) {
 
 bool pragma_may_run(const char* name, const char* value) {
   if (name == nullptr || !pragma_allowed(name)) return false;
-  return !same_name(name, "journal_mode") || value == nullptr || journal_mode_allowed(value);
+  if (value == nullptr) return true;
+  return !pragma_read_only(name) && (!same_name(name, "journal_mode") || journal_mode_allowed(value));
 }
 
 // SQLite tells the authorizer the file of an ATTACH but not its schema name: that is read from

@@ -110,6 +110,10 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kPage, "CREATE TEMP TRIGGER w BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", false},
       {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'x'); END", false},
       {kMigration, "CREATE TRIGGER w AFTER INSERT ON meta BEGIN SELECT 1; END", false},
+      // The page may read the busy timeout but not set it.
+      {kPage, "PRAGMA busy_timeout", true},
+      {kPage, "PRAGMA busy_timeout = 2000000000", false},
+      {kPage, "SELECT * FROM pragma_busy_timeout(2000000000)", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);

@@ -13,6 +13,7 @@ const std::string kJournal = "SQL rejected: journal_mode value not allowed";
 const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
 const std::string kTemporaryMeta = "SQL rejected: a temporary table or view may not take the name meta";
 const std::string kWatchMeta = "SQL rejected: no trigger may watch meta";
+const std::string kBusyTimeout = "SQL rejected: the page may not set busy_timeout";
 
 struct Case {
   std::string sql;
@@ -147,6 +148,10 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TRIGGER t AFTER INSERT ON meta BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TEMP TRIGGER t BEFORE INSERT ON metals BEGIN SELECT RAISE(IGNORE); END", N, ""},
+      // The busy timeout is the host's: the page may read it, never lengthen or change it.
+      {"PRAGMA busy_timeout", N, ""},
+      {"PRAGMA busy_timeout = 2000000000", N, kBusyTimeout},
+      {"pragma main.BUSY_TIMEOUT(5000)", N, kBusyTimeout},
       // What the page gives is quoted short, its control characters escaped.
       {std::string("\0 x", 3), N, "SQL rejected: statement type \\u0000 is not allowed"},
       {std::string(100000, 'x'), N, "SQL rejected: statement type " + std::string(80, 'X') + "\u2026 is not allowed"},
