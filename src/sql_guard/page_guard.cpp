@@ -33,6 +33,10 @@ bool write_allowed(StatementPolicy policy, const char* table, const char* schema
   return !names_file_meta(table, schema) || (policy == StatementPolicy::meta_write && trigger == nullptr);
 }
 
+// SQLite asks for the index that keeps a table's primary key or unique constraint as the table is
+// made, under a name no statement may give: meta's own key.
+bool keeps_a_constraint(const char* index) { return index != nullptr && sqlite3_strnicmp(index, "sqlite_autoindex_", 17) == 0; }
+
 bool is_write(int action) { return action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE; }
 
 // Renamed away, meta could be written under its new name and renamed back.
@@ -100,6 +104,7 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
     case SQLITE_CREATE_TRIGGER:
       return policy == StatementPolicy::migration && !same_name(arg2, "meta");
     case SQLITE_CREATE_INDEX:
+      return policy == StatementPolicy::migration && (!names_file_meta(arg2, schema) || keeps_a_constraint(arg1));
     case SQLITE_DROP_INDEX:
     case SQLITE_REINDEX:  // CREATE INDEX asks for it too
       return policy == StatementPolicy::migration;

@@ -110,6 +110,10 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kPage, "CREATE TEMP TRIGGER w BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", false},
       {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'x'); END", false},
       {kMigration, "CREATE TRIGGER w AFTER INSERT ON meta BEGIN SELECT 1; END", false},
+      // Nor an index on meta, in any spelling.
+      {kMigration, "CREATE UNIQUE INDEX mv ON meta(value)", false},
+      {kMigration, "CREATE UNIQUE INDEX mk ON \"Meta\"(substr(key, 1, 1))", false},
+      {kMigration, "CREATE INDEX t_vv ON t (v, id)", true},
       // The page may read the busy timeout but not set it.
       {kPage, "PRAGMA busy_timeout", true},
       {kPage, "PRAGMA busy_timeout = 2000000000", false},
