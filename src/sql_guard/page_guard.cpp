@@ -22,6 +22,11 @@ bool outside_data_model(const char* function) {
   return one_of(function, {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"});
 }
 
+// Functions one call of which may run for minutes within the page's bounds, where neither the time
+// limit nor anything else can stop it: json_patch compares each key of one object with each key of
+// the other (two objects of 200,000 keys took three minutes). The page calls none of them.
+bool runs_unstoppably(const char* function) { return one_of(function, {"json_patch"}); }
+
 // Writes to the schema tables themselves are refused by the defensive setting; SQLite reports
 // its own bookkeeping of CREATE as writes to them, even for temporary objects. meta is written
 // only by the typed commands' own statements, under every policy: a trigger that any statement
@@ -121,7 +126,7 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
     case SQLITE_PRAGMA:
       return pragma_may_run(arg1, arg2);
     case SQLITE_FUNCTION:
-      return !outside_data_model(arg2);
+      return !outside_data_model(arg2) && !runs_unstoppably(arg2);
     case SQLITE_ATTACH:
       return policy == StatementPolicy::snapshot_attach && first_statement_attaches_qm(state.compiling);
     case SQLITE_DETACH:

@@ -118,6 +118,9 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kPage, "PRAGMA busy_timeout", true},
       {kPage, "PRAGMA busy_timeout = 2000000000", false},
       {kPage, "SELECT * FROM pragma_busy_timeout(2000000000)", false},
+      // A call that compares every key of one object with every key of another runs for minutes in one step.
+      {kPage, "SELECT json_patch('{\"a\":1}', '{\"b\":2}')", false},
+      {kHost, "SELECT json_patch('{\"a\":1}', '{\"b\":2}')", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);
