@@ -25,6 +25,7 @@ class StatementDeadline {
 
    private:
     StatementDeadline& deadline_;
+    StatementDeadline* outer_;
   };
 
   StatementDeadline(sqlite3* db, std::chrono::milliseconds limit);
@@ -36,8 +37,14 @@ class StatementDeadline {
   // True once the handler has stopped a statement.
   bool stopped() const { return stopped_; }
 
+  // For a function whose one call runs long (SQLite looks at the clock only between steps): true,
+  // and the statement counts as stopped, when a Timing of `db` running on this thread is past its
+  // time. The function then fails its call as interrupted.
+  static bool due(sqlite3* db);
+
  private:
   static int on_progress(void* self);
+  bool past_due();
 
   sqlite3* db_;
   std::chrono::milliseconds limit_;

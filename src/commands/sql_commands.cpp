@@ -21,6 +21,7 @@
 #include "commands/step_limits.h"
 #include "data_files/path_text.h"
 #include "data_files/quick_check.h"
+#include "sql_guard/built_on_meta.h"
 #include "sql_guard/page_guard.h"
 #include "sql_guard/statement_guard.h"
 
@@ -254,6 +255,8 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   if (auto held = version_held(*version); !held) return failure(held.error());
   if (auto verdict = guard_script(*sql, GuardMode::migration); !verdict) return failure(verdict.error());
   auto conn = ctx.states.db.conn.lock();
+  auto on_meta = built_on_meta(*conn);
+  if (!on_meta) return failure(on_meta.error());
   // The script and its version are timed as one piece, under the longer limit of migrations.
   PolicyScope scope(*conn, StatementPolicy::migration);
   PageStepLimits bounds(conn->get());
@@ -261,6 +264,7 @@ CommandResult db_migrate(HostContext& ctx, const InvokeMessage& msg) {
   auto migrated = in_own_transaction(conn->get(), [&]() -> SqlDone {
     StatementDeadline::Timing timing(deadline);
     if (auto ran = run_script(conn->get(), *sql, conn->guard.get()); !ran) return ran;
+    if (auto bare = nothing_new_on_meta(*conn, *on_meta); !bare) return bare;
     return run_script(conn->get(), fmt::format("PRAGMA user_version = {}", *version));
   });
   if (migrated) return null_answer();

@@ -19,6 +19,7 @@
 #include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
+#include "base/stoppable_patterns.h"
 #include "data_files/bounded_wait_vfs.h"
 #include "data_files/busy_timeout.h"
 #include "data_files/daily_backup.h"
@@ -208,6 +209,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   install_guard(conn);
   if (auto linear = use_linear_text_functions(conn.get()); !linear) return std::unexpected(could_not_open(linear.error()));
   if (auto bounded = use_bounded_printf(conn.get()); !bounded) return std::unexpected(could_not_open(bounded.error()));
+  if (auto patterns = use_stoppable_patterns(conn.get()); !patterns) return std::unexpected(could_not_open(patterns.error()));
   const std::string settings =
       fmt::format("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = {}; PRAGMA journal_mode = WAL;", kBusyTimeoutMs);
   if (auto set = run_script(conn.get(), settings); !set)

@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr const char* kUndoTriggers =
-    "SELECT name, sql FROM temp.sqlite_master WHERE type = 'trigger' AND name LIKE 'undo\\_%' ESCAPE '\\'";
+// The page's temporary triggers, its undo log's among them, are left out of the commit and put back
+// after it: the commit writes its own undo entry, and nothing the page planted runs inside the
+// host's own work, where the page's bounds on time and size do not hold.
+constexpr const char* kPageTriggers = "SELECT name, sql FROM temp.sqlite_master WHERE type = 'trigger'";
 constexpr std::string_view kCreateTrigger = "create trigger ";
 
 // SQLite keeps a temporary trigger's text without TEMP; put it back so the trigger returns to
@@ -64,23 +66,23 @@ class ConnectionSetup {
     // keeps the file whole on a crash), so its memory does not grow with the import, and the
     // commit measured no slower for it.
     if (auto done = run_script(db_, "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -8192;"); !done) return done;
-    auto triggers = query_schema_objects(db_, kUndoTriggers);
+    auto triggers = query_schema_objects(db_, kPageTriggers);
     if (!triggers) return std::unexpected(triggers.error());
     for (SchemaObject& trigger : *triggers) {
       if (auto done = run_script(db_, "DROP TRIGGER temp." + quoted_name(trigger.name)); !done) return done;
-      dropped_undo_triggers_.push_back(std::move(trigger));
+      dropped_page_triggers_.push_back(std::move(trigger));
     }
     return {};
   }
 
-  // Puts back the undo triggers, the PRAGMAs and the journal mode; every step runs, and the
+  // Puts back the page's triggers, the PRAGMAs and the journal mode; every step runs, and the
   // failures are described together. Nothing when all went back.
   std::optional<std::string> restore() {
     std::vector<std::string> failures;
-    for (const SchemaObject& trigger : dropped_undo_triggers_)
+    for (const SchemaObject& trigger : dropped_page_triggers_)
       if (auto done = run_script(db_, temp_trigger_sql(trigger.sql)); !done)
-        failures.push_back(fmt::format("undo trigger {}: {}", trigger.name, done.error()));
-    dropped_undo_triggers_.clear();
+        failures.push_back(fmt::format("trigger {}: {}", trigger.name, done.error()));
+    dropped_page_triggers_.clear();
     if (pragmas_set_)
       if (auto done = run_script(db_, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;"); !done)
         failures.push_back(fmt::format("foreign keys: {}", done.error()));
@@ -101,7 +103,7 @@ class ConnectionSetup {
   sqlite3* db_;
   bool switched_ = false;
   bool pragmas_set_ = false;
-  std::vector<SchemaObject> dropped_undo_triggers_;
+  std::vector<SchemaObject> dropped_page_triggers_;
 };
 
 std::string also_unrestored(std::string error, const std::optional<std::string>& unrestored) {

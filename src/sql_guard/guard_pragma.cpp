@@ -1,5 +1,6 @@
 #include "sql_guard/guard_pragma.h"
 
+#include "base/ascii_case.h"
 #include "base/quoted_text.h"
 
 #include <algorithm>
@@ -50,25 +51,35 @@ std::string_view pragma_value(std::string_view s) {
   return trim_white_space(inner);
 }
 
+// The PRAGMAs the page may read but never set. The busy timeout is the host's bound on a wait for
+// another program: a longer one would hold a save as long as that program holds the file, and SQLite
+// counts its waits by what it asked to sleep, not by the clock, so past the host's bound on sleeping
+// it would try again and again without a pause.
+constexpr std::string_view kReadOnly[] = {"BUSY_TIMEOUT"};
+
 }  // namespace
 
 bool pragma_allowed(std::string_view name) { return contains_upper(kAllowed, name); }
 
 bool journal_mode_allowed(std::string_view value) { return contains_upper(kJournalModes, value); }
 
+bool pragma_read_only(std::string_view name) { return contains_upper(kReadOnly, name); }
+
 Verdict guard_pragma(std::string_view canonical) {
   const auto s = without_schema(canonical);
   if (std::ranges::any_of(kDangerous, [&](std::string_view d) { return s.find(d) != std::string::npos; }))
     return std::unexpected(std::string("SQL rejected: dangerous PRAGMA"));
-  const bool listed = s.starts_with(kPrefix) && std::ranges::any_of(kAllowed, [&](std::string_view name) {
-                        return std::string_view(s).substr(kPrefix.size()).starts_with(name);
-                      });
-  if (!listed) return std::unexpected(fmt::format("SQL rejected: PRAGMA not on allowlist ({})", quoted_piece(s)));
-  if (s.starts_with("PRAGMA JOURNAL_MODE")) {
-    const auto value = pragma_value(s);
-    const bool query = s.find('=') == std::string::npos && s.find('(') == std::string::npos;
-    if (!query && !journal_mode_allowed(value))
-      return std::unexpected(std::string("SQL rejected: journal_mode value not allowed"));
-  }
+  const auto named = s.starts_with(kPrefix) ? std::ranges::find_if(kAllowed, [&](std::string_view name) {
+                                                 return std::string_view(s).substr(kPrefix.size()).starts_with(name);
+                                               })
+                                             : std::end(kAllowed);
+  if (named == std::end(kAllowed))
+    return std::unexpected(fmt::format("SQL rejected: PRAGMA not on allowlist ({})", quoted_piece(s)));
+  const bool query = s.find('=') == std::string::npos && s.find('(') == std::string::npos;
+  if (query) return {};
+  if (pragma_read_only(*named))
+    return std::unexpected(fmt::format("SQL rejected: the page may not set {}", ascii_lower(*named)));
+  if (*named == "JOURNAL_MODE" && !journal_mode_allowed(pragma_value(s)))
+    return std::unexpected(std::string("SQL rejected: journal_mode value not allowed"));
   return {};
 }

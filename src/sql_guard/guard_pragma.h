@@ -13,3 +13,5 @@ Verdict guard_pragma(std::string_view canonical);
 // value given (null for a query). Shared by the text guard and the authorizer.
 bool pragma_allowed(std::string_view name);
 bool journal_mode_allowed(std::string_view value);
+// True for a PRAGMA the page may query but not set.
+bool pragma_read_only(std::string_view name);

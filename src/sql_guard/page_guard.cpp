@@ -22,6 +22,11 @@ bool outside_data_model(const char* function) {
   return one_of(function, {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"});
 }
 
+// Functions one call of which may run for minutes within the page's bounds, where neither the time
+// limit nor anything else can stop it: json_patch compares each key of one object with each key of
+// the other (two objects of 200,000 keys took three minutes). The page calls none of them.
+bool runs_unstoppably(const char* function) { return one_of(function, {"json_patch"}); }
+
 // Writes to the schema tables themselves are refused by the defensive setting; SQLite reports
 // its own bookkeeping of CREATE as writes to them, even for temporary objects. meta is written
 // only by the typed commands' own statements, under every policy: a trigger that any statement
@@ -32,6 +37,10 @@ bool names_file_meta(const char* table, const char* schema) { return same_name(t
 bool write_allowed(StatementPolicy policy, const char* table, const char* schema, const char* trigger) {
   return !names_file_meta(table, schema) || (policy == StatementPolicy::meta_write && trigger == nullptr);
 }
+
+// SQLite asks for the index that keeps a table's primary key or unique constraint as the table is
+// made, under a name no statement may give: meta's own key.
+bool keeps_a_constraint(const char* index) { return index != nullptr && sqlite3_strnicmp(index, "sqlite_autoindex_", 17) == 0; }
 
 bool is_write(int action) { return action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE; }
 
@@ -74,7 +83,8 @@ void read_table_names(Connection& conn) {
 
 bool pragma_may_run(const char* name, const char* value) {
   if (name == nullptr || !pragma_allowed(name)) return false;
-  return !same_name(name, "journal_mode") || value == nullptr || journal_mode_allowed(value);
+  if (value == nullptr) return true;
+  return !pragma_read_only(name) && (!same_name(name, "journal_mode") || journal_mode_allowed(value));
 }
 
 // SQLite tells the authorizer the file of an ATTACH but not its schema name: that is read from
@@ -99,6 +109,7 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
     case SQLITE_CREATE_TRIGGER:
       return policy == StatementPolicy::migration && !same_name(arg2, "meta");
     case SQLITE_CREATE_INDEX:
+      return policy == StatementPolicy::migration && (!names_file_meta(arg2, schema) || keeps_a_constraint(arg1));
     case SQLITE_DROP_INDEX:
     case SQLITE_REINDEX:  // CREATE INDEX asks for it too
       return policy == StatementPolicy::migration;
@@ -115,7 +126,7 @@ bool page_may(GuardState& state, int action, const char* arg1, const char* arg2,
     case SQLITE_PRAGMA:
       return pragma_may_run(arg1, arg2);
     case SQLITE_FUNCTION:
-      return !outside_data_model(arg2);
+      return !outside_data_model(arg2) && !runs_unstoppably(arg2);
     case SQLITE_ATTACH:
       return policy == StatementPolicy::snapshot_attach && first_statement_attaches_qm(state.compiling);
     case SQLITE_DETACH:

@@ -36,6 +36,7 @@ std::string refusal_words(int action, const char* arg1, const char* arg2, const 
       return create("a virtual table", arg1);
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TEMP_INDEX:
+      if (arg2 != nullptr && sqlite3_stricmp(arg2, "meta") == 0) return std::string(kMetaDependentRejection);
       return create("an index", arg1);
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:

@@ -183,6 +183,30 @@ bool watches_meta(const Creation& made, std::span<const SqlToken> tokens) {
   return made.kind == "TRIGGER" && read_trigger_head(made, tokens).table == "META";
 }
 
+// Whether the name at `i`, or the name after "schema ." there, is meta.
+bool names_meta_at(std::span<const SqlToken> tokens, std::size_t i) {
+  if (i + 2 < tokens.size() && tokens[i + 1].text == ".") i += 2;
+  return i < tokens.size() && is_name_in_place(tokens[i]) && name_upper(tokens[i]) == "META";
+}
+
+// Whether a name right after one of `words` (or after a comma, with `after_comma`) is meta.
+bool meta_after(std::span<const SqlToken> tokens, std::initializer_list<std::string_view> words, bool after_comma) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const bool lead = (after_comma && tokens[i].text == ",") ||
+                      std::ranges::any_of(words, [&](std::string_view w) { return is_word(tokens[i], w); });
+    if (lead && names_meta_at(tokens, i + 1)) return true;
+  }
+  return false;
+}
+
+// An index on meta, a foreign key that refers to it or a view that reads it: a unique index lets
+// meta_set's replacing write delete another key's row, a foreign key fails meta_set and meta_del.
+bool builds_on_meta(const Creation& made, std::span<const SqlToken> tokens) {
+  if (made.kind == "INDEX") return meta_after(tokens.subspan(std::min(made.after_name, tokens.size())), {"ON"}, false);
+  if (made.kind == "VIEW") return meta_after(tokens, {"FROM", "JOIN"}, true);
+  return made.kind == "TABLE" && meta_after(tokens, {"REFERENCES"}, false);
+}
+
 // The statements of a trigger: the tokens after its first BEGIN.
 std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
   auto begin = std::ranges::find_if(tokens, [](const SqlToken& t) { return is_word(t, "BEGIN"); });
@@ -193,11 +217,12 @@ std::span<const SqlToken> trigger_body(std::span<const SqlToken> tokens) {
 // the engine refuses that write when it fires, which would leave every such statement refused for
 // as long as the trigger lives. A trigger on meta could drop meta_set's write (RAISE(IGNORE)) or,
 // itself or through whatever it writes, fail every meta_set: meta's writers log their own undo, and
-// nothing watches meta. A temporary table or view named meta would take meta_set's writes away
-// from the data file.
+// nothing watches meta; nothing else is built on it either (builds_on_meta). A temporary table or
+// view named meta would take meta_set's writes away from the data file.
 Verdict creation_test(const Creation& made, std::span<const SqlToken> tokens) {
   if (made.kind == "TRIGGER" && mentions_meta_table(trigger_body(tokens))) return reject(std::string(kMetaRejection));
   if (watches_meta(made, tokens)) return reject(std::string(kMetaTriggerRejection));
+  if (builds_on_meta(made, tokens)) return reject(std::string(kMetaDependentRejection));
   if ((made.kind == "TABLE" || made.kind == "VIEW") && made.temporary && made.name == "META")
     return reject("SQL rejected: a temporary table or view may not take the name meta");
   return {};
@@ -310,6 +335,8 @@ Verdict guard_statement(std::string_view sql, GuardMode mode) {
     return reject("SQL rejected: CREATE is only allowed during migrations or for TEMP objects");
   }
   if (keyword == "ALTER") {
+    if (mode == GuardMode::migration && meta_after(tokens, {"REFERENCES"}, false))
+      return reject(std::string(kMetaDependentRejection));
     if (mode == GuardMode::migration) return meta_test(tokens);
     return reject("SQL rejected: ALTER is only allowed during migrations");
   }

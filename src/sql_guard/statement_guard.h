@@ -16,6 +16,8 @@ enum class GuardMode { normal, migration };
 
 inline constexpr std::string_view kMetaRejection = "SQL rejected: mutate meta via typed commands only";
 inline constexpr std::string_view kMetaTriggerRejection = "SQL rejected: no trigger may watch meta";
+inline constexpr std::string_view kMetaDependentRejection =
+    "SQL rejected: no index, foreign key or view may be built on meta";
 
 // Accept, or the rejection text.
 using Verdict = std::expected<void, std::string>;

@@ -251,6 +251,25 @@ INSTANTIATE_TEST_SUITE_P(Roads, ImportUndo,
                                          UndoCase{"BulkWithShards", 22'000, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trigger the page planted runs under the page's bounds only: none fires on the rows of the host's
+// own import, and each is back for the page's next change.
+TEST(CommitPageTriggers, NoneFiresOnTheImportAndEachComesBack) {
+  TempFolder folder;
+  auto db = open_books(folder / "books.sqlite3");
+  install_undo(db.get());
+  run_sql(db.get(),
+          "CREATE TEMP TABLE seen (id); CREATE TEMP TRIGGER watch AFTER INSERT ON main.transactions BEGIN "
+          "INSERT INTO seen VALUES (new.id); END; CREATE TEMP TRIGGER \"watch splits\" AFTER INSERT ON main.splits "
+          "BEGIN INSERT INTO seen VALUES (-new.id); END;");
+  StagedImport staged = stage_generated(db.get(), 300);
+  auto result = commit_import(db.get(), staged, options_with(), no_progress());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(query_number(db.get(), "SELECT COUNT(*) FROM seen"), 0);
+  EXPECT_EQ(undo_trigger_count(db.get()), 51);
+  run_sql(db.get(), "INSERT INTO transactions (account_id, date, amount) SELECT account_id, date, 0 FROM transactions LIMIT 1");
+  EXPECT_EQ(query_number(db.get(), "SELECT COUNT(*) FROM seen"), 1);
+}
+
 TEST(CommitInPageTransaction, LeavesThePagesTransactionAndChangeInPlace) {
   for (std::size_t generated : {200, 7'000}) {
     TempFolder folder;
@@ -327,7 +346,7 @@ TEST(CommitRestore, AFailureToRestoreUndoIsReportedAndTheImportNotOfferedAgain) 
   auto result = commit_staged(states.db.conn, states.stage, kToday, kImportCommitLimit, no_progress());
   sqlite3_set_authorizer(db, nullptr, nullptr);
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("The import was saved, but restoring the connection failed (undo trigger"))
+  EXPECT_TRUE(result.error().starts_with("The import was saved, but restoring the connection failed (trigger undo_"))
       << result.error();
   EXPECT_GT(query_number(db, "SELECT COUNT(*) FROM transactions"), 400);
   EXPECT_EQ(*states.stage.staged.lock(), nullptr);

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/bounded_printf.h"
 #include "base/linear_text_functions.h"
+#include "base/stoppable_patterns.h"
 #include "commands/statement_limit.h"
 #include "commands/step_limits.h"
 #include "sql_host.h"
@@ -73,6 +75,23 @@ struct Db {
     return a;
   }
 };
+
+struct Call {
+  const char* sql;
+  std::size_t arguments;
+};
+
+// `count` calls, taken in turn from `calls`, each of its arguments from `any_text(argument's index)`:
+// the connection with the functions tried answers each as the plain one.
+template <class AnyText>
+void expect_random_calls_alike(const Db& plain, const Db& tried, std::span<const Call> calls, int count, AnyText any_text) {
+  for (int i = 0; i < count; ++i) {
+    const Call& call = calls[i % calls.size()];
+    std::vector<Param> params;
+    for (std::size_t a = 0; a < call.arguments; ++a) params.push_back(any_text(a));
+    ASSERT_EQ(tried.answer(call.sql, params), plain.answer(call.sql, params)) << call.sql << " case " << i;
+  }
+}
 
 // Texts that are not UTF-8, built from hex.
 std::string bytes_text(const char* hex) { return std::string("CAST(x'") + hex + "' AS TEXT)"; }
@@ -143,13 +162,9 @@ TEST(LinearTextFunctions, AnswerAsSqlitesOwnFunctions) {
     for (auto& c : text) c = kBytes[random() % sizeof kBytes];
     return Param{random() % 4 == 0, text};
   };
-  const char* calls[] = {"instr(?1, ?2)", "replace(?1, ?2, ?3)", "trim(?1, ?2)", "ltrim(?1, ?2)", "rtrim(?1, ?2)"};
-  for (int i = 0; i < 20000; ++i) {
-    const std::string sql = std::string("SELECT ") + calls[i % 5];
-    const std::vector<Param> params = {any_text(), any_text(), any_text()};
-    const std::vector<Param> used(params.begin(), params.begin() + (i % 5 == 1 ? 3 : 2));
-    ASSERT_EQ(linear.answer(sql, used), plain.answer(sql, used)) << sql << " case " << i;
-  }
+  const Call calls[] = {{"SELECT instr(?1, ?2)", 2}, {"SELECT replace(?1, ?2, ?3)", 3}, {"SELECT trim(?1, ?2)", 2},
+                        {"SELECT ltrim(?1, ?2)", 2}, {"SELECT rtrim(?1, ?2)", 2}};
+  expect_random_calls_alike(plain, linear, calls, 20000, [&](std::size_t) { return any_text(); });
 }
 
 // A page's statement over texts of the page's largest size, with patterns that make SQLite's own
@@ -240,5 +255,72 @@ TEST(BoundedPrintf, AFormatPastThePageLimitIsRefusedInWords) {
   for (const auto& c : cases) {
     EXPECT_EQ(host.query(c.sql, c.params).error(), too_big) << c.sql;
     EXPECT_EQ(host.query("SELECT printf('%,d.%02d', 1234567 / 100, 1234567 % 100) AS s").value(), R"([{"s":"12,345.67"}])");
+  }
+}
+
+// The stoppable LIKE and GLOB answer as SQLite's own, value and errors: wildcards at either end and
+// in runs, "_" and "?" over multi-byte and broken UTF-8, escapes (also of a wildcard, or more than
+// one character), GLOB's classes with ranges, "^" and "]" first, case folded for A to Z only,
+// embedded NUL bytes, numbers, blobs and NULLs, the pattern length limit, and many random calls over
+// the characters each has a rule for.
+TEST(StoppablePatterns, AnswerAsSqlitesOwnLikeAndGlob) {
+  const std::vector<std::string> cases = {
+      "'abc' LIKE 'a%'", "'abc' LIKE '%C'", "'abc' LIKE 'a_c'", "'abc' LIKE '%%b%_'", "'abc' LIKE '_%_%_'", "'' LIKE '%'",
+      "'' LIKE '_'", "'a' LIKE ''", "'ABC' LIKE 'abc'", "'Ébc' LIKE 'ébc'", "'é' LIKE '_'", "'日本' LIKE '__'",
+      "'日本語' LIKE '%本%'", "'a%c' LIKE 'a\\%c' ESCAPE '\\'", "'abc' LIKE 'a\\%c' ESCAPE '\\'", "'a_c' LIKE '%\\_%' ESCAPE '\\'",
+      "'a%c' LIKE 'a%%c' ESCAPE '%'", "'abc' LIKE 'a%%c' ESCAPE '%'", "'a_c' LIKE 'a__c' ESCAPE '_'",
+      "'abc' LIKE 'abc\\' ESCAPE '\\'", "'abc' LIKE 'abc%\\' ESCAPE '\\'", "'abc' LIKE 'a' ESCAPE 'xy'", "'abc' LIKE 'a' ESCAPE ''",
+      "'abc' LIKE 'a%' ESCAPE NULL", "'aéc' LIKE 'aéé%c' ESCAPE 'é'", "'a' || char(0) || 'b' LIKE 'a'",
+      "'a' LIKE 'a' || char(0) || 'b'", "123 LIKE '1%3'", "1.5 LIKE '1._'", "x'414243' LIKE 'a%'", "'abc' LIKE x'25'",
+      "NULL LIKE 'a'", "'a' LIKE NULL", "like('a%', 'abc')", "like('a', 'a', 'a')",
+      "CAST(x'c3' AS TEXT) LIKE '_'", "CAST(x'a9a9' AS TEXT) LIKE '__'", "CAST(x'c3a9a9' AS TEXT) LIKE '_'",
+      "CAST(x'eda080' AS TEXT) LIKE '_'", "CAST(x'f4908080' AS TEXT) LIKE '%' || CAST(x'efbfbd' AS TEXT)",
+      "CAST(x'c0' AS TEXT) LIKE CAST(x'efbfbd' AS TEXT)", "'abc' GLOB 'a*'", "'abc' GLOB 'A*'", "'abc' GLOB '?b?'",
+      "'abc' GLOB '*[bx]*'", "'abc' GLOB '*[^a-b]'", "'abc' GLOB '[a-c][a-c][a-c]'", "']' GLOB '[]]'", "'x' GLOB '[]x]'",
+      "'-' GLOB '[a-]'", "'b' GLOB '[c-a]'", "'^' GLOB '[^^]'", "'a' GLOB '[a'", "'ab' GLOB '*[b'", "'é' GLOB '[à-ê]'",
+      "'a*c' GLOB 'a[*]c'", "'abc' GLOB '*'", "'' GLOB '*?'", "'abcabc' GLOB '*c*c'", "'a' GLOB '*[a]*[a]'",
+      "glob('a*', 'abc')", "printf('%.*c', 300, 'a') LIKE printf('%.*c', 300, '_')",
+  };
+  const Db plain, stoppable(use_stoppable_patterns);
+  for (const auto& expr : cases) EXPECT_EQ(stoppable.answer("SELECT " + expr), plain.answer("SELECT " + expr)) << expr;
+  sqlite3_limit(plain.db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 20);
+  sqlite3_limit(stoppable.db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 20);
+  for (const char* expr : {"'a' LIKE printf('%.*c', 21, '%')", "'a' GLOB printf('%.*c', 20, '*')"})
+    EXPECT_EQ(stoppable.answer(std::string("SELECT ") + expr), plain.answer(std::string("SELECT ") + expr)) << expr;
+
+  const char* kPieces[] = {"a", "A", "b", "%", "_", "*", "?", "[", "]", "^", "-", "\\", "é", "É", "\xc3", "\xa9", "\xff"};
+  std::mt19937 random(11);
+  auto any_text = [&](std::size_t longest) {
+    std::string text;
+    for (std::size_t n = random() % (longest + 1); n > 0; --n) text += kPieces[random() % std::size(kPieces)];
+    return Param{random() % 8 == 0, text};
+  };
+  const Call calls[] = {{"SELECT like(?1, ?2)", 2}, {"SELECT like(?1, ?2, ?3)", 3}, {"SELECT glob(?1, ?2)", 2}};
+  // Patterns of up to 6 pieces, texts of up to 8, escapes of up to 1.
+  const std::size_t longest[] = {6, 8, 1};
+  expect_random_calls_alike(plain, stoppable, calls, 30000, [&](std::size_t argument) { return any_text(longest[argument]); });
+}
+
+// SQLite looks at the clock only between its steps, and each of these calls is one step of seconds:
+// a row that makes many of them ran on long past the limit. The calls look at the clock themselves.
+TEST(StoppablePatterns, ARowOfLongCallsIsStoppedAtTheLimit) {
+  SqlHost host;
+  host.states.db.statement_limit = 100ms;
+  const std::string text = "(SELECT printf('%.*c', 4000000, 'a') AS a)";
+  const std::string like_pattern = "%" + std::string(200, 'a') + "b";
+  const std::string glob_pattern = "*" + std::string(200, 'a') + "b";
+  std::string likes, globs;
+  for (int i = 0; i < 6; ++i) {
+    likes += (i ? ", " : "") + std::string("a LIKE ?1");
+    globs += (i ? ", " : "") + std::string("a GLOB ?1");
+  }
+  struct Case {
+    std::string sql;
+    std::string pattern;
+  };
+  const Case cases[] = {{"SELECT " + likes + " FROM " + text, like_pattern}, {"SELECT " + globs + " FROM " + text, glob_pattern}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.query(c.sql, {c.pattern}).error(), statement_limit_text(100ms)) << c.sql.substr(0, 40);
+    EXPECT_EQ(host.query("SELECT 'abc' LIKE 'a%' AS m").value(), R"([{"m":1}])");
   }
 }

@@ -1,6 +1,7 @@
 // Triggers the page plants, or that a file keeps from an earlier run, fire on whatever writes
-// their table: the page's SQL commands, the page's row import and the host's QIF import; none fires
-// with meta_set and meta_del, and the page may plant none on meta. None may write meta under the
+// their table: the page's SQL commands and the page's row import, and those the file keeps the host's
+// QIF import too (the page's temporary ones sit it out); none fires with meta_set and meta_del, and
+// the page may plant none on meta. None may write meta under the
 // permission of the statement that fires it, none may drop or fail meta_set's write, and none may
 // keep a command, and the window behind it, waiting past its limit.
 #include <gtest/gtest.h>
@@ -24,8 +25,13 @@ const std::string kWatchRefused = "SQL rejected: no trigger may watch meta";
 // Counts without end.
 const std::string kEndless = "SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)";
 
-std::string endless_trigger(const std::string& event, const std::string& table) {
-  return "CREATE TEMP TRIGGER slow AFTER " + event + " ON main." + table + " BEGIN " + kEndless + "; END";
+std::string endless_trigger(const std::string& event, const std::string& table, const std::string& temp = "TEMP ") {
+  return "CREATE " + temp + "TRIGGER slow AFTER " + event + " ON main." + table + " BEGIN " + kEndless + "; END";
+}
+
+// One the file keeps, planted by a migration.
+std::string kept_endless_trigger(const std::string& event, const std::string& table) {
+  return endless_trigger(event, table, "");
 }
 
 json one_payee() {
@@ -118,8 +124,8 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
   };
   const Case cases[] = {
       {endless_trigger("INSERT", "payees"), [](Books& b) { return b.import_rows(); }, stopped},
-      {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_qif_file(); }, import_stopped},
-      {endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_commit(); }, import_stopped},
+      {kept_endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_qif_file(); }, import_stopped},
+      {kept_endless_trigger("INSERT", "transactions"), [](Books& b) { return b.import_commit(); }, import_stopped},
       {"", [](Books& b) { return b.host.migrate("CREATE TABLE extra (x); " + kEndless, 17); },
        "Updating the data file to version 17 ran longer than 0.3 seconds and was stopped; the file stays at version 16"},
   };
@@ -128,7 +134,8 @@ TEST(PlantedTriggers, EveryCommandThatFiresThemEndsAtItsLimit) {
     books.host.states.db.statement_limit = 200ms;
     books.host.states.db.migration_limit = 300ms;
     books.host.states.db.import_limit = 500ms;
-    if (!c.plant.empty()) books.host.exec(c.plant).value();
+    if (c.plant.starts_with("CREATE TRIGGER")) books.host.migrate(c.plant, 16).value();
+    else if (!c.plant.empty()) books.host.exec(c.plant).value();
     EXPECT_EQ(c.act(books).error(), c.error) << c.plant;
     EXPECT_FALSE(books.host.in_transaction()) << c.plant;
     EXPECT_EQ(books.meta(), "base_currency=EUR") << c.plant;

@@ -110,6 +110,17 @@ TEST_F(Authorizer, EnforcesThePolicyOnWhatSqliteCompiles) {
       {kPage, "CREATE TEMP TRIGGER w BEFORE INSERT ON main.meta BEGIN SELECT RAISE(IGNORE); END", false},
       {kPage, "CREATE TEMP TRIGGER w AFTER INSERT ON main.meta BEGIN SELECT RAISE(ABORT, 'x'); END", false},
       {kMigration, "CREATE TRIGGER w AFTER INSERT ON meta BEGIN SELECT 1; END", false},
+      // Nor an index on meta, in any spelling.
+      {kMigration, "CREATE UNIQUE INDEX mv ON meta(value)", false},
+      {kMigration, "CREATE UNIQUE INDEX mk ON \"Meta\"(substr(key, 1, 1))", false},
+      {kMigration, "CREATE INDEX t_vv ON t (v, id)", true},
+      // The page may read the busy timeout but not set it.
+      {kPage, "PRAGMA busy_timeout", true},
+      {kPage, "PRAGMA busy_timeout = 2000000000", false},
+      {kPage, "SELECT * FROM pragma_busy_timeout(2000000000)", false},
+      // A call that compares every key of one object with every key of another runs for minutes in one step.
+      {kPage, "SELECT json_patch('{\"a\":1}', '{\"b\":2}')", false},
+      {kHost, "SELECT json_patch('{\"a\":1}', '{\"b\":2}')", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcome(c.policy, c.sql) == "ok", c.allowed) << c.sql << ": " << outcome(c.policy, c.sql);

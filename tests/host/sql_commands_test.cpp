@@ -4,6 +4,7 @@
 
 #include "commands/page_lifecycle.h"
 #include "data_files/final_schema.h"
+#include "sql_guard/built_on_meta.h"
 #include "sql_host.h"
 
 using nlohmann::json;
@@ -308,6 +309,40 @@ TEST_F(SqlCommands, MetaIsWrittenOnlyByTheTypedCommandsAndOnlyInTheFile) {
   auto written = query_text(file, "SELECT group_concat(key || '=' || value, ' ') FROM (SELECT * FROM meta ORDER BY key)");
   sqlite3_close_v2(file);
   EXPECT_EQ(written.value(), "k=v setting=kept");
+}
+
+// A migration builds nothing on meta: a unique index would let meta_set's replacing write delete
+// another key's row, a foreign key would fail meta_set and meta_del from then on. Beneath the text
+// guard, the schema itself is read after the script, whatever its spelling; what a file already
+// holds does not stop its later migrations.
+TEST_F(SqlCommands, AMigrationBuildsNothingOnMeta) {
+  host.call("meta_set", {{"key", "a"}, {"value", "v-a"}}).value();
+  host.call("meta_set", {{"key", "b"}, {"value", "v-b"}}).value();
+  const std::string refused = "SQL rejected: no index, foreign key or view may be built on meta";
+  const char* plants[] = {
+      "CREATE UNIQUE INDEX mv ON meta(value)",
+      "CREATE UNIQUE INDEX mk ON meta(substr(key,1,1))",
+      "CREATE TABLE fkc(k TEXT REFERENCES meta(key) ON DELETE RESTRICT); INSERT INTO fkc VALUES ('a')",
+      "CREATE TABLE fkc(k TEXT REFERENCES \"meta\" ON DELETE SET DEFAULT); INSERT INTO fkc VALUES ('a')",
+      "CREATE VIEW mv AS SELECT * FROM meta",
+  };
+  for (const char* sql : plants) EXPECT_EQ(host.migrate(sql, 17).error(), refused) << sql;
+  EXPECT_EQ(host.call("meta_set", {{"key", "c"}, {"value", "v-b"}}).value(), "null");
+  EXPECT_EQ(host.call("meta_set", {{"key", "bz"}, {"value", "x"}}).value(), "null");
+  EXPECT_EQ(host.call("meta_del", {{"key", "a"}}).value(), "null");
+  EXPECT_EQ(host.rows("SELECT group_concat(key, ' ') AS k FROM (SELECT key FROM meta ORDER BY key)")[0]["k"], "b bz c");
+
+  {
+    auto conn = host.states.db.conn.lock();
+    ASSERT_TRUE(run_script(conn->get(),
+                           "CREATE TABLE fkc(k REFERENCES meta); CREATE INDEX mv ON meta(value); "
+                           "CREATE VIEW mw AS SELECT value FROM (SELECT * FROM meta); CREATE VIEW other AS SELECT v FROM t"));
+    const auto built = built_on_meta(*conn);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(*built, (std::vector<std::string>{"index mv", "table fkc", "view mw"}));
+    EXPECT_EQ(nothing_new_on_meta(*conn, {"index mv"}).error(), refused);
+  }
+  EXPECT_EQ(host.migrate("CREATE TABLE later (a)", 18).value(), "null");
 }
 
 // What the engine refuses beneath the text guard is said in words, naming what was refused, where

@@ -13,6 +13,8 @@ const std::string kJournal = "SQL rejected: journal_mode value not allowed";
 const std::string kAttach = "SQL rejected: only ATTACH \u2026 AS qm is allowed";
 const std::string kTemporaryMeta = "SQL rejected: a temporary table or view may not take the name meta";
 const std::string kWatchMeta = "SQL rejected: no trigger may watch meta";
+const std::string kBuiltOnMeta = "SQL rejected: no index, foreign key or view may be built on meta";
+const std::string kBusyTimeout = "SQL rejected: the page may not set busy_timeout";
 
 struct Case {
   std::string sql;
@@ -147,6 +149,23 @@ TEST(StatementGuard, RefusesTheAttackTable) {
       {"CREATE TRIGGER t AFTER INSERT ON meta BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TRIGGER temp.t AFTER INSERT ON [meta] BEGIN SELECT 1; END", M, kWatchMeta},
       {"CREATE TEMP TRIGGER t BEFORE INSERT ON metals BEGIN SELECT RAISE(IGNORE); END", N, ""},
+      // Nothing else is built on meta either: a unique index lets meta_set's replacing write
+      // delete another key's row, a foreign key fails meta_set and meta_del.
+      {"CREATE UNIQUE INDEX mv ON meta(value)", M, kBuiltOnMeta},
+      {"CREATE UNIQUE INDEX IF NOT EXISTS \"mk\"ON main.[Meta](substr(key, 1, 1))", M, kBuiltOnMeta},
+      {"CREATE TABLE fkc(k TEXT REFERENCES meta(key) ON DELETE RESTRICT)", M, kBuiltOnMeta},
+      {"CREATE TABLE fkc(k TEXT REFERENCES \"meta\" ON DELETE SET DEFAULT)", M, kBuiltOnMeta},
+      {"CREATE TABLE fkc(k TEXT, FOREIGN KEY (k) REFERENCES`META`(key))", M, kBuiltOnMeta},
+      {"ALTER TABLE t ADD COLUMN k TEXT REFERENCES 'meta'(key)", M, kBuiltOnMeta},
+      {"CREATE VIEW mv AS SELECT value FROM main.meta", M, kBuiltOnMeta},
+      {"CREATE TEMP VIEW mv AS SELECT a.v FROM t a, (SELECT * FROM [meta]) b", N, kBuiltOnMeta},
+      {"CREATE TEMP VIEW mv AS SELECT * FROM t JOIN meta USING (key)", N, kBuiltOnMeta},
+      {"CREATE INDEX metals_a ON metals(a); CREATE TABLE x(a REFERENCES metals); CREATE VIEW w AS SELECT * FROM metals", M,
+       ""},
+      // The busy timeout is the host's: the page may read it, never lengthen or change it.
+      {"PRAGMA busy_timeout", N, ""},
+      {"PRAGMA busy_timeout = 2000000000", N, kBusyTimeout},
+      {"pragma main.BUSY_TIMEOUT(5000)", N, kBusyTimeout},
       // What the page gives is quoted short, its control characters escaped.
       {std::string("\0 x", 3), N, "SQL rejected: statement type \\u0000 is not allowed"},
       {std::string(100000, 'x'), N, "SQL rejected: statement type " + std::string(80, 'X') + "\u2026 is not allowed"},

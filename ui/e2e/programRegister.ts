@@ -2,8 +2,9 @@
 // inspector on a file the native benchmark seeded: one account of 3,000 transactions, payees Payee0
 // to Payee19 in turn. A search typed at the keyboard narrows the newest 2,500 loaded rows to 125 of
 // Payee7's; its answer holds all 150 and arrives with the newest matches in view, as the register
-// opens and as it is again once the search is cleared. At both window sizes, each written to a
-// screenshot when a folder is given.
+// opens and as it is again once the search is cleared. Long texts in other scripts pasted into the
+// filter find the entries whose memos hold them; one past the search's bound is refused in words.
+// At both window sizes, each written to a screenshot when a folder is given.
 // Usage: tsx --experimental-websocket e2e/programRegister.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -29,6 +30,17 @@ const newestInView = () =>
     const shown = list.getBoundingClientRect();
     return list.scrollTop + list.clientHeight >= list.scrollHeight - 1 && last !== undefined && last.top >= shown.top && last.bottom <= shown.bottom + 0.5;
   }`);
+
+/** Text pasted into the focused filter over what it holds, as the engine inserts a paste. */
+const paste = (text: string) =>
+  page.run(
+    `(text) => { const filter = document.querySelector(".register .search"); filter.focus(); filter.select(); document.execCommand("insertText", false, text); }`,
+    text,
+  );
+
+// The memos of the newest entries (program_register.sh writes them): each found by its whole text,
+// however many bytes its letters take; a text past the search's bound is refused in words.
+const longTexts = ["ж".repeat(150), "日本".repeat(50), "λ".repeat(200), "é".repeat(128), "語".repeat(1000)];
 
 /** Keys typed into the program's window, as the keyboard sends them. */
 function keys(...args: string[]): void {
@@ -57,6 +69,20 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
   assert.match(await text(".page-head .sub"), /\(showing newest; filter to search all\)$/);
   assert.ok(await newestInView(), `the newest rows in view once the search is cleared at ${width}`);
   if (shots) await screenshot(`${shots}/register-cleared-${width}.png`);
+
+  for (const long of longTexts) {
+    await paste(long);
+    await shown(page, '.register .rows[data-full="1"] .grid.row', long);
+    assert.match(await text(".page-head .sub"), /· 1 match$/, `${long.length} × ${long[0]} at ${width}`);
+    if (shots && long === longTexts[0]) await screenshot(`${shots}/register-long-search-${width}.png`);
+  }
+  await paste("語".repeat(1001));
+  await shown(page, ".toast", "A search can be at most 1,000 characters");
+  assert.match(await text(".page-head .sub"), /the search stopped/);
+  if (shots) await screenshot(`${shots}/register-search-too-long-${width}.png`);
+  await page.run(`() => document.querySelector(".toast").click()`);
+  keys("key", "ctrl+a", "BackSpace");
+  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
 }
 page.close();
-console.log("register search: the newest matches in view at both window sizes");
+console.log("register search: the newest matches in view, and long texts found, at both window sizes");

@@ -77,6 +77,21 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
     expect((await searchRegister(db, yen, "1,234,567", { currency: "JPY" })).total).toBe(1);
   });
 
+  it("finds a long text in any script, and refuses in words a search past its bound", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Checking", type: "checking" });
+    const texts = ["ж".repeat(150), "日本".repeat(50), "λ".repeat(200), "é".repeat(128), "語".repeat(1000), "a_%".repeat(100)];
+    const ids: number[] = [];
+    for (const text of texts) ids.push(await saveTransaction(db, { accountId: account, date: "2024-01-01", memo: `Paid ${text} in full`, splits: [{ amount: -5 }] }));
+    // Each text but its last character, in a memo of its own: a search for the whole text finds only its entry.
+    for (const text of texts) await saveTransaction(db, { accountId: account, date: "2024-01-02", memo: text.slice(0, -1), splits: [{ amount: -5 }] });
+    for (const [i, text] of texts.entries()) {
+      const found = await searchRegister(db, account, text, {});
+      expect(found.rows.map((r) => r.id), text).toEqual([ids[i]]);
+    }
+    await expect(searchRegister(db, account, "語".repeat(1001), {})).rejects.toThrow("A search can be at most 1,000 characters");
+  });
+
   it("finds splits, categories, transfer accounts and tags through the options", async () => {
     const db = await openDb(await open());
     const checking = await createAccount(db, { name: "Checking", type: "checking" });

@@ -28,12 +28,33 @@ function amountText(digits: number): string {
   return `printf('%,d.%0${digits}d', abs(t.amount) / ${unit}, abs(t.amount) % ${unit})`;
 }
 
-// Containment of the lower-cased text: SQLite's LIKE folds the letters A to Z as its lower() does,
-// without making a lower-cased copy of every field it looks at (?9 is the text as a pattern).
-const contains = (field: string) => `${field} LIKE ?9 ESCAPE '\\'`;
+/** The longest text the register searches for, in characters. */
+export const searchLengthLimit = 1000;
+
+/** What the register says of a longer search. */
+export const searchTooLong = `A search can be at most ${searchLengthLimit.toLocaleString("en-US")} characters`;
+
+// The host stops a LIKE pattern longer than this many bytes: one LIKE compares its pattern afresh
+// at every place of a text, within one engine step.
+const likePatternBytes = 256;
+
+// Containment of the lower-cased text, ?9 being what each field is searched for. SQLite's LIKE folds
+// the letters A to Z as its lower() does, without making a lower-cased copy of every field it looks
+// at; a text whose pattern passes the host's bound is looked for by instr over lower() instead,
+// linear on the host.
+interface Containment {
+  test: (field: string) => string;
+  needle: string;
+}
+
+function containment(q: string): Containment {
+  const pattern = `%${q.replace(/[\\%_]/g, "\\$&")}%`;
+  if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(lower(${field}), ?9)`, needle: q };
+  return { test: (field) => `${field} LIKE ?9 ESCAPE '\\'`, needle: pattern };
+}
 
 /** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
-export function searchMatchSql(digits: number): string {
+function searchMatchSql(digits: number, contains: Containment["test"]): string {
   return [
     // The transactions are read in the table's order (`+` keeps the account's index out): the whole
     // file's splits are read anyway, and walking a large account's index fetches each row at random,
@@ -55,9 +76,9 @@ export function searchMatchSql(digits: number): string {
 // in the account: the whole later days, from one running sum over the day totals of the page's span
 // interleaved with the page's rows, and the later rows of its own day. Summing days rather than
 // rows keeps the window small; the span's rows are read once, by a plain aggregate.
-function searchSql(digits: number): string {
+function searchSql(digits: number, contains: Containment["test"]): string {
   return [
-    `${searchMatchSql(digits)},`,
+    `${searchMatchSql(digits, contains)},`,
     "page AS MATERIALIZED (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
     "days AS (SELECT date, 0 AS shown, 0 AS id, SUM(amount) AS amount FROM transactions",
     "WHERE account_id = ?1 AND date >= (SELECT MIN(date) FROM page) GROUP BY date),",
@@ -83,7 +104,7 @@ export function searchParams(accountId: number, q: string, options: SearchOption
     options.investmentWord ? 1 : 0,
     limit,
     /\d/.test(q) && /^[\d,.]+$/.test(q) ? 1 : 0,
-    `%${q.replace(/[\\%_]/g, "\\$&")}%`,
+    containment(q).needle,
   ];
 }
 
@@ -95,10 +116,11 @@ export async function searchRegister(
   limit = 2500,
 ): Promise<SearchResult> {
   const q = query.trim().toLowerCase();
+  if ([...q].length > searchLengthLimit) throw new Error(searchTooLong);
   const currency =
     options.currency ?? (await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency;
   const found = await db.query<RawRegisterRow & { total: number }>(
-    searchSql(currencyDigits(currency)),
+    searchSql(currencyDigits(currency), containment(q).test),
     searchParams(accountId, q, options, limit),
   );
   const total = found[0]?.total ?? 0;
