@@ -127,6 +127,23 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     }
   });
 
+  // One entry of another bank account may equal a booked one by chance (the same id, day and amount):
+  // only that entry is taken as booked there, never the others whose ids alone are booked there.
+  const numberBank = bankOf("conn-n", "Number Bank", [["acc-1111", "Checking", [posted("1", "2024-03-01", "-10.00", "Fee"), posted("2", "2024-03-02", "100.00", "Deposit")]]]);
+  const oneEqual = (id: string, first: SimplefinTransaction) => [id, "Checking", [first, posted("2", "2024-03-02", "100.00", "Deposit")]] as [string, string, SimplefinTransaction[]];
+  it.each([
+    ["another bank's account", bankOf("conn-fee", "Fee Bank", [oneEqual("f-1", posted("1", "2024-03-01", "-5.00", "Monthly fee"))]), "Fee Bank – Checking"],
+    ["a third account of the same bank", bankOf("conn-n", "Number Bank", [oneEqual("acc-3333", posted("1", "2024-03-05", "300.00", "Deposit"))]), "Number Bank – Checking …3333"],
+  ])("keep the other entries of %s new beside one equal to a booked entry", async (_, other, name) => {
+    const db = await books(open);
+    await importInto(db, download(numberBank));
+    const read = await readPreview(db, download(joined(numberBank, other)));
+    const [, account] = read.value.accounts;
+    expect([account.name, account.targetId]).toEqual([name, undefined]);
+    expect(account.txns.map((t) => `${t.status} ${t.note ?? ""}`.trim())).toEqual(["new", "duplicate Same bank transaction id, booked in Number Bank – Checking"]);
+    expect(await commitReadPreview(db, read)).toMatchObject({ accountsCreated: 1, transactions: 1 });
+  });
+
   it("take a bank account under another account id for another, its entries the books hold shown where they are", async () => {
     const db = await books(open);
     const { accountIds } = await importInto(db, download(everyday({}, booked)));
