@@ -144,6 +144,40 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     expect(await commitReadPreview(db, read)).toMatchObject({ accountsCreated: 1, transactions: 1 });
   });
 
+  // Two logins at one bank, each with an account "1": the newer form names each login's connection,
+  // the older form (after a failed version probe) only the bank's organisation.
+  const alphaLogins = (older: boolean): SimplefinAccountSet => {
+    const logins = [bankOf("conn-a1", "Alpha Bank", [["1", "Checking", [posted("t1", "2024-03-01", "100.00", "Deposit")]]]), bankOf("conn-a2", "Alpha Bank", [["1", "Checking", [posted("t1", "2024-03-01", "-40.00", "Fee")]]])];
+    const set = joined(...logins);
+    return older ? { accounts: (set.accounts as SimplefinAccount[]).map((a) => ({ ...a, conn_id: undefined, org: { domain: "alpha.example", name: "Alpha Bank" } })) } : set;
+  };
+  it.each([
+    ["the newer form", false, "Two accounts of the file would go into one new account named Alpha Bank – Checking …1: give one of them another name"],
+    ["the older form", true, "SimpleFIN listed two accounts of Alpha Bank under one id (1)"],
+  ])("never go into one account for two logins at one bank, in %s", async (_, older, refusal) => {
+    const db = await books(open);
+    const before = await fileContent(db);
+    const attempt = async () => importInto(db, download(alphaLogins(older)));
+    await expect(attempt()).rejects.toThrow(refusal);
+    expect(await fileContent(db)).toEqual(before);
+  });
+
+  it("find two banks that both number their account 1 again in the older form, each by its bank", async () => {
+    const db = await books(open);
+    const { accountIds } = await importInto(db, download(joined(alpha, beta)));
+    const olderForm = (set: SimplefinAccountSet, domain: string, name: string) =>
+      (set.accounts as SimplefinAccount[]).map((a) => ({ ...a, conn_id: undefined, org: { domain, name } }));
+    const older = download({ accounts: [...olderForm(alpha, "alpha.example", "Alpha Bank"), ...olderForm(beta, "beta.example", "Beta Bank")] });
+    for (const again of [1, 2]) {
+      const read = await readPreview(db, older);
+      expect(read.value.accounts.map((a) => [a.targetId, a.txns.map((t) => t.status).join()]), `download ${again}`).toEqual([
+        [accountIds[0], "duplicate,duplicate"],
+        [accountIds[1], "duplicate"],
+      ]);
+      expect(await commitReadPreview(db, read)).toMatchObject({ accountsCreated: 0, transactions: 0 });
+    }
+  });
+
   it("take a bank account under another account id for another, its entries the books hold shown where they are", async () => {
     const db = await books(open);
     const { accountIds } = await importInto(db, download(everyday({}, booked)));
