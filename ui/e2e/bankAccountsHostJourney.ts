@@ -188,7 +188,8 @@ try {
   await until(() => previewCard(page, savings).locator(".warn-text"), refusal);
   await shot(page, "yen-refused", ".preview-account");
   await importButton(page).click();
-  await page.locator(".import .card.error", { hasText: refusal }).waitFor();
+  // Refused as it stands: a download reads no file.
+  await until(() => page.locator(".import .card.error"), refusal);
   await retargetRead(page, savings, "Create new account");
   assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
   await eventually(checks, ["✓ Balance on DATE matches the bank (¥150,000)."]);

@@ -151,14 +151,26 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     const set = joined(...logins);
     return older ? { accounts: (set.accounts as SimplefinAccount[]).map((a) => ({ ...a, conn_id: undefined, org: { domain: "alpha.example", name: "Alpha Bank" } })) } : set;
   };
-  it.each([
-    ["the newer form", false, "Two accounts of the file would go into one new account named Alpha Bank – Checking …1: give one of them another name"],
-    ["the older form", true, "SimpleFIN listed two accounts of Alpha Bank under one id (1)"],
-  ])("never go into one account for two logins at one bank, in %s", async (_, older, refusal) => {
+  it("never go into one account for two logins at one bank: an account of its own for each in the newer form, again next time", async () => {
     const db = await books(open);
+    const held = [
+      { name: "Alpha Bank – Checking …1 (conn-a1)", entries: 1, balance: 10000 },
+      { name: "Alpha Bank – Checking …1 (conn-a2)", entries: 1, balance: -4000 },
+    ];
+    expect(await importInto(db, download(alphaLogins(false)))).toMatchObject({ accountsCreated: 2, transactions: 2 });
+    expect(await accountsHeld(db)).toEqual(held);
+    expect(await importInto(db, download(alphaLogins(false)))).toMatchObject({ accountsCreated: 0, transactions: 0, skipped: 2 });
+    expect(await accountsHeld(db)).toEqual(held);
+  });
+
+  it("never go into one account for two logins at one bank: refused in the older form, which cannot tell them apart", async () => {
+    const db = await books(open);
+    await importInto(db, download(alphaLogins(false)));
     const before = await fileContent(db);
-    const attempt = async () => importInto(db, download(alphaLogins(older)));
-    await expect(attempt()).rejects.toThrow(refusal);
+    const attempt = async () => importInto(db, download(alphaLogins(true)));
+    await expect(attempt()).rejects.toThrow(
+      "SimpleFIN listed two accounts of Alpha Bank under one id (1), as it does for two logins at one bank when its answer comes in the older form: this download cannot tell them apart, so nothing of it was taken. Download again.",
+    );
     expect(await fileContent(db)).toEqual(before);
   });
 
@@ -220,13 +232,17 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     expect(await shown("-17.00")).toEqual([["duplicate", false, "Same bank transaction id"]]);
   });
 
-  it("name what a person booked when the bank then changes another figure of the entry", async () => {
+  // Imported on 2024-03-01 at -12.34; the person changed one figure, then the bank another.
+  it.each([
+    ["its amount", "2024-03-01", -1500, ["2024-03-02", "-12.34"], "booked -15.00 by hand; the bank now says 2024-03-02, -12.34"],
+    ["its date", "2024-03-02", -1234, ["2024-03-01", "-13.50"], "booked 2024-03-02 by hand; the bank now says 2024-03-01, -13.50"],
+  ])("name what a person changed, %s, when the bank then changes another figure of the entry", async (_, date, amount, [bankDate, bankAmount], note) => {
     const db = await books(open);
     const coffee = (date: string, amount: string) => download(everyday({}, [posted("c-1", date, amount, "Coffee House")]));
     const { accountIds } = await importInto(db, coffee("2024-03-01", "-12.34"));
     const [{ id }] = await db.query<{ id: number }>("SELECT id FROM transactions");
-    await saveTransaction(db, { id, accountId: accountIds[0], date: "2024-03-01", payee: "Coffee House", memo: "with tip", splits: [{ amount: -1500 }] });
-    const [item] = (await readPreview(db, coffee("2024-03-02", "-12.34"))).value.accounts[0].txns;
-    expect([item.status, item.include, item.note]).toEqual(["changed", false, "booked 2024-03-01, -15.00 by hand; the bank now says 2024-03-02, -12.34"]);
+    await saveTransaction(db, { id, accountId: accountIds[0], date, payee: "Coffee House", memo: "with tip", splits: [{ amount }] });
+    const [item] = (await readPreview(db, coffee(bankDate, bankAmount))).value.accounts[0].txns;
+    expect([item.status, item.include, item.note]).toEqual(["changed", false, note]);
   });
 });

@@ -1,6 +1,7 @@
 // Accounts of one download that share a name (two "Checking" accounts at one bank) would go into one
 // account of the books: each gets the end of its account id after its name, as OFX files name
-// their accounts by the last four characters of the number, or the whole id where those agree too.
+// their accounts by the last four characters of the number, or the whole id where those agree too,
+// and where the whole ids agree (two logins at one bank, each with an account "1"), its connection.
 // Accounts that share their identifier too (two logins at one bank, each with an account "1", in the
 // older form of answer, which names the bank and not the login) cannot be told apart at all: such a
 // download is refused, never taken into one account.
@@ -28,12 +29,20 @@ function withId(account: ParsedAccount, length?: number): ParsedAccount {
   return { ...account, name: `${account.name} …${length === undefined ? id : id.slice(-length)}` };
 }
 
-/** The accounts, those that share a name told apart by their account ids. */
+/** The account named by its name, its whole account id and its connection. */
+const withConnection = (account: ParsedAccount): ParsedAccount => {
+  const named = withId(account);
+  return { ...named, name: `${named.name} (${cleanServiceText(account.connection?.key)})` };
+};
+
+/** The accounts, those that share a name told apart by their account ids, then by their connections. */
 export function namedApart(accounts: readonly ParsedAccount[]): ParsedAccount[] {
   const twins = sharedNames(accounts);
   const short = accounts.map((a) => (sharesName(twins, a) ? withId(a, shownCharacters) : a));
   const stillTwins = sharedNames(short);
-  return short.map((a, i) => (a !== accounts[i] && sharesName(stillTwins, a) ? withId(accounts[i]) : a));
+  const whole = short.map((a, i) => (a !== accounts[i] && sharesName(stillTwins, a) ? withId(accounts[i]) : a));
+  const lastTwins = sharedNames(whole);
+  return whole.map((a, i) => (a !== short[i] && sharesName(lastTwins, a) ? withConnection(accounts[i]) : a));
 }
 
 /** Refuses the download when two of its accounts have one identifier. */
