@@ -1,10 +1,10 @@
 // Accounts of one download that share a name (two "Checking" accounts at one bank) would go into one
 // account of the books: each gets the end of its account id after its name, as OFX files name
 // their accounts by the last four characters of the number, or the whole id where those agree too,
-// and where the whole ids agree (two logins at one bank, each with an account "1"), its connection.
-// Accounts that share their identifier too (two logins at one bank, each with an account "1", in the
-// older form of answer, which names the bank and not the login) cannot be told apart at all: such a
-// download is refused, never taken into one account.
+// and its connection where the whole ids agree as well (two logins at one bank, each with an
+// account "1"). Accounts that share their identifier too (those logins in the older form of answer,
+// which names the bank and not the login) cannot be told apart at all: such a download is refused,
+// never taken into one account.
 
 import { nocase } from "../../core/nocase";
 import { BankSyncError } from "../../platform/bankSyncError";
