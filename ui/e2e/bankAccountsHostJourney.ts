@@ -192,10 +192,10 @@ try {
     await download(page, "number-checking+fee");
     assert.equal(await targetOf(page, fee), again === 1 ? "Create new account" : fee);
     const booked = "Duplicate Same bank transaction id, booked in Number Bank – Checking";
-    assert.deepEqual(await feeRows(), [again === 1 ? "New" : "Duplicate Same bank transaction id", booked], `download ${again}`);
+    assert.deepEqual(await feeRows(), [again === 1 ? "New" : "Duplicate Same import fingerprint", booked], `download ${again}`);
     if (again === 1) {
       await shot(page, "fee-bank", ".preview-account");
-      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
+      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 3 skipped; 1 account created.");
     }
   }
   assert.ok((await accountsHeld()).includes(`${fee} USD -500`));
@@ -217,7 +217,7 @@ try {
     assert.deepEqual([await targetOf(page, logins[0]), await targetOf(page, logins[1])], ["Alpha Bank – Checking", again === 1 ? "Create new account" : logins[1]]);
     if (again === 1) {
       await shot(page, "two-logins", ".preview-account");
-      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
+      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 2 skipped; 1 account created.");
     } else {
       assert.equal(await footer(page).innerText(), "0 items will be imported · 3 likely duplicates skipped");
     }
