@@ -44,12 +44,16 @@ SimpleFIN Bridge
                                 "twins" (Twin Bank: two accounts named Checking, +10.00 and
                                 +20.00), "everyday" (Bank X: Everyday, -12.34 at Coffee House and
                                 +2500.00 payroll), "yen" (Bank X: Savings in JPY, +150000); in the
-                                older form without version 2 (the bank's "org", no connections);
+                                older form without version 2 (the bank's "org" with a domain of its
+                                own, no connections);
                                 "everyday-tip" (Bank X's Everyday again, the bank's Coffee House
                                 now -12.99), "alpha" and "beta" (two banks' accounts both of id
                                 "1", entries both from "t1"), "number-checking" and
                                 "number-savings" (two accounts of one connection, entries of
-                                both numbered from "1"); scenes joined by "+" in one download
+                                both numbered from "1"), "fee" (Fee Bank's account "f-1", whose
+                                entry "2" equals Number Bank's checking entry "2"), "alpha-second"
+                                (a second login at Alpha Bank, its account "1" too, with an entry
+                                "t1"); scenes joined by "+" in one download
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -249,6 +253,8 @@ SCENES = {
     "beta": ("Beta Bank", [("1", "Checking", "USD", [("t1", "-55.00", "Beta rent")])]),
     "number-checking": ("Number Bank", [("acc-1111", "Checking", "USD", [("1", "100.00", "Deposit"), ("2", "-10.00", "Fee")])]),
     "number-savings": ("Number Bank", [("acc-2222", "Savings", "USD", [("1", "500.00", "Transfer in")])]),
+    "fee": ("Fee Bank", [("f-1", "Checking", "USD", [("1", "-5.00", "Monthly fee"), ("2", "-10.00", "Fee")])]),
+    "alpha-second": ("Alpha Bank", [("1", "Checking", "USD", [("t1", "-40.00", "Fee")])]),
 }
 # Scenes that are another download of one connection; the others each have one of their own.
 SCENE_CONNECTIONS = {"everyday-tip": "everyday", "number-checking": "number", "number-savings": "number"}
@@ -278,7 +284,7 @@ def scene_set(scene, version2):
         if version2:
             account["conn_id"] = connection
         else:
-            account["org"] = {"domain": "bank.example", "name": bank}
+            account["org"] = {"domain": bank.lower().replace(" ", "") + ".example", "name": bank}
         accounts.append(account)
     if version2:
         return {"errlist": [], "connections": [{"conn_id": connection, "name": bank}], "accounts": accounts}

@@ -9,6 +9,9 @@
 //   the entry after the person did, the row names both and starts unticked;
 // - a second bank whose account and entries are numbered as the first's, and a second account at
 //   one bank, each go into an account of their own, alone in a later download or beside the first;
+// - another bank's entries stay new beside one equal to a booked entry of the first bank's;
+// - after a failed probe both banks are found again; two logins at one bank go into two accounts,
+//   and in the older form, which cannot tell them apart, the download is refused in words;
 // - a download in yen never goes into an account kept in dollars: refused in words when chosen,
 //   a yen account of its own proposed, its balance checked in yen;
 // - a QIF file of investment records alone never goes into the checking account "Imported".
@@ -44,12 +47,17 @@ async function shot(page: Page, name: string, show: string): Promise<void> {
   }
 }
 
-/** Downloads from the main page of the import view (after a result or a preview, from a fresh one). */
-async function download(page: Page, from: string): Promise<void> {
+/** Asks for a download from the main page of the import view (after a result or a preview, from a fresh one). */
+async function askDownload(page: Page, from: string): Promise<void> {
   scene = from;
   const fresh = page.getByRole("button", { name: /^(Import another file|Start over)$/ });
   if (await fresh.count()) await fresh.click();
   await page.getByRole("button", { name: "Download new transactions" }).click();
+}
+
+/** Downloads, up to the preview. */
+async function download(page: Page, from: string): Promise<void> {
+  await askDownload(page, from);
   await page.locator(".import .file-name", { hasText: "SimpleFIN Bridge" }).waitFor();
   await page.locator(".preview-account").first().waitFor();
 }
@@ -176,6 +184,54 @@ try {
     "Number Bank – Savings USD 50000",
   ]);
 
+  // Another bank's account whose entry "2" equals a booked one of Number Bank's by chance: only that
+  // entry is taken as booked there; its other entries, and the account, are new.
+  const fee = "Fee Bank – Checking";
+  const feeRows = () => previewCard(page, fee).locator(".badge").evaluateAll((badges) => badges.map((b) => `${b.textContent} ${b.getAttribute("title") ?? ""}`.trim()));
+  for (const again of [1, 2]) {
+    await download(page, "number-checking+fee");
+    assert.equal(await targetOf(page, fee), again === 1 ? "Create new account" : fee);
+    const booked = "Duplicate Same bank transaction id, booked in Number Bank – Checking";
+    assert.deepEqual(await feeRows(), [again === 1 ? "New" : "Duplicate Same import fingerprint", booked], `download ${again}`);
+    if (again === 1) {
+      await shot(page, "fee-bank", ".preview-account");
+      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 3 skipped; 1 account created.");
+    }
+  }
+  assert.ok((await accountsHeld()).includes(`${fee} USD -500`));
+
+  // After a failed probe, the older form names each bank by its organisation: both banks' account "1" found again.
+  for (const again of [1, 2]) {
+    probeFails = true;
+    await download(page, "alpha+beta");
+    assert.equal(accountsAsked.at(-1)!.searchParams.get("version"), null);
+    for (const heading of ["Alpha Bank – Checking", "Beta Bank – Checking"]) assert.equal(await targetOf(page, heading), heading, `download ${again}`);
+    assert.equal(await footer(page).innerText(), "0 items will be imported · 3 likely duplicates skipped", `download ${again}`);
+  }
+
+  // Two logins at Alpha Bank, each with an account "1": an account of its own for each, told apart
+  // by its connection; in the older form, which cannot tell them apart, refused in words.
+  const logins = ["Alpha Bank – Checking …1 (conn-alpha)", "Alpha Bank – Checking …1 (conn-alpha-second)"];
+  for (const again of [1, 2]) {
+    await download(page, "alpha+alpha-second");
+    assert.deepEqual([await targetOf(page, logins[0]), await targetOf(page, logins[1])], ["Alpha Bank – Checking", again === 1 ? "Create new account" : logins[1]]);
+    if (again === 1) {
+      await shot(page, "two-logins", ".preview-account");
+      assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 2 skipped; 1 account created.");
+    } else {
+      assert.equal(await footer(page).innerText(), "0 items will be imported · 3 likely duplicates skipped");
+    }
+  }
+  const refusedLogins =
+    "SimpleFIN listed two accounts of Alpha Bank under one id (1), as it does for two logins at one bank when its answer comes in the older form: this download cannot tell them apart, so nothing of it was taken. Download again.";
+  for (const again of [1, 2]) {
+    probeFails = true;
+    await askDownload(page, "alpha+alpha-second");
+    await until(() => page.locator(".import .card.error"), refusedLogins);
+    if (again === 1) await shot(page, "two-logins-refused", ".import .card.error");
+  }
+  assert.deepEqual((await accountsHeld()).filter((line) => line.startsWith("Alpha Bank")), ["Alpha Bank – Checking USD 9000", `${logins[1]} USD -4000`]);
+
   // Yen: refused in words in a dollar account, a yen account of its own proposed and checked in yen.
   await createAccount(books, { name: "Bank X – Savings", type: "savings" });
   await reopen(page);
@@ -188,7 +244,8 @@ try {
   await until(() => previewCard(page, savings).locator(".warn-text"), refusal);
   await shot(page, "yen-refused", ".preview-account");
   await importButton(page).click();
-  await page.locator(".import .card.error", { hasText: refusal }).waitFor();
+  // Refused as it stands: a download reads no file.
+  await until(() => page.locator(".import .card.error"), refusal);
   await retargetRead(page, savings, "Create new account");
   assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 0 skipped; 1 account created.");
   await eventually(checks, ["✓ Balance on DATE matches the bank (¥150,000)."]);

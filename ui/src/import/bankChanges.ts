@@ -8,9 +8,9 @@
 // What changed is told from the bank's figures as the entry was imported, which the books keep
 // with it, never from what a person made of the entry since: a correction in the register is no
 // change of the bank's. An entry booked without them (before they were kept) is compared as booked.
-// Where a person changed the entry and the bank then changed it too, the row names what is booked
-// and what the bank says now, and starts unticked: taking the bank's figures over the person's is
-// a choice. Booked already as the bank now says, it has nothing to take.
+// Where a person changed the entry and the bank then changed it too, the row names what the person
+// changed and what the bank says now, and starts unticked: taking the bank's figures over the
+// person's is a choice. Booked already as the bank now says, it has nothing to take.
 
 import type { Db } from "../core/db";
 import { formatAmount, roundHalfUp } from "../core/money";
@@ -64,7 +64,7 @@ function differing(figures: Figures, other: Figures, currency: string): string {
 }
 
 export function bankChangeNote({ before, bank, booked }: BankChange, currency: string): string {
-  if (booked) return `booked ${differing(booked, bank, currency)} by hand; the bank now says ${differing(bank, booked, currency)}`;
+  if (booked) return `booked ${differing(booked, before, currency)} by hand; the bank now says ${differing(bank, booked, currency)}`;
   const parts = [];
   if (before.date !== bank.date) parts.push(`${before.date} → ${bank.date}`);
   if (before.amount !== bank.amount) parts.push(`${formatAmount(before.amount, currency)} → ${formatAmount(bank.amount, currency)}`);

@@ -15,7 +15,7 @@ import { heldBankConnections } from "./bankConnections";
 import type { ImportPreview } from "./importPreview";
 import { pushTo } from "./listMap";
 import { downloadIdPrefix } from "./bankIds";
-import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
+import { type BankConnection, fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
 
 /** Whether the identifier an account of the books holds names the file account's bank account. */
 export type SameBankAccount = (held: string, source: ParsedAccount) => boolean;
@@ -36,9 +36,13 @@ export async function bankAccountRule(db: Db, parsed: ParsedImport, held: readon
   if (parsed.format !== "bank-sync") return (id, source) => id === source.externalId;
   const connections = await heldBankConnections(db);
   const downloaded = new Set(parsed.accounts.flatMap((a) => (a.connection ? [a.connection.key] : [])));
+  // The keys each bank's account id comes under: another bank's account of that id tells nothing.
+  const idOfBank = (accountId: string, { bank }: BankConnection) => `${nocase(bank)}|${accountId}`;
   const keysOfId = new Map<string, Set<string>>();
   for (const { bankAccountId, connection } of parsed.accounts) {
-    if (bankAccountId !== undefined && connection) keysOfId.set(bankAccountId, (keysOfId.get(bankAccountId) ?? new Set()).add(connection.key));
+    if (bankAccountId === undefined || !connection) continue;
+    const id = idOfBank(bankAccountId, connection);
+    keysOfId.set(id, (keysOfId.get(id) ?? new Set()).add(connection.key));
   }
   // Two keys that one account of the books receives ids under are one connection seen in both forms.
   const receives = new Map<number, string[]>();
@@ -54,7 +58,7 @@ export async function bankAccountRule(db: Db, parsed: ParsedImport, held: readon
     const other = key === undefined ? undefined : connections.get(key);
     if (key === undefined || key === connection.key || !other) return false;
     const otherForm = other.byOrganisation !== connection.byOrganisation && nocase(other.bank) === nocase(connection.bank);
-    const apartInDownload = downloaded.has(key) || (keysOfId.get(bankAccountId)?.size ?? 0) > 1;
+    const apartInDownload = downloaded.has(key) || (keysOfId.get(idOfBank(bankAccountId, connection))?.size ?? 0) > 1;
     const apartInBooks = heldUnder(connection.key) && !oneConnection(key, connection.key);
     return otherForm && !apartInDownload && !apartInBooks;
   };

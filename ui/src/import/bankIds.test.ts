@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { createAccount } from "../core/accounts";
+import { addDays } from "../core/dates";
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
 import { saveTransaction } from "../core/transactions";
 import { driverFactories } from "../platform/testSupport";
 import { commitImportPreview } from "./commitImport";
+import { largeImport } from "./existingEntries";
 import { previewImport } from "./importPreview";
 import { type ImportFormat, newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
@@ -50,22 +52,32 @@ describe.each(driverFactories)("bank ids in the duplicate preview on the $name r
   const hardware = (fitid: string) => ({ date: "2025-03-04", amount: -3550, payee: "HARDWARE STORE", fitid });
   const payroll = (fitid: string) => ({ date: "2025-03-05", amount: 100000, payee: "PAYROLL", fitid });
   const newIds = [bakery("B1"), hardware("B2"), payroll("B3")];
-  it.each([
-    ["the same statement with new ids", newIds, ["B1 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B3 duplicate: Same date, amount and payee"]],
-    ["the same statement with new ids, in another order", [...newIds].reverse(), ["B3 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B1 duplicate: Same date, amount and payee"]],
-    ["the booked entry's own id beside a twin", [bakery("B1"), bakery("A1")], ["B1 new", "A1 duplicate: Same import fingerprint"]],
-    ["the booked entry's own id after its twin", [bakery("A1"), bakery("B1")], ["A1 duplicate: Same import fingerprint", "B1 new"]],
-    ["a statement listing the twin alone", [bakery("B1")], ["B1 duplicate: Same date, amount and payee"]],
-  ])("takes %s for what the books hold", async (_, listed, expected) => {
-    const db = await openDb(await open());
-    await commit(db, statementOf("ofx", [bakery("A1"), hardware("A2"), payroll("A3")]), []);
-    const [checking] = (await db.query<{ id: number }>("SELECT id FROM accounts")).map((a) => a.id);
-    const again = statementOf("ofx", listed);
-    expect(await shown(db, again, [checking])).toEqual(expected);
-    await commit(db, again, [checking]);
-    const twins = expected.filter((line) => line.endsWith(" new")).length;
-    expect(await db.get("SELECT COUNT(*) AS n, SUM(amount) AS total FROM transactions")).toEqual({ n: 3 + twins, total: 94450 - 2000 * twins });
-  });
+  // Each also after a long history brought in from a file, up to the day before the statement, where
+  // telling the twins apart matters: an account as large as that reads only what it must.
+  const long = [0, largeImport];
+  const statements: [string, number[], ParsedTxn[], string[]][] = [
+    ["the same statement with new ids", long, newIds, ["B1 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B3 duplicate: Same date, amount and payee"]],
+    ["the same statement with new ids, in another order", [0], [...newIds].reverse(), ["B3 duplicate: Same date, amount and payee", "B2 duplicate: Same date, amount and payee", "B1 duplicate: Same date, amount and payee"]],
+    ["the booked entry's own id beside a twin", long, [bakery("B1"), bakery("A1")], ["B1 new", "A1 duplicate: Same import fingerprint"]],
+    ["the booked entry's own id after its twin", long, [bakery("A1"), bakery("B1")], ["A1 duplicate: Same import fingerprint", "B1 new"]],
+    ["a statement listing the twin alone", [0], [bakery("B1")], ["B1 duplicate: Same date, amount and payee"]],
+  ];
+  it.each(statements.flatMap(([name, histories, listed, expected]) => histories.map((older) => [name, older, listed, expected] as const)))(
+    "takes %s for what the books hold, after %i older entries",
+    async (_, older, listed, expected) => {
+      const db = await openDb(await open());
+      await commit(db, statementOf("ofx", [bakery("A1"), hardware("A2"), payroll("A3")]), []);
+      const [checking] = (await db.query<{ id: number }>("SELECT id FROM accounts")).map((a) => a.id);
+      const history = Array.from({ length: older }, (_, i) => ({ date: addDays("2025-03-02", -Math.floor(i / 4)), amount: -100 - (i % 997), payee: `Shop ${i % 89}` }));
+      if (older > 0) await commit(db, { ...newParsedImport("qif"), accounts: [{ ...newParsedAccount({ name: "Bank – Checking" }), txns: history }] }, [checking]);
+      const again = statementOf("ofx", listed);
+      expect(await shown(db, again, [checking])).toEqual(expected);
+      await commit(db, again, [checking]);
+      const twins = expected.filter((line) => line.endsWith(" new")).length;
+      const statementDays = "SELECT COUNT(*) AS n, SUM(amount) AS total FROM transactions WHERE date >= '2025-03-03'";
+      expect(await db.get(statementDays)).toEqual({ n: 3 + twins, total: 94450 - 2000 * twins });
+    },
+  );
 
   it("never offers as new an entry booked in the account where the bank account's entries went, whatever the target", async () => {
     const db = await openDb(await open());

@@ -1,8 +1,9 @@
 // Entries of a bank account that the books already hold in another account than the preview's
 // target: the account its entries went to before (one chosen by hand, say, while this download
-// proposes a new one). Such an entry is never new. An account is where they went when it receives
-// the bank account (its external id), or holds one of its entries with the same bank id, date and
-// amount: an id alone may come again in an unrelated account, as banks number each account apart.
+// proposes a new one). Such an entry is never new. In an account that receives the bank account
+// (its external id) its bank id alone finds it; elsewhere only an entry with the same bank id, date
+// and amount is it: banks number each account apart, so another bank account's ids come again
+// there, and one of them equal by chance tells nothing of the others.
 
 import type { AccountRow } from "../core/accounts";
 import { listExternalIds } from "../core/accountExternalIds";
@@ -32,11 +33,15 @@ export async function bookedElsewhere(db: Db, accounts: readonly AccountRow[], s
   );
   const others = new Map(accounts.filter((a) => a.id !== targetId).map((a) => [a.id, a]));
   const receivers = source.externalId ? (await listExternalIds(db)).filter((row) => row.external_id === source.externalId) : [];
-  const wentTo = new Set(receivers.map((row) => row.account_id).filter((id) => others.has(id)));
-  for (const row of rows) {
+  const wentTo = new Set(receivers.map((row) => row.account_id));
+  const isEntry = (row: BookedId, account: AccountRow) => {
     const entry = entries.get(row.fitid)!;
+    return wentTo.has(account.id) || (entry.date === row.date && rescaleMinor(entry.amount, source.currency ?? "USD", account.currency) === row.amount);
+  };
+  const booked = new Map<string, string>();
+  for (const row of rows) {
     const account = others.get(row.account_id);
-    if (account && entry.date === row.date && rescaleMinor(entry.amount, source.currency ?? "USD", account.currency) === row.amount) wentTo.add(account.id);
+    if (account && isEntry(row, account)) booked.set(row.fitid, account.name);
   }
-  return new Map(rows.filter((row) => wentTo.has(row.account_id)).map((row) => [row.fitid, others.get(row.account_id)!.name]));
+  return booked;
 }

@@ -1,9 +1,10 @@
 // What a target account already holds, indexed for the duplicate preview: its bank transactions by
 // amount, bank id and fingerprint (all of them, or in large mode only those the file's fingerprints
-// and bank ids can meet), and its investment entries.
+// and bank ids can meet, and those booked on the days of its entries with bank ids the books lack),
+// and its investment entries.
 
 import type { Db } from "../core/db";
-import type { BookedEntry } from "./bankChanges";
+import type { BookedEntry, Figures } from "./bankChanges";
 import type { SqlParam } from "../core/dbDriver";
 import { pushTo } from "./listMap";
 import type { ParsedTxn } from "./parsedImport";
@@ -31,7 +32,10 @@ export interface ExistingInv {
   symbol: string | null;
 }
 
-/** Entries or existing transactions from which an account's preview compares by fingerprint and bank id only. */
+/**
+ * Entries or existing transactions from which an account's preview reads only what its entries can
+ * meet, and compares by date, amount and payee only entries whose bank ids the books lack.
+ */
 export const largeImport = 20_000;
 
 /** Values per look-up. */
@@ -43,12 +47,12 @@ export async function existingTxnCount(db: Db, accountId: number): Promise<numbe
   return (await db.get<{ c: number }>("SELECT COUNT(*) AS c FROM transactions WHERE account_id = ? AND inv_id IS NULL", [accountId]))?.c ?? 0;
 }
 
+const accountTxns =
+  "SELECT t.id, t.date, t.amount, t.fitid, t.import_fp, p.name AS payee, t.bank_date, t.bank_amount FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.inv_id IS NULL";
+
 /** Every bank transaction of the account; for a repeated bank id or fingerprint the last one read wins. */
 export async function readAllTxns(db: Db, accountId: number): Promise<ExistingTxns> {
-  const rows = await db.query<ExistingTxn>(
-    "SELECT t.id, t.date, t.amount, t.fitid, t.import_fp, p.name AS payee, t.bank_date, t.bank_amount FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.inv_id IS NULL",
-    [accountId],
-  );
+  const rows = await db.query<ExistingTxn>(accountTxns, [accountId]);
   const existing = emptyExisting();
   for (const row of rows) {
     pushTo(existing.byAmount, row.amount, row);
@@ -56,6 +60,22 @@ export async function readAllTxns(db: Db, accountId: number): Promise<ExistingTx
     if (row.import_fp !== null) existing.byFp.set(row.import_fp, row);
   }
   return existing;
+}
+
+/**
+ * Large mode: the transactions booked with one of the dates and amounts (in the account's digits),
+ * for the comparison by date, amount and payee. One look-up through the account and date index,
+ * whatever the account's size; the amounts are checked there, so only candidates are read.
+ */
+export async function readSameDayTxns(db: Db, accountId: number, figures: readonly Figures[], into: ExistingTxns): Promise<void> {
+  if (figures.length === 0) return;
+  const days = [...new Set(figures.map((f) => f.date))];
+  const dayAmounts = figures.map(({ date, amount }) => `${date}|${amount}`);
+  const rows = await db.query<ExistingTxn>(
+    `${accountTxns} AND t.date IN (SELECT value FROM json_each(?)) AND t.date || '|' || t.amount IN (SELECT value FROM json_each(?))`,
+    [accountId, JSON.stringify(days), JSON.stringify(dayAmounts)],
+  );
+  for (const row of rows) pushTo(into.byAmount, row.amount, row);
 }
 
 const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(",");

@@ -41,6 +41,7 @@ import {
   readBankIdMatches,
   readExistingInv,
   readFingerprintMatches,
+  readSameDayTxns,
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
@@ -180,6 +181,9 @@ class Previewing {
       // A bank id decides only for an entry that its fingerprint did not find.
       const unmatched = working.filter((w) => w.item.fitid && !fingerprintMatch(existing, w.item, rescale(w.item.amount)));
       await readBankIdMatches(this.db, stored.id, unmatched.map((w) => w.item.fitid!), existing);
+      // An id the books lack may be a booked entry's new id: compared by date, amount and payee.
+      const unbooked = unmatched.filter((w) => !existing.byFitid.has(w.item.fitid!));
+      await readSameDayTxns(this.db, stored.id, unbooked.map(({ item }) => ({ date: item.date, amount: rescale(item.amount) })), existing);
     }
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
@@ -280,7 +284,7 @@ class Previewing {
       const booked = elsewhere.get(item.fitid);
       if (booked !== undefined) return void Object.assign(q, { status: "duplicate", include: false, note: `Same bank transaction id, booked in ${booked}` });
     }
-    if (large) return;
+    if (large && !item.fitid) return;
     const candidates = (existing.byAmount.get(amount) ?? []).filter((t) => !target.used.has(t.id));
     const another = (t: ExistingTxn) => anotherBankEntry(t.fitid, item.fitid);
     const key = payeeKey(item.payee);
@@ -288,6 +292,7 @@ class Previewing {
       (t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key) && !(another(t) && listed.has(t.fitid!)),
     );
     if (same) return mark("duplicate", "Same date, amount and payee", same.id);
+    if (large) return;
     const near = candidates.find((t) => !another(t) && Math.abs(daysBetween(t.date, item.date)) <= nearDays);
     if (near) mark("possible", `Looks like ${near.date} ${near.payee ?? ""}`.trim(), near.id);
   }

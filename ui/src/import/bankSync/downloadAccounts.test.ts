@@ -127,6 +127,69 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     }
   });
 
+  // One entry of another bank account may equal a booked one by chance (the same id, day and amount):
+  // only that entry is taken as booked there, never the others whose ids alone are booked there.
+  const numberBank = bankOf("conn-n", "Number Bank", [["acc-1111", "Checking", [posted("1", "2024-03-01", "-10.00", "Fee"), posted("2", "2024-03-02", "100.00", "Deposit")]]]);
+  const oneEqual = (id: string, first: SimplefinTransaction) => [id, "Checking", [first, posted("2", "2024-03-02", "100.00", "Deposit")]] as [string, string, SimplefinTransaction[]];
+  it.each([
+    ["another bank's account", bankOf("conn-fee", "Fee Bank", [oneEqual("f-1", posted("1", "2024-03-01", "-5.00", "Monthly fee"))]), "Fee Bank – Checking"],
+    ["a third account of the same bank", bankOf("conn-n", "Number Bank", [oneEqual("acc-3333", posted("1", "2024-03-05", "300.00", "Deposit"))]), "Number Bank – Checking …3333"],
+  ])("keep the other entries of %s new beside one equal to a booked entry", async (_, other, name) => {
+    const db = await books(open);
+    await importInto(db, download(numberBank));
+    const read = await readPreview(db, download(joined(numberBank, other)));
+    const [, account] = read.value.accounts;
+    expect([account.name, account.targetId]).toEqual([name, undefined]);
+    expect(account.txns.map((t) => `${t.status} ${t.note ?? ""}`.trim())).toEqual(["new", "duplicate Same bank transaction id, booked in Number Bank – Checking"]);
+    expect(await commitReadPreview(db, read)).toMatchObject({ accountsCreated: 1, transactions: 1 });
+  });
+
+  // Two logins at one bank, each with an account "1": the newer form names each login's connection,
+  // the older form (after a failed version probe) only the bank's organisation.
+  const alphaLogins = (older: boolean): SimplefinAccountSet => {
+    const logins = [bankOf("conn-a1", "Alpha Bank", [["1", "Checking", [posted("t1", "2024-03-01", "100.00", "Deposit")]]]), bankOf("conn-a2", "Alpha Bank", [["1", "Checking", [posted("t1", "2024-03-01", "-40.00", "Fee")]]])];
+    const set = joined(...logins);
+    return older ? { accounts: (set.accounts as SimplefinAccount[]).map((a) => ({ ...a, conn_id: undefined, org: { domain: "alpha.example", name: "Alpha Bank" } })) } : set;
+  };
+  it("never go into one account for two logins at one bank: an account of its own for each in the newer form, again next time", async () => {
+    const db = await books(open);
+    const held = [
+      { name: "Alpha Bank – Checking …1 (conn-a1)", entries: 1, balance: 10000 },
+      { name: "Alpha Bank – Checking …1 (conn-a2)", entries: 1, balance: -4000 },
+    ];
+    expect(await importInto(db, download(alphaLogins(false)))).toMatchObject({ accountsCreated: 2, transactions: 2 });
+    expect(await accountsHeld(db)).toEqual(held);
+    expect(await importInto(db, download(alphaLogins(false)))).toMatchObject({ accountsCreated: 0, transactions: 0, skipped: 2 });
+    expect(await accountsHeld(db)).toEqual(held);
+  });
+
+  it("never go into one account for two logins at one bank: refused in the older form, which cannot tell them apart", async () => {
+    const db = await books(open);
+    await importInto(db, download(alphaLogins(false)));
+    const before = await fileContent(db);
+    const attempt = async () => importInto(db, download(alphaLogins(true)));
+    await expect(attempt()).rejects.toThrow(
+      "SimpleFIN listed two accounts of Alpha Bank under one id (1), as it does for two logins at one bank when its answer comes in the older form: this download cannot tell them apart, so nothing of it was taken. Download again.",
+    );
+    expect(await fileContent(db)).toEqual(before);
+  });
+
+  it("find two banks that both number their account 1 again in the older form, each by its bank", async () => {
+    const db = await books(open);
+    const { accountIds } = await importInto(db, download(joined(alpha, beta)));
+    const olderForm = (set: SimplefinAccountSet, domain: string, name: string) =>
+      (set.accounts as SimplefinAccount[]).map((a) => ({ ...a, conn_id: undefined, org: { domain, name } }));
+    const older = download({ accounts: [...olderForm(alpha, "alpha.example", "Alpha Bank"), ...olderForm(beta, "beta.example", "Beta Bank")] });
+    for (const again of [1, 2]) {
+      const read = await readPreview(db, older);
+      expect(read.value.accounts.map((a) => [a.targetId, a.txns.map((t) => t.status).join()]), `download ${again}`).toEqual([
+        [accountIds[0], "duplicate,duplicate"],
+        [accountIds[1], "duplicate"],
+      ]);
+      expect(await commitReadPreview(db, read)).toMatchObject({ accountsCreated: 0, transactions: 0 });
+    }
+  });
+
   it("take a bank account under another account id for another, its entries the books hold shown where they are", async () => {
     const db = await books(open);
     const { accountIds } = await importInto(db, download(everyday({}, booked)));
@@ -169,13 +232,17 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     expect(await shown("-17.00")).toEqual([["duplicate", false, "Same bank transaction id"]]);
   });
 
-  it("name what a person booked when the bank then changes another figure of the entry", async () => {
+  // Imported on 2024-03-01 at -12.34; the person changed one figure, then the bank another.
+  it.each([
+    ["its amount", "2024-03-01", -1500, ["2024-03-02", "-12.34"], "booked -15.00 by hand; the bank now says 2024-03-02, -12.34"],
+    ["its date", "2024-03-02", -1234, ["2024-03-01", "-13.50"], "booked 2024-03-02 by hand; the bank now says 2024-03-01, -13.50"],
+  ])("name what a person changed, %s, when the bank then changes another figure of the entry", async (_, date, amount, [bankDate, bankAmount], note) => {
     const db = await books(open);
     const coffee = (date: string, amount: string) => download(everyday({}, [posted("c-1", date, amount, "Coffee House")]));
     const { accountIds } = await importInto(db, coffee("2024-03-01", "-12.34"));
     const [{ id }] = await db.query<{ id: number }>("SELECT id FROM transactions");
-    await saveTransaction(db, { id, accountId: accountIds[0], date: "2024-03-01", payee: "Coffee House", memo: "with tip", splits: [{ amount: -1500 }] });
-    const [item] = (await readPreview(db, coffee("2024-03-02", "-12.34"))).value.accounts[0].txns;
-    expect([item.status, item.include, item.note]).toEqual(["changed", false, "booked 2024-03-01, -15.00 by hand; the bank now says 2024-03-02, -12.34"]);
+    await saveTransaction(db, { id, accountId: accountIds[0], date, payee: "Coffee House", memo: "with tip", splits: [{ amount }] });
+    const [item] = (await readPreview(db, coffee(bankDate, bankAmount))).value.accounts[0].txns;
+    expect([item.status, item.include, item.note]).toEqual(["changed", false, note]);
   });
 });

@@ -16,7 +16,7 @@ import { readPlainDecimal } from "../../core/plainDecimal";
 import { downloadIdPrefix } from "../bankIds";
 import { balanceName, doubtfulAmountWarning, entryName } from "../importAmount";
 import { newParsedImport, type ParsedAccount, type ParsedImport, type ParsedTxn } from "../parsedImport";
-import { namedApart } from "./twinAccounts";
+import { ensureTellableApart, namedApart } from "./twinAccounts";
 import { errorMessage } from "../../core/errorMessage";
 import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
@@ -182,6 +182,7 @@ export function simplefinToParsedImport(set: SimplefinAccountSet, held: Readonly
     const account = bankAccount(record<SimplefinAccount>(item), connections, held, parsed.warnings, leftOut);
     if (account) parsed.accounts.push(account);
   }
+  ensureTellableApart(parsed.accounts);
   parsed.accounts = namedApart(parsed.accounts);
   return leftOut.length > 0 ? { ...parsed, leftOut } : parsed;
 }

@@ -1,8 +1,13 @@
 // Accounts of one download that share a name (two "Checking" accounts at one bank) would go into one
 // account of the books: each gets the end of its account id after its name, as OFX files name
-// their accounts by the last four characters of the number, or the whole id where those agree too.
+// their accounts by the last four characters of the number, or the whole id where those agree too,
+// and its connection where the whole ids agree as well (two logins at one bank, each with an
+// account "1"). Accounts that share their identifier too (those logins in the older form of answer,
+// which names the bank and not the login) cannot be told apart at all: such a download is refused,
+// never taken into one account.
 
 import { nocase } from "../../core/nocase";
+import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
 import type { ParsedAccount } from "../parsedImport";
 
@@ -24,10 +29,33 @@ function withId(account: ParsedAccount, length?: number): ParsedAccount {
   return { ...account, name: `${account.name} …${length === undefined ? id : id.slice(-length)}` };
 }
 
-/** The accounts, those that share a name told apart by their account ids. */
+/** The account named by its name, its whole account id and its connection. */
+const withConnection = (account: ParsedAccount): ParsedAccount => {
+  const named = withId(account);
+  return { ...named, name: `${named.name} (${cleanServiceText(account.connection?.key)})` };
+};
+
+/** The accounts, those that share a name told apart by their account ids, then by their connections. */
 export function namedApart(accounts: readonly ParsedAccount[]): ParsedAccount[] {
   const twins = sharedNames(accounts);
   const short = accounts.map((a) => (sharesName(twins, a) ? withId(a, shownCharacters) : a));
   const stillTwins = sharedNames(short);
-  return short.map((a, i) => (a !== accounts[i] && sharesName(stillTwins, a) ? withId(accounts[i]) : a));
+  const whole = short.map((a, i) => (a !== accounts[i] && sharesName(stillTwins, a) ? withId(accounts[i]) : a));
+  const lastTwins = sharedNames(whole);
+  return whole.map((a, i) => (a !== short[i] && sharesName(lastTwins, a) ? withConnection(accounts[i]) : a));
+}
+
+/** Refuses the download when two of its accounts have one identifier. */
+export function ensureTellableApart(accounts: readonly ParsedAccount[]): void {
+  const seen = new Set<string>();
+  for (const { externalId, bankAccountId, connection } of accounts) {
+    if (externalId === undefined) continue;
+    if (seen.has(externalId)) {
+      const bank = connection?.bank || "one bank";
+      throw new BankSyncError(
+        `SimpleFIN listed two accounts of ${bank} under one id (${cleanServiceText(bankAccountId)}), as it does for two logins at one bank when its answer comes in the older form: this download cannot tell them apart, so nothing of it was taken. Download again.`,
+      );
+    }
+    seen.add(externalId);
+  }
 }

@@ -48,11 +48,11 @@ export function ImportView() {
           <>
             <QuickenCard flow={flow} />
             <ImportChoices flow={flow} />
-            <BankSyncCard onParsed={(parsed) => void flow.readWith(bankSyncSource, async () => parsed)} onError={flow.setError} />
+            <BankSyncCard onParsed={(parsed) => void flow.readWith(bankSyncSource, async () => parsed, true)} onError={flow.setError} />
           </>
         )}
         {file?.format === "qif" && file.text && <DateOrderCard order={flow.dateOrder} better={flow.betterOrder} onOrder={flow.setDateOrder} />}
-        {error && <div class="card error">{file ? `Could not read file: ${error}` : error}</div>}
+        {error && <div class="card error">{file && !file.download ? `Could not read file: ${error}` : error}</div>}
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.preview && flow.notice && <div class="card warn">{flow.notice}</div>}

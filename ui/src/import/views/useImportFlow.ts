@@ -34,6 +34,8 @@ export interface ChosenFile {
   text: string;
   /** Absent for files read by a reader of their own. */
   format?: FileFormat;
+  /** A bank download: no file was read. */
+  download?: boolean;
 }
 
 export interface CsvStepState {
@@ -141,12 +143,12 @@ export function useImportFlow() {
     }
   };
 
-  /** A file read by a reader of its own; a failure leaves no file chosen. */
-  const readWith = async (name: string, read: () => Promise<ParsedImport>) => {
+  /** A file read by a reader of its own, or a bank `download`; a failure leaves no file chosen. */
+  const readWith = async (name: string, read: () => Promise<ParsedImport>, download = false) => {
     patch({ ...cleared });
     try {
       const parsed = await read();
-      patch({ file: { name, text: "" } });
+      patch({ file: { name, text: "", download } });
       await showPreview(parsed);
     } catch (failure) {
       fail(failure);
