@@ -50,6 +50,7 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
+import { withPricesThatFit } from "./heldPriceFit";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import { OtherCurrencySides, withTransferAmount } from "./otherCurrencySides";
@@ -369,5 +370,11 @@ export async function previewImport(db: Db, parsed: ParsedImport, targetIds: rea
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, currencies, parsed.format === "bank-sync");
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
-  return { parsed, accounts, warnings: previewing.warnings, names: await namesToAdd(db, parsed) };
+  const holding = accounts.map((a) => ({
+    id: a.targetId,
+    currency: stored.find((s) => s.id === a.targetId)?.currency ?? a.source.currency ?? "USD",
+    entries: a.inv.filter((p) => p.include).map((p) => p.item),
+  }));
+  const fitting = await withPricesThatFit(db, parsed, holding);
+  return { parsed: fitting, accounts, warnings: previewing.warnings, names: await namesToAdd(db, fitting) };
 }

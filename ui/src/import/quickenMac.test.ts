@@ -274,6 +274,16 @@ describe("readQuickenMacBytes", () => {
     expectUnreadable(await readQuickenMacBytes(await spoiledStore(spoil)), text, entry);
   });
 
+  it("reads a split of a negative ratio as its size, with a warning", async () => {
+    const s = new QuickenMacStore();
+    const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+    const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+    s.txn(brokerage, { kind: "investment", entered: "2024-02-05", position, numerator: -3, denominator: 2 }, [{ amount: 0 }]);
+    const parsed = await readQuickenMacBytes(await s.bytes());
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty])).toEqual([["split", 1.5]]);
+    expect(parsed.warnings).toEqual(["Split of Acme Corp on 2024-02-05 has a negative ratio -1.5; read as 1.5"]);
+  });
+
   it("says so when the store holds no transactions at all", async () => {
     const parsed = await readQuickenMacBytes(await spoiledStore("DELETE FROM ZTRANSACTION; DELETE FROM ZCASHFLOWTRANSACTIONENTRY"));
     expect(parsed.accounts.map((a) => [a.name, a.txns.length + a.inv.length])).toEqual([["Brokerage", 0], ["Checking", 0]]);
