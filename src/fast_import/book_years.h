@@ -11,8 +11,8 @@
 
 // No one keeps their own books from before this year: an earlier date is written wrong.
 inline constexpr int kFirstBookYear = 1900;
-// Banks and finance programs date entries ahead (scheduled payments, statement ends), by years, not decades.
-inline constexpr int kBookYearsAhead = 5;
+// Files date entries ahead (scheduled payments, statement ends, planned books) by years; a century ahead is a slip.
+inline constexpr int kBookYearsAhead = 10;
 
 // The last year books can hold, counted from today's UTC year.
 int last_book_year();

@@ -6,8 +6,8 @@ import { localToday } from "../core/dates";
 
 /** No one keeps their own books from before this year: an earlier date is written wrong. */
 export const firstBookYear = 1900;
-/** Banks and finance programs date entries ahead (scheduled payments, statement ends), but by years, not decades. */
-export const bookYearsAhead = 5;
+/** Files date entries ahead (scheduled payments, statement ends, planned books) by years; a century ahead is a slip. */
+export const bookYearsAhead = 10;
 
 /** The last year books can hold, counted from today's. */
 export const lastBookYear = (today = localToday()) => Number(today.slice(0, 4)) + bookYearsAhead;
