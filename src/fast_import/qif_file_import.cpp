@@ -44,9 +44,9 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   ParsedQif parsed = parse_qif(std::move(*text), kMonthFirst);
   if (parsed.unsupported > 0) return std::unexpected(std::string(kInvestmentRecords));
   if (parsed.bad_dates > 0) return std::unexpected(month_first_refusal(parsed.bad_dates, parsed.better_date_order));
-  // A record whose amount could not be read stays unticked, as the staged road shows it; here
-  // nobody can tick it, so it is a record the import could not read.
-  const std::size_t unread = parsed.unread + std::ranges::count_if(parsed.rows, &StagedRow::unreadable_amount);
+  // A record whose amount could not be read, or dated outside the years books hold, stays unticked,
+  // as the staged road shows it; here nobody can tick it, so it is a record the import could not read.
+  const std::size_t unread = parsed.unread + std::ranges::count_if(parsed.rows, [](const StagedRow& row) { return !row.include; });
   double parse_ms = ms_since(start);
 
   auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);

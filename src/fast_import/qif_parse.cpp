@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
+#include "fast_import/book_years.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/qif_line_ends.h"
@@ -112,7 +113,8 @@ class RecordParser {
         order_(order),
         out_(out),
         rows_(rows),
-        room_(room) {}
+        room_(room),
+        last_year_(last_book_year()) {}
 
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
@@ -273,6 +275,10 @@ class RecordParser {
     if (row.split_count > 0) balance_split_lines(row, total && !trim(*total).empty(), out_.splits, payee, out_.warnings);
     // Written as 0 only when the user includes it.
     row.include = !row.unreadable_amount;
+    if (!in_book_years(row.date, last_year_)) {
+      row.include = false;
+      out_.warnings.add(WarningKind::other, [&] { return out_of_years_warning(row.date, payee, last_year_); });
+    }
     row.first_tag = static_cast<std::uint32_t>(first_tag);
     row.tag_count = static_cast<std::uint32_t>(out_.tags.size() - first_tag);
     row.payee = ref(payee);
@@ -289,6 +295,7 @@ class RecordParser {
   QifChunkResult& out_;
   StagedRow* rows_;  // the room for the piece's rows
   std::size_t room_;
+  int last_year_;  // the last year books can hold
   std::array<std::string_view, 128> values_{};
   std::bitset<128> present_;
   std::vector<PendingSplit> splits_;

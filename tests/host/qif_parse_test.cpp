@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fast_import/book_years.h"
 #include "fast_import/qif_long_line.h"
 #include "qif_gen.h"
 #include "staged_row_texts.h"
@@ -255,11 +256,26 @@ TEST(QifParse, ReadsNoDateBeforeTheYearOneHundredAndTrimsThePagesWhiteSpace) {
       "D\uFEFF1/1/0100\nT4\nPEnds in next line\u0085\nM\u00A0spaced\u3000\uFEFF\n^\n");
   EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Skipped record in bank: Bad date \"0001-01-01\"",
                                                        "Skipped record in bank: Bad date \"1/1/0001\"",
-                                                       "Skipped record in bank: Bad date \"0099/12/31\""}));
+                                                       "Skipped record in bank: Bad date \"0099/12/31\"",
+                                                       "Date of 0100-01-01 (Ends in next line\u0085) lies outside the "
+                                                       "years books hold (1900 to " +
+                                                           std::to_string(last_book_year()) + "): left unticked"}));
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(row(parsed, 0).date, "0100-01-01");
   EXPECT_EQ(row(parsed, 0).payee, "Ends in next line\u0085");
   EXPECT_EQ(row(parsed, 0).memo, "spaced");
+}
+
+// The page's preview leaves the same entries unticked in the same words (bookYears.test.ts).
+TEST(QifParse, LeavesDatesOutsideTheYearsBooksHoldUnticked) {
+  const int far = last_book_year() + 1;
+  auto parsed = parse(fmt::format("!Type:Bank\nD01/01/0100\nT-5\nPAcme\n^\nD01/01/{}\nT-5\nPShop\n^\nD01/01/1950\nT-5\nPOld\n^\n", far));
+  std::vector<bool> included;
+  for (const StagedRow& r : parsed.rows) included.push_back(r.include);
+  EXPECT_EQ(included, (std::vector<bool>{false, false, true}));
+  const std::string years = fmt::format(" lies outside the years books hold (1900 to {}): left unticked", far - 1);
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{"Date of 0100-01-01 (Acme)" + years,
+                                                       fmt::format("Date of {}-01-01 (Shop)", far) + years}));
 }
 
 // The staged road offers another date order as the page's preview does: when the chosen one fails

@@ -452,6 +452,20 @@ async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
       "td:nth-child(4)",
       ["COFFEE SHOP", "CHECK 1043"],
     ],
+    [
+      "budgeting-service.csv",
+      "Date,Description,Amount,Transaction Type\n01/05/2024,COFFEE SHOP,4.50,debit\n01/06/2024,PAYROLL,1200.00,credit\n",
+      ["date", "payee", "amount", "sign"],
+      "td.num",
+      ["-4.50", "1,200.00"],
+    ],
+    [
+      "paid-out-received.csv",
+      "Date,Description,Paid out,Balance,Received\n01/05/2024,COFFEE SHOP,4.50,995.50,\n01/06/2024,PAYROLL,,2195.50,1200.00\n",
+      ["date", "payee", "debit", "— ignore —", "credit"],
+      "td.num",
+      ["-4.50", "1,200.00"],
+    ],
   ];
   for (const [name, text, columns, cells, shown] of layouts) {
     await chooseFile(page, name, text);
@@ -460,6 +474,13 @@ async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
     await until(() => page.locator(`.import-preview tbody ${cells}`), shown);
     await page.getByRole("button", { name: "Start over" }).click();
   }
+
+  await chooseFile(page, "card.csv", "Date,Description,Amount\n01/05/2024,COFFEE SHOP,4.50\n01/06/2024,BOOKS,20.00\n");
+  await until(() => page.locator(".csv-step .row-flex .muted"), ["Every amount in this file is positive: if it lists money spent, flip the signs."]);
+  await shot(page, "chromium-csv-all-positive");
+  await page.getByLabel(/Flip signs/).check();
+  await until(() => page.locator(".csv-step .row-flex .muted"), []);
+  await page.getByRole("button", { name: "Start over" }).click();
 
   const spelled = Array.from({ length: 9 }, (_, i) => `0${i + 1} Jan 2024,SHOP ${i + 1},-4.50`).join("\n");
   await chooseFile(page, "spelled-dates.csv", `Date,Description,Amount\n${spelled}\n`);

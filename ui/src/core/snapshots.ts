@@ -13,7 +13,12 @@ import type { Db } from "./db";
 import type { Stmt } from "./dbDriver";
 import { firstTxnDateSql } from "./schema";
 
-const insertSnapshot = "INSERT OR REPLACE INTO balance_snapshots (account_id, asof, balance) VALUES (?,?,?)";
+// An account's rows as one statement of a JSON list of [asof, balance] pairs: a file dated a century
+// back needs a row for every month since, and a statement for each would hold the file for a minute.
+const insertSnapshots = [
+  "INSERT OR REPLACE INTO balance_snapshots (account_id, asof, balance)",
+  "SELECT ?1, json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?2)",
+].join(" ");
 
 // A row at ?1 for every account that has none there: the newest earlier row plus the transactions
 // after it. Rows dated later may exist (a build reaching into the future, a host import up to
@@ -42,7 +47,7 @@ async function snapshotHorizon(db: Db): Promise<string> {
   return newest > today ? newest : today;
 }
 
-/** The month-end rows of one account from its newest row (or the file's first month) up to asOf. */
+/** The month-end rows of one account from its newest row (or the file's first month) up to asOf, as one statement. */
 async function monthRows(db: Db, id: number, newest: { asof: string; balance: number } | undefined, first: string, asOf: string): Promise<Stmt[]> {
   const last = newest?.asof;
   let balance = newest?.balance ?? 0;
@@ -50,15 +55,15 @@ async function monthRows(db: Db, id: number, newest: { asof: string; balance: nu
     "SELECT substr(date, 1, 7) AS m, SUM(amount) AS s FROM transactions WHERE account_id = ? AND date > ? AND date <= ? GROUP BY m ORDER BY m",
     [id, last ?? "", asOf],
   );
-  const rows: Stmt[] = [];
+  const rows: [string, number][] = [];
   let next = 0;
   let month = last === undefined ? first.slice(0, 7) : last === monthEnd(last) ? nextMonth(last.slice(0, 7)) : last.slice(0, 7);
   for (; `${month}-01` <= asOf; month = nextMonth(month)) {
     while (next < sums.length && sums[next].m <= month) balance += sums[next++].s;
     const end = monthEnd(`${month}-01`);
-    rows.push({ sql: insertSnapshot, params: [id, end < asOf ? end : asOf, balance] });
+    rows.push([end < asOf ? end : asOf, balance]);
   }
-  return rows;
+  return rows.length === 0 ? [] : [{ sql: insertSnapshots, params: [id, JSON.stringify(rows)] }];
 }
 
 /**

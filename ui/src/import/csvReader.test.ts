@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { csvFields, csvToParsedImport, guessCsvMapping } from "./csvReader";
+import { csvFields, csvToParsedImport, everyAmountPositive, guessCsvMapping } from "./csvReader";
 import { fixtureText } from "./importFixtures";
 import { parseCsv } from "../core/parseCsv";
 
@@ -20,6 +20,7 @@ describe("guessCsvMapping", () => {
     ["Date,Description,Money In,Money Out", { date: 0, payee: 1, debit: 3, credit: 2, hasHeader: true }],
     ["Date,Details,Paid Out,Paid In", { date: 0, payee: 1, debit: 2, credit: 3, hasHeader: true }],
     ["Date,Payee,Inflows,Outflows", { date: 0, payee: 1, debit: 3, credit: 2, hasHeader: true }],
+    ["Date,Description,Paid out,Balance,Received", { date: 0, payee: 1, debit: 2, credit: 4, hasHeader: true }],
     ["01/02/2024,Shop,-5.00", { date: 0, hasHeader: false }],
     ["", { date: 0, hasHeader: false }],
   ])("maps %j", (header, mapping) => {
@@ -58,7 +59,7 @@ describe("guessCsvMapping", () => {
   });
 
   it("lists the mappable fields in picker order", () => {
-    expect(csvFields).toEqual(["date", "payee", "amount", "debit", "credit", "memo", "category", "num"]);
+    expect(csvFields).toEqual(["date", "payee", "amount", "debit", "credit", "sign", "memo", "category", "num"]);
   });
 });
 
@@ -114,6 +115,29 @@ describe("csvToParsedImport", () => {
       { date: "2024-03-05", amount: 500, payee: "Refund" },
     ]);
     expect(csvToParsedImport(cells, { ...guessed, date: -1, amount: 2 }).warnings).toHaveLength(2);
+  });
+
+  it.each([
+    ["a budgeting service's Transaction Type of debit or credit", "Date,Description,Amount,Transaction Type\n01/05/2024,Coffee,4.50,debit\n01/06/2024,Paycheck,1000.00,credit", { amount: 2, sign: 3 }],
+    ["a bank's signed amounts and DR or CR", "Date,Description,Amount,Dr/Cr\n01/05/2024,Coffee,-4.50,DR\n01/06/2024,Paycheck,1000.00,CR", { amount: 2, sign: 3 }],
+    ["a bank's Paid out and Received columns", "Date,Description,Paid out,Balance,Received\n01/05/2024,Coffee,4.50,95.50,\n01/06/2024,Paycheck,,1095.50,1000.00", { debit: 2, credit: 4 }],
+  ])("reads the way each amount goes from %s", (_, text, columns) => {
+    const cells = rows(text);
+    const mapping = guessCsvMapping(cells);
+    expect(mapping).toEqual({ date: 0, payee: 1, dateOrder: "MDY", hasHeader: true, ...columns });
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => [t.payee, t.amount])).toEqual([["Coffee", -450], ["Paycheck", 100000]]);
+    expect(parsed.warnings).toEqual([]);
+  });
+
+  it.each([
+    ["a card's amounts, all above 0", "Date,Description,Amount\n01/05/2024,Coffee,4.50\n01/06/2024,Books,20.00", true],
+    ["amounts of both signs", "Date,Description,Amount\n01/05/2024,Coffee,-4.50\n01/06/2024,Refund,20.00", false],
+    ["amounts a sign column turns", "Date,Description,Amount,Transaction Type\n01/05/2024,Coffee,4.50,debit\n01/06/2024,Paycheck,10.00,credit", false],
+    ["debit and credit columns", "Date,Description,Debit,Credit\n01/05/2024,Coffee,4.50,\n01/06/2024,Paycheck,,10.00", false],
+  ])("says whether every amount is positive for %s", (_, text, positive) => {
+    const cells = rows(text);
+    expect(everyAmountPositive(cells, guessCsvMapping(cells))).toBe(positive);
   });
 
   it("reads money in from an Inflow column beside an Outflow column", () => {

@@ -9,7 +9,7 @@ import { ImportWarnings } from "./importWarnings";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
-export const csvFields = ["date", "payee", "amount", "debit", "credit", "memo", "category", "num"] as const;
+export const csvFields = ["date", "payee", "amount", "debit", "credit", "sign", "memo", "category", "num"] as const;
 
 export type CsvField = (typeof csvFields)[number];
 
@@ -20,6 +20,8 @@ export interface CsvMapping {
   amount?: number;
   debit?: number;
   credit?: number;
+  /** A column of words that say which way each amount goes ("debit", "credit"), beside an amount column. */
+  sign?: number;
   memo?: number;
   category?: number;
   num?: number;
@@ -34,13 +36,24 @@ const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
   payee: (h) => payeeWords.some((w) => h.includes(w)) || payeeKindWords.some((w) => h.includes(w)),
   amount: (h) => h.startsWith("amount") || h.endsWith("amount"),
   debit: (h) => ["debit", "withdrawal", "out"].some((w) => h.includes(w)),
-  credit: (h) => h.includes("credit") || h.includes("deposit") || h.includes("inflow") || h.endsWith("in"),
+  credit: (h) => ["credit", "deposit", "inflow", "received"].some((w) => h.includes(w)) || h.endsWith("in"),
+  // Guessed by what its cells say, never by its header alone ("Type" columns hold many kinds of words).
+  sign: () => false,
   memo: (h) => h.includes("memo") || h.includes("note"),
   category: (h) => h.includes("categ"),
   num: (h) => h.includes("check") || h.includes("cheque") || h.includes("ref") || h.startsWith("num"),
 };
 
 const payeeWords = ["payee", "description", "merchant", "name"];
+
+/** The words of a sign column, each with the sign it gives an amount. */
+const signWords = new Map<string, number>([
+  ...["debit", "dr", "withdrawal"].map((w) => [w, -1] as const),
+  ...["credit", "cr", "deposit"].map((w) => [w, 1] as const),
+]);
+
+/** The sign a cell's word gives (-1 or 1); 0 when it is no such word. */
+const cellSign = (cell: string | undefined) => signWords.get((cell ?? "").trim().toLowerCase()) ?? 0;
 /** Headers that some banks give the payee and others the kind of entry ("DEBIT", "CHECK"). */
 const payeeKindWords = ["details", "narrative"];
 
@@ -80,6 +93,7 @@ const dateOrders: readonly DateOrder[] = ["MDY", "DMY", "YMD"];
 function cellReads(field: CsvField): (cell: string) => boolean {
   if (field === "date") return (cell) => dateOrders.some((order) => parseDate(cell, order) !== null);
   if (field === "amount" || field === "debit" || field === "credit") return (cell) => parseMoney(cell) !== null;
+  if (field === "sign") return (cell) => cellSign(cell) !== 0;
   return (cell) => cell.trim() !== "";
 }
 
@@ -112,8 +126,35 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
     delete mapping.debit;
     delete mapping.credit;
   }
+  if (mapping.amount !== undefined) {
+    const sign = signColumn(data, mapping);
+    if (sign >= 0) mapping.sign = sign;
+  }
   mapping.dateOrder = guessDateOrder(data.map((row) => row[mapping.date] ?? ""));
   return mapping;
+}
+
+/** The first column not mapped yet whose every non-blank cell is a debit or credit word; -1 when none is. */
+function signColumn(data: readonly (readonly string[])[], mapping: CsvMapping): number {
+  const mapped = new Set(csvFields.map((field) => mapping[field]));
+  const width = data.reduce((widest, row) => Math.max(widest, row.length), 0);
+  for (let column = 0; column < width; column++) {
+    const cells = data.map((row) => (row[column] ?? "").trim()).filter((cell) => cell !== "");
+    if (!mapped.has(column) && cells.length > 0 && cells.every((cell) => cellSign(cell) !== 0)) return column;
+  }
+  return -1;
+}
+
+export const allPositiveNote = "Every amount in this file is positive: if it lists money spent, flip the signs.";
+
+/** Whether every amount the mapping reads is above 0, as a card's or a bank's export without signs gives them; false when a sign column or debit and credit columns say which way each goes. */
+export function everyAmountPositive(rows: readonly (readonly string[])[], mapping: CsvMapping): boolean {
+  if (mapping.amount === undefined || mapping.sign !== undefined) return false;
+  const amounts = rows.slice(mapping.hasHeader ? 1 : 0).flatMap((row) => {
+    const amount = parseMoney(row[mapping.amount!] ?? "");
+    return amount === null ? [] : [amount];
+  });
+  return amounts.length > 0 && amounts.every((a) => a > 0);
 }
 
 /** A row's non-blank cells of the amount columns. */
@@ -177,7 +218,9 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
       if (text) txn[field] = text;
     }
     const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
-    const amount = rowAmount(cells, amounts);
+    const read = rowAmount(cells, amounts);
+    const sign = mapping.amount === undefined || mapping.sign === undefined ? 0 : cellSign(row[mapping.sign]);
+    const amount = sign < 0 ? 0 - Math.abs(read) : sign > 0 ? Math.abs(read) : read;
     txn.amount = mapping.invert ? 0 - amount : amount;
     if (amount === 0) zeroRows.push(i);
     account.txns.push(amounts.mark(txn));

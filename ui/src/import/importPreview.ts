@@ -51,6 +51,10 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
+import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
+import { withPricesThatFit } from "./heldPriceFit";
+import { entryName } from "./importAmount";
+import { ImportWarnings } from "./importWarnings";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import { OtherCurrencySides, withTransferAmount } from "./otherCurrencySides";
@@ -137,6 +141,8 @@ class Previewing {
   /** Plain transfers waiting for their other side, by key, oldest first; shared by all accounts. */
   private readonly pending = new Map<string, PreviewItem[]>();
   readonly warnings: string[] = [];
+  /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
+  readonly dateWarnings = new ImportWarnings(this.warnings);
   /** Transfer lines between accounts of two currencies, waiting for their other side. */
   private readonly otherCurrency = new OtherCurrencySides<PreviewItem>(this.warnings);
 
@@ -193,6 +199,7 @@ class Previewing {
         this.queueLegs(preview, key, name, rescale);
       }
       if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });
+      else if (this.outOfYears(item.date, () => entryName(item.date, item.payee))) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: outOfYearsNote }) });
       const { fitid } = preview.item;
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
       return preview;
@@ -216,6 +223,13 @@ class Previewing {
       this.targets.set(key, target);
     }
     return target;
+  }
+
+  /** Whether the date lies outside the years books hold; such an entry is named in a warning. */
+  private outOfYears(date: string, entry: () => string): boolean {
+    if (inBookYears(date)) return false;
+    this.dateWarnings.add("other", () => outOfYearsWarning(entry()));
+    return true;
   }
 
   /** The entry without its bank id when an earlier entry of the file with another date or amount holds it. */
@@ -352,7 +366,8 @@ class Previewing {
         (entry.fitid !== undefined && (fitidsBefore.has(entry.fitid) || target.invFitids.has(entry.fitid))) ||
         (byDay.get(`${entry.date}|${entry.action}`) ?? []).some(sameEntry);
       if (entry.fitid) target.invFitids.add(entry.fitid);
-      return { item, status: duplicate ? "duplicate" : "new", include: !duplicate && !entry.unreadableAmount };
+      const outOfYears = this.outOfYears(entry.date, () => entryName(entry.date, entry.security));
+      return { item, status: duplicate ? "duplicate" : "new", include: !duplicate && !entry.unreadableAmount && !outOfYears };
     });
   }
 }
@@ -374,5 +389,12 @@ export async function previewImport(db: Db, parsed: ParsedImport, targetIds: rea
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, currencies, parsed.format === "bank-sync");
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
-  return { parsed, accounts, warnings: previewing.warnings, names: await namesToAdd(db, parsed) };
+  previewing.dateWarnings.finish();
+  const holding = accounts.map((a) => ({
+    id: a.targetId,
+    currency: stored.find((s) => s.id === a.targetId)?.currency ?? a.source.currency ?? "USD",
+    entries: a.inv.filter((p) => p.include).map((p) => p.item),
+  }));
+  const fitting = await withPricesThatFit(db, parsed, holding);
+  return { parsed: fitting, accounts, warnings: previewing.warnings, names: await namesToAdd(db, fitting) };
 }

@@ -185,6 +185,11 @@ describe("ofxToParsedImport", () => {
     ["an income without a TOTAL is 0, and said", "INCOME", "<INCOMETYPE>DIV", { action: "div", amount: 0 }, ["Dividend ACME on 2024-01-05: no total, so its amount is 0.00"]],
     ["a return of capital without a TOTAL is 0, and said", "RETOFCAP", "", { action: "retcap", amount: 0 }, ["Return of capital ACME on 2024-01-05: no total, so its amount is 0.00"]],
     ["an income with a TOTAL", "INCOME", "<INCOMETYPE>DIV<TOTAL>12.5", { action: "div", amount: 1250 }, []],
+    ["an income with a negative TOTAL is read as its size, and said", "INCOME", "<INCOMETYPE>DIV<TOTAL>-7.50", { action: "div", amount: 750 }, ['Negative total "-7.50" on 2024-01-05 (ACME) read as 7.50']],
+    ["a return of capital with a negative TOTAL is read as its size, and said", "RETOFCAP", "<TOTAL>-3", { action: "retcap", amount: 300 }, ['Negative total "-3" on 2024-01-05 (ACME) read as 3.00']],
+    ["a reinvestment of negative units is read as their size, and said", "REINVEST", "<UNITS>-2<UNITPRICE>12.5<TOTAL>-25", { action: "reinv", qty: 2, amount: 2500 }, ['Negative shares "-2" on 2024-01-05 (ACME) read as 2']],
+    ["a fund bought with negative units is read as their size, and said", "BUYMF", "<UNITS>-861.01<UNITPRICE>1<TOTAL>-861.01", { action: "buy", qty: 861.01, amount: 86101 }, ['Negative shares "-861.01" on 2024-01-05 (ACME) read as 861.01']],
+    ["a split of a negative ratio is read as its size, and said", "SPLIT", "<NUMERATOR>-2<DENOMINATOR>1", { action: "split", qty: 2, amount: 0 }, ["Split of ACME on 2024-01-05 has a negative ratio -2; read as 2"]],
     ["a unit price no share can be worth is left out, and said", "BUYSTOCK", `<UNITS>1<UNITPRICE>1${"0".repeat(308)}<TOTAL>100`, { action: "buy", amount: 10000 },
       [`Unit price "1${"0".repeat(39)}\u2026" on 2024-01-05 (ACME) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`]],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {

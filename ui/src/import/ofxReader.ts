@@ -5,7 +5,7 @@
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
-import { parseNumber } from "../core/money";
+import { parseNumber, plainAmount } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
 import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
@@ -21,6 +21,7 @@ import {
 } from "./parsedImport";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
+import { tradeShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 const incomeCategories: Readonly<Record<string, string>> = {
@@ -179,14 +180,22 @@ class OfxReading {
     const entryText = () => entryName(traded, security.name);
     warnUnclosedCdata(node, entryText, this.warnings);
     const amounts = new EntryAmounts(entryText, this.warnings, currency);
+    const tag = node.tag;
     const total = ofxText(node, "TOTAL");
+    const signed = amounts.read(total);
+    // Income and a return of capital pay in: a file that signs their total means its size.
+    if (signed < 0 && (tag === "INCOME" || tag === "RETOFCAP")) {
+      this.warnings.add("amount", () => `Negative total "${quotedText(total!.trim())}" on ${entryText()} read as ${plainAmount(-signed, currency)}`);
+    }
     const entry: Omit<ParsedInv, "action"> = {
       date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(amounts.read(total)),
+      amount: Math.abs(signed),
     };
-    const units = parseNumber(ofxText(node, "UNITS"));
+    // Buys and reinvestments take shares in, as QIF trades do; a sale's units are negative by the standard.
+    const unitsText = ofxText(node, "UNITS");
+    const units = tag.startsWith("BUY") || tag === "REINVEST" ? tradeShares(unitsText, entryText, this.warnings) : parseNumber(unitsText);
     const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
@@ -204,7 +213,6 @@ class OfxReading {
 
     const push = (action: InvAction, extra: Partial<ParsedInv> = {}) =>
       result.inv.push(amounts.mark({ action, ...entry, amount: worth(action) ?? entry.amount, ...extra }));
-    const tag = node.tag;
     if (tag.startsWith("BUY")) push("buy", shares);
     else if (tag.startsWith("SELL")) push("sell", shares);
     else if (tag === "INCOME") push("div", { incomeCategory: incomeCategory(node) });

@@ -295,10 +295,16 @@ describe("qifToParsedImport: investment entries", () => {
     ]);
   });
 
-  it("reads split ratios, a ratio of 0 as 1 with a warning", () => {
-    const parsed = qif("!Type:Invst", "D1/2/24", "NStkSplit", "YACME", "Q20", "^", "D1/3/24", "NStkSplit", "YACME", "Q0", "^", "D1/4/24", "NStkSplit", "^");
-    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty, i.amount])).toEqual([["split", 2, 0], ["split", 1, 0], ["split", 1, 0]]);
-    expect(parsed.warnings).toEqual(["Split of ACME on 2024-01-03 has no usable ratio; read as 1"]);
+  it("reads split ratios, a ratio of 0 as 1 and a negative one as its size, with a warning", () => {
+    const parsed = qif(
+      "!Type:Invst", "D1/2/24", "NStkSplit", "YACME", "Q20", "^", "D1/3/24", "NStkSplit", "YACME", "Q0", "^", "D1/4/24", "NStkSplit", "^",
+      "D1/5/24", "NStkSplit", "YACME", "Q-2", "^",
+    );
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty, i.amount])).toEqual([["split", 2, 0], ["split", 1, 0], ["split", 1, 0], ["split", 0.2, 0]]);
+    expect(parsed.warnings).toEqual([
+      "Split of ACME on 2024-01-03 has no usable ratio; read as 1",
+      "Split of ACME on 2024-01-05 has a negative ratio -0.2; read as 0.2",
+    ]);
   });
 
   it("turns cash actions into bank entries and warns of the unknown ones", () => {

@@ -27,6 +27,7 @@ import {
   readQuickenMacFile,
   unreadableEntriesMessage,
 } from "./quickenMac";
+import { noTransactionsWarning } from "./quickenMacEntries";
 import { householdStore, QuickenMacStore } from "./quickenMacFixtures";
 import { quickenAccountType, quickenInvAction } from "./quickenMacKinds";
 import { declaredColumns } from "./quickenMacStore";
@@ -184,9 +185,47 @@ const brokenStores: [string, () => Promise<Uint8Array>, string][] = [
   ["a store whose entries lack their amounts", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZAMOUNT"] } }).store.bytes(), unreadableEntriesMessage],
   ["a store whose entries lack their transactions", () => householdStore({ omitColumns: { ZCASHFLOWTRANSACTIONENTRY: ["ZPARENT"] } }).store.bytes(), unreadableEntriesMessage],
   ["a store whose transactions lack their accounts", () => householdStore({ omitColumns: { ZTRANSACTION: ["ZACCOUNT"] } }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries table is empty", () => householdStore({ extraSql: ["DELETE FROM ZCASHFLOWTRANSACTIONENTRY"] }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose entries belong to no transaction", () => householdStore({ extraSql: ["UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZPARENT = ZPARENT + 1000"] }).store.bytes(), unreadableEntriesMessage],
+  ["a store whose transactions table is empty", () => householdStore({ extraSql: ["DELETE FROM ZTRANSACTION"] }).store.bytes(), unreadableEntriesMessage],
   ["a store cut short in its first page", async () => (await householdStore().store.bytes()).slice(0, 100), damagedQuickenMessage],
   ["a store cut short halfway", async () => (await householdStore().store.bytes()).slice(0, 30_000), damagedQuickenMessage],
 ];
+
+/** A small store spoiled by one statement: Acme's entry is the first, the trade the third transaction. */
+function spoiledStore(spoil: string): Promise<Uint8Array> {
+  const s = new QuickenMacStore({ extraSql: [spoil] });
+  const checking = s.account("Checking", "CHECKING", "USD");
+  const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+  const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+  s.txn(checking, { entered: "2024-01-05", payee: s.payee("Acme") }, [{ amount: -5 }]);
+  s.txn(checking, { entered: "2024-01-06", payee: s.payee("Shop") }, [{ amount: -7 }]);
+  s.txn(brokerage, { kind: "investment", entered: "2024-01-08", position, units: 2, amount: -20, commission: 1 });
+  return s.bytes();
+}
+
+/** Amounts a store holds but no road can read, what the warning quotes of each, and the entry it names. */
+const unreadableAmounts: [string, string, string, string][] = [
+  ["an entry's amount left NULL", "UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZAMOUNT = NULL WHERE Z_PK = 1", "", "2024-01-05 (Acme)"],
+  ["an entry's amount stored as infinity", "UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZAMOUNT = 1e999 WHERE Z_PK = 1", "Inf", "2024-01-05 (Acme)"],
+  ["an entry's amount stored as a blob", "UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZAMOUNT = X'2D35' WHERE Z_PK = 1", "binary value", "2024-01-05 (Acme)"],
+  ["an entry whose transaction is gone", "UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZPARENT = 99 WHERE Z_PK = 1", "", "2024-01-05 (Acme)"],
+  ["a commission stored as infinity", "UPDATE ZTRANSACTION SET ZCOMMISSION = -1e999 WHERE Z_PK = 3", "-Inf", "2024-01-08 (Acme Corp)"],
+  ["a trade's amount stored as a blob", "UPDATE ZTRANSACTION SET ZAMOUNT = X'00' WHERE Z_PK = 3", "binary value", "2024-01-08 (Acme Corp)"],
+];
+
+const unreadableWarning = (text: string, entry: string) => `Unreadable amount "${text}" on ${entry}: left unticked (imported as 0 if ticked)`;
+
+/** Each entry's date, and whether it starts unticked for an amount that could not be read. */
+const unticked = (parsed: ParsedImport) =>
+  parsed.accounts.flatMap((a) => [...a.txns, ...a.inv]).map((e) => [e.date, e.unreadableAmount === true]);
+
+/** Checks that only the named entry is marked and told, whichever road read the store. */
+function expectUnreadable(parsed: ParsedImport, text: string, entry: string): void {
+  const date = entry.slice(0, 10);
+  expect(unticked(parsed).sort()).toEqual(["2024-01-05", "2024-01-06", "2024-01-08"].map((d) => [d, d === date]));
+  expect(parsed.warnings).toEqual([unreadableWarning(text, entry)]);
+}
 
 async function readError(read: Promise<unknown>): Promise<unknown> {
   return read.then(
@@ -224,8 +263,31 @@ describe("readQuickenMacBytes", () => {
     const [broker, bank] = parsed.accounts;
     expect(bank.txns.map((t) => [t.amount, t.splits?.map((p) => p.amount), t.unreadableAmount])).toEqual([[0, undefined, true], [100, [0, 100], true], [-700, undefined, undefined]]);
     expect(broker.inv.map((i) => [i.action, i.amount, i.fee, i.unreadableAmount])).toEqual([["buy", 2000, 0, true]]);
-    const unreadable = (text: string, entry: string) => `Unreadable amount "${text}" on ${entry}: left unticked (imported as 0 if ticked)`;
-    expect(parsed.warnings).toEqual([unreadable("1e+300", "2024-01-05 (Acme)"), unreadable("twelve", "2024-01-06"), unreadable("1e+300", "2024-01-08 (Acme Corp)")]);
+    expect(parsed.warnings).toEqual([
+      unreadableWarning("1e+300", "2024-01-05 (Acme)"),
+      unreadableWarning("twelve", "2024-01-06"),
+      unreadableWarning("1e+300", "2024-01-08 (Acme Corp)"),
+    ]);
+  });
+
+  it.each(unreadableAmounts)("leaves %s unticked, named in a warning, never booked as 0 in silence", async (_, spoil, text, entry) => {
+    expectUnreadable(await readQuickenMacBytes(await spoiledStore(spoil)), text, entry);
+  });
+
+  it("reads a split of a negative ratio as its size, with a warning", async () => {
+    const s = new QuickenMacStore();
+    const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+    const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+    s.txn(brokerage, { kind: "investment", entered: "2024-02-05", position, numerator: -3, denominator: 2 }, [{ amount: 0 }]);
+    const parsed = await readQuickenMacBytes(await s.bytes());
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty])).toEqual([["split", 1.5]]);
+    expect(parsed.warnings).toEqual(["Split of Acme Corp on 2024-02-05 has a negative ratio -1.5; read as 1.5"]);
+  });
+
+  it("says so when the store holds no transactions at all", async () => {
+    const parsed = await readQuickenMacBytes(await spoiledStore("DELETE FROM ZTRANSACTION; DELETE FROM ZCASHFLOWTRANSACTIONENTRY"));
+    expect(parsed.accounts.map((a) => [a.name, a.txns.length + a.inv.length])).toEqual([["Brokerage", 0], ["Checking", 0]]);
+    expect(parsed.warnings).toEqual([noTransactionsWarning]);
   });
 
   it("tells categories apart by their names when the store has no types, and every tag is a category", async () => {
@@ -426,6 +488,12 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     expect(failure).toBeInstanceOf(QuickenFileError);
     expect((failure as Error).message).toBe(message);
     expect(await detached(db)).toBe(true);
+  });
+
+  it.each(unreadableAmounts)("leaves %s unticked in the words the browser uses", async (name, spoil, text, entry) => {
+    const { db, chosen } = await onHost();
+    const path = await chosen(await writeStore(`${name}.quicken`, await spoiledStore(spoil)));
+    expectUnreadable(await readQuickenMacFile(db, path), text, entry);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {

@@ -19,12 +19,13 @@ import { quickenInvAction, quickenReconcileStatus } from "./quickenMacKinds";
 import type { QuickenLists } from "./quickenMacLists";
 import type { QuickenStore } from "./quickenMacStore";
 import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } from "./quickenMacTxns";
-import { coreDataDate, storeMinor, storeNumber, storeText } from "./quickenMacValues";
+import { coreDataDate, isMissing, storeMinor, storeNumber, storeText } from "./quickenMacValues";
 import { usableSplitRatio } from "./splitRatio";
 
 /** Where a transaction without any date is put. */
 const noDate = "2001-01-01";
 const excludedTag = "Excluded from reports";
+export const noTransactionsWarning = "This file holds no transactions; its accounts are imported empty.";
 const digitsOnly = /^\d+$/;
 
 /** An entry with the transaction it belongs to. */
@@ -40,9 +41,13 @@ interface OtherSide {
   status: TxnStatus;
 }
 
-/** The store's amount in minor units; one that cannot be read counts as 0 and is told. */
+/** The store's amount in minor units; one that is missing or cannot be read counts as 0 and is told. */
 const storeAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency: string | undefined) =>
-  amounts.checked(storeMinor(v, currency), storeText(v) ?? "binary value");
+  amounts.checked(storeMinor(v, currency), storeText(v) ?? "");
+
+/** An amount the store may leave out, as a commission or a trade's own amount is: a missing one is 0. */
+const optionalAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency: string | undefined) =>
+  isMissing(v) ? 0 : storeAmount(amounts, v, currency);
 
 class EntryReading {
   private readonly byQuickenId = new Map<string, Placed>();
@@ -173,8 +178,10 @@ class EntryReading {
   private invEntry(txn: QuickenTxn, account: ParsedAccount, date: string, security: { name: string; symbol?: string }): ParsedInv {
     const { row } = txn;
     const amounts = new EntryAmounts(() => entryName(date, security.name), this.amountWarnings);
-    const amount = (v: SqlValue | undefined) => storeAmount(amounts, v, account.currency);
-    const sum = txn.entries.length > 0 ? txn.entries.reduce((s, e) => s + amount(e.amount), 0) : amount(row.ZAMOUNT);
+    const sum =
+      txn.entries.length > 0
+        ? txn.entries.reduce((s, e) => s + storeAmount(amounts, e.amount, account.currency), 0)
+        : optionalAmount(amounts, row.ZAMOUNT, account.currency);
     const [numerator, denominator] = [storeNumber(row.ZNUMERATOR) ?? 0, storeNumber(row.ZDENOMINATOR) ?? 0];
     const hasRatio = numerator !== 0 && denominator !== 0;
     const units = storeNumber(row.ZUNITS) ?? 0;
@@ -194,7 +201,7 @@ class EntryReading {
       ...(security.symbol !== undefined && { symbol: security.symbol }),
       ...(qty !== undefined && { qty }),
       amount: Math.abs(sum),
-      fee: Math.abs(amount(row.ZCOMMISSION)),
+      fee: Math.abs(optionalAmount(amounts, row.ZCOMMISSION, account.currency)),
       ...(memo !== undefined && { memo }),
       fitid: `${quickenMacIdPrefix}${txn.id}`,
       ...(incomeCategory !== undefined && { incomeCategory }),
@@ -239,6 +246,7 @@ class EntryReading {
 export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<boolean> {
   const txns = await readQuickenTxns(store, lists);
   if (txns === null) return false;
+  if (txns.length === 0) out.warnings.push(noTransactionsWarning);
   const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings);
   reading.pairCurrencyTransfers();
   reading.read(store.has("ZTRANSACTION", "Z_ENT") ? store.entity("InvestmentTransaction") : undefined);

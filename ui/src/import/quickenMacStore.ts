@@ -88,6 +88,11 @@ export interface TableQuery {
   columns: readonly string[];
   /** Selected as NULL when the table lacks them. */
   optional?: readonly string[];
+  /**
+   * Amounts among those columns whose infinite or binary values are selected as texts ("Inf",
+   * "binary value"), unreadable as numbers on both roads: the host's answer would carry them as null.
+   */
+  amounts?: readonly string[];
   /** Leave out rows whose ZDELETIONCOUNT is set. */
   live?: boolean;
   /** Further conditions, joined with AND. */
@@ -104,6 +109,13 @@ export interface StoreTable {
   name: string;
   columns: DeclaredColumn[];
 }
+
+/** The largest finite double: a REAL beyond it is infinite. */
+const largestFinite = "1.7976931348623157e308";
+
+/** An amount column as selected: an infinity or a blob as a text that names it, anything else as it is. */
+const amountValue = (c: string) =>
+  `CASE WHEN typeof(${c}) = 'blob' THEN 'binary value' WHEN typeof(${c}) = 'real' AND abs(${c}) > ${largestFinite} THEN CAST(${c} AS TEXT) ELSE ${c} END`;
 
 function checkedName(name: string): string {
   if (!isPlainName(name)) throw new Error(`Refused to read the Quicken name ${JSON.stringify(name)}`);
@@ -153,10 +165,11 @@ export class QuickenStore {
     if (!this.has(q.table) || !q.columns.every((c) => this.has(q.table, c))) return null;
     const a = checkedName(q.alias);
     const column = (c: string) => `${a}.${checkedName(c)}`;
+    const value = (c: string) => (q.amounts?.includes(c) ? amountValue(column(c)) : column(c));
     // Named as asked, whatever letter case the table declares.
     const fields = [
-      ...q.columns.map((c) => `${column(c)} AS ${c}`),
-      ...(q.optional ?? []).map((c) => `${this.has(q.table, c) ? column(c) : "NULL"} AS ${checkedName(c)}`),
+      ...q.columns.map((c) => `${value(c)} AS ${c}`),
+      ...(q.optional ?? []).map((c) => `${this.has(q.table, c) ? value(c) : "NULL"} AS ${checkedName(c)}`),
     ];
     const where = [...(q.live && this.has(q.table, "ZDELETIONCOUNT") ? [`COALESCE(${a}.ZDELETIONCOUNT, 0) = 0`] : []), ...(q.where ?? [])];
     const order = (q.orderBy ?? []).flatMap((key) => {

@@ -1,7 +1,8 @@
 // The rows behind a Quicken for Mac store's entries: its live transactions in date order, each with
 // its live entries (Quicken's splits) in their own order, and the lots each transaction sells from.
-// A store whose transactions cannot be placed in accounts, or whose amounts stand neither in entries
-// nor in the transactions themselves, is not read at all: its books would arrive empty or as zeros.
+// A store whose transactions cannot be placed in accounts, whose entries belong to no transaction,
+// or whose amounts stand neither in entries nor in the transactions themselves, is not read at all:
+// its books would arrive empty or as zeros.
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import { roundShares, shareEpsilon } from "../investments/lots";
@@ -9,7 +10,7 @@ import { pushTo } from "./listMap";
 import type { LotPickRef } from "./parsedImport";
 import type { QuickenCategory, QuickenLists } from "./quickenMacLists";
 import type { QuickenStore } from "./quickenMacStore";
-import { storeNumber, storeText } from "./quickenMacValues";
+import { isMissing, storeNumber, storeText } from "./quickenMacValues";
 
 export interface QuickenEntry {
   id: number;
@@ -35,6 +36,7 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
     alias: "e",
     columns: ["Z_PK", "ZPARENT", "ZAMOUNT"],
     optional: ["ZQUICKENID", "ZCATEGORYTAG", "ZNOTE", "ZTRANSFER"],
+    amounts: ["ZAMOUNT"],
     live: true,
     orderBy: ["ZPARENT", "ZSEQUENCENUMBER", "Z_PK"],
   });
@@ -62,13 +64,15 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
       "Z_ENT", "ZENTEREDDATE", "ZPOSTEDDATE", "ZCHECKNUMBER", "ZUSERPAYEE", "ZNOTE", "ZRECONCILESTATUS", "ZPOSITION",
       "ZUNITS", "ZAMOUNT", "ZCOMMISSION", "ZNUMERATOR", "ZDENOMINATOR", "ZTARGETACCOUNT", "ZSENDACCOUNT", "ZEXCLUDEFROMREPORTS",
     ],
+    amounts: ["ZAMOUNT", "ZCOMMISSION"],
     live: true,
     where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
     orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],
   });
-  if (rows === null) return null;
+  if (rows === null || (rows.length === 0 && (entryRows ?? []).length > 0)) return null;
   // Without entries a transaction's amount is its own; an investment's own position and units say what it is.
-  if (entryRows === null && rows.some((row) => row.ZAMOUNT === null && row.ZPOSITION === null)) return null;
+  const placed = rows.some((row) => entries.has(storeNumber(row.Z_PK) ?? NaN));
+  if (!placed && rows.some((row) => isMissing(row.ZAMOUNT) && row.ZPOSITION === null)) return null;
   return rows.flatMap((row) => {
     const [id, account] = [storeNumber(row.Z_PK), storeNumber(row.ZACCOUNT)];
     return id === null || account === null ? [] : [{ id, account, row, entries: entries.get(id) ?? [] }];

@@ -33,9 +33,11 @@ export function coreDataDate(v: SqlValue | undefined): string | null {
   return isoDate(year, t.getUTCMonth() + 1, t.getUTCDate());
 }
 
-/** An amount in minor units of the currency (USD when absent); a missing amount is 0, and one that is no number or too large to keep exactly is null. */
+/** A value the store leaves out: NULL, or a blank text. */
+export const isMissing = (v: SqlValue | undefined): boolean => v === null || v === undefined || (typeof v === "string" && v.trim() === "");
+
+/** An amount in minor units of the currency (USD when absent); null when it is missing, no number, or too large to keep exactly. */
 export function storeMinor(v: SqlValue | undefined, currency: string | undefined): number | null {
-  if (v === null || v === undefined || (typeof v === "string" && v.trim() === "")) return 0;
   const n = storeNumber(v);
   const minor = n === null ? null : toMinor(n, currency ?? "USD");
   return minor !== null && Number.isSafeInteger(minor) ? minor : null;

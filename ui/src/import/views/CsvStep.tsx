@@ -4,7 +4,7 @@
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { useSingleFlight } from "../../kit/singleFlight";
-import { type CsvField, csvFields } from "../csvReader";
+import { allPositiveNote, type CsvField, csvFields, everyAmountPositive } from "../csvReader";
 import { csvColumnField, mapCsvColumn } from "../csvStep";
 import type { CsvStepState, ImportFlow } from "./useImportFlow";
 
@@ -22,6 +22,7 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
   const sample = csv.rows.slice(0, sampleRows);
   const columns = Math.max(0, ...sample.map((r) => r.length));
   const preview = useSingleFlight(flow.previewCsv);
+  const allPositive = !mapping.invert && everyAmountPositive(csv.rows, mapping);
   const setMapping = (change: Partial<typeof mapping>) => flow.setCsv({ ...csv, mapping: { ...mapping, ...change } });
 
   return (
@@ -62,6 +63,7 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
           <input type="checkbox" checked={!!mapping.invert} onChange={(e) => setMapping({ invert: e.currentTarget.checked })} /> Flip signs (card
           exports)
         </label>
+        {allPositive && <span class="muted small">{allPositiveNote}</span>}
       </div>
       <div class="csv-wrap">
         <table class="table compact">
