@@ -339,7 +339,7 @@ class Committing {
       return chosen;
     }
     this.counts.accountsCreated++;
-    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
+    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
     return id;
   }
