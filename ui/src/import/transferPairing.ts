@@ -94,6 +94,9 @@ class Day<P extends PairedItem> {
   rivalled = false;
 
   private readonly position: Map<TransferLine<P>, number>;
+  private readonly byAmount = new Map<number, TransferLine<P>[]>();
+  /** Both accounts are kept in one currency: the two sides of a transfer have opposite amounts. */
+  private readonly oneCurrency: boolean;
 
   constructor(
     readonly lines: TransferLine<P>[],
@@ -101,13 +104,16 @@ class Day<P extends PairedItem> {
     private readonly fx: FxConverter,
   ) {
     this.position = new Map(lines.map((l, i) => [l, i]));
+    for (const l of lines) pushTo(this.byAmount, l.amount, l);
+    this.oneCurrency = lines.every((l) => l.currency === lines[0].currency);
   }
 
+  /** The lines that can be the other side of `a`; in one currency only those of the opposite amount are looked at. */
   private candidates(a: TransferLine<P>, accept: (a: TransferLine<P>, b: TransferLine<P>) => boolean): Pair<P>[] {
-    return this.lines.flatMap((b) => {
+    const { oneCurrency } = this;
+    return (oneCurrency ? (this.byAmount.get(-a.amount) ?? []) : this.lines).flatMap((b) => {
       if (this.paired.has(b) || b.own !== a.other || b.other !== a.own || !accept(a, b)) return [];
-      const oneCurrency = a.currency === b.currency;
-      if (oneCurrency ? a.amount !== -b.amount : Math.sign(a.amount) !== -Math.sign(b.amount)) return [];
+      if (!oneCurrency && Math.sign(a.amount) !== -Math.sign(b.amount)) return [];
       const distance = oneCurrency ? 0 : Math.abs(this.fx.convert(-a.amount, a.currency, b.currency, this.date) - b.amount);
       return [{ a, b, payee: samePayee(a.preview, b.preview), distance }];
     });
