@@ -262,7 +262,7 @@ async function transfersJourney(page: Page): Promise<void> {
     await importAnother(page);
   }
   await chooseFile(page, "trip.qif", dollarsToEuros);
-  assert.deepEqual(await statuses(page), ["Duplicate", "Transfer (other side)"]);
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 

@@ -206,6 +206,7 @@ class Committing {
             ...(other !== undefined && { transferAccountId: other }),
             ...(transferAmount !== undefined && { transferAmount }),
             transferStatus: preview.counterStatus ?? item.counterStatus,
+            ...(split.transferPayee !== undefined && { transferPayeeId: await payees.get(split.transferPayee) }),
             ...(id !== undefined && linkSplitId !== undefined && { id, linkSplitId }),
           });
         }

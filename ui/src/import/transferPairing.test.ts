@@ -82,6 +82,17 @@ describe.each(driverFactories)("the sides of the file's transfers on the $name r
     expect(preview.warnings[0]).toMatch(/paired (Euro 45\.00 Top-up small with Checking -50\.00 Top-up small|Checking -50\.00 Top-up small with Euro 45\.00 Top-up small); booked with an other side of its own Checking -100\.00 Top-up big/);
   });
 
+  it.each([["USD"], ["EUR"]])("give each side its own payee, and read both as duplicates the next time (the other side in %s)", async (currency) => {
+    const db = await books(open, [["Household", "USD"], ["Trip", currency]]);
+    const text = qif(["Household", ["D5/12/24\nT-100.00\nPTo the trip\nL[Trip]"]], ["Trip", ["D5/12/24\nT100.00\nPFrom home\nL[Household]"]]);
+    await importQif(db, text);
+    expect(await db.query("SELECT a.name, p.name AS payee FROM transactions t JOIN accounts a ON a.id = t.account_id JOIN payees p ON p.id = t.payee_id ORDER BY a.name")).toEqual([
+      { name: "Household", payee: "To the trip" },
+      { name: "Trip", payee: "From home" },
+    ]);
+    expect(statuses(await previewImport(db, qifToParsedImport(text), [1, 2]))).toEqual([["duplicate"], ["duplicate"]]);
+  });
+
   it.each([
     ["one currency", "USD"],
     ["two currencies", "EUR"],

@@ -13,7 +13,8 @@
 // then the order of the file; the preview warns, saying what it paired with what. Of two plain
 // sides the later one is left out and the first books the transfer with the other's amount; a
 // split's line takes a plain side the same way; two split lines are linked to each other, each
-// booked in its own money. Each side keeps its own payee.
+// booked in its own money. Each side keeps its own payee: the side left out gives its payee to the
+// counterpart that the other books for it.
 //
 // Two lines that name each other in opposite directions with different amounts between two
 // accounts of one currency are most likely one transfer between currencies whose new account was
@@ -24,7 +25,7 @@ import type { FxConverter } from "../core/fx";
 import { plainAmount } from "../core/money";
 import type { TxnStatus } from "../core/transactions";
 import { pushTo } from "./listMap";
-import type { ParsedTxn } from "./parsedImport";
+import type { ParsedSplit, ParsedTxn } from "./parsedImport";
 
 /** What pairing reads and sets of a preview item. */
 export interface PairedItem {
@@ -75,7 +76,7 @@ export const oneTransferBetweenCurrencies = (a: TransferLine, b: TransferLine, d
   "Choose each new account's currency in the preview, or add the account in its currency first";
 
 /** The entry with its line `line` changed by `change`. */
-function withLine(item: ParsedTxn, line: number, change: { transferAmount?: number; transferLink?: string }): ParsedTxn {
+function withLine(item: ParsedTxn, line: number, change: Pick<ParsedSplit, "transferAmount" | "transferPayee" | "transferLink">): ParsedTxn {
   if (!item.splits) return { ...item, ...change };
   return { ...item, splits: item.splits.map((s, i) => (i === line ? { ...s, ...change } : s)) };
 }
@@ -201,7 +202,11 @@ export class TransferPairing<P extends PairedItem> {
   }
 
   private leaveOut(kept: TransferLine<P>, left: TransferLine<P>, note: string): void {
-    if (kept.currency !== left.currency) kept.preview.item = withLine(kept.preview.item, kept.line, { transferAmount: left.amount });
+    const { payee } = left.preview.item;
+    kept.preview.item = withLine(kept.preview.item, kept.line, {
+      ...(kept.currency !== left.currency && { transferAmount: left.amount }),
+      ...(payee !== undefined && { transferPayee: payee }),
+    });
     kept.preview.counterStatus = left.preview.item.status ?? "";
     Object.assign(left.preview, { status: "counterpart", include: false, note });
   }
