@@ -285,7 +285,7 @@ for (const [w, h] of sizes) {
   await press(".preview-foot button", "Import");
   await shown(".import .card p", "1 transaction and 0 investment transactions imported; 2 skipped; 2 accounts created.");
   await shown(".sidebar .accounts", "€100.00");
-  assert.match(await run<string>(`return document.querySelector(".sidebar .accounts").innerText`), /Euro Account\n€100\.00\nMain\n-\$110\.00/);
+  assert.match(await run<string>(`return document.querySelector(".sidebar .accounts").innerText`), /Euro Account\n+€100\.00\n+Main\n+-\$110\.00/);
   await undo();
   await press(".import button", "Import another file");
 
