@@ -5,7 +5,8 @@
 // third time as all duplicates (for the QIF file, read a fourth time when an undo takes the import
 // it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken; a
-// category list alone said as what it adds; Quicken files cut short or without entries refused in words. With a folder, screenshots of the view's pages are written there at both window sizes.
+// category list alone said as what it adds; Quicken files cut short or without entries refused in words;
+// names and ticks kept when another card's target changes, and a new account's currency chosen. With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -261,8 +262,52 @@ async function transfersJourney(page: Page): Promise<void> {
     await importAnother(page);
   }
   await chooseFile(page, "trip.qif", dollarsToEuros);
-  assert.deepEqual(await statuses(page), ["Duplicate", "Transfer (other side)"]);
+  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
   await page.getByRole("button", { name: "Start over" }).click();
+}
+
+const twoAccounts = "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD4/1/2024\nT-4.50\nPCafe\n^\nD4/2/2024\nT-60.00\nPGrocer\n^\n" +
+  "D4/3/2024\nT-900.00\nPRent\n^\n!Account\nNSavings\nTBank\n^\n!Type:Bank\nD4/20/2024\nT1.10\nPBonus interest\n^\nD4/30/2024\nT2.20\nPBonus interest\n^\n";
+
+const householdWithEuros = "!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD5/12'24\nT-110.00\nL[Euro Account]\n^\n" +
+  "!Account\nNEuro Account\nTBank\n^\n!Type:Bank\nD5/12'24\nT100.00\nL[Current]\n^\n";
+
+// What the person chose in one card stays theirs when another card's target changes; a new account
+// takes the currency chosen for it, and two sides of a transfer between currencies that a QIF puts
+// in two new dollar accounts are said, then booked once in the currencies chosen.
+async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
+  const before = await books(page);
+  await openImport(page);
+  await chooseFile(page, "two-accounts.qif", twoAccounts);
+  const checking = previewCard(page, "Checking");
+  await checking.getByLabel("New account name for Checking").fill("Main");
+  await page.getByLabel("Include 2024-04-01 Cafe").uncheck();
+  await until(() => footer(page), "4 items will be imported · 0 likely duplicates skipped");
+  await retarget(page, "Savings", "Everyday");
+  assert.equal(await checking.getByLabel("New account name for Checking").inputValue(), "Main");
+  assert.ok(!(await page.getByLabel("Include 2024-04-01 Cafe").isChecked()), "Cafe was ticked again by another card's target");
+  await until(() => footer(page), "4 items will be imported · 0 likely duplicates skipped");
+  assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
+  assert.match(await books(page), /Main\n-\$960\.00\n/);
+  await undoImport(page, before);
+  await importAnother(page);
+
+  for (const round of ["first", "after the undo"]) {
+    await chooseFile(page, "household.qif", householdWithEuros);
+    const warning = page.locator(".import .card.warn li", { hasText: "These look like the two sides of one transfer between currencies" });
+    await until(() => warning, ["These look like the two sides of one transfer between currencies: Current -110.00 and Euro Account 100.00 on 2024-05-12 name each other, " +
+      "but both accounts are kept in USD, so each would be booked with an other side of its own. Choose each new account's currency in the preview, or add the account in its currency first"]);
+    assert.deepEqual(await statuses(page), ["New", "New"], round);
+    await shot(page, "chromium-currency-warning", ".import .card.warn");
+    await previewCard(page, "Euro Account").getByLabel("New account currency for Euro Account").selectOption("EUR");
+    await until(() => page.locator(".import-preview tbody .badge"), ["New", "Transfer (other side)"]);
+    assert.equal(await warning.count(), 0);
+    await shot(page, "chromium-currency-chosen", ".preview-foot");
+    assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 2 accounts created.");
+    assert.match(await books(page), /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
+    await undoImport(page, before);
+    await importAnother(page);
+  }
 }
 
 async function ofxJourney(page: Page): Promise<void> {
@@ -357,6 +402,11 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await shot(page, "chromium-name-refused");
   await name.fill("Card");
   await page.getByLabel("Include 2024-03-02 SALARY").uncheck();
+  // Another target and back: the name and the untick the person gave stay theirs.
+  await retarget(page, "debit-credit", "Everyday");
+  await retarget(page, "debit-credit", "Create new account");
+  assert.equal(await name.inputValue(), "Card");
+  assert.ok(!(await page.getByLabel("Include 2024-03-02 SALARY").isChecked()), "the untick was lost with the target");
   assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
   await undoImport(page, before);
 
@@ -558,6 +608,7 @@ try {
   await qifJourney(page);
   await quickenJourney(page);
   await transfersJourney(page);
+  await keptChoicesAndCurrencyJourney(page);
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
@@ -565,7 +616,7 @@ try {
   await bankLayoutsAndUnreadableJourney(page);
   await newBankIdsJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids; choices kept across targets and a new account's currency chosen");
 } finally {
   await browser.close();
   server.close();

@@ -2,7 +2,8 @@
 // inspector on an empty data file: the welcome page's import choices, a Quicken for Mac package
 // chosen in the program's folder dialog, read and imported, one cut short refused in words, one with
 // a transfer split on both sides booked once (again after its undo), the file card, a QIF preview and its
-// import, the CSV step, a yen statement with its balance check, a broker's
+// import, a household's transfer to euros between two new accounts given their currencies in the
+// preview, the CSV step, a yen statement with its balance check, a broker's
 // statement with its holdings check, a category list alone, an undone import's result page, the
 // preview of a 10,000-entry OFX file, a QIF preview read
 // again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
@@ -63,6 +64,9 @@ const transferOfx =
   "<SELLSTOCK><INVSELL><INVTRAN><FITID>s1<DTTRADE>20240106</INVTRAN><SECID><UNIQUEID>ACME</SECID><UNITS>-2<UNITPRICE>-50.00<TOTAL>100.00</INVSELL></SELLSTOCK>" +
   "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>";
 const manyWarningsQif = `!Type:Bank\n${"D2024-01-05\nT-1.006\nPShop\n^\n".repeat(1000)}!Type:Invst\nD2024-01-06\nNFoo\n^\n`;
+const householdQif =
+  "!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD5/12'24\nT-110.00\nL[Euro Account]\n^\nD5/13'24\nT-4.50\nPCafe\n^\n" +
+  "!Account\nNEuro Account\nTBank\n^\n!Type:Bank\nD5/12'24\nT100.00\nL[Current]\n^\n";
 const skipWarning = 'Skipped 2 records under "!Type:Cardname", a section this program does not read';
 
 // A household's Quicken for Mac package beside the large QIF file.
@@ -254,6 +258,34 @@ for (const [w, h] of sizes) {
   await press(".preview-foot button", "Import");
   await shown(".import .card p", "2 categories added.");
   await shot("import-result-categories");
+  await undo();
+  await press(".import button", "Import another file");
+
+  // A household's transfer to euros, both accounts new: said as one transfer between currencies until
+  // the euro account is given its currency, which keeps the name and the untick given meanwhile.
+  await choose("household.qif", Buffer.from(householdQif));
+  await shown(".import .card.warn li", "These look like the two sides of one transfer between currencies: Current -110.00 and Euro Account 100.00 on 2024-05-12");
+  await run(`const name = document.querySelector('input[aria-label="New account name for Current"]');
+    name.value = "Main";
+    name.dispatchEvent(new Event("input", { bubbles: true }));
+    document.querySelector('input[aria-label="Include 2024-05-13 Cafe"]').click();`);
+  await shown(".preview-foot span", "2 items will be imported");
+  await shot("import-preview-currency-warning");
+  await run(`const currency = document.querySelector('select[aria-label="New account currency for Euro Account"]');
+    currency.value = "EUR";
+    currency.dispatchEvent(new Event("change", { bubbles: true }));`);
+  await shown(".import-preview .badge", "Transfer (other side)");
+  await shown(".preview-foot span", "1 item will be imported");
+  assert.equal(await run<number>(`return document.querySelectorAll(".import .card.warn").length`), 0);
+  assert.deepEqual(
+    await run<[string, boolean]>(`return [document.querySelector('input[aria-label="New account name for Current"]').value, document.querySelector('input[aria-label="Include 2024-05-13 Cafe"]').checked]`),
+    ["Main", false],
+  );
+  await shot("import-preview-currency-chosen");
+  await press(".preview-foot button", "Import");
+  await shown(".import .card p", "1 transaction and 0 investment transactions imported; 2 skipped; 2 accounts created.");
+  await shown(".sidebar .accounts", "€100.00");
+  assert.match(await run<string>(`return document.querySelector(".sidebar .accounts").innerText`), /Euro Account\n+€100\.00\n+Main\n+-\$110\.00/);
   await undo();
   await press(".import button", "Import another file");
 

@@ -50,7 +50,7 @@ export async function pushTransaction(
     const arriving = split.transferAmount ?? -split.amount;
     bulk.push(
       "INSERT INTO transactions (id, account_id, date, payee_id, memo, amount, status, import_batch) VALUES (?,?,?,?,?,?,?,?)",
-      [counterpartId, other, txn.date, payeeId, txn.memo ?? null, arriving, split.transferStatus ?? "", txn.importBatch ?? null],
+      [counterpartId, other, txn.date, split.transferPayeeId ?? payeeId, txn.memo ?? null, arriving, split.transferStatus ?? "", txn.importBatch ?? null],
     );
     bulk.push("INSERT INTO splits (id, txn_id, transfer_account_id, link_split_id, memo, amount) VALUES (?,?,?,?,?,?)", [
       partnerId,

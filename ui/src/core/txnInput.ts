@@ -18,6 +18,8 @@ export interface SplitInput {
   id?: number;
   /** Bulk form only: the other side's split, written on its own: it is linked, and no counterpart is made. */
   linkSplitId?: number;
+  /** Bulk form only: the counterpart's payee when the other side names one of its own; else it takes the transaction's. */
+  transferPayeeId?: number | null;
 }
 
 export interface TxnInput {

@@ -206,6 +206,7 @@ class Committing {
             ...(other !== undefined && { transferAccountId: other }),
             ...(transferAmount !== undefined && { transferAmount }),
             transferStatus: preview.counterStatus ?? item.counterStatus,
+            ...(split.transferPayee !== undefined && { transferPayeeId: await payees.get(split.transferPayee) }),
             ...(id !== undefined && linkSplitId !== undefined && { id, linkSplitId }),
           });
         }
@@ -339,7 +340,7 @@ class Committing {
       return chosen;
     }
     this.counts.accountsCreated++;
-    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, ...(source.currency && { currency: source.currency }) });
+    const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
     return id;
   }

@@ -26,6 +26,7 @@
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
+import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { nocase } from "../core/nocase";
 import type { TxnStatus } from "../core/transactions";
@@ -57,7 +58,7 @@ import { entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
-import { OtherCurrencySides, withTransferAmount } from "./otherCurrencySides";
+import { type TransferLine, TransferPairing } from "./transferPairing";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
 /** The statuses the page's preview and the host's stage share. */
@@ -83,6 +84,8 @@ export interface PreviewAccount {
   targetId?: number;
   name: string;
   type: AccountType;
+  /** The currency of the target, or the one a new account is made in. */
+  currency: string;
   txns: PreviewItem[];
   inv: PreviewItem<ParsedInv>[];
 }
@@ -128,23 +131,16 @@ interface Leg {
 const legs = (txn: ParsedTxn): Leg[] =>
   entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
 
-const transferKey = (a: string, b: string, date: string, amount: number) => `${a}|${b}|${date}|${amount}`;
-
-/** Whether the commit books the entry (and so the counterparts of its transfer lines). */
-const booked = (p: PreviewItem) => p.include && !p.item.unreadableAmount;
-
 /** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
 export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
-  /** Plain transfers waiting for their other side, by key, oldest first; shared by all accounts. */
-  private readonly pending = new Map<string, PreviewItem[]>();
   readonly warnings: string[] = [];
   /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
   readonly dateWarnings = new ImportWarnings(this.warnings);
-  /** Transfer lines between accounts of two currencies, waiting for their other side. */
-  private readonly otherCurrency = new OtherCurrencySides<PreviewItem>(this.warnings);
+  /** The transfer lines of every account, paired once all are classified. */
+  readonly pairing: TransferPairing<PreviewItem>;
 
   constructor(
     private readonly db: Db,
@@ -152,11 +148,12 @@ class Previewing {
     private readonly rules: readonly LoadedRule[],
     /** Display name, lower-cased, of the target of each account of the file, by its file name. */
     private readonly fileTargets: ReadonlyMap<string, string>,
-    /** The currency of each account a transfer can name, by its display name lower-cased. */
-    private readonly currencies: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
-  ) {}
+    fx: FxConverter,
+  ) {
+    this.pairing = new TransferPairing(fx, this.warnings);
+  }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
   private transferAccount(leg: Leg): string {
@@ -164,12 +161,13 @@ class Previewing {
     return this.fileTargets.get(named) ?? named;
   }
 
-  async account(source: ParsedAccount, targetId: number | undefined): Promise<PreviewAccount> {
+  /** `currency`: the one a new account is made in, when the person chose it. */
+  async account(source: ParsedAccount, targetId: number | undefined, currency: string | undefined): Promise<PreviewAccount> {
     const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
     const name = stored?.name ?? newAccountName(source, this.accounts);
     const key = name.toLowerCase();
-    const target = this.target(stored, name, source.currency);
+    const target = this.target(stored, name, source.currency ?? currency);
     const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
     const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
     let existing = emptyExisting();
@@ -193,19 +191,15 @@ class Previewing {
     }
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      if (!this.counterpart(preview, key, name, rescale)) {
-        this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
-        if (ruled && preview.note === undefined) preview.note = ruleNote;
-        this.queueLegs(preview, key, name, rescale);
-      }
-      if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });
-      else if (this.outOfYears(item.date, () => entryName(item.date, item.payee))) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: outOfYearsNote }) });
+      this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
+      if (ruled && preview.note === undefined) preview.note = ruleNote;
+      this.addLegs(preview, key, name, target.currency, rescale);
       const { fitid } = preview.item;
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
       return preview;
     });
     const inv = await this.investments(source, key, stored, target);
-    return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", txns, inv };
+    return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", currency: target.currency, txns, inv };
   }
 
   private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
@@ -226,7 +220,8 @@ class Previewing {
   }
 
   /** Whether the date lies outside the years books hold; such an entry is named in a warning. */
-  private outOfYears(date: string, entry: () => string): boolean {
+  /** Whether the date lies outside the years books hold; warns once for it. */
+  outOfYears(date: string, entry: () => string): boolean {
     if (inBookYears(date)) return false;
     this.dateWarnings.add("other", () => outOfYearsWarning(entry()));
     return true;
@@ -239,34 +234,6 @@ class Previewing {
     this.warnings.push(`Bank transaction id ${item.fitid} repeats on ${item.date} ${item.payee ?? ""}`.trim() + ": imported as a new entry without it");
     const { fitid: _taken, ...rest } = item;
     return rest;
-  }
-
-  /** True when the two accounts are kept in different currencies; an account the books do not hold yet is kept in USD. */
-  private twoCurrencies(key: string, other: string): boolean {
-    return (this.currencies.get(key) ?? "USD") !== (this.currencies.get(other) ?? "USD");
-  }
-
-  /** The second side of a plain transfer already in the file; true when it is one. */
-  private counterpart(q: PreviewItem, key: string, name: string, rescale: (amount: number) => number): boolean {
-    const [leg, ...more] = legs(q.item);
-    if (q.item.splits || !leg || more.length > 0) return false;
-    const account = this.transferAccount(leg);
-    let other: PreviewItem | undefined;
-    if (this.twoCurrencies(key, account)) {
-      const found = this.otherCurrency.take(key, account, q.item.date, q.item.amount, () => true);
-      if (found) {
-        const { preview, line } = found.taken;
-        if (found.rivalled && booked(preview)) this.otherCurrency.tell(name, leg.account, q.item.date);
-        preview.item = withTransferAmount(preview.item, line, rescale(q.item.amount));
-        other = preview;
-      }
-    } else {
-      other = this.pending.get(transferKey(key, account, q.item.date, q.item.amount))?.shift();
-    }
-    if (!other) return false;
-    other.counterStatus = q.item.status ?? "";
-    Object.assign(q, { status: "counterpart", include: false, note: `Other side of transfer from ${leg.account}` });
-    return true;
   }
 
   /** `elsewhere`: the file account's bank ids booked in another account, with its name; `listed`: the bank ids the bank account lists. */
@@ -311,41 +278,14 @@ class Previewing {
     if (near) mark("possible", `Looks like ${near.date} ${near.payee ?? ""}`.trim(), near.id);
   }
 
-  private queueLegs(q: PreviewItem, key: string, name: string, rescale: (amount: number) => number): void {
+  /** Hands the entry's transfer lines to the pairing; a line to its own account has no other side. */
+  private addLegs(q: PreviewItem, key: string, name: string, currency: string, rescale: (amount: number) => number): void {
     for (const leg of legs(q.item)) {
       const other = this.transferAccount(leg);
       if (other === key) continue;
-      if (this.twoCurrencies(key, other)) {
-        this.queueOtherCurrencyLeg(q, key, name, leg, other, rescale);
-        continue;
-      }
-      if (q.item.splits) {
-        const list = this.pending.get(transferKey(key, other, q.item.date, leg.amount));
-        const at = list?.findIndex((p) => !p.item.splits) ?? -1;
-        if (list && at >= 0) {
-          const [plain] = list.splice(at, 1);
-          Object.assign(plain, { status: "counterpart", include: false, note: `Other side of a split transfer in ${name}` });
-          q.counterStatus = plain.item.status ?? "";
-          continue;
-        }
-      }
-      pushTo(this.pending, transferKey(other, key, q.item.date, -leg.amount), q);
+      const line: TransferLine<PreviewItem> = { preview: q, line: leg.line, own: key, other, ownName: name, otherName: leg.account, amount: rescale(leg.amount), currency };
+      this.pairing.add(line);
     }
-  }
-
-  /** As queueLegs, for a leg to an account of another currency: a split's line takes a plain other side whatever its amount. */
-  private queueOtherCurrencyLeg(q: PreviewItem, key: string, name: string, leg: Leg, other: string, rescale: (amount: number) => number): void {
-    const { date } = q.item;
-    const found = q.item.splits ? this.otherCurrency.take(key, other, date, leg.amount, (w) => !w.preview.item.splits) : undefined;
-    if (!found) {
-      this.otherCurrency.queue(key, other, date, leg.amount, { preview: q, line: leg.line, own: rescale(leg.amount) });
-      return;
-    }
-    const plain = found.taken.preview;
-    if (found.rivalled && booked(q)) this.otherCurrency.tell(name, leg.account, date);
-    Object.assign(plain, { status: "counterpart", include: false, note: `Other side of a split transfer in ${name}` });
-    q.item = withTransferAmount(q.item, leg.line, found.taken.own);
-    q.counterStatus = plain.item.status ?? "";
   }
 
   private async investments(source: ParsedAccount, key: string, stored: AccountRow | undefined, target: Target): Promise<PreviewItem<ParsedInv>[]> {
@@ -372,27 +312,38 @@ class Previewing {
   }
 }
 
-/** The preview of the parsed file against the books; `targetIds` holds one optional account id per parsed account. */
-export async function previewImport(db: Db, parsed: ParsedImport, targetIds: readonly (number | null | undefined)[]): Promise<ImportPreview> {
+/**
+ * The preview of the parsed file against the books; `targetIds` holds one optional account id per
+ * parsed account, `newCurrencies` the currency chosen for each that goes to a new account.
+ */
+export async function previewImport(
+  db: Db,
+  parsed: ParsedImport,
+  targetIds: readonly (number | null | undefined)[],
+  newCurrencies: readonly (string | null | undefined)[] = [],
+): Promise<ImportPreview> {
   const stored = await listAccounts(db);
   const fileTargets = new Map<string, string>();
   // As the commit resolves a transfer's account: an account of the file where it goes, else the books' account of that name.
-  const currencies = new Map(stored.map((a) => [a.name.toLowerCase(), a.currency]));
   for (const [i, source] of parsed.accounts.entries()) {
     const fileName = fileAccountKey(source);
-    const targetAccount = stored.find((a) => a.id === targetIds[i]);
-    const target = targetAccount?.name ?? source.name;
+    const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
     fileTargets.set(fileName, target.toLowerCase());
-    currencies.set(target.toLowerCase(), targetAccount?.currency ?? source.currency ?? "USD");
   }
-  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, currencies, parsed.format === "bank-sync");
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
   const accounts: PreviewAccount[] = [];
-  for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined));
+  for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
+  previewing.pairing.pairAll();
+  for (const preview of accounts.flatMap((a) => a.txns)) {
+    const { item } = preview;
+    if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });
+    else if (previewing.outOfYears(item.date, () => entryName(item.date, item.payee))) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: outOfYearsNote }) });
+  }
   previewing.dateWarnings.finish();
   const holding = accounts.map((a) => ({
     id: a.targetId,
-    currency: stored.find((s) => s.id === a.targetId)?.currency ?? a.source.currency ?? "USD",
+    currency: a.currency,
     entries: a.inv.filter((p) => p.include).map((p) => p.item),
   }));
   const fitting = await withPricesThatFit(db, parsed, holding);

@@ -175,7 +175,7 @@ const twoCurrencies: [string, string, { name: string; balance: number }[], numbe
     0,
   ],
   [
-    "two transfers to euros on one day, paired in the order of the file",
+    "two transfers to euros on one day, each paired with the nearest amount",
     "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/11/24\nT-110.00\nL[Euro]\n^\nD1/11/24\nT-220.00\nL[Euro]\n^\n" +
       "!Account\nNEuro\nTBank\n^\n!Type:Bank\nD1/11/24\nT100.00\nL[Checking]\n^\nD1/11/24\nT200.00\nL[Checking]\n^\n",
     [

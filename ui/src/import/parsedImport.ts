@@ -18,6 +18,8 @@ export interface ParsedSplit {
   transfer?: string;
   /** In the other account's minor units, when the file gives it. */
   transferAmount?: number;
+  /** The payee the other side of the transfer gives, when the file holds that side. */
+  transferPayee?: string;
   /**
    * When the file links the line to a line of another of its entries: the same key on both lines.
    * Both imported, the two lines are linked to each other, and neither gets a counterpart of its own.
@@ -37,6 +39,7 @@ export interface ParsedTxn {
   category?: string;
   transfer?: string;
   transferAmount?: number;
+  transferPayee?: string;
   transferLink?: string;
   /** When present the entry is split: its own category and transfer are not used. */
   splits?: ParsedSplit[];
@@ -155,4 +158,4 @@ export const fileAccountName = (account: ParsedAccount): string => account.name 
 
 /** The entry's splits: its own, or its category and transfer as the one split of an unsplit entry. */
 export const entrySplits = (txn: ParsedTxn): ParsedSplit[] =>
-  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount, transferLink: txn.transferLink }];
+  txn.splits ?? [{ amount: txn.amount, category: txn.category, transfer: txn.transfer, transferAmount: txn.transferAmount, transferPayee: txn.transferPayee, transferLink: txn.transferLink }];

@@ -5,7 +5,7 @@ import { nothingTicked, previewTargets, previewTotals, retargeted, setEntryInclu
 
 const item = (status: PreviewItem["status"], include = status === "new"): PreviewItem => ({ item: { date: "2024-01-01", amount: -100 }, status, include });
 const inv = (status: PreviewItem["status"]): PreviewItem<ParsedInv> => ({ item: { date: "2024-01-01", action: "buy", security: "X", amount: 1 }, status, include: status === "new" });
-const account = (fields: Partial<PreviewAccount>): PreviewAccount => ({ source: newParsedAccount(), name: "A", type: "checking", txns: [], inv: [], ...fields });
+const account = (fields: Partial<PreviewAccount>): PreviewAccount => ({ source: newParsedAccount(), name: "A", type: "checking", currency: "USD", txns: [], inv: [], ...fields });
 
 const preview: ImportPreview = {
   parsed: newParsedImport("ofx"),

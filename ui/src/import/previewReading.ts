@@ -13,9 +13,12 @@ import type { ParsedImport } from "./parsedImport";
 
 export type ReadPreview = BooksRead<ImportPreview>;
 
-/** The preview of `parsed` into the given targets (null: a new account), else into the matched ones. */
-export function readPreview(db: Db, parsed: ParsedImport, targets?: readonly (number | null)[]): Promise<ReadPreview> {
-  return readBooks(db, async () => previewImport(db, parsed, await standingTargets(db, parsed, targets)));
+/**
+ * The preview of `parsed` into the given targets (null: a new account), else into the matched ones;
+ * `currencies`: the one chosen for each account that goes to a new account.
+ */
+export function readPreview(db: Db, parsed: ParsedImport, targets?: readonly (number | null)[], currencies?: readonly (string | undefined)[]): Promise<ReadPreview> {
+  return readBooks(db, async () => previewImport(db, parsed, await standingTargets(db, parsed, targets), currencies));
 }
 
 async function standingTargets(db: Db, parsed: ParsedImport, targets?: readonly (number | null)[]): Promise<(number | null)[]> {

@@ -41,5 +41,5 @@ export const fitsTarget = (source: ParsedAccount, target: TargetFacts): boolean 
 export function previewTargetRefusal(account: PreviewAccount, stored: readonly AccountRow[]): string | null {
   const { source } = account;
   const chosen = stored.find((a) => a.id === account.targetId);
-  return targetRefusal(source, chosen ?? { name: account.name.trim(), type: account.type, currency: source.currency ?? "USD", isNew: true });
+  return targetRefusal(source, chosen ?? { name: account.name.trim(), type: account.type, currency: account.currency, isNew: true });
 }

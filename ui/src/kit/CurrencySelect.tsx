@@ -7,12 +7,14 @@ interface CurrencySelectProps {
   value: string;
   onChange: (code: string) => void;
   label?: string;
+  disabled?: boolean;
 }
 
-export function CurrencySelect({ value, onChange, label }: CurrencySelectProps) {
+export function CurrencySelect({ value, onChange, label, disabled }: CurrencySelectProps) {
   return (
     <select
       aria-label={label}
+      disabled={disabled}
       value={value}
       onChange={(e) => {
         const select = e.currentTarget;

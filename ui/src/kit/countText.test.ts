@@ -35,6 +35,7 @@ const account = (txns: PreviewItem[], invs: PreviewItem<ParsedInv>[] = []): Prev
   source: newParsedAccount(),
   name: "A",
   type: "checking",
+  currency: "USD",
   txns,
   inv: invs,
 });

@@ -1,11 +1,13 @@
 // One account of the file in the preview: what it holds, where it goes (an account of the books or
-// a new one with its name and type), why it cannot go there when it cannot, and its entries.
+// a new one with its name, type and, when the file names no currency, its currency), why it cannot
+// go there when it cannot, and its entries.
 // While the preview is read again the card shows the target chosen, and its entries, read for the
 // earlier one, wait dimmed and take no tick; while it is imported nothing of it changes.
 
 import { type AccountType, accountTypes } from "../../core/accounts";
 import { useApp } from "../../kit/appContext";
 import { accountTypeLabel } from "../../kit/accountTypeLabel";
+import { CurrencySelect } from "../../kit/CurrencySelect";
 import type { PreviewAccount } from "../importPreview";
 import { previewAccountLine } from "../importScreenTexts";
 import type { EntryKind } from "../previewEdits";
@@ -20,10 +22,12 @@ interface PreviewAccountCardProps {
   committing: boolean;
   onTarget: (id: number | null) => void;
   onNewAccount: (fields: { name?: string; type?: AccountType }) => void;
+  /** Reads the preview again with the new account in that currency. */
+  onCurrency: (currency: string) => void;
   onInclude: (kind: EntryKind, index: number, include: boolean) => void;
 }
 
-export function PreviewAccountCard({ account, chosen, reading, committing, onTarget, onNewAccount, onInclude }: PreviewAccountCardProps) {
+export function PreviewAccountCard({ account, chosen, reading, committing, onTarget, onNewAccount, onCurrency, onInclude }: PreviewAccountCardProps) {
   const { accounts } = useApp()!;
   const { source } = account;
   const heading = source.name ?? "Account in file";
@@ -72,6 +76,9 @@ export function PreviewAccountCard({ account, chosen, reading, committing, onTar
                   </option>
                 ))}
               </select>
+              {source.currency === undefined && (
+                <CurrencySelect label={`New account currency for ${heading}`} value={account.currency} disabled={fixed} onChange={onCurrency} />
+              )}
             </>
           )}
         </div>

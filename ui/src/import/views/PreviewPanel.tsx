@@ -7,7 +7,7 @@ import { useSingleFlight } from "../../kit/singleFlight";
 import { nothingNew } from "../emptyImport";
 import type { ImportPreview } from "../importPreview";
 import { previewFootText, previewReadingText } from "../importScreenTexts";
-import { nothingTicked, setEntryIncluded, setNewAccount } from "../previewEdits";
+import { nothingTicked } from "../previewEdits";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
@@ -27,8 +27,9 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
           reading={readingFor !== null}
           committing={committing}
           onTarget={(id) => void flow.retarget(i, id)}
-          onNewAccount={(fields) => flow.editPreview((p) => setNewAccount(p, i, fields))}
-          onInclude={(kind, index, include) => flow.editPreview((p) => setEntryIncluded(p, i, kind, index, include))}
+          onNewAccount={(fields) => flow.nameNewAccount(i, fields)}
+          onCurrency={(currency) => void flow.chooseCurrency(i, currency)}
+          onInclude={(kind, index, include) => flow.include(i, kind, index, include)}
         />
       ))}
       {nothing ? (

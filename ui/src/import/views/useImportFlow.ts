@@ -6,6 +6,8 @@
 // takes the preview as it was when Import was pressed, so the preview takes no edit until it ends.
 // A preview holds only for the books it was read from: when they change under it (an undo, a redo)
 // it is read again, and a commit that finds them changed writes nothing and reads it again too.
+// What the person chose in the preview (ticks, a new account's name, type and currency) is kept
+// apart and taken back by every preview read again for the same file.
 
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
@@ -22,7 +24,8 @@ import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
 import { reconciledChangesQuestion } from "../importScreenTexts";
-import { previewTargets, retargeted } from "../previewEdits";
+import { choseNewAccount, choseTick, chosenCurrencies, type NewAccountChoice, noChoices, type PreviewChoices, ticksResetNotice, withChoices } from "../previewChoices";
+import { type EntryKind, previewTargets, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
@@ -48,6 +51,8 @@ interface FlowState {
   file: ChosenFile | null;
   csv: CsvStepState | null;
   preview: ImportPreview | null;
+  /** What the person chose in the preview of this file. */
+  choices: PreviewChoices;
   /** The change version of the books the preview was read from. */
   readAt: number;
   /** The targets (null: a new account) of the preview being read, when it is to replace the one shown. */
@@ -68,6 +73,7 @@ const cleared: FlowState = {
   file: null,
   csv: null,
   preview: null,
+  choices: noChoices,
   readAt: 0,
   readingFor: null,
   committing: false,
@@ -93,13 +99,16 @@ export function useImportFlow() {
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
   const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
 
-  const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[]) => {
+  /** Reads the preview and takes the person's choices back into it. */
+  const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[], choices = noChoices) => {
     const run = ++runs.current;
     const latest = () => run === runs.current;
-    patch({ readingFor: targets ?? null });
+    patch({ readingFor: targets ?? null, choices });
     try {
-      const { value: preview, readAt } = await readPreview(db, parsed, targets);
-      if (latest()) patch({ preview, readAt, readingFor: null });
+      const { value, readAt } = await readPreview(db, parsed, targets, chosenCurrencies(choices));
+      const { preview, reset } = withChoices(value, choices);
+      const notice = (s: FlowState) => (reset > 0 ? [s.notice, ticksResetNotice(reset)].filter(Boolean).join(" ") : s.notice);
+      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, notice: notice(s) }));
     } catch (failure) {
       if (latest()) patch({ readingFor: null });
       throw failure;
@@ -114,7 +123,7 @@ export function useImportFlow() {
   const readAgain = async (preview: ImportPreview) => {
     patch({ notice: readAgainNotice });
     try {
-      await showPreview(preview.parsed, chosenTargets(preview));
+      await showPreview(preview.parsed, chosenTargets(preview), state.choices);
     } catch (failure) {
       fail(failure);
     }
@@ -172,16 +181,38 @@ export function useImportFlow() {
   const retarget = async (index: number, targetId: number | null) => {
     const { preview, committing } = state;
     if (!preview || committing) return;
+    patch({ notice: "" });
     try {
-      await showPreview(preview.parsed, retargeted(chosenTargets(preview), index, targetId));
+      await showPreview(preview.parsed, retargeted(chosenTargets(preview), index, targetId), state.choices);
     } catch (failure) {
       fail(failure);
     }
   };
 
-  /** An edit of the preview shown (ticks, a new account's fields); none while it is being replaced or committed. */
-  const editPreview = (edit: (preview: ImportPreview) => ImportPreview) =>
-    setState((s) => (s.preview && !s.readingFor && !s.committing ? { ...s, preview: edit(s.preview) } : s));
+  /** Reads the preview again with the new account of the account at `index` in that currency. */
+  const chooseCurrency = async (index: number, currency: string) => {
+    const { preview, committing } = state;
+    if (!preview || committing) return;
+    patch({ notice: "" });
+    try {
+      await showPreview(preview.parsed, chosenTargets(preview), choseNewAccount(state.choices, index, { currency }));
+    } catch (failure) {
+      fail(failure);
+    }
+  };
+
+  /** An edit of the preview shown, kept among the choices; none while it is being replaced or committed. */
+  const editPreview = (edit: (preview: ImportPreview) => ImportPreview, choose: (choices: PreviewChoices, preview: ImportPreview) => PreviewChoices) =>
+    setState((s) => (s.preview && !s.readingFor && !s.committing ? { ...s, preview: edit(s.preview), choices: choose(s.choices, s.preview) } : s));
+
+  const include = (account: number, kind: EntryKind, index: number, include: boolean) =>
+    editPreview(
+      (p) => setEntryIncluded(p, account, kind, index, include),
+      (c, p) => choseTick(c, account, kind, index, { include, status: p.accounts[account][kind][index].status }),
+    );
+
+  const nameNewAccount = (account: number, fields: Pick<NewAccountChoice, "name" | "type">) =>
+    editPreview((p) => setNewAccount(p, account, fields), (c) => choseNewAccount(c, account, fields));
 
   const commit = async () => {
     const { preview, readAt } = state;
@@ -232,8 +263,10 @@ export function useImportFlow() {
     readWith,
     setCsv: (csv: CsvStepState) => patch({ csv }),
     previewCsv,
-    editPreview,
+    include,
+    nameNewAccount,
     retarget,
+    chooseCurrency,
     commit,
     openLarge,
     startOver,
