@@ -27,9 +27,12 @@ int currency_digits(std::string_view code) {
   return 2;
 }
 
+std::int64_t round_half_up(double value) {
+  double whole = std::floor(value);
+  return static_cast<std::int64_t>(value - whole >= 0.5 ? whole + 1 : whole);
+}
+
 std::int64_t hundredths_in_digits(std::int64_t hundredths, int digits) {
   if (digits == 2) return hundredths;
-  double product = static_cast<double>(hundredths) * std::pow(10.0, digits - 2);
-  double whole = std::floor(product);
-  return static_cast<std::int64_t>(product - whole >= 0.5 ? whole + 1 : whole);
+  return round_half_up(static_cast<double>(hundredths) * std::pow(10.0, digits - 2));
 }

@@ -10,6 +10,9 @@
 // is compared upper-cased.
 int currency_digits(std::string_view code);
 
+// The nearest integer, an exact half toward positive infinity (JavaScript's Math.round).
+std::int64_t round_half_up(double value);
+
 // Hundredths in minor units of a currency with `digits` minor digits: the double product rounded
 // to the nearest integer, an exact half toward positive infinity; unchanged for two digits.
 std::int64_t hundredths_in_digits(std::int64_t hundredths, int digits);

@@ -207,16 +207,19 @@ class NameResolver {
     return {};
   }
 
-  // Minor digits of every account's currency, read once all accounts exist.
-  std::expected<std::unordered_map<std::int64_t, int>, std::string> account_digits() {
+  // Every account's currency with its minor digits, read once all accounts exist.
+  std::expected<std::unordered_map<std::int64_t, AccountMoney>, std::string> account_money() {
     auto stmt = prepare_statement(db_, "SELECT id, currency FROM accounts");
     if (!stmt) return std::unexpected(stmt.error());
-    std::unordered_map<std::int64_t, int> digits;
+    std::unordered_map<std::int64_t, AccountMoney> money;
     int rc;
-    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
-      digits.emplace(sqlite3_column_int64(stmt->get(), 0), currency_digits(column_text(stmt->get(), 1)));
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
+      std::string currency = column_text(stmt->get(), 1);
+      int digits = currency_digits(currency);
+      money.emplace(sqlite3_column_int64(stmt->get(), 0), AccountMoney{std::move(currency), digits});
+    }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
-    return digits;
+    return money;
   }
 
   // Resolved names, keyed by the names as the staged rows hold them.
@@ -311,9 +314,10 @@ class NameResolver {
 
 }  // namespace
 
-int ResolvedNames::digits_of(std::int64_t account_id) const {
-  auto it = digits_.find(account_id);
-  return it == digits_.end() ? 2 : it->second;
+const AccountMoney& ResolvedNames::money_of(std::int64_t account_id) const {
+  static const AccountMoney unknown;
+  auto it = money_.find(account_id);
+  return it == money_.end() ? unknown : it->second;
 }
 
 std::optional<std::int64_t> ResolvedNames::payee_id(const StagedRows& rows, const StagedRow& row) const {
@@ -321,19 +325,28 @@ std::optional<std::int64_t> ResolvedNames::payee_id(const StagedRows& rows, cons
   return payee_ids_.at(rows.view(row.payee));
 }
 
+std::optional<std::int64_t> ResolvedNames::counter_payee_id(const StagedRows& rows, const StagedRow& row,
+                                                            std::size_t line) const {
+  std::size_t index = static_cast<std::size_t>(&row - rows.list.data());
+  const TextRef* other = found(staged_->counter_payees, transfer_line_key(index, line));
+  return other ? payee_ids_.at(rows.view(*other)) : payee_id(rows, row);
+}
+
 ResolvedLine ResolvedNames::resolve_line(const StagedRows& rows, TextRef category, TextRef transfer,
                                          std::int64_t hundredths, const StagedRow& row, std::int64_t own,
-                                         int own_digits, std::optional<std::int64_t> counter_hundredths) const {
+                                         const AccountMoney& own_money, std::uint64_t key) const {
   ResolvedLine line;
-  line.amount = hundredths_in_digits(hundredths, own_digits);
+  line.amount = hundredths_in_digits(hundredths, own_money.digits);
   if (transfer.present()) {
     line.is_transfer = true;
     line.transfer_account_id = row.opening_balance ? own : transfer_ids_.at(rows.view(transfer));
-    int other_digits = digits_of(line.transfer_account_id);
-    // Same digits: the two sides stay exact negations of each other whatever the rounding.
-    line.counter_amount = counter_hundredths           ? hundredths_in_digits(*counter_hundredths, other_digits)
-                          : other_digits == own_digits ? -line.amount
-                                                       : hundredths_in_digits(-hundredths, other_digits);
+    const AccountMoney& other = money_of(line.transfer_account_id);
+    const std::int64_t* counter_hundredths = found(staged_->counter_amounts, key);
+    line.counter_amount = counter_hundredths ? hundredths_in_digits(*counter_hundredths, other.digits)
+                                             : fx_->convert(-line.amount, own_money.currency, other.currency, row.date);
+    // Linked only while the person keeps both rows; else this line writes the other side itself.
+    const std::uint64_t* linked = found(staged_->linked_lines, key);
+    if (linked && rows[line_key_row(*linked)].include) line.linked_to = *linked;
   } else if (category.present()) {
     line.category_id = category_ids_.at(rows.view(category));
   }
@@ -364,15 +377,25 @@ std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const Stage
   auto chunk_names = per_chunk(chunks.size(), [&](std::size_t i) { return name_worker(staged.rows, chunks[i]); });
   for (const ChunkNames& chunk : chunk_names)
     if (auto done = names.resolve_chunk(chunk); !done) return std::unexpected(done.error());
+  // In file order, so that new payees get their ids as on every other run.
+  std::vector<std::pair<std::uint64_t, TextRef>> counter_payees(staged.counter_payees.begin(), staged.counter_payees.end());
+  std::ranges::sort(counter_payees, {}, &std::pair<std::uint64_t, TextRef>::first);
+  ChunkNames other_sides;
+  for (const auto& [key, payee] : counter_payees)
+    if (staged.rows[line_key_row(key)].include) other_sides.payees.add(staged.rows.view(payee));
+  if (auto done = names.resolve_chunk(other_sides); !done) return std::unexpected(done.error());
 
-  auto digits = names.account_digits();
-  if (!digits) return std::unexpected(digits.error());
+  auto money = names.account_money();
+  if (!money) return std::unexpected(money.error());
+  auto fx = FxRates::read(db);
+  if (!fx) return std::unexpected(fx.error());
   out.payee_ids_ = std::move(names.payee_ids);
   out.category_ids_ = std::move(names.category_ids);
   out.tag_ids_ = std::move(names.tag_ids);
   out.transfer_ids_ = std::move(names.transfer_ids);
-  out.digits_ = std::move(*digits);
-  out.counter_amounts_ = &staged.counter_amounts;
-  for (std::int64_t id : out.account_ids) out.own_digits_.push_back(out.digits_of(id));
+  out.money_ = std::move(*money);
+  out.fx_ = std::move(*fx);
+  out.staged_ = &staged;
+  for (std::int64_t id : out.account_ids) out.own_money_.push_back(out.money_of(id));
   return out;
 }

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "fast_import/commit_result.h"
+#include "fast_import/fx_rates.h"
 #include "fast_import/staged_import.h"
 
 struct ResolvedLine {
@@ -25,6 +26,15 @@ struct ResolvedLine {
   std::int64_t transfer_account_id = 0;  // meaningful only for a transfer
   std::int64_t amount = 0;               // minor units of the row's account
   std::int64_t counter_amount = 0;       // a transfer's other side, in minor units of the other account
+  // The key of the line of another included row that is this transfer's other side: the two are
+  // linked, and neither writes an other side of its own.
+  std::optional<std::uint64_t> linked_to;
+};
+
+// An account's currency and its minor digits.
+struct AccountMoney {
+  std::string currency;
+  int digits = 2;
 };
 
 // The ids that the names of the included rows resolved to. Rows are resolved from them when the
@@ -35,20 +45,24 @@ class ResolvedNames {
 
   std::int64_t account_of(const StagedRow& row) const { return account_ids[row.account]; }
   std::optional<std::int64_t> payee_id(const StagedRows& rows, const StagedRow& row) const;
+  // The payee of the other side that line `line` of the row writes: that side's own, where the
+  // file gives it one, else the row's.
+  std::optional<std::int64_t> counter_payee_id(const StagedRows& rows, const StagedRow& row, std::size_t line) const;
   // Calls fn(k, line) for every line of the row: each split line, or one made of the row itself.
   template <class Fn>
   void for_each_line(const StagedRows& rows, const StagedRow& row, Fn fn) const {
     std::int64_t own = account_of(row);
-    int own_digits = own_digits_[row.account];
+    const AccountMoney& own_money = own_money_[row.account];
     std::size_t index = static_cast<std::size_t>(&row - rows.list.data());
     if (row.split_count == 0) {
-      fn(std::size_t{0}, resolve_line(rows, row.category, row.transfer, row.amount, row, own, own_digits,
-                                      counter_amount(index, 0)));
+      fn(std::size_t{0}, resolve_line(rows, row.category, row.transfer, row.amount, row, own, own_money,
+                                      transfer_line_key(index, 0)));
       return;
     }
     std::size_t k = 0;
     for (const StagedSplit& split : rows.splits_of(row)) {
-      fn(k, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_digits, counter_amount(index, k)));
+      fn(k, resolve_line(rows, split.category, split.transfer, split.amount, row, own, own_money,
+                         transfer_line_key(index, k)));
       ++k;
     }
   }
@@ -59,23 +73,28 @@ class ResolvedNames {
   friend std::expected<ResolvedNames, std::string> resolve_names(sqlite3* db, const StagedImport& staged,
                                                                  const std::vector<std::size_t>& included,
                                                                  CommitResult& result);
-  // `counter_hundredths`: what arrives in the other account, when the file gives that side.
+  // `key`: the line's transfer_line_key. What arrives in the other account is the other side's
+  // own amount where the file gives that side, else a transfer between two currencies arrives
+  // converted at the rate of its date.
   ResolvedLine resolve_line(const StagedRows& rows, TextRef category, TextRef transfer, std::int64_t hundredths,
-                            const StagedRow& row, std::int64_t own, int own_digits,
-                            std::optional<std::int64_t> counter_hundredths) const;
-  int digits_of(std::int64_t account_id) const;
-  std::optional<std::int64_t> counter_amount(std::size_t row, std::size_t line) const {
-    if (counter_amounts_->empty()) return std::nullopt;
-    auto it = counter_amounts_->find(transfer_line_key(row, line));
-    return it == counter_amounts_->end() ? std::nullopt : std::optional(it->second);
+                            const StagedRow& row, std::int64_t own, const AccountMoney& own_money,
+                            std::uint64_t key) const;
+  const AccountMoney& money_of(std::int64_t account_id) const;
+  // The entry of the staged import's map for the line, if any.
+  template <class Map>
+  static const typename Map::mapped_type* found(const Map& map, std::uint64_t key) {
+    if (map.empty()) return nullptr;
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
   }
 
-  std::vector<int> own_digits_;  // of each staged account's currency
-  std::unordered_map<std::int64_t, int> digits_;  // of every account, by id
+  std::vector<AccountMoney> own_money_;  // of each staged account
+  std::unordered_map<std::int64_t, AccountMoney> money_;  // of every account, by id
+  std::optional<FxRates> fx_;
   // Keyed by the names as the staged rows hold them.
   std::unordered_map<std::string_view, std::optional<std::int64_t>> payee_ids_, category_ids_, tag_ids_;
   std::unordered_map<std::string_view, std::int64_t> transfer_ids_;
-  const std::unordered_map<std::uint64_t, std::int64_t>* counter_amounts_ = nullptr;  // the staged import's
+  const StagedImport* staged_ = nullptr;
 };
 
 // `included` holds the positions of the included rows; accounts created are counted in

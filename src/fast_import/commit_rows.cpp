@@ -48,12 +48,20 @@ struct DayKeyHash {
   }
 };
 
+// A line linked with another row's line: its transfer_line_key and its split, counted from its
+// range's first split (0-based).
+struct LinkedEntry {
+  std::uint64_t key;
+  std::int64_t split;
+};
+
 // What the planning pass found in one range of the included rows.
 struct RangePlan {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::int64_t split_rows = 0;
   std::vector<CounterpartEntry> counterparts;
+  std::vector<LinkedEntry> linked;
   std::unordered_map<DayKey, std::int64_t, DayKeyHash> sums;  // what the range adds to each account on each day
   // Where the range's ids begin.
   std::int64_t first_split = 0;
@@ -72,7 +80,7 @@ bool is_inline(const StagedRows& rows, const StagedRow& row) {
 }
 
 bool is_counterpart_line(const ResolvedLine& line, std::int64_t own) {
-  return line.is_transfer && line.transfer_account_id != own;
+  return line.is_transfer && line.transfer_account_id != own && !line.linked_to;
 }
 
 // The memo of split line k; none for a row without split lines. A view into the import's text,
@@ -124,6 +132,7 @@ class RowWriter {
       range.first_counterpart_split = in_.s0 + total_split_rows_ + static_cast<std::int64_t>(counterparts_before) + 1;
       splits_before += range.split_rows;
       counterparts_before += range.counterparts.size();
+      for (const LinkedEntry& entry : range.linked) linked_splits_.emplace(entry.key, range.first_split + entry.split);
     }
   }
 
@@ -196,7 +205,7 @@ class RowWriter {
         out.txns.integer(line.transfer_account_id);
         queue_date(out.txns, row.date);
         out.txns.null();
-        out.txns.optional_integer(in_.names.payee_id(rows(), row));
+        out.txns.optional_integer(in_.names.counter_payee_id(rows(), row, entry.line));
         out.txns.optional_text(rows().get(row.memo));
         out.txns.integer(line.counter_amount);
         out.txns.text(row.has_counter_status ? cleared_text(row.counter_status) : std::string_view());
@@ -259,6 +268,7 @@ class RowWriter {
         row_amount += line.amount;
         if (inline_row) return;
         ++range.split_rows;
+        if (line.linked_to) range.linked.push_back({transfer_line_key(in_.included[p], k), first_split + static_cast<std::int64_t>(k)});
         if (!is_counterpart_line(line, own)) return;
         range.counterparts.push_back({p, k, first_split + static_cast<std::int64_t>(k)});
         range.sums[DayKey{line.transfer_account_id, row.date}] += line.counter_amount;
@@ -308,6 +318,8 @@ class RowWriter {
         splits.null();
       if (is_counterpart_line(line, own))
         splits.integer(ids.counterpart_split++);
+      else if (line.linked_to)
+        splits.integer(linked_splits_.at(*line.linked_to));
       else
         splits.null();
       splits.optional_text(split_memo(rows(), row, k));
@@ -319,6 +331,7 @@ class RowWriter {
 
   const InsertInput& in_;
   std::int64_t total_split_rows_ = 0;
+  std::unordered_map<std::uint64_t, std::int64_t> linked_splits_;  // split ids of the linked lines, by line key
 };
 
 // A connection of a shard's own, set for writing it alone, in a transaction.

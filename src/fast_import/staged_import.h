@@ -52,6 +52,8 @@ struct StageSummary {
 constexpr std::uint64_t transfer_line_key(std::size_t row, std::size_t line) {
   return static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint32_t>(line);
 }
+// The row of a transfer_line_key.
+constexpr std::size_t line_key_row(std::uint64_t key) { return static_cast<std::size_t>(key >> 32); }
 
 struct StagedImport {
   std::vector<StageAccount> accounts;
@@ -61,4 +63,10 @@ struct StagedImport {
   // What arrives in the other account, in hundredths, for the transfer lines whose other side the
   // file holds in an account of another currency; by transfer_line_key. Few rows have one.
   std::unordered_map<std::uint64_t, std::int64_t> counter_amounts;
+  // The payee of the other side, for the transfer lines whose other side the file holds with a
+  // payee of its own; by transfer_line_key.
+  std::unordered_map<std::uint64_t, TextRef> counter_payees;
+  // Split lines whose other side is a split line of another row, each to the other's key: both rows
+  // are booked, the two lines linked instead of each writing an other side.
+  std::unordered_map<std::uint64_t, std::uint64_t> linked_lines;
 };

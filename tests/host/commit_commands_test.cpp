@@ -3,6 +3,8 @@
 // import refuses investment files whole and leaves the stage slot alone.
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 #include <nlohmann/json.hpp>
 
 #include "base/statement.h"
@@ -234,3 +236,102 @@ TEST(ImportQifFile, CountsTheRecordsWhoseAmountItCouldNotRead) {
     EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM transactions"), c.transactions) << c.qif;
   }
 }
+
+// The two sides of transfers on both host roads: the staged import (as the large QIF screen runs it)
+// and the one-shot import book the figures the page's import books. Books: Checking in dollars,
+// Yen and Euro with rates, Pounds without one.
+enum class Road { staged, one_shot };
+
+void import_on(CommitHost& h, Road road, const std::string& qif) {
+  std::string path = h.write_qif("transfers.qif", qif);
+  if (road == Road::staged) {
+    h.stage(path);
+    h.commit().value();
+  } else {
+    h.host.call("import_qif_file", {{"path", path}}).value();
+  }
+}
+
+class TransferRoads : public testing::TestWithParam<Road> {};
+
+TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
+  auto bank = [](const std::string& account, const std::string& records) {
+    return "!Account\nN" + account + "\nTBank\n^\n!Type:Bank\n" + records;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string entries;  // account|amount|payee of every transaction, by account and amount
+  };
+  const std::string booked_day = bank("Checking", "D3/01/24\nT-110.00\nPWise\nL[Euro]\n^\n") +
+                                 bank("Euro", "D3/01/24\nT100.00\nPWise\nL[Checking]\n^\n");
+  const std::string euro_pair = bank("Euro", "D3/01/24\nT200.00\nPWise\nL[Checking]\n^\nD3/01/24\nT100.00\nPWise\nL[Checking]\n^\n");
+  const std::string big_and_small = bank("Checking", "D3/01/24\nT-100.00\nPTop-up big\nL[Euro]\n^\n"
+                                                     "D3/01/24\nT-50.00\nPTop-up small\nL[Euro]\n^\n");
+  const Case cases[] = {
+      {"one side alone: at the rate of its date, one to one without a rate",
+       {bank("Checking", "D03/01/2024\nT-50.00\nPTo yen\nL[Yen]\n^\nD03/01/2024\nT-50.00\nPTo euro\nL[Euro]\n^\n"
+                         "D07/01/2024\nT-50.00\nPTo yen\nL[Yen]\n^\nD03/01/2024\nT-50.00\nPTo pounds\nL[Pounds]\n^\n")},
+       "Checking|-5000|To euro\nChecking|-5000|To pounds\nChecking|-5000|To yen\nChecking|-5000|To yen\n"
+       "Euro|4545|To euro\nPounds|5000|To pounds\nYen|7143|To yen\nYen|7692|To yen\n"},
+      {"a day already booked: the new lines pair among themselves",
+       {booked_day,
+        bank("Checking", "D3/01/24\nT-110.00\nPWise\nL[Euro]\n^\nD3/01/24\nT-220.00\nPWise\nL[Euro]\n^\n") +
+            euro_pair},
+       "Checking|-22000|Wise\nChecking|-11000|Wise\nEuro|10000|Wise\nEuro|20000|Wise\n"},
+      {"a day already booked, the new line first",
+       {booked_day,
+        bank("Checking", "D3/01/24\nT-220.00\nPWise\nL[Euro]\n^\nD3/01/24\nT-110.00\nPWise\nL[Euro]\n^\n") +
+            euro_pair},
+       "Checking|-22000|Wise\nChecking|-11000|Wise\nEuro|10000|Wise\nEuro|20000|Wise\n"},
+      {"the nearest amount at the rate, whatever the order of the lines",
+       {bank("Checking", "D3/01/24\nT-110.00\nL[Euro]\n^\n") +
+        bank("Euro", "D3/01/24\nT50.00\nL[Checking]\n^\nD3/01/24\nT100.00\nL[Checking]\n^\n")},
+       "Checking|-11000|∅\nChecking|-5500|∅\nEuro|5000|∅\nEuro|10000|∅\n"},
+      {"the nearest amount at the rate, the other order",
+       {bank("Checking", "D3/01/24\nT-110.00\nL[Euro]\n^\n") +
+        bank("Euro", "D3/01/24\nT100.00\nL[Checking]\n^\nD3/01/24\nT50.00\nL[Checking]\n^\n")},
+       "Checking|-11000|∅\nChecking|-5500|∅\nEuro|5000|∅\nEuro|10000|∅\n"},
+      {"an equal payee first, each side with its own payee",
+       {bank("Euro", "D3/01/24\nT45.00\nPTop-up small\nL[Checking]\n^\n") + big_and_small},
+       "Checking|-10000|Top-up big\nChecking|-5000|Top-up small\nEuro|4500|Top-up small\nEuro|9091|Top-up big\n"},
+      {"the other side keeps a payee of its own",
+       {bank("Checking", "D3/01/24\nT-110.00\nPWise\nL[Euro]\n^\n") +
+        bank("Euro", "D3/01/24\nT100.00\nPWise Europe\nL[Checking]\n^\n")},
+       "Checking|-11000|Wise\nEuro|10000|Wise Europe\n"},
+      {"a split on both sides",
+       {bank("Checking", "D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Savings]\n$-110.00\n^\n") +
+        bank("Savings", "D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$110.00\nSGifts\n$5.00\n^\n")},
+       "Checking|-13000|SplitBoth\nSavings|11500|SplitBoth\n"},
+      {"a split on both sides between currencies",
+       {bank("Checking", "D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Euro]\n$-110.00\n^\n") +
+        bank("Euro", "D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$100.00\nSGifts\n$15.00\n^\n")},
+       "Checking|-13000|SplitBoth\nEuro|11500|SplitBoth\n"},
+  };
+  for (const Case& c : cases) {
+    CommitHost h;
+    run_sql(h.db(), "INSERT INTO accounts (name, type, currency) VALUES ('Checking', 'checking', 'USD'), "
+                    "('Yen', 'checking', 'JPY'), ('Euro', 'checking', 'EUR'), ('Pounds', 'checking', 'GBP'); "
+                    "INSERT INTO fx_rates (currency, date, rate) VALUES ('JPY', '2024-01-01', 0.007), "
+                    "('JPY', '2024-06-01', 0.0065), ('EUR', '2023-01-01', 1.1)");
+    for (const std::string& file : c.files) import_on(h, GetParam(), file);
+    EXPECT_EQ(dump_rows(h.db(), "SELECT a.name, t.amount, p.name FROM transactions t JOIN accounts a ON a.id = "
+                                "t.account_id LEFT JOIN payees p ON p.id = t.payee_id ORDER BY a.name, t.amount, p.name"),
+              c.entries)
+        << c.name;
+    // Between two currencies the two linked sides differ in amount, so links are checked below.
+    std::string breaches;
+    for (const auto& line : std::views::split(rule_breaches(h.db()), '\n'))
+      if (std::string_view text(line.begin(), line.end()); !text.empty() && !text.starts_with("link|"))
+        breaches += std::string(text) + "\n";
+    EXPECT_EQ(breaches, "") << c.name;
+    // Two split lines that answer each other are linked both ways.
+    EXPECT_EQ(query_number(h.db(), "SELECT COUNT(*) FROM splits s WHERE s.link_split_id IS NOT NULL AND NOT EXISTS "
+                                   "(SELECT 1 FROM splits o WHERE o.id = s.link_split_id AND o.link_split_id = s.id)"),
+              0)
+        << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TransferRoads, testing::Values(Road::staged, Road::one_shot),
+                         [](const auto& info) { return info.param == Road::staged ? "Staged" : "OneShot"; });

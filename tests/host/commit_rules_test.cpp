@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Currencies, CommitAmounts,
                                          DigitsCase{"KRW", "12345.00", 12345}, DigitsCase{"BHD", "1.50", 1500},
                                          DigitsCase{"EUR", "0.01", 1}));
 
+// What arrives is the amount booked on this side converted as the page's import converts it:
+// without a rate, ¥100 (the ¥100.50 of the file in yen's digits) is $100.00.
 TEST(CommitAmounts, OfATransferAreInEachSidesCurrency) {
   TempFolder folder;
   auto books = open_books(folder / "books.sqlite3");
@@ -156,9 +158,9 @@ TEST(CommitAmounts, OfATransferAreInEachSidesCurrency) {
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(dump_rows(db, "SELECT a.name, t.amount, (SELECT SUM(amount) FROM splits WHERE txn_id = t.id) FROM "
                           "transactions t JOIN accounts a ON a.id = t.account_id ORDER BY t.id"),
-            "Yen|-100|-100\nYen|-2|-2\nDollars|10050|10050\nDinar|2000|2000\n");
+            "Yen|-100|-100\nYen|-2|-2\nDollars|10000|10000\nDinar|2000|2000\n");
   EXPECT_EQ(dump_rows(db, "SELECT name, balance_cached FROM accounts ORDER BY id"),
-            "Yen|-102\nDinar|2000\nDollars|10050\n");
+            "Yen|-102\nDinar|2000\nDollars|10000\n");
 }
 
 struct SnapshotCase {

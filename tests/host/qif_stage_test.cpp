@@ -214,8 +214,9 @@ TEST(StageImport, PairsTransferSidesBetweenTwoCurrenciesByDirection) {
                                                                     {transfer_line_key(3, 0), 20000}};
   EXPECT_EQ(staged.counter_amounts, arriving);
   EXPECT_EQ(staged.summary.warnings,
-            (std::vector<std::string>{"More than one transfer between Euro and Checking on 2024-01-13 in two currencies: "
-                                      "paired in the order of the file, check their amounts after import"}));
+            (std::vector<std::string>{"More than one transfer between Checking and Euro on 2024-01-13 could be the other "
+                                      "side: paired Checking -110.00 with Euro 100.00, Checking -220.00 with Euro 200.00; "
+                                      "check them after import"}));
 
   // The plain side first: the split row's line takes it whatever its amount, and its amount.
   auto split_later = stage(db.get(), bank("Euro", "D1/12/24\nT100\nL[Checking]\n^\n") +
@@ -229,6 +230,73 @@ TEST(StageImport, PairsTransferSidesBetweenTwoCurrenciesByDirection) {
                                           bank("Euro", "D1/11/24\nT100\nL[Checking]\n^\n"));
   EXPECT_EQ(outcomes(one_currency), (std::vector<Outcome>{fresh, fresh}));
   EXPECT_TRUE(one_currency.counter_amounts.empty());
+}
+
+// Where more than one line could be the other side, what the lines say decides and the choice is
+// told, whatever the order of the sections; two lines of one currency that differ in amount look
+// like one transfer between currencies and are told too.
+TEST(StageImport, TellsEveryChoiceOfAnOtherSide) {
+  auto db = schema_db();
+  run_test_sql(db.get(), "INSERT INTO accounts (id, name, type, currency) VALUES (1, 'Checking', 'checking', 'USD'), "
+                         "(2, 'Euro', 'checking', 'EUR'); INSERT INTO fx_rates VALUES ('EUR', '2024-01-01', 1.1)");
+  struct Case {
+    std::string qif;
+    std::vector<std::string> warnings;
+  };
+  const std::string checking_first = bank("Checking", "D3/01/24\nT-110\nL[Euro]\n^\n");
+  const std::string two_euro_lines = bank("Euro", "D3/01/24\nT50\nL[Checking]\n^\nD3/01/24\nT100\nL[Checking]\n^\n");
+  const std::string nearest = "More than one transfer between Checking and Euro on 2024-03-01 could be the other side: paired "
+                              "Checking -110.00 with Euro 100.00; not paired: Euro 50.00; check them after import";
+  const Case cases[] = {
+      {checking_first + two_euro_lines, {nearest}},
+      {checking_first + bank("Euro", "D3/01/24\nT100\nL[Checking]\n^\nD3/01/24\nT50\nL[Checking]\n^\n"), {nearest}},
+      {two_euro_lines + checking_first,
+       {"More than one transfer between Euro and Checking on 2024-03-01 could be the other side: paired Euro 100.00 with "
+        "Checking -110.00; not paired: Euro 50.00; check them after import"}},
+      {bank("Euro", "D3/01/24\nT45\nPTop-up small\nL[Checking]\n^\n") +
+           bank("Checking", "D3/01/24\nT-100\nPTop-up big\nL[Euro]\n^\nD3/01/24\nT-50\nPTop-up small\nL[Euro]\n^\n"),
+       {"More than one transfer between Euro and Checking on 2024-03-01 could be the other side: paired Euro 45.00 with "
+        "Checking -50.00; not paired: Checking -100.00; check them after import"}},
+      // Lines alike leave nothing to choose.
+      {bank("Checking", "D3/01/24\nT-110\nL[Euro]\n^\n") + bank("Euro", "D3/01/24\nT100\nL[Checking]\n^\n"), {}},
+      {bank("Checking", "D3/02/24\nT-5\nL[Savings]\n^\nD3/02/24\nT-5\nL[Savings]\n^\n") +
+           bank("Savings", "D3/02/24\nT5\nL[Checking]\n^\n"),
+       {}},
+      {bank("Checking", "D5/12'24\nT-110.00\nL[Euro Account]\n^\n") + bank("Euro Account", "D5/12'24\nT100.00\nL[Checking]\n^\n"),
+       {"These look like the two sides of one transfer between currencies: Checking -110.00 and Euro Account 100.00 on "
+        "2024-05-12. Both accounts are kept in USD, so each is booked with an other side of its own: choose each new "
+        "account's currency in the preview, or add the account in its currency first."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stage(db.get(), c.qif).summary.warnings, c.warnings) << c.qif;
+}
+
+// A line that duplicates a booked entry is never the other side of a new line: the new lines pair
+// among themselves, and a line of the file that answers a duplicate is booked already too.
+TEST(StageImport, PairsNewLinesAmongThemselves) {
+  auto db = schema_db();
+  run_test_sql(db.get(), "INSERT INTO accounts (id, name, type, currency) VALUES (1, 'Checking', 'checking', 'USD'), "
+                         "(2, 'Euro', 'checking', 'EUR')");
+  add_txn(db.get(), 1, "2024-03-01", -11000, "Wise");
+  auto staged = stage(db.get(), bank("Checking", "D3/01/24\nT-110\nPWise\nL[Euro]\n^\nD3/01/24\nT-220\nPWise\nL[Euro]\n^\n") +
+                                    bank("Euro", "D3/01/24\nT200\nPWise\nL[Checking]\n^\nD3/01/24\nT100\nPWise\nL[Checking]\n^\n"));
+  const Outcome other_side{"counterpart", "Other side of transfer from Checking", false};
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"duplicate", "Same date, amount and payee", false},
+                                                    {"new", std::nullopt, true},
+                                                    other_side,
+                                                    other_side}));
+  EXPECT_EQ(staged.counter_amounts, (std::unordered_map<std::uint64_t, std::int64_t>{{transfer_line_key(1, 0), 20000}}));
+}
+
+// A split line that answers a split line of the other account links with it: both rows are booked.
+TEST(StageImport, LinksTwoSplitLinesThatAnswerEachOther) {
+  auto db = schema_db();
+  auto staged = stage(db.get(), bank("Checking", "D3/05/24\nT-130\nSFood\n$-20\nS[Savings]\n$-110\n^\n") +
+                                    bank("Savings", "D3/05/24\nT115\nS[Checking]\n$110\nSGifts\n$5\n^\n"));
+  const Outcome fresh{"new", std::nullopt, true};
+  EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{fresh, fresh}));
+  EXPECT_EQ(staged.linked_lines, (std::unordered_map<std::uint64_t, std::uint64_t>{
+                                     {transfer_line_key(0, 1), transfer_line_key(1, 0)},
+                                     {transfer_line_key(1, 0), transfer_line_key(0, 1)}}));
 }
 
 TEST(StageImport, RulesApplyInOrderAfterFingerprints) {

@@ -72,4 +72,43 @@ describe.skipIf(!pipeTool || !writeQif)("the host's QIF road and the page's road
       rmSync(folder, { recursive: true, force: true });
     }
   });
+
+  it("book a transfer between currencies whose other side the file lacks at the rate of its date", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-parity-"));
+    const host = startHostPipe(pipeTool!, join(folder, "host.sqlite3"));
+    const page = startHostPipe(pipeTool!, join(folder, "page.sqlite3"));
+    const books = [
+      "INSERT INTO accounts (name, type, currency) VALUES ('Checking', 'checking', 'USD'), ('Yen', 'checking', 'JPY'), ('Euro', 'checking', 'EUR'), ('Pounds', 'checking', 'GBP')",
+      "INSERT INTO fx_rates (currency, date, rate) VALUES ('JPY', '2024-01-01', 0.007), ('JPY', '2024-06-01', 0.0065), ('EUR', '2024-01-01', 1.1)",
+    ];
+    try {
+      const path = join(folder, "checking.qif");
+      writeFileSync(
+        path,
+        "!Account\nNChecking\nTBank\n^\n!Type:Bank\n" +
+          ["D03/01/2024\nT-50.00\nL[Yen]", "D07/01/2024\nT-50.00\nL[Yen]", "D03/01/2024\nT-50.00\nL[Euro]", "D03/01/2024\nT-50.00\nL[Pounds]"].join("\n^\n") +
+          "\n^\n",
+      );
+      const hostDb = await openDb(commandDriver(host.call));
+      const pageDb = await openDb(commandDriver(page.call));
+      for (const db of [hostDb, pageDb]) for (const sql of books) await db.run(sql);
+      await host.handOut(path);
+      await host.call("import_qif_file", { path });
+      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)));
+      const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
+      await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
+
+      const balances = (db: Db) => db.query<{ name: string; balance: number }>("SELECT name, balance_cached AS balance FROM accounts ORDER BY name");
+      expect(await balances(hostDb)).toEqual([
+        { name: "Checking", balance: -20000 },
+        { name: "Euro", balance: 4545 },
+        { name: "Pounds", balance: 5000 },
+        { name: "Yen", balance: 7143 + 7692 },
+      ]);
+      expect(await balances(pageDb)).toEqual(await balances(hostDb));
+    } finally {
+      await Promise.all([host.close(), page.close()]);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
 });

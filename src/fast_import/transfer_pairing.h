@@ -1,0 +1,78 @@
+// The pairing of the two sides of the transfers that a staged QIF file holds, for the staged and
+// the one-shot import alike, once every row has been checked against the books. The page's preview
+// pairs them by the same rule and in the same words:
+// - Lines pair on one day between the two accounts they name, in opposite directions; in one
+//   currency for exactly the opposite amount, between two currencies for any amount.
+// - A line that duplicates a booked entry is never the other side of a new line: duplicates pair
+//   among themselves first, then take a plain line of the file as a side already booked; the new
+//   lines pair among themselves.
+// - Where more than one line could be the other side, an equal payee decides first, then the
+//   amount (between currencies the nearest to the line's amount at the rate of the day), then the
+//   order of the file; a choice that was left is told in a warning that says what went with what.
+// - A split line pairs with a split line of the other account too: both rows are booked, the two
+//   lines linked, so the transfer is booked once.
+// Each side keeps its own payee. Two lines that differ in amount between two accounts of one
+// currency look like one transfer between currencies and are told, not paired.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "fast_import/fx_rates.h"
+#include "fast_import/staged_import.h"
+
+class TransferPairing {
+ public:
+  // `account_keys`: the lower-cased display name of each staged account; `currencies`: the
+  // currency of each account of the books by its lower-cased name (any other is kept in USD).
+  TransferPairing(StagedImport& staged, const std::vector<std::string>& account_keys,
+                  const std::unordered_map<std::string, std::string>& currencies, const FxRates& fx);
+
+  // Takes the transfer lines of row i, in file order, once its duplicate check is done.
+  void add_row(std::size_t i);
+  // Pairs every line taken; adds its warnings.
+  void pair(std::vector<std::string>& warnings);
+
+ private:
+  struct Leg {
+    std::uint32_t row;
+    std::uint32_t line;  // 0 for a row without split lines
+    std::uint32_t own;   // name ids
+    std::uint32_t other;
+    std::int64_t amount;  // hundredths
+  };
+  struct Candidate;
+
+  std::uint32_t name_id(std::string_view lower, std::string_view shown);
+  std::uint32_t leg_id(std::string_view written);
+  bool booked(const Leg& leg) const;
+  bool plain(const Leg& leg) const;
+  bool two_currencies(const Leg& a, const Leg& b) const { return currencies_[a.own] != currencies_[b.own]; }
+  bool could_pair(const Leg& a, const Leg& b) const;
+  std::int64_t minor(const Leg& leg) const;
+  Candidate candidate(std::uint32_t a, std::uint32_t b) const;
+  void pair_day(std::vector<std::uint32_t>& day, std::vector<std::string>& warnings);
+  // Whether a line could go with two lines that say different things.
+  bool choice_in(const std::vector<Candidate>& candidates) const;
+  void join(const Leg& a, const Leg& b);
+  // The note's text, added to the import's text once.
+  TextRef note(const std::string& text);
+  static void mark_counterpart(StagedRow& row, TextRef note);
+  std::string line_text(const Leg& leg) const;
+
+  StagedImport& staged_;
+  StagedRows& rows_;
+  const std::unordered_map<std::string, std::string>& currencies_of_books_;
+  const FxRates& fx_;
+  std::vector<Leg> legs_;
+  std::vector<std::uint32_t> own_;                          // name id by account index
+  std::unordered_map<std::string, std::uint32_t> ids_;      // by lower-cased name
+  std::unordered_map<std::string_view, std::uint32_t> written_;  // transfer names as written
+  std::vector<std::string> names_;                          // shown, by name id
+  std::vector<std::string> currencies_;                     // by name id
+  std::vector<std::uint8_t> paired_;                        // by leg
+  std::unordered_map<std::string, TextRef> notes_;
+};
