@@ -23,7 +23,7 @@ import {
   type EditorForm,
 } from "./editorForm";
 import { reconciledChangeAllowed } from "./reconciledQuestion";
-import { isOpeningBalance, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
+import { editedRow, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
 import { SplitPanel } from "./SplitPanel";
 import { useEditorForm } from "./useEditorForm";
 
@@ -73,7 +73,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       if (!isNew) onDone();
       return;
     }
-    const ctx = { accountId, txnId: row?.id, openingBalance: row !== null && isOpeningBalance(row), currency, accounts, year: new Date().getFullYear() };
+    const ctx = { accountId, currency, accounts, year: new Date().getFullYear(), ...(row && editedRow(row, initial)) };
     if (row && !(await reconciledChangeAllowed(db, row.id, () => readEditorForm(typed, ctx).txn))) return;
     let saved = { id: 0, date: "" };
     const ok = await act(

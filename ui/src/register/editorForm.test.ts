@@ -3,8 +3,9 @@ import { createAccount, listAccounts } from "../core/accounts";
 import { openDb } from "../core/openDb";
 import { registerRows } from "../core/register";
 import { driverFactories } from "../platform/testSupport";
-import { blankForm, dateKeyTarget, formAfterSave, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
-import { isOpeningBalance, saveEditorForm } from "./saveEditorForm";
+import { saveTransaction } from "../core/transactions";
+import { blankForm, dateKeyTarget, formAfterSave, formFromRow, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
+import { editedRow, isOpeningBalance, saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
   it.each([
@@ -146,5 +147,30 @@ describe("saveEditorForm", () => {
       { account_id: accountId, date: "2024-03-02", amount: -10000, memo: null },
       { account_id: savings, date: "2024-03-02", amount: 10000, memo: null },
     ]);
+  });
+
+  it.each(driverFactories)("writes back a memo and tags left as shown exactly as stored, and reads tags from a memo typed ($name)", async ({ open }) => {
+    const db = await openDb(await open());
+    const accountId = await createAccount(db, { name: "Checking", type: "checking" });
+    const ctx = { accountId, currency: "USD", accounts: await listAccounts(db), year: 2024 };
+    const cases: [string | null, string[], Partial<EditorForm>, string | null, string[]][] = [
+      // A bank's memo holding "#", and a tag holding ",": the field shows them as tag syntax.
+      ["Order #ABC paid", [], { payment: "41" }, "Order #ABC paid", []],
+      ["x", ["work,home"], { payee: "Other" }, "x", ["work,home"]],
+      ["Order #ABC paid", [], { memo: "Order #ABC paid today" }, "Order", ["ABC paid today"]],
+      ["x", ["work,home"], { memo: "y #work #home" }, "y", ["home", "work"]],
+      ["x", ["work"], { memo: "" }, null, []],
+    ];
+    for (const [memo, tags, typed, savedMemo, savedTags] of cases) {
+      const id = await saveTransaction(db, { accountId, date: "2024-03-01", payee: "Shop", memo, tags, splits: [{ amount: -4000 }] });
+      const row = (await registerRows(db, accountId)).find((r) => r.id === id)!;
+      const shown = formFromRow(row, () => "", "USD");
+      await db.tx((t) => saveEditorForm(t, { ...shown, ...typed }, { ...ctx, ...editedRow(row, shown) }));
+      const saved = await db.get<{ memo: string | null; tags: string | null }>(
+        "SELECT memo, (SELECT GROUP_CONCAT(g.name, '|') FROM (SELECT g.name FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE x.txn_id = t.id ORDER BY g.name) g) AS tags FROM transactions t WHERE id = ?",
+        [id],
+      );
+      expect({ memo: saved?.memo, tags: saved?.tags?.split("|") ?? [] }).toEqual({ memo: savedMemo, tags: savedTags });
+    }
   });
 });

@@ -20,6 +20,12 @@ export function transferTarget(text: string, accounts: readonly AccountRow[]): A
   return accounts.find((a) => a.name.toLowerCase() === name);
 }
 
+/** The memo and tags a memo field's text gives; an empty memo is none. */
+function typedMemo(text: string): { memo: string | null; tags: string[] } {
+  const { memo, tags } = splitMemoTags(text);
+  return { memo: memo || null, tags };
+}
+
 /** A split as read from the form, its category still a path that the save finds or creates. */
 interface ReadSplit {
   split: SplitInput;
@@ -50,11 +56,23 @@ export interface EditorSaveContext {
   currency: string;
   accounts: readonly AccountRow[];
   year: number;
+  /**
+   * The edited transaction's memo as stored and the memo field's text it was shown as. The field's
+   * "#" words are the tag syntax, which a stored memo may hold as plain text ("Order #ABC") and a
+   * tag name may break (a "," in it): a field left as shown writes the memo back as stored and
+   * leaves the tags as they are.
+   */
+  storedMemo?: { field: string; memo: string | null };
 }
 
 /** Whether a row is an opening balance, whose split names the row's own account. */
 export function isOpeningBalance(row: RegisterRow): boolean {
   return row.splits.some((s) => s.transfer_account_id === row.account_id);
+}
+
+/** What a save of an edited row takes from the row as stored, beside the form it was first shown as. */
+export function editedRow(row: RegisterRow, shown: EditorForm): Pick<EditorSaveContext, "txnId" | "openingBalance" | "storedMemo"> {
+  return { txnId: row.id, openingBalance: isOpeningBalance(row), storedMemo: { field: shown.memo, memo: row.memo } };
 }
 
 /**
@@ -78,7 +96,7 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
     read.push({ split, categoryPath });
   }
   if (read.length === 0) throw new Error("Add at least one split line");
-  const { memo, tags } = splitMemoTags(form.memo);
+  const { memo, tags } = ctx.storedMemo?.field === form.memo ? { memo: ctx.storedMemo.memo, tags: undefined } : typedMemo(form.memo);
   return {
     txn: {
       id: ctx.txnId,
@@ -86,7 +104,7 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
       date,
       num: form.num === "" ? null : form.num,
       payee: form.payee,
-      memo: memo || null,
+      memo,
       status: form.status,
       splits: read.map((r) => r.split),
       tags,
