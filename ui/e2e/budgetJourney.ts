@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
+import { commandGate } from "./commandGate";
 import { startHostJourney } from "./hostJourney";
 import { eventually, toast } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
@@ -31,7 +32,21 @@ async function setField(page: Page, path: string, text: string): Promise<void> {
   await field(page, path).press("Enter");
 }
 
-const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10");
+/**
+ * Shows another period with the page's reads held back: until its figures are in, the page shows
+ * none of the period before, and offers neither its export nor its "Budget this".
+ */
+async function switchPeriod(page: Page, press: () => Promise<void>, label: string): Promise<void> {
+  gate.shut();
+  await press();
+  await page.locator(".period-label", { hasText: new RegExp(`^${label}$`) }).waitFor();
+  assert.equal(await page.locator(".budget-stats, .budget-table, .unbudgeted").count(), 0, `figures shown under ${label} before they are read`);
+  assert.equal(await page.getByRole("button", { name: "Export CSV" }).isDisabled(), true);
+  gate.open();
+}
+
+const gate = commandGate();
+const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10", { hold: gate.pass });
 const { page, folder, picks, asked } = journey;
 try {
   await page.locator(".sidebar .views button", { hasText: "Budget" }).click();
@@ -85,8 +100,7 @@ try {
   assert.deepEqual(await page.locator(".budget-table tbody.total td").allInnerTexts(), ["Total spending", "", "", "$1,990.00", "$1,900.00", "$90.00", "", ""]);
 
   // February: food over by 50.00, travel €100.00 = $120.00 against 40.00. Rollover on for food.
-  await page.getByRole("button", { name: "Previous period" }).click();
-  await page.locator(".period-label", { hasText: "February 2026" }).waitFor();
+  await switchPeriod(page, () => page.getByRole("button", { name: "Previous period" }).click(), "February 2026");
   await rowShows(page, "Food", ["$450.00", "$500.00", "-$50.00"]);
   assert.equal(await row(page, "Food").getAttribute("class"), "over");
   await rowShows(page, "Travel", ["$40.00", "$120.00", "-$80.00"]);
@@ -120,7 +134,7 @@ try {
   assert.deepEqual(await page.locator(".budget-table tbody.total td").allInnerTexts(), ["Total spending", "", "", "$2,040.00", "$0.00", "$1,900.00", "$140.00", "", ""]);
 
   // The year: twelve times each monthly budget; February over its 2,040.00.
-  await page.locator(".budgets .seg button", { hasText: "Year" }).click();
+  await switchPeriod(page, () => page.locator(".budgets .seg button", { hasText: "Year" }).click(), "2026");
   await page.locator(".budgets .page-head .sub", { hasText: "2026-01-01 → 2026-12-31" }).waitFor();
   await page.locator(".budget-history").waitFor();
   assert.equal(await page.locator(".budget-table th", { hasText: "This year" }).count(), 2);

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
+import { commandGate } from "./commandGate";
 import { startHostJourney } from "./hostJourney";
 import { toast } from "./pageSteps";
 import { seedPlanningBooks } from "./planningBooks";
@@ -21,7 +22,8 @@ const today = "2026-03-10";
 const view = (page: Page, label: string) => page.locator(".sidebar .views button", { hasText: label });
 const card = (page: Page, label: string) => page.locator(".callouts .card").filter({ has: page.locator("label").getByText(label, { exact: true }) });
 
-const journey = await startHostJourney(dist, tool, (db) => seedPlanningBooks(db, today), today);
+const gate = commandGate();
+const journey = await startHostJourney(dist, tool, (db) => seedPlanningBooks(db, today), today, { hold: gate.pass });
 const { page, folder, picks, asked, problems } = journey;
 try {
   // Thirty days from 2026-03-10, all spending accounts, in dollars at ¥1 = $0.0067. Today: checking
@@ -32,7 +34,12 @@ try {
   // transfer, nothing net), the phone on 1 April (-33.50): 7,203.00 on 9 April.
   await view(page, "Cash-flow forecast").click();
   await page.locator(".forecast-chart").waitFor();
+  // Another horizon, its reads held back: none of the 90 days' figures show under it meanwhile.
+  gate.shut();
   await page.locator(".forecast .seg button", { hasText: "30 days" }).click();
+  await page.locator(".forecast .seg button.on", { hasText: "30 days" }).waitFor();
+  assert.equal(await page.locator(".forecast .callouts, .forecast-chart, .forecast-table").count(), 0, "the 90 days' figures shown under 30 days");
+  gate.open();
   await page.locator(".forecast .page-head .sub", { hasText: "2026-03-10 → 2026-04-09" }).waitFor();
   assert.match(await card(page, "Today").innerText(), /\$6,470\.00/);
   assert.match(await card(page, "Lowest point").innerText(), /\$4,836\.50\s+2026-03-15/);

@@ -404,6 +404,18 @@ try {
   await page.locator(".register h1", { hasText: "Yen" }).waitFor();
   assert.equal(await focused(page), "Date");
   assert.equal(await page.locator(".rows .empty").innerText(), "No transactions in this account yet. Type one in the row below (Enter saves), or use Import to bring in a Quicken, Money or bank file.");
+  // A split line bringing money in from an account of another currency asks for the amount that
+  // left it; saved without it and without a rate, the message asks for it in the same words.
+  await newRow(page).getByTitle("Split").click();
+  const fromChecking = page.locator(".editor:has(.editing.new) .split-line").first();
+  await fromChecking.getByLabel("Split category").fill("[Checking]");
+  await fromChecking.getByLabel("Split amount").fill("500");
+  assert.match(await fromChecking.locator(".xfer-cur").innerText(), /^Amount leaving Checking \(USD\)\s*$/);
+  await fromChecking.getByLabel("Split amount").press("Enter");
+  await toast(page, "No exchange rate for JPY: enter the amount leaving Checking (USD), or add a rate in Settings.");
+  assert.equal(await fromChecking.getByLabel("Split transfer amount").getAttribute("placeholder"), "from exchange rate");
+  await fromChecking.getByLabel("Split amount").press("Escape");
+  await page.locator(".editor:has(.editing.new) .splits").waitFor({ state: "detached" });
   await page.locator(".sidebar .views button", { hasText: "Settings" }).click();
   assert.match(await page.locator(".warn-text").innerText(), /No exchange rate yet for JPY/);
   assert.equal(await page.locator(".warn-text").evaluate((el) => getComputedStyle(el).color), "rgb(178, 106, 0)");

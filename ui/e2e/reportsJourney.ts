@@ -12,6 +12,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
+import { commandGate } from "./commandGate";
 import { startHostJourney } from "./hostJourney";
 import { eventually, toast, typeKeys } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
@@ -29,7 +30,8 @@ async function setEnd(page: Page, label: "From" | "To", text: string, done: "Ent
   await field.press(done);
 }
 
-const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10");
+const gate = commandGate();
+const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10", { hold: gate.pass });
 
 /** Waits until the page has sent no command for half a second. */
 async function settled(): Promise<void> {
@@ -55,7 +57,14 @@ try {
 
   // October to December 2025, typed as dates: rent 3 × 1,500.00; groceries 3 × 400.00; dining
   // 3 × 100.00 less the 50.00 refund; travel €300.00 at $1.20; the uncategorised 80.00.
+  // Until the figures of a period are read, none of the period before show under it, nor export.
+  await page.locator(".spending-report").waitFor();
+  gate.shut();
   await setEnd(page, "From", "10/1/2025");
+  await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2026-03-10" }).waitFor();
+  assert.equal(await page.locator(".spending-report").count(), 0, "this year's spending shown from 2025-10-01");
+  assert.equal(await page.getByRole("button", { name: "Export CSV" }).isDisabled(), true);
+  gate.open();
   await setEnd(page, "To", "2025-12-31", "Tab");
   await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2025-12-31" }).waitFor();
   assert.equal(await page.getByLabel("Report period").inputValue(), "");

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createAccount, listAccounts, updateAccount } from "./accounts";
+import { setFxRate } from "./fx";
 import { openDb } from "./openDb";
 import { ensurePayee, memorizedSplits } from "./payees";
 import { driverFactories } from "../platform/testSupport";
@@ -109,5 +110,40 @@ describe.each(driverFactories)("accounts and payees on the $name road", ({ open 
     expect(await filled("Grocer", checking)).toEqual([[food, -4500]]);
     expect(await filled("Opening Balance", checking)).toEqual([[null, 100000]]);
     expect(await filled("Opening Balance", card)).toEqual([[null, 100000]]);
+  });
+
+  it("remembers another account's entry in this account's currency at the rate of the entry's day, and a split entry over its transfers' other sides", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Checking", type: "checking" });
+    const savings = await createAccount(db, { name: "Savings", type: "savings" });
+    const yen = await createAccount(db, { name: "Yen", type: "checking", currency: "JPY" });
+    const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
+    const card = await createAccount(db, { name: "Card", type: "credit" });
+    const category = async (name: string) => (await db.insert("INSERT INTO categories (name) VALUES (?)", [name])) as number;
+    const [food, salary, tax] = [await category("Food"), await category("Salary"), await category("Tax")];
+    await saveTransaction(db, { accountId: yen, date: "2024-03-01", payee: "Sushi", splits: [{ categoryId: food, amount: -1000 }] });
+    await saveTransaction(db, { accountId: checking, date: "2024-03-02", payee: "Lunch", splits: [{ categoryId: food, amount: -1234 }] });
+    const payroll = [
+      { categoryId: salary, amount: 300000 },
+      { transferAccountId: savings, amount: -50000 },
+      { transferAccountId: euro, amount: -20000, transferAmount: 18000 },
+      { categoryId: tax, amount: -80000 },
+    ];
+    await saveTransaction(db, { accountId: checking, date: "2024-03-03", payee: "Payroll", splits: payroll });
+    const filled = async (payee: string, accountId: number) =>
+      (await memorizedSplits(db, payee, accountId))?.map((s) => [s.transfer_account_id ?? s.category_id, s.amount]);
+    // Without a yen rate an amount is not guessed.
+    expect([await filled("Sushi", checking), await filled("Lunch", yen)]).toEqual([[[food, null]], [[food, null]]]);
+    await setFxRate(db, "JPY", "2024-01-01", 0.01);
+    await setFxRate(db, "JPY", "2024-03-02", 0.0067);
+    // ¥1,000 at $0.01 is $10.00; $12.34 at $0.0067 is ¥1,841.79.
+    expect([await filled("Sushi", checking), await filled("Lunch", yen)]).toEqual([[[food, -1000]], [[food, -1842]]]);
+    expect(await filled("Payroll", card)).toEqual([
+      [salary, 300000],
+      [savings, -50000],
+      [euro, -20000],
+      [tax, -80000],
+    ]);
+    expect(await filled("Payroll", euro)).toEqual([[checking, 18000]]);
   });
 });

@@ -158,6 +158,8 @@ describe.each(driverFactories)("transactions on the $name road", ({ open }) => {
     const { db, checking, euro } = await fourAccountBooks(open);
     const noRate = saveTransaction(db, { accountId: checking, date: "2024-03-01", splits: [{ transferAccountId: euro, amount: -10000 }] });
     await expect(noRate).rejects.toThrow("No exchange rate for EUR: enter the amount received in Euro (EUR), or add a rate in Settings.");
+    const noRateIn = saveTransaction(db, { accountId: euro, date: "2024-03-01", splits: [{ transferAccountId: checking, amount: 10000 }] });
+    await expect(noRateIn).rejects.toThrow("No exchange rate for EUR: enter the amount leaving Checking (USD), or add a rate in Settings.");
     expect(await txns(db)).toEqual([]);
 
     await setFxRate(db, "EUR", "2024-01-01", 1.25);

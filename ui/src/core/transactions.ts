@@ -27,9 +27,9 @@ export async function transferAmountFor(db: Db, from: number, to: number, amount
   const fx = await loadFx(db);
   const converted = fx.convert(amount, source.currency, target.currency, date);
   if (fx.missing.size > 0) {
-    throw new Error(
-      `No exchange rate for ${[...fx.missing].join(", ")}: enter the amount received in ${target.name} (${target.currency}), or add a rate in Settings.`,
-    );
+    // The amount asked for is named by the way the money goes: a deposit here left the other account.
+    const side = `${amount > 0 ? "leaving" : "received in"} ${target.name} (${target.currency})`;
+    throw new Error(`No exchange rate for ${[...fx.missing].join(", ")}: enter the amount ${side}, or add a rate in Settings.`);
   }
   return -converted;
 }

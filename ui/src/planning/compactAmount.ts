@@ -1,12 +1,27 @@
-// The short amount labels of a chart's vertical axis: 750, 250k, 2.5M. No currency sign, no
-// grouping; the thresholds apply before rounding, so 999.5 reads 1000 and 999,600 reads 1000k.
+// The short amount labels of a chart's vertical axis: 750, 2.5k, 1.25M. No currency sign, no
+// grouping. A label names its grid line's value exactly, to the currency's minor unit: a scale
+// steps by 2.5 times a power of ten, so rounding to whole thousands would label 2,500 "3k".
 
-import { fromMinor } from "../core/money";
+import { currencyDigits } from "../core/money";
+
+/** From the largest: the power of ten a unit stands for, its suffix and the decimals it always shows. */
+const units = [
+  { power: 6, suffix: "M", leastDecimals: 1 },
+  { power: 3, suffix: "k", leastDecimals: 0 },
+  { power: 0, suffix: "", leastDecimals: 0 },
+] as const;
 
 export function compactAmount(v: number, cur = "USD"): string {
-  const a = Math.abs(fromMinor(v, cur));
-  const sign = v < 0 ? "-" : "";
-  if (a >= 1_000_000) return `${sign}${(Math.round(a / 100_000) / 10).toFixed(1)}M`;
-  if (a >= 1_000) return `${sign}${Math.round(a / 1_000)}k`;
-  return `${sign}${Math.round(a)}`;
+  const digits = currencyDigits(cur);
+  // Whole minor units, so that the label is worked out in integers; only the scale of a chart of
+  // nothing but zeros has finer ticks, and those read 0.
+  const minor = Math.trunc(Math.abs(v));
+  const unit = units.find((u) => minor >= 10 ** (u.power + digits)) ?? units[units.length - 1];
+  const places = unit.power + digits;
+  const whole = Math.floor(minor / 10 ** places);
+  const fraction = String(minor % 10 ** places)
+    .padStart(places, "0")
+    .replace(/0+$/, "")
+    .padEnd(unit.leastDecimals, "0");
+  return `${v < 0 && minor > 0 ? "-" : ""}${whole}${fraction === "" ? "" : `.${fraction}`}${unit.suffix}`;
 }

@@ -22,8 +22,9 @@ import {
   sameForm,
   type EditorForm,
 } from "./editorForm";
+import { ArrivalField } from "./ArrivalField";
 import { reconciledChangeAllowed } from "./reconciledQuestion";
-import { isOpeningBalance, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
+import { editedRow, readEditorForm, saveEditorForm, transferTarget } from "./saveEditorForm";
 import { SplitPanel } from "./SplitPanel";
 import { useEditorForm } from "./useEditorForm";
 
@@ -73,7 +74,7 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
       if (!isNew) onDone();
       return;
     }
-    const ctx = { accountId, txnId: row?.id, openingBalance: row !== null && isOpeningBalance(row), currency, accounts, year: new Date().getFullYear() };
+    const ctx = { accountId, currency, accounts, year: new Date().getFullYear(), ...(row && editedRow(row, initial)) };
     if (row && !(await reconciledChangeAllowed(db, row.id, () => readEditorForm(typed, ctx).txn))) return;
     let saved = { id: 0, date: "" };
     const ok = await act(
@@ -95,8 +96,13 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
 
   const total = formTotal(form, currency);
   const splitMode = form.lines.length > 0;
-  const target = splitMode ? undefined : transferTarget(form.category, accounts);
-  const crossCurrency = target !== undefined && target.currency !== currency;
+  const otherCurrencyTarget = (category: string) => {
+    const target = transferTarget(category, accounts);
+    return target?.currency !== currency ? target : undefined;
+  };
+  const target = splitMode ? undefined : otherCurrencyTarget(form.category);
+  // Left empty on an edit, the other side keeps the rate it was entered at.
+  const arrivalPlaceholder = isNew ? "from exchange rate" : "unchanged";
   const shownAmounts = splitMode ? amountFields(total, currency) : form;
   // The lists can hold thousands of names: built again only when they change, not on every key.
   const payeeList = useMemo(() => (payees ?? []).map((name) => ({ value: name })), [payees]);
@@ -188,23 +194,23 @@ export function TransactionEditor({ accountId, row, isNew, focusOnOpen, onDone }
           </button>
         </span>
       </div>
-      {crossCurrency && (
-        <div class="xfer-cur">
-          Amount arriving in {target.name} ({target.currency}){" "}
-          <input
-            aria-label="Transfer amount"
-            class="num"
-            placeholder={isNew ? "from exchange rate" : "unchanged"}
-            value={form.arrival}
-            onInput={(e) => patch({ arrival: e.currentTarget.value })}
-          />
-        </div>
+      {target && (
+        <ArrivalField
+          target={target}
+          amount={total}
+          name="Transfer amount"
+          placeholder={arrivalPlaceholder}
+          value={form.arrival}
+          onText={(arrival) => patch({ arrival })}
+        />
       )}
       {panelOpen && splitMode && (
         <SplitPanel
           lines={form.lines}
           total={total}
           currency={currency}
+          otherCurrencyTarget={otherCurrencyTarget}
+          arrivalPlaceholder={arrivalPlaceholder}
           categoryList={categoryList}
           onLines={(lines) => patch({ lines })}
           onRemoveSplit={() => removeSplit(total)}

@@ -5,12 +5,15 @@ import { useCallback } from "preact/hooks";
 import type { RegisterRow, SplitRow } from "../core/register";
 import { useApp } from "../kit/appContext";
 
-export type SplitText = (split: SplitRow) => string;
+/** Where a split's money went. */
+type SplitTarget = Pick<SplitRow, "transfer_account_id" | "category_id">;
+
+export type SplitText = (split: SplitTarget) => string;
 
 export const splitCellText = "— Split —";
 export const investmentCellText = "Investment";
 
-function splitText(split: SplitRow, acctName: ReadonlyMap<number, string>, catPath: ReadonlyMap<number, string>): string {
+function splitText(split: SplitTarget, acctName: ReadonlyMap<number, string>, catPath: ReadonlyMap<number, string>): string {
   if (split.transfer_account_id !== null) return `[${acctName.get(split.transfer_account_id) ?? "?"}]`;
   if (split.category_id !== null) return catPath.get(split.category_id) ?? "";
   return "";
@@ -21,7 +24,7 @@ export function useCategoryText(): SplitText {
   const app = useApp();
   const acctName = app?.acctName ?? new Map<number, string>();
   const catPath = app?.catPath ?? new Map<number, string>();
-  return useCallback((split: SplitRow) => splitText(split, acctName, catPath), [acctName, catPath]);
+  return useCallback((split: SplitTarget) => splitText(split, acctName, catPath), [acctName, catPath]);
 }
 
 export function categoryCellText(row: RegisterRow, textOf: SplitText): string {

@@ -3,8 +3,10 @@ import { createAccount, listAccounts } from "../core/accounts";
 import { openDb } from "../core/openDb";
 import { registerRows } from "../core/register";
 import { driverFactories } from "../platform/testSupport";
-import { blankForm, dateKeyTarget, formAfterSave, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
-import { isOpeningBalance, saveEditorForm } from "./saveEditorForm";
+import { saveTransaction } from "../core/transactions";
+import { blankForm, dateKeyTarget, formAfterSave, formFromRow, formTotal, isBlankForm, readSaveDate, sameForm, type EditorForm } from "./editorForm";
+import { arrivalLabel } from "./ArrivalField";
+import { editedRow, isOpeningBalance, saveEditorForm } from "./saveEditorForm";
 
 describe("date keys", () => {
   it.each([
@@ -50,7 +52,7 @@ describe("which forms are saved", () => {
   it("takes a form with only its date or cleared mark set for no transaction", () => {
     expect(isBlankForm({ ...blankForm("2024-01-01"), status: "c" })).toBe(true);
     expect(isBlankForm({ ...blankForm(), memo: "  " })).toBe(true);
-    for (const changes of [{ payee: "Shop" }, { payment: "0" }, { num: "7" }, { lines: [{ category: "", memo: "", amount: "" }] }]) {
+    for (const changes of [{ payee: "Shop" }, { payment: "0" }, { num: "7" }, { lines: [{ category: "", memo: "", amount: "", arrival: "" }] }]) {
       expect(isBlankForm({ ...blankForm(), ...changes })).toBe(false);
     }
   });
@@ -80,10 +82,20 @@ describe("formTotal", () => {
   it("counts unreadable text as 0 while typing, split lines instead of the amount fields", () => {
     expect(formTotal({ ...blankForm(), payment: "12.50", deposit: "x" }, "USD")).toBe(-1250);
     const lines = [
-      { category: "Food", memo: "", amount: "-1,500" },
-      { category: "Fun", memo: "", amount: "oops" },
+      { category: "Food", memo: "", amount: "-1,500", arrival: "" },
+      { category: "Fun", memo: "", amount: "oops", arrival: "" },
     ];
     expect(formTotal({ ...blankForm(), payment: "99", lines }, "JPY")).toBe(-1500);
+  });
+});
+
+describe("the field of a transfer's side in another currency", () => {
+  it.each([
+    [-5000, "Amount arriving in Chase Checking (USD)"],
+    [0, "Amount arriving in Chase Checking (USD)"],
+    [5000, "Amount leaving Chase Checking (USD)"],
+  ])("for %d here reads %s", (amount, label) => {
+    expect(arrivalLabel({ name: "Chase Checking", currency: "USD" }, amount)).toBe(label);
   });
 });
 
@@ -97,12 +109,12 @@ describe("saveEditorForm", () => {
     const ctx = { accountId, currency: "USD", accounts: await listAccounts(db), year: 2024 };
     const failures: [Partial<EditorForm>, string][] = [
       [{ payment: "12.3.4" }, "“12.3.4” is not an amount"],
-      [{ lines: [{ category: "Food", memo: "", amount: "ten" }] }, "“ten” is not an amount"],
+      [{ lines: [{ category: "Food", memo: "", amount: "ten", arrival: "" }] }, "“ten” is not an amount"],
       [{ payment: "10", category: "[Yen]", arrival: "lots" }, "“lots” is not an amount"],
       [{ payment: "10", category: "[ Savings ]" }, 'No account named " Savings "'],
-      [{ lines: [{ category: " ", memo: "x", amount: "" }] }, "Add at least one split line"],
+      [{ lines: [{ category: " ", memo: "x", amount: "", arrival: "" }] }, "Add at least one split line"],
       [{ payment: "7", category: "[Checking]" }, "A transfer needs another account"],
-      [{ lines: [{ category: "Food", memo: "", amount: "-3" }, { category: " [checking] ", memo: "", amount: "-4" }] }, "A transfer needs another account"],
+      [{ lines: [{ category: "Food", memo: "", amount: "-3", arrival: "" }, { category: " [checking] ", memo: "", amount: "-4", arrival: "" }] }, "A transfer needs another account"],
     ];
     for (const [changes, message] of failures) {
       await expect(db.tx((t) => saveEditorForm(t, form(changes), ctx))).rejects.toThrow(message);
@@ -135,8 +147,8 @@ describe("saveEditorForm", () => {
     const savings = await createAccount(db, { name: "Savings", type: "savings" });
     const ctx = { accountId, currency: "USD", accounts: await listAccounts(db), year: 2024 };
     const lines = [
-      { category: "Auto:Fuel", memo: "a", amount: "-10" },
-      { category: "auto:fuel", memo: "", amount: "-5.50" },
+      { category: "Auto:Fuel", memo: "a", amount: "-10", arrival: "" },
+      { category: "auto:fuel", memo: "", amount: "-5.50", arrival: "" },
     ];
     await db.tx((t) => saveEditorForm(t, form({ lines, memo: "trip #car" }), ctx));
     await db.tx((t) => saveEditorForm(t, form({ date: "3/2", payment: "100", category: " [savings] " }), ctx));
@@ -146,5 +158,48 @@ describe("saveEditorForm", () => {
       { account_id: accountId, date: "2024-03-02", amount: -10000, memo: null },
       { account_id: savings, date: "2024-03-02", amount: 10000, memo: null },
     ]);
+  });
+
+  it.each(driverFactories)("saves the amount typed for a split line's transfer to another currency, opposite in sign to the line ($name)", async ({ open }) => {
+    const db = await openDb(await open());
+    const accountId = await createAccount(db, { name: "Checking", type: "checking" });
+    const euro = await createAccount(db, { name: "Euro", type: "checking", currency: "EUR" });
+    const ctx = { accountId, currency: "USD", accounts: await listAccounts(db), year: 2024 };
+    const line = (category: string, amount: string, arrival = "") => ({ category, memo: "", amount, arrival });
+    await db.tx((t) => saveEditorForm(t, form({ lines: [line("Salary", "3000", "9"), line("[Euro]", "-200", "-180")] }), ctx));
+    await db.tx((t) => saveEditorForm(t, form({ date: "3/2", lines: [line("Fees", "-5"), line("[euro]", "50", "45")] }), ctx));
+    expect(await db.query("SELECT account_id, date, amount FROM transactions ORDER BY id")).toEqual([
+      { account_id: accountId, date: "2024-03-01", amount: 280000 },
+      { account_id: euro, date: "2024-03-01", amount: 18000 },
+      { account_id: accountId, date: "2024-03-02", amount: 4500 },
+      { account_id: euro, date: "2024-03-02", amount: -4500 },
+    ]);
+    const noRate = form({ lines: [line("Salary", "100"), line("[Euro]", "-20")] });
+    await expect(db.tx((t) => saveEditorForm(t, noRate, ctx))).rejects.toThrow("No exchange rate for EUR: enter the amount received in Euro (EUR), or add a rate in Settings.");
+  });
+
+  it.each(driverFactories)("writes back a memo and tags left as shown exactly as stored, and reads tags from a memo typed ($name)", async ({ open }) => {
+    const db = await openDb(await open());
+    const accountId = await createAccount(db, { name: "Checking", type: "checking" });
+    const ctx = { accountId, currency: "USD", accounts: await listAccounts(db), year: 2024 };
+    const cases: [string | null, string[], Partial<EditorForm>, string | null, string[]][] = [
+      // A bank's memo holding "#", and a tag holding ",": the field shows them as tag syntax.
+      ["Order #ABC paid", [], { payment: "41" }, "Order #ABC paid", []],
+      ["x", ["work,home"], { payee: "Other" }, "x", ["work,home"]],
+      ["Order #ABC paid", [], { memo: "Order #ABC paid today" }, "Order", ["ABC paid today"]],
+      ["x", ["work,home"], { memo: "y #work #home" }, "y", ["home", "work"]],
+      ["x", ["work"], { memo: "" }, null, []],
+    ];
+    for (const [memo, tags, typed, savedMemo, savedTags] of cases) {
+      const id = await saveTransaction(db, { accountId, date: "2024-03-01", payee: "Shop", memo, tags, splits: [{ amount: -4000 }] });
+      const row = (await registerRows(db, accountId)).find((r) => r.id === id)!;
+      const shown = formFromRow(row, () => "", "USD");
+      await db.tx((t) => saveEditorForm(t, { ...shown, ...typed }, { ...ctx, ...editedRow(row, shown) }));
+      const saved = await db.get<{ memo: string | null; tags: string | null }>(
+        "SELECT memo, (SELECT GROUP_CONCAT(g.name, '|') FROM (SELECT g.name FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE x.txn_id = t.id ORDER BY g.name) g) AS tags FROM transactions t WHERE id = ?",
+        [id],
+      );
+      expect({ memo: saved?.memo, tags: saved?.tags?.split("|") ?? [] }).toEqual({ memo: savedMemo, tags: savedTags });
+    }
   });
 });

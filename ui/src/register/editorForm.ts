@@ -3,7 +3,8 @@
 
 import { addDays, addMonths, localToday, parseTypedDate } from "../core/dates";
 import { formatAmount, parseTypedMoney } from "../core/money";
-import type { RegisterRow, SplitRow } from "../core/register";
+import type { FilledSplit } from "../core/payees";
+import type { RegisterRow } from "../core/register";
 import type { TxnStatus } from "../core/transactions";
 import { joinMemoTags } from "../core/tags";
 import { readAmount } from "../kit/readAmount";
@@ -13,6 +14,8 @@ export interface SplitLine {
   category: string;
   memo: string;
   amount: string;
+  /** For a transfer to an account of another currency: the amount its side takes, in that currency. */
+  arrival: string;
 }
 
 export interface EditorForm {
@@ -60,25 +63,31 @@ export function sameForm(a: EditorForm, b: EditorForm): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }
 
-/** The Payment and Deposit texts of a signed amount. */
-export function amountFields(amount: number, cur: string): Pick<EditorForm, "payment" | "deposit"> {
+/** The Payment and Deposit texts of a signed amount; both empty for an amount not known. */
+export function amountFields(amount: number | null, cur: string): Pick<EditorForm, "payment" | "deposit"> {
   return {
-    payment: amount < 0 ? formatAmount(-amount, cur) : "",
-    deposit: amount > 0 ? formatAmount(amount, cur) : "",
+    payment: amount !== null && amount < 0 ? formatAmount(-amount, cur) : "",
+    deposit: amount !== null && amount > 0 ? formatAmount(amount, cur) : "",
   };
 }
 
-/** The fields a transaction's splits and total fill: one category, or split lines when there are several. */
+/**
+ * The fields a transaction's splits and total fill: one category, or split lines when there are
+ * several. An amount not known (null) leaves its field empty.
+ */
 export function splitFields(
-  splits: readonly SplitRow[],
-  amount: number,
+  splits: readonly FilledSplit[],
+  amount: number | null,
   textOf: SplitText,
   cur: string,
 ): Pick<EditorForm, "category" | "payment" | "deposit" | "lines"> {
   return {
     category: splits.length === 1 ? textOf(splits[0]) : "",
     ...amountFields(amount, cur),
-    lines: splits.length > 1 ? splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: formatAmount(s.amount, cur) })) : [],
+    lines:
+      splits.length > 1
+        ? splits.map((s) => ({ category: textOf(s), memo: s.memo ?? "", amount: s.amount === null ? "" : formatAmount(s.amount, cur), arrival: "" }))
+        : [],
   };
 }
 

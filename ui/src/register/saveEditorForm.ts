@@ -20,6 +20,12 @@ export function transferTarget(text: string, accounts: readonly AccountRow[]): A
   return accounts.find((a) => a.name.toLowerCase() === name);
 }
 
+/** The memo and tags a memo field's text gives; an empty memo is none. */
+function typedMemo(text: string): { memo: string | null; tags: string[] } {
+  const { memo, tags } = splitMemoTags(text);
+  return { memo: memo || null, tags };
+}
+
 /** A split as read from the form, its category still a path that the save finds or creates. */
 interface ReadSplit {
   split: SplitInput;
@@ -29,16 +35,21 @@ interface ReadSplit {
 /**
  * What a category text names: a transfer to "[account]", else a category path ("" for none). A
  * split naming its own account is stored with no other side, so only an opening balance, which is
- * written so on purpose, may name it.
+ * written so on purpose, may name it. A transfer to an account of another currency takes the
+ * amount typed for its other side, in that currency, with the sign opposite to the amount's; none
+ * typed leaves it to the exchange rate.
  */
-function readTarget(text: string, amount: number, memo: string | null, ctx: EditorSaveContext): ReadSplit {
+function readTarget(text: string, amount: number, memo: string | null, arrival: string, ctx: EditorSaveContext): ReadSplit {
   const trimmed = text.trim();
   const inner = bracketed.exec(trimmed);
   if (!inner) return { split: { amount, memo }, categoryPath: trimmed };
   const account = transferTarget(trimmed, ctx.accounts);
   if (!account) throw new Error(`No account named "${inner[1]}"`);
   if (account.id === ctx.accountId && !ctx.openingBalance) throw new Error("A transfer needs another account");
-  return { split: { transferAccountId: account.id, amount, memo }, categoryPath: "" };
+  const split: SplitInput = { transferAccountId: account.id, amount, memo };
+  const arriving = account.currency !== ctx.currency ? Math.abs(readAmount(arrival, account.currency)) : 0;
+  if (arriving !== 0) split.transferAmount = amount < 0 ? arriving : -arriving;
+  return { split, categoryPath: "" };
 }
 
 export interface EditorSaveContext {
@@ -50,11 +61,23 @@ export interface EditorSaveContext {
   currency: string;
   accounts: readonly AccountRow[];
   year: number;
+  /**
+   * The edited transaction's memo as stored and the memo field's text it was shown as. The field's
+   * "#" words are the tag syntax, which a stored memo may hold as plain text ("Order #ABC") and a
+   * tag name may break (a "," in it): a field left as shown writes the memo back as stored and
+   * leaves the tags as they are.
+   */
+  storedMemo?: { field: string; memo: string | null };
 }
 
 /** Whether a row is an opening balance, whose split names the row's own account. */
 export function isOpeningBalance(row: RegisterRow): boolean {
   return row.splits.some((s) => s.transfer_account_id === row.account_id);
+}
+
+/** What a save of an edited row takes from the row as stored, beside the form it was first shown as. */
+export function editedRow(row: RegisterRow, shown: EditorForm): Pick<EditorSaveContext, "txnId" | "openingBalance" | "storedMemo"> {
+  return { txnId: row.id, openingBalance: isOpeningBalance(row), storedMemo: { field: shown.memo, memo: row.memo } };
 }
 
 /**
@@ -67,18 +90,13 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
   const read: ReadSplit[] = [];
   if (form.lines.length > 0) {
     for (const line of form.lines.filter((l) => l.category.trim() !== "" || l.amount.trim() !== "")) {
-      read.push(readTarget(line.category, readAmount(line.amount, ctx.currency), line.memo.trim() || null, ctx));
+      read.push(readTarget(line.category, readAmount(line.amount, ctx.currency), line.memo.trim() || null, line.arrival, ctx));
     }
   } else {
-    const total = savedTotal(form, ctx.currency);
-    const { split, categoryPath } = readTarget(form.category, total, null, ctx);
-    const target = transferTarget(form.category, ctx.accounts);
-    const arriving = target && target.currency !== ctx.currency ? readAmount(form.arrival, target.currency) : 0;
-    if (arriving !== 0) split.transferAmount = total < 0 ? Math.abs(arriving) : -Math.abs(arriving);
-    read.push({ split, categoryPath });
+    read.push(readTarget(form.category, savedTotal(form, ctx.currency), null, form.arrival, ctx));
   }
   if (read.length === 0) throw new Error("Add at least one split line");
-  const { memo, tags } = splitMemoTags(form.memo);
+  const { memo, tags } = ctx.storedMemo?.field === form.memo ? { memo: ctx.storedMemo.memo, tags: undefined } : typedMemo(form.memo);
   return {
     txn: {
       id: ctx.txnId,
@@ -86,7 +104,7 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
       date,
       num: form.num === "" ? null : form.num,
       payee: form.payee,
-      memo: memo || null,
+      memo,
       status: form.status,
       splits: read.map((r) => r.split),
       tags,

@@ -3,7 +3,7 @@
 // a save).
 
 import { useRef, useState } from "preact/hooks";
-import { formatAmount } from "../core/money";
+import { formatAmount, sum } from "../core/money";
 import { memorizedSplits } from "../core/payees";
 import type { Db } from "../core/db";
 import type { SplitText } from "./categoryText";
@@ -27,7 +27,8 @@ export function useEditorForm(initial: EditorForm, currency: string) {
   /** The first toggle makes two lines (the current category and total, and an empty one); later ones open or close the panel. */
   const toggleSplit = (total: number) => {
     if (latest.current.lines.length === 0) {
-      patch({ lines: [{ category: latest.current.category, memo: "", amount: total === 0 ? "" : formatAmount(total, currency) }, { ...emptyLine }] });
+      const { category, arrival } = latest.current;
+      patch({ lines: [{ category, memo: "", amount: total === 0 ? "" : formatAmount(total, currency), arrival }, { ...emptyLine }] });
       setPanelOpen(true);
     } else {
       setPanelOpen((open) => !open);
@@ -36,7 +37,8 @@ export function useEditorForm(initial: EditorForm, currency: string) {
 
   const removeSplit = (total: number) => {
     const { lines } = latest.current;
-    patch({ category: lines.length === 1 ? lines[0].category : "", ...amountFields(total, currency), lines: [] });
+    const [only] = lines.length === 1 ? lines : [emptyLine];
+    patch({ category: only.category, arrival: only.arrival, ...amountFields(total, currency), lines: [] });
     setPanelOpen(false);
   };
 
@@ -57,14 +59,18 @@ export function useEditorForm(initial: EditorForm, currency: string) {
     return now === saved;
   };
 
-  /** Fills an untouched new row of the account from the payee's last transaction; what is typed meanwhile stays. */
+  /**
+   * Fills an untouched new row of the account from the payee's last transaction, in the account's
+   * currency (an amount that cannot be converted stays empty); what is typed meanwhile stays.
+   */
   const autofill = async (db: Db, accountId: number, textOf: SplitText) => {
     const typed = latest.current;
     if (typed.payee.trim() === "" || !untouched(typed)) return;
     const splits = await memorizedSplits(db, typed.payee, accountId);
     if (!splits || splits.length === 0 || latest.current.payee !== typed.payee || !untouched(latest.current)) return;
-    const sum = splits.reduce((s, split) => s + split.amount, 0);
-    setForm((f) => ({ ...f, ...splitFields(splits, sum, textOf, currency) }));
+    const amounts = splits.map((split) => split.amount);
+    const total = amounts.every((amount): amount is number => amount !== null) ? sum(amounts) : null;
+    setForm((f) => ({ ...f, ...splitFields(splits, total, textOf, currency) }));
     if (splits.length > 1) setPanelOpen(true);
   };
 

@@ -1,7 +1,7 @@
 // The reports page's figures, kept by period and data version: switching tabs, grouping or account
 // never computes them again, and a period shown before in the same version is answered from
 // memory. Net worth is loaded once spending and income of the same period are in, so that the page
-// shows first; the capital-gains report only on its tab, kept by grouping and account.
+// shows first; the capital-gains report only on its tab, kept by period, grouping and account.
 
 import { useApp } from "../../../kit/appContext";
 import { useKeptAsync } from "../../../kit/useKeptAsync";
@@ -26,8 +26,8 @@ export function useReportData({ from, to, valid, taxShown, group, acct }: Report
   const nw = useKeptAsync(() => loadNetWorth(db, from, to), [db, version], period, valid && figuresIn);
   const tax = useKeptAsync(
     () => capitalGainsReport(db, from, to, { group, accountId: acct || undefined }),
-    [db, version, from, to],
-    `${group}|${acct}`,
+    [db, version],
+    `${period}|${group}|${acct}`,
     valid && taxShown,
   );
   return { figures, nw, tax };
