@@ -1,12 +1,15 @@
 // The commands that write a host QIF import into the data file: import_commit (the staged
 // import in the stage slot) and import_qif_file (a file in one call). Both run as tasks and
 // report progress through the "import-progress" event.
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/handed_paths.h"
 #include "commands/import_progress.h"
+#include "data_files/path_text.h"
+#include "data_files/start_notices.h"
 #include "fast_import/commit_staged.h"
 #include "fast_import/finite_json.h"
 #include "fast_import/qif_file_import.h"
@@ -25,6 +28,15 @@ std::string qif_import_result_to_json(const QifImportResult& r) {
       .dump();
 }
 
+// An import being written dies with the process: its transaction is rolled back at the next open,
+// and the next start says so, lest the person take it for made.
+UnfinishedWork import_being_written(HostStates& states) {
+  return UnfinishedWork(states.db.app_data_dir,
+                        fmt::format("Bramloft ended while an import was being written into {}, so the import was not "
+                                    "made: the file holds none of it. Import the file again.",
+                                    path_text(*states.db.current_path.lock())));
+}
+
 }  // namespace
 
 namespace command_bodies {
@@ -33,6 +45,7 @@ CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
   // The month-end snapshots are rebuilt up to this date: a text that is no date would never end them.
   auto today = date_arg(msg, "today");
   if (!today) return std::unexpected(today.error());
+  const UnfinishedWork writing = import_being_written(ctx.states);
   auto result =
       commit_staged(ctx.states.db.conn, ctx.states.stage, *today, ctx.states.db.import_limit, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());
@@ -42,6 +55,7 @@ CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
 CommandResult import_qif_file(HostContext& ctx, const InvokeMessage& msg) {
   auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
+  const UnfinishedWork writing = import_being_written(ctx.states);
   auto result = import_qif_path(ctx.states.db.conn, *path, ctx.states.db.import_limit, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());
   return JsonText{qif_import_result_to_json(*result)};

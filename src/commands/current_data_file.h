@@ -1,20 +1,28 @@
 // The current data file for the commands: making a newly opened one current, after a switch or a
-// restore, and keeping the files of the current one out of reach of the commands that write a file
-// the user chose.
+// restore, closing it when the window closes or the process ends, and keeping the files of the
+// current one out of reach of the commands that write a file the user chose.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <string>
 
+#include "commands/books_not_kept.h"
 #include "commands/host_state.h"
 #include "data_files/close_data_file.h"
 #include "data_files/open_data_file.h"
 
+// How long the end of the process waits for an import being written: about what a logout leaves a
+// program before it is killed. One that takes longer is rolled back at the next open, and the next
+// start says it was not made.
+inline constexpr std::chrono::seconds kUnfinishedWorkAtExit{10};
+
 // Swaps the connection, path and lock file one lock at a time, empties the stage slot, forgets the
 // start-up open failure and puts the path first in the recent list. The books of an old file that
-// has no name left are rescued beside its path and put second in the list, unless `gone` says the
-// new file is their copy. Window thread only.
+// has no name left are written back beside its path, else into the program's own folder, put second
+// in the list and named to the next start, unless `gone` says the new file is their copy. Window
+// thread only.
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened,
                   GoneBooks gone = GoneBooks::rescue);
 
@@ -26,11 +34,24 @@ void make_current(HostStates& states, const std::filesystem::path& path, OpenedD
 std::expected<void, std::string> save_copy_in_place_of_gone_file(HostStates& states, const std::filesystem::path& path,
                                                                  ConnectionGuard install_guard);
 
-// When the window closes: closes the current data file (data_files/close_data_file.h) once the day's
-// copies under way are done; books rescued from a file with no name left go first in the recent
-// list, so the next start opens them. An import still running keeps its connection; the file is
-// then left to SQLite's recovery, as at a kill.
-void close_current_data_file(HostStates& states);
+// When the person closes the window (window thread): closes the current data file
+// (data_files/close_data_file.h) once the day's copies under way are done. Books rescued from a
+// file with no name left go first in the recent list, so the next start opens them, and the next
+// start says where they are. Where they cannot be written back beside the file's path, the file
+// stays open and the answer asks the person for another place (keep_books_at). An import still
+// running keeps its connection: the end of the process closes the file.
+std::expected<void, BooksNotKept> close_current_data_file(HostStates& states);
+
+// Writes the books of the current data file, which has no name left, at `path`, the place the
+// person chose, then closes it and puts `path` first in the recent list. Where they cannot be
+// written there, the file stays open and the answer asks for another place.
+std::expected<void, BooksNotKept> keep_books_at(HostStates& states, const std::filesystem::path& path);
+
+// When the process ends, the window gone (a logout, or after close_current_data_file): waits for an
+// import being written up to kUnfinishedWorkAtExit, then closes the current data file as
+// make_current closes the old one. An import that has not ended keeps its connection: the file is
+// left to SQLite's recovery, as at a kill.
+void close_data_file_at_exit(HostStates& states);
 
 // Refuses, in words, a file to be written that is the open data file, one kept beside it or one in
 // its backups folder (data_files/open_file_family.h). The open file is the one the connection

@@ -25,6 +25,9 @@
 
 struct DbState {
   std::filesystem::path recent_json;
+  // The program's own folder, where recent_json is: notices for the next start, and books written
+  // back where their own folder takes them no more. Empty in tools and tests: nothing is kept there.
+  std::filesystem::path app_data_dir;
   Guarded<Connection> conn;
   Guarded<std::filesystem::path> current_path;
   Guarded<std::optional<LockFile>> lock_file;

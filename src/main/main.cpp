@@ -17,6 +17,7 @@
 #include "commands/dispatch.h"
 #include "commands/page_lifecycle.h"
 #include "config/app_config.h"
+#include "data_files/start_notices.h"
 #include "main/setup_app.h"
 #include "native_bench/native_bench.h"
 #include "shell/application.h"
@@ -81,14 +82,22 @@ int main() {
     return {};
   };
   auto invoke_handler_thunk = [&](InvokeMessage msg) { return dispatch_command(*host, std::move(msg)); };
-  ShellHooks hooks{.setup = setup, .handle_command = invoke_handler_thunk, .page_loading = [&] { page_loaded(*host); }};
+  ShellHooks hooks{
+      .setup = setup,
+      .handle_command = invoke_handler_thunk,
+      .page_loading = [&] { page_loaded(*host); },
+      .books = {.close = [&] { return close_current_data_file(*states); },
+                .keep_at = [&](const std::filesystem::path& path) { return keep_books_at(*states, path); }},
+      .start_notices = [&] { return take_start_notices(states->db.app_data_dir); },
+  };
 
   auto app = Application::build(std::move(context), std::move(hooks));
   if (!app) stop("error while running Bramloft: " + app.error());
   auto code = (*app)->run();
   if (!code) stop("Failed to setup app: " + code.error());
-  // The window is closed: the data file is closed with it, holding what was saved wherever it now is.
-  if (states) close_current_data_file(*states);
+  // The window is closed, or a logout closed it: the data file is closed with it, holding what was
+  // saved wherever it now is.
+  if (states) close_data_file_at_exit(*states);
   std::fflush(nullptr);
   std::_Exit(*code);
 }

@@ -70,6 +70,7 @@ std::expected<std::unique_ptr<HostStates>, std::string> setup_app(const fs::path
   keep_part_records_in(folder / kPartRecords);
 
   auto states = std::make_unique<HostStates>();
+  states->db.app_data_dir = folder;
   states->db.recent_json = folder / "recent.json";
   spare_recent_files(states->db.recent_json);
   const fs::path path = choose_data_file(folder, states->db.recent_json);

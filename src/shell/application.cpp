@@ -14,7 +14,9 @@
 
 #include "shell/app_paths.h"
 #include "shell/asset_scheme.h"
+#include "shell/books_keeping.h"
 #include "shell/content_policy.h"
+#include "shell/dialogs.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_dispatch.h"
 #include "shell/shell_platform.h"
@@ -54,6 +56,7 @@ struct Application::State {
   ShellPlatform platform;
   GObjectPtr<WebKitWebContext> web_context;
   std::vector<std::unique_ptr<WebWindow>> windows;
+  GtkWindow* main_window = nullptr;     // GTK thread only; owned by GTK
   CommandHandler commands = [this](InvokeMessage msg) { return take_command(std::move(msg)); };
   bool set_up = false;                  // GTK thread only
   std::vector<InvokeMessage> waiting;   // GTK thread only: commands that came before set-up ended
@@ -75,6 +78,7 @@ void Application::State::set_up_done(std::expected<void, std::string> ready) {
     return;
   }
   set_up = true;
+  for (const std::string& notice : hooks.start_notices()) show_alert(main_window, notice);
   for (InvokeMessage& msg : std::exchange(waiting, {})) {
     const std::string command = msg.command;
     auto responder = msg.responder;
@@ -90,11 +94,22 @@ void Application::State::start() {
     WindowHooks window_hooks{
         // A load that starts before set-up has ended needs nothing: the states are fresh.
         .page_loading = [this] { if (set_up) hooks.page_loading(); },
-        .closed = [this, main] { if (main) platform.exit_app(0); },
+        .closing = [this, main](GtkWindow* window, std::function<void(bool)> done) {
+          if (!main) return done(true);
+          close_keeping_books(window, hooks.books, std::move(done));
+        },
+        .closed = [this, main] {
+          if (!main) return;
+          main_window = nullptr;
+          platform.exit_app(0);
+        },
     };
     auto& window = windows.emplace_back(
         std::make_unique<WebWindow>(config, context, web_context.get(), commands, std::move(window_hooks)));
-    if (main) platform.set_dialog_parent(window->gtk_window());
+    if (main) {
+      main_window = window->gtk_window();
+      platform.set_dialog_parent(main_window);
+    }
     window->load();
   }
   // The set-up opens the data file (its integrity check, the day's backup) while the web

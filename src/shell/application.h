@@ -8,9 +8,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "commands/books_not_kept.h"
 #include "commands/invoke.h"
 #include "config/app_config.h"
+
+// The data file as the main window closes (shell/books_keeping.h).
+struct BooksKeeping {
+  // Closes the data file; an error leaves it open, saying why its books could not be kept.
+  std::function<std::expected<void, BooksNotKept>()> close;
+  // Keeps the books at the chosen place and closes the data file; an error leaves it open.
+  std::function<std::expected<void, BooksNotKept>(const std::filesystem::path&)> keep_at;
+};
 
 struct ShellHooks {
   // Runs once on a thread of its own, after the windows exist and have started loading; it
@@ -22,6 +32,12 @@ struct ShellHooks {
   // One of our pages starts loading in a window, after set-up; no command of that page has
   // arrived yet.
   std::function<void()> page_loading;
+  // The person closes the main window and its page lets it go: the data file is closed, and its
+  // books kept where the person says when they cannot be written back (GTK thread).
+  BooksKeeping books;
+  // What the last run left for this start to say, each shown in a message box over the main window
+  // once set-up has ended (GTK thread).
+  std::function<std::vector<std::string>()> start_notices;
 };
 
 class Application {

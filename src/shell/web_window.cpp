@@ -89,13 +89,22 @@ bool WebWindow::close_asked() {
   asking_ = true;
   ask_page(view_, CloseQuestion::holds_work, kHoldsWorkAnswerMs, [this](std::optional<bool> holds) {
     if (window_ == nullptr) return;
-    if (!holds.value_or(false)) return close_now();
+    if (!holds.value_or(false)) return leave();
     ask_page(view_, CloseQuestion::ask, 0, [this](std::optional<bool> may_close) {
+      if (window_ != nullptr && may_close.value_or(true)) return leave();
       asking_ = false;
-      if (window_ != nullptr && may_close.value_or(true)) close_now();
     });
   });
   return true;
+}
+
+// The window goes once what its page leaves behind is kept; a person who will not say where keeps
+// it open.
+void WebWindow::leave() {
+  hooks_.closing(window_, [this](bool kept) {
+    asking_ = false;
+    if (kept) close_now();
+  });
 }
 
 void WebWindow::close_for_logout() {

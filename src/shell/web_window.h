@@ -17,6 +17,9 @@
 
 struct WindowHooks {
   std::function<void()> page_loading;  // one of our pages starts loading in the window
+  // The page lets the window close: `done(true)` closes it, once what must be kept is kept;
+  // done(false) keeps it open.
+  std::function<void(GtkWindow* window, std::function<void(bool)> done)> closing;
   std::function<void()> closed;
 };
 
@@ -43,6 +46,7 @@ class WebWindow {
   void closed();
   // The window's close button: a page holding typed work asks the person first (GTK thread).
   bool close_asked();
+  void leave();
   void close_now();
 
   std::string label_;
@@ -52,7 +56,7 @@ class WebWindow {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::shared_ptr<WindowEvents> events_;
   std::unique_ptr<CommandBridge> bridge_;
-  bool asking_ = false;      // the page is being asked whether the window may close
+  bool asking_ = false;      // the page is being asked whether the window may close, or its books kept
   bool may_close_ = false;   // the page agreed, or gave no answer: the next close goes through
   bool logging_out_ = false;
 };

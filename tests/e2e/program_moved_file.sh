@@ -7,7 +7,9 @@
 # was saved in it. Run inside tests/e2e/headless; with a SCREENSHOT_FOLDER the offer and the copy
 # are written there.
 # Then a file is moved to another disk (a tmpfs) and the offer declined: the moved file holds what
-# was saved, and the books are written back into the old folder when the window closes. Last the
+# was saved, and the books are written back into the old folder when the window closes; the next
+# start says so over the window. Moved there once more, its old folder removed, the books cannot be
+# written back: closing the window asks where to keep them, and they are kept there. Last the
 # program is killed after a save, started on a second name (a hard link) of the file, which shows
 # the save, killed again after another, and the first name holds both.
 # Usage: program_moved_file.sh PROGRAM HOST_PIPE CLOSE_WINDOW [SCREENSHOT_FOLDER]
@@ -22,10 +24,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 # payees FILE: the payees of the file's entries typed here, one an entry, sorted.
 payees() { sqlite3 "$1" "SELECT p.name FROM transactions t JOIN payees p ON p.id = t.payee_id WHERE p.name IN ('Before move', 'After move', 'In the copy') ORDER BY p.name"; }
 
-# run_round DATA_FILE MOVED_TO ANSWER: the program on the file until its window is closed.
+# run_round DATA_FILE MOVED_TO ANSWER: the program on the file (empty: the recent list's) until its window
+# is closed.
 run_round() {
   start_inspected "$program" "$1" || return 1
-  (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "$1" "$2" "$3" "$close_window" $shots) ||
+  (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "${1:--}" "$2" "$3" "$close_window" $shots) ||
     return 1
   wait_for '! kill -0 "$pid" 2>/dev/null' || { echo "the program did not end when its window was closed"; return 1; }
   pid=""
@@ -50,6 +53,16 @@ if [ -n "$disk" ] && [ "$(stat -c %d "$disk")" != "$(stat -c %d "$tmp")" ]; then
   run_round "$tmp/Usb.sorvik" "$disk/Usb.sorvik" decline || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
   check "the file moved to another disk holds the entry saved before the move" '[ "$(payees "$disk/Usb.sorvik")" = "Before move" ]'
   check "the books are written back into the old folder" '[ "$(payees "$tmp/Usb.sorvik")" = "Before move" ] && [ ! -s "$tmp/Usb.sorvik-wal" ]'
+  check "nothing of the gone file is left beside them" '[ ! -e "$tmp/Usb.sorvik-shm" ] && [ ! -e "$tmp/Usb.lock" ]'
+  # The next start, on the recent list, opens the books written back and says where they are.
+  run_round "" - notice || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+  check "the start's message is said once" '[ -z "$(ls -A "$XDG_DATA_HOME/com.bramloft.app/start-notices")" ]'
+
+  mkdir "$tmp/home"
+  (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/home/Lost.sorvik") || exit 1
+  run_round "$tmp/home/Lost.sorvik" "$disk/Lost.sorvik" "keep:$tmp/Kept.sorvik" || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+  check "the books that could not be written back are kept where the person said" \
+    '[ "$(payees "$tmp/Kept.sorvik")" = "Before move" ] && [ ! -e "$tmp/home" ]'
 fi
 
 # crash_round DATA_FILE SHOWN: the program saves an entry with SHOWN already shown, and is killed.

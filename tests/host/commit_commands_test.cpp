@@ -7,9 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "base/statement.h"
+#include "commands/current_data_file.h"
 #include "commit_fixtures.h"
 #include "data_file_fixtures.h"
+#include "data_files/start_notices.h"
 #include "fast_import/commit_import.h"
 #include "fast_import/qif_file_import.h"
 #include "fast_import/stage_slot.h"
@@ -44,6 +48,28 @@ struct CommitHost {
   }
   StagedImport& staged() { return **host.states.stage.staged.lock(); }
 };
+
+// A large import being written into books.sqlite3 in `folder`: `then` gets the host and the commit
+// once the commit holds the file.
+template <class Then>
+void while_writing_an_import(const std::filesystem::path& folder, Then then) {
+  TestHost host;
+  host.states.db.conn.lock()->db = open_books(folder / "books.sqlite3");
+  install_undo(host.states.db.conn.lock()->get());
+  host.states.db.app_data_dir = folder;
+  *host.states.db.current_path.lock() = folder / "books.sqlite3";
+  write_text(folder / "books.qif", generate_qif({.transactions = 50'000, .seed = 3}));
+  host.pick(folder / "books.qif");
+  host.call("import_stage_file", {{"path", (folder / "books.qif").string()}}).value();
+  const CallOutcome commit = host.call("import_commit", {{"today", kToday}});
+  while (!commit.answered() && host.states.db.conn.try_lock()) std::this_thread::yield();
+  then(host, commit);
+}
+
+std::int64_t transactions_in(const std::filesystem::path& file) {
+  auto db = open_books(file);
+  return query_number(db.get(), "SELECT COUNT(*) FROM transactions");
+}
 
 std::vector<std::string> keys(const ordered_json& object) {
   std::vector<std::string> names;
@@ -335,3 +361,31 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, TransferRoads, testing::Values(Road::staged, Road::one_shot),
                          [](const auto& info) { return info.param == Road::staged ? "Staged" : "OneShot"; });
+// A logout while a large import is being written: the end of the process waits for it, so it is
+// made and the next start has nothing to say.
+TEST(ImportCommit, TheEndOfTheProcessWaitsForIt) {
+  TempFolder dir;
+  ordered_json answer;
+  while_writing_an_import(dir.path(), [&](TestHost& host, const CallOutcome& commit) {
+    close_data_file_at_exit(host.states);
+    // Closed, not left to SQLite's recovery with the import half-written.
+    EXPECT_EQ(host.states.db.conn.lock()->get(), nullptr);
+    answer = ordered_json::parse(commit.value());
+  });
+  EXPECT_EQ(transactions_in(dir / "books.sqlite3"), answer["transactions"].get<int>() + answer["counterparts"].get<int>());
+  EXPECT_EQ(take_start_notices(dir.path()), std::vector<std::string>{});
+}
+
+// One the process dies in the middle of is rolled back at the next open, and the next start says so.
+TEST(ImportCommitDeathTest, OneCutShortIsToldAtTheNextStart) {
+  TempFolder dir;
+  EXPECT_EXIT(while_writing_an_import(dir.path(), [](TestHost&, const CallOutcome& commit) {
+                std::_Exit(commit.answered() ? 1 : 0);
+              }),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(transactions_in(dir / "books.sqlite3"), 0);
+  EXPECT_EQ(take_start_notices(dir.path()),
+            std::vector<std::string>{fmt::format("Bramloft ended while an import was being written into {}, so the "
+                                                 "import was not made: the file holds none of it. Import the file again.",
+                                                 (dir / "books.sqlite3").string())});
+}

@@ -114,6 +114,8 @@ class FullDiskVfs {
     d::stall = stall;
     sqlite3_vfs_register(&d::vfs, 1);
   }
+  // From now on the disk takes `room` more bytes: it fills up under an open connection.
+  void leave_room(std::int64_t room) { full_disk_detail::budget = room; }
   // The default VFS it stood in for is the default again, not whichever VFS was registered next.
   ~FullDiskVfs() {
     sqlite3_vfs_unregister(&full_disk_detail::vfs);

@@ -91,6 +91,10 @@ int main() {
       },
       .handle_command = [&](InvokeMessage msg) { return commands.handle(std::move(msg)); },
       .page_loading = [] {},
+      // No data file: nothing to keep, nothing to say at the start.
+      .books = {.close = [] { return std::expected<void, BooksNotKept>{}; },
+                .keep_at = [](const std::filesystem::path&) { return std::expected<void, BooksNotKept>{}; }},
+      .start_notices = [] { return std::vector<std::string>{}; },
   };
   auto app = Application::build(test_context(), std::move(hooks));
   if (!app) {

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const std::string name = msg.command;
     if (!dispatch_command(ctx, std::move(msg))) responder->reject(fmt::format("unknown command: {}", name));
   }
-  // As the program does when its window closes.
-  close_current_data_file(states);
+  // As the program does as it ends.
+  close_data_file_at_exit(states);
   return 0;
 }

@@ -7,22 +7,28 @@
 // still typed, is asked about first and discarded. The caller checks the files.
 // A file moved to another disk is copied there and removed here, as mv does. With the answer
 // crash:N the entry is saved with N of its like already shown, and nothing more is done: the caller
-// then kills the program, as a crash does.
+// then kills the program, as a crash does. With keep:PLACE the offer is declined and the file's old
+// folder removed as well: the books cannot be written back, so closing the window asks for another
+// place, and they are kept at PLACE in the save dialog. With notice nothing is moved: the message
+// the start shows over the window (books written back when the last run closed) is read and
+// dismissed, and the window closed.
 // Usage: tsx --experimental-websocket e2e/programMovedFile.ts <inspector port> <data file> <moved to>
-//   <decline|accept:COPY|crash:N> <close_window tool> [screenshot folder]
+//   <decline|accept:COPY|keep:PLACE|crash:N|notice> <close_window tool> [screenshot folder]
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, renameSync, unlinkSync } from "node:fs";
+import { copyFileSync, renameSync, rmSync, unlinkSync } from "node:fs";
+import { dirname } from "node:path";
 import { eventually, patience, pause } from "./pageSteps";
 import { answerFileDialog, resizeWindow, screenshot, windowId, windowsNamed } from "./programWindow";
 import { type InspectedPage, inspectPageWhenReady } from "./webInspector";
 
 const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
 if (!port || !dataFile || !movedTo || !answer || !closeTool) {
-  throw new Error("usage: programMovedFile.ts <inspector port> <data file> <moved to> <decline|accept:COPY|crash:N> <close_window tool> [screenshot folder]");
+  throw new Error("usage: programMovedFile.ts <inspector port> <data file> <moved to> <decline|accept:COPY|keep:PLACE|crash:N|notice> <close_window tool> [screenshot folder]");
 }
 const copy = answer.startsWith("accept:") ? answer.slice("accept:".length) : null;
+const keepAt = answer.startsWith("keep:") ? answer.slice("keep:".length) : null;
 
 const gone =
   "This change was not saved: the data file was moved, renamed or deleted while it was open, so its path no longer leads to it. Save a copy of your books where you choose (File › Save a copy as…) and go on in the copy.";
@@ -82,8 +88,41 @@ function moveFile(from: string, to: string): void {
   }
 }
 
+/** Waits for a message box of the program over its window `main`. */
+async function messageBox(main: string, what: string): Promise<string> {
+  let box = "";
+  for (const until = Date.now() + patience; !box && Date.now() < until; await pause(200)) box = windowsNamed().find((id) => id !== main) ?? "";
+  assert.ok(box, what);
+  return box;
+}
+
+/** The whole screen, with what stands over the window, at the usual size and at the smallest. */
+async function screenshots(page: InspectedPage, name: string): Promise<void> {
+  if (!shots) return;
+  for (const [width, height] of [[1360, 900], [960, 600], [1360, 900]]) {
+    await resizeWindow(page, width, height);
+    await pause(300);
+    execFileSync("import", ["-window", "root", `${shots}/${name}-${width}.png`]);
+  }
+}
+
+/** Presses `key` in the message box and waits until it has closed. */
+async function answerBox(box: string, key: string): Promise<void> {
+  execFileSync("xdotool", ["windowfocus", "--sync", box]);
+  execFileSync("xdotool", ["key", key]);
+  for (const until = Date.now() + patience; windowsNamed().includes(box); await pause(100)) assert.ok(Date.now() < until, "the message box closed");
+}
+
 const page = await inspectPageWhenReady(port);
 const main = windowId();
+if (answer === "notice") {
+  const notice = await messageBox(main, "the start's message over the window");
+  await screenshots(page, "moved-file-notice");
+  await answerBox(notice, "alt+o");
+  execFileSync(closeTool, [main]);
+  console.log("the start's message read and dismissed, the window closed");
+  process.exit(0);
+}
 await resizeWindow(page, 1360, 900);
 const { run } = await entries(page);
 if (answer.startsWith("crash:")) {
@@ -95,24 +134,13 @@ if (answer.startsWith("crash:")) {
 await saveEntry(run, "Before move");
 
 moveFile(dataFile, movedTo);
+if (keepAt) rmSync(dirname(dataFile), { recursive: true });
 await typeEntry(run, "After move");
 await eventually(() => run<string>(`return document.querySelector(".toast")?.textContent ?? ""`), gone, "the refusal in words");
-let offer = "";
-for (const until = Date.now() + patience; !offer && Date.now() < until; await pause(200)) offer = windowsNamed().find((id) => id !== main) ?? "";
-assert.ok(offer, "the offer to save the books where the person chooses");
-if (shots) {
-  // The whole screen: the offer stands over the window, at the usual size and at the smallest.
-  for (const [width, height] of [[1360, 900], [960, 600], [1360, 900]]) {
-    await resizeWindow(page, width, height);
-    await pause(300);
-    execFileSync("import", ["-window", "root", `${shots}/moved-file-offer-${width}.png`]);
-  }
-}
+const offer = await messageBox(main, "the offer to save the books where the person chooses");
+await screenshots(page, "moved-file-offer");
 assert.equal(await rowsWith(run, "After move"), 0);
-
-execFileSync("xdotool", ["windowfocus", "--sync", offer]);
-execFileSync("xdotool", ["key", copy ? "alt+o" : "Escape"]);
-for (const until = Date.now() + patience; windowsNamed().includes(offer); await pause(100)) assert.ok(Date.now() < until, "the offer closed");
+await answerBox(offer, copy ? "alt+o" : "Escape");
 
 if (copy) {
   await run(`window.__beforeTheCopy = true`);
@@ -148,6 +176,14 @@ if (copy) {
   await eventually(() => run<string>(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? ""`), "Enter the transaction you are typing?", "the question");
   // Pressed once the call has returned: the page reloads (or the program ends) with the press.
   await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`);
+  if (keepAt) {
+    // The books cannot be written back into a folder that is gone: the window stays until the
+    // person says where to keep them.
+    const ask = await messageBox(main, "the question where to keep the books");
+    await screenshots(page, "moved-file-keep");
+    await answerBox(ask, "alt+o");
+    await answerFileDialog("Keep your books", keepAt, "save");
+  }
   page.close();
 }
 console.log(`a file moved while open: the next save refused in words, the offer ${copy ? "taken" : "declined"}, the window closed`);
