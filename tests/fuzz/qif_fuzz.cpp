@@ -96,7 +96,8 @@ void check_parsed(const ParsedQif& parsed) {
                   (warning.starts_with("Split lines of ") && warning.ends_with(", is left uncategorised"));
     bool cut = warning.starts_with("Line \"") && warning.ends_with("\" cut to its first 10,000 characters");
     bool unread = warning.starts_with("Skipped ") && warning.ends_with("\", a section this program does not read");
-    expect(skipped || amount || cut || unread || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+    bool dated = warning.starts_with("Date of ") && warning.ends_with("): left unticked");
+    expect(skipped || amount || cut || unread || dated || warning.starts_with("\u2026 and "), "a warning is the reader's own");
   }
 }
 
