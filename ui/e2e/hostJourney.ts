@@ -37,7 +37,7 @@ export interface HostJourneyOptions {
   /** The arguments the host receives in place of those the page sent. */
   substitute?: (cmd: string, args: object) => object;
   /** What each command waits for before the host receives it: how a journey holds the page's commands back. */
-  hold?: () => Promise<void>;
+  hold?: (cmd: string) => Promise<void>;
 }
 
 export async function startHostJourney(
@@ -69,7 +69,7 @@ export async function startHostJourney(
         assert.ok(journey.picks.length > 0, "an unexpected file dialog");
         await host.answerNextPick(journey.picks.shift()!);
       }
-      await hold();
+      await hold(cmd);
       return host.call(cmd, substitute(cmd, args));
     });
     await page.clock.setFixedTime(new Date(`${today}T12:00:00`));

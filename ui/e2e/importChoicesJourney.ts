@@ -4,8 +4,8 @@
 // - a target chosen for one account (the second time, changed again) and one for the other, made
 //   while the preview is still read for earlier ones, the first with a press of Import at once: the
 //   cards show the choices, Import and the ticks wait, and once read the preview goes to both;
-// - Import pressed twice, its commands held: the preview takes no change while it is imported, and
-//   it is imported once.
+// - Import pressed twice, its commands held: the preview takes no change while it is imported, says
+//   it is importing while its entries are written, and is imported once.
 // With a FOLDER it writes screenshots of the preview being read again there at 960×600 and 1360×900.
 // Usage: tsx e2e/importChoicesJourney.ts <built page directory> <host_pipe tool> [FOLDER]
 
@@ -14,7 +14,8 @@ import type { Page } from "playwright-core";
 import { createAccount } from "../src/core/accounts";
 import { commandDriver } from "../src/core/commandDriver";
 import { openDb } from "../src/core/openDb";
-import { previewReadingText } from "../src/import/importScreenTexts";
+import { importingText, previewReadingText } from "../src/import/importScreenTexts";
+import { commandGate } from "./commandGate";
 import { chooseFile, footer, importAnother, importButton, openImport, previewCard, readingCards } from "./importSteps";
 import { startHostJourney } from "./hostJourney";
 import { eventually, until } from "./pageSteps";
@@ -32,6 +33,8 @@ const releaseCommands = () => {
   held = null;
   release();
 };
+// While shut, the import's writes wait.
+const writes = commandGate();
 
 const journey = await startHostJourney(
   dist,
@@ -41,7 +44,7 @@ const journey = await startHostJourney(
     await createAccount(db, { name: "Savings", type: "savings" });
   },
   "2025-06-30",
-  { hold: () => held ?? Promise.resolve() },
+  { hold: (cmd) => held ?? (cmd === "import_rows" ? writes.pass() : Promise.resolve()) },
 );
 const { page, problems } = journey;
 
@@ -135,10 +138,14 @@ try {
 
     // Pressed twice, its commands held: nothing of the preview changes meanwhile, and it is imported once.
     holdCommands();
+    writes.shut();
     await importButton(page).dblclick();
     assert.ok(await targetBox("Checking").isDisabled(), "a target changes while the preview is imported");
     assert.ok(await page.getByLabel(`Include 2025-0${month}-03 Bakery`).isDisabled(), "a tick changes while the preview is imported");
     releaseCommands();
+    await until(() => footer(page), importingText);
+    assert.ok(await importButton(page).isDisabled(), "Import is offered while the entries are written");
+    writes.open();
     await page.locator(".import h1", { hasText: "Import complete" }).waitFor();
     assert.equal(await page.locator(".import .card p").first().innerText(), "3 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
     const each = 2 * (round + 1);

@@ -24,6 +24,9 @@ export function previewFootText(preview: ImportPreview): string {
   return `${countText(selected, "item", "items")} will be imported${changes} · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
 }
 
+/** What an import's screen says while its entries are written. */
+export const importingText = "Importing…";
+
 /** The preview's footer while it is read again for the targets just chosen (or for books changed under it). */
 export const previewReadingText = "Reading the preview again…";
 

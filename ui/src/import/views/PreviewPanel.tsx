@@ -6,7 +6,7 @@
 import { useSingleFlight } from "../../kit/singleFlight";
 import { nothingNew } from "../emptyImport";
 import type { ImportPreview } from "../importPreview";
-import { previewFootText, previewReadingText } from "../importScreenTexts";
+import { importingText, previewFootText, previewReadingText } from "../importScreenTexts";
 import { nothingTicked } from "../previewEdits";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
@@ -15,7 +15,7 @@ import { WarningsCard } from "./WarningsCard";
 export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: ImportPreview }) {
   const nothing = nothingNew(preview);
   const commit = useSingleFlight(flow.commit);
-  const { readingFor, committing } = flow;
+  const { readingFor, committing, writing } = flow;
   return (
     <>
       <WarningsCard warnings={[...preview.parsed.warnings, ...preview.warnings]} />
@@ -36,7 +36,7 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
         <div class="card warn">{nothing}</div>
       ) : (
         <div class="sticky-foot row-flex preview-foot">
-          <span>{readingFor ? previewReadingText : previewFootText(preview)}</span>
+          <span>{writing ? importingText : readingFor ? previewReadingText : previewFootText(preview)}</span>
           <button class="primary" disabled={readingFor !== null || committing || nothingTicked(preview)} onClick={() => void commit()}>
             Import
           </button>

@@ -13,7 +13,8 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../core/booksRead";
-import { ask, pickPath, preImportBackup } from "../../platform/bridge";
+import { ask, isNative, pickPath, preImportBackup } from "../../platform/bridge";
+import { nextPaint } from "../../kit/nextPaint";
 import { errorMessage } from "../../core/errorMessage";
 import { reconciledAmong, takenChanges } from "../bankChanges";
 import { otherBankAccountQuestion } from "../bankIdentities";
@@ -58,6 +59,8 @@ interface FlowState {
   /** The targets (null: a new account) of the preview being read, when it is to replace the one shown. */
   readingFor: readonly (number | null)[] | null;
   committing: boolean;
+  /** Its entries are being written (the questions before an import answered). */
+  writing: boolean;
   /** Why the preview was read again. */
   notice: string;
   counts: ImportCounts | null;
@@ -77,6 +80,7 @@ const cleared: FlowState = {
   readAt: 0,
   readingFor: null,
   committing: false,
+  writing: false,
   notice: "",
   counts: null,
   error: "",
@@ -227,6 +231,9 @@ export function useImportFlow() {
       const reconciled = await reconciledAmong(db, takenChanges(preview.accounts));
       if (reconciled > 0 && !(await ask(reconciledChangesQuestion(reconciled)))) return;
       if (!(await preImportBackup())) return;
+      patch({ writing: true });
+      // A browser writes on the page's own thread: the words go on screen before it is held.
+      if (!isNative) await nextPaint();
       const counts = await commitReadPreview(db, { value: preview, readAt });
       patch({ counts });
       refresh();
@@ -234,7 +241,7 @@ export function useImportFlow() {
       if (failure instanceof BooksChanged) void readAgain(preview);
       else fail(failure);
     } finally {
-      patch({ committing: false });
+      patch({ committing: false, writing: false });
     }
   };
 

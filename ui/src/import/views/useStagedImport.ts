@@ -17,7 +17,7 @@ import { useApp } from "../../kit/appContext";
 import { BooksChanged, booksChangedSince, ensureBooksUnchanged, readBooks } from "../../core/booksRead";
 import { preImportBackup } from "../../platform/bridge";
 import { errorMessage } from "../../core/errorMessage";
-import { importedNotice } from "../importScreenTexts";
+import { importedNotice, importingText } from "../importScreenTexts";
 import { type StageFilter, stagePageSize } from "../stagePages";
 import { type CommitResult, type PreviewRow, type StageSummary, staging } from "../staging";
 
@@ -136,7 +136,7 @@ export function useStagedImport(path: string, dateOrder: DateOrder) {
   };
 
   const commit = async () => {
-    setBusy("Importing…");
+    setBusy(importingText);
     setError("");
     try {
       ensureBooksUnchanged(db, stagedAt.current);
