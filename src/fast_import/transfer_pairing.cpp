@@ -111,6 +111,8 @@ bool TransferPairing::booked(const Leg& leg) const { return rows_[leg.row].statu
 
 bool TransferPairing::plain(const Leg& leg) const { return rows_[leg.row].split_count == 0; }
 
+bool TransferPairing::possible(const Leg& leg) const { return rows_[leg.row].status == RowStatus::possible; }
+
 bool TransferPairing::could_pair(const Leg& a, const Leg& b) const {
   if (a.own == b.own || direction(a.minor) != -direction(b.minor)) return false;
   return two_currencies(a, b) || a.minor == -b.minor;
@@ -178,6 +180,9 @@ std::string TransferPairing::line_text(const Leg& leg) const {
 }
 
 void TransferPairing::pair(std::vector<std::string>& warnings) {
+  // The order of the file as the page reads it: account by account, in the order the accounts first
+  // appear, so that a section listed twice reads as one.
+  std::ranges::stable_sort(legs_, {}, [this](const Leg& leg) { return rows_[leg.row].account; });
   paired_.assign(legs_.size(), 0);
   std::vector<std::uint32_t> order(legs_.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -312,17 +317,22 @@ void TransferPairing::pair_day(Day& day, std::vector<std::string>& warnings) {
 }
 
 // Two new lines that are one transfer, booked once: two split lines link; else, as the file reads,
-// the later plain side answers the earlier line, and a later split row carries an earlier plain side.
+// a later split row carries an earlier plain side, and the later plain side answers the earlier line.
 void TransferPairing::book_once(const Leg& first, const Leg& second) {
   if (!plain(first) && !plain(second)) {
     staged_.linked_lines[transfer_line_key(first.row, first.line)] = transfer_line_key(second.row, second.line);
     staged_.linked_lines[transfer_line_key(second.row, second.line)] = transfer_line_key(first.row, first.line);
     return;
   }
-  if (plain(second))
-    leave_out(first, second, fmt::format("Other side of transfer from {}", rows_.view(rows_[second.row].transfer)));
-  else
+  if (!plain(second)) {
     leave_out(second, first, fmt::format("Other side of a split transfer in {}", staged_.accounts[rows_[second.row].account].name));
+    return;
+  }
+  // Where only the later side may be booked already, it keeps the transfer: ticking it books both.
+  bool later_keeps = plain(first) && possible(second) && !possible(first);
+  const Leg& kept = later_keeps ? second : first;
+  const Leg& left = later_keeps ? first : second;
+  leave_out(kept, left, fmt::format("Other side of transfer from {}", rows_.view(rows_[left.row].transfer)));
 }
 
 // A duplicate and the whole entry of the file that answers it: neither is booked again.

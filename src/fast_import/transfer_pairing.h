@@ -8,8 +8,9 @@
 //   of the file left over as a side already booked.
 // - Where more than one line could be the other side, an equal payee decides first, then the
 //   amount (between currencies the nearest to the line's amount at the rate of the day), then the
-//   order of the file; where a line could have gone with lines that say different things, a
-//   warning says what went with what. A day of more lines than are ranked pairs in file order.
+//   order of the file (account by account, as the page reads it); where a line could have gone
+//   with lines that say different things, a warning says what went with what. A day of more lines
+//   than are ranked pairs in file order.
 // - A split line pairs with a split line of the other account too: both rows are booked, the two
 //   lines linked, so the transfer is booked once.
 // Each side keeps its own payee. Two lines that differ in amount between two accounts of one
@@ -61,6 +62,7 @@ class TransferPairing {
   std::uint32_t leg_id(std::string_view written);
   bool booked(const Leg& leg) const;
   bool plain(const Leg& leg) const;
+  bool possible(const Leg& leg) const;  // a possible duplicate
   bool two_currencies(const Leg& a, const Leg& b) const { return currencies_[a.own] != currencies_[b.own]; }
   bool could_pair(const Leg& a, const Leg& b) const;
   Part part(Round round, const Day& day, std::size_t x) const;

@@ -166,6 +166,9 @@ class Committing {
   async writeEntries(writer: ImportRowWriter, batchId: string): Promise<void> {
     const fx = await loadFx(this.db);
     const payees = new NameIdCache(writer, "payees");
+    // The entries' own payees first, in the order of the file, as the host's commit names them: a
+    // payee that an other side gives in other letters takes an entry's spelling.
+    for (const account of this.preview.accounts) for (const { item } of written(account.txns)) await payees.get(item.payee);
     const tags = new NameIdCache(writer, "tags");
     const flushWhenFull = () => {
       if (writer.size() > flushAbove) writer.buffer.send();

@@ -264,6 +264,8 @@ const splitBoth = qif(
   ["Checking", ["D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Savings]\n$-110.00"]],
   ["Savings", ["D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$110.00\nSGifts\n$5.00"]],
 );
+const checkingToSavings: [string, string[]] = ["Checking", [wise("-110.00", "Savings")]];
+const savingsFromChecking: [string, string[]] = ["Savings", [wise("110.00", "Checking")]];
 const rankedDayLines = 256;
 const chosen = (between: string, paired: string, alone: string) =>
   `More than one line could be the other side of a transfer between ${between} on 2024-03-01: paired ${paired}; booked with an other side of its own ${alone}. Check them after import`;
@@ -337,6 +339,31 @@ const pairingCases: [string, PairingCase][] = [
         "but both accounts are kept in USD, so each would be booked with an other side of its own. " +
         "Choose each new account's currency in the preview, or add the account in its currency first",
     ],
+  }],
+  ...[["first"], ["second"]].map(([place]): [string, PairingCase] => [`a line the books may hold already (a possible duplicate), listed ${place}, and its other side`, {
+    books: [...accounts(["Checking", "USD"], ["Savings", "USD"]), "INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-28', -11000)"],
+    files: [qif(...(place === "first" ? [checkingToSavings, savingsFromChecking] : [savingsFromChecking, checkingToSavings]))],
+    // Neither is booked until the person ticks the possible duplicate, which then books both sides.
+    balances: { Checking: -11000, Savings: 0 },
+    warnings: [],
+  }]),
+  ["one payee on both sides in other letters", {
+    books: [],
+    files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "WISE")]])],
+    balances: { Checking: -500, Savings: 500 },
+    warnings: [],
+  }],
+  ["the other side's payee written in other letters by a later entry", {
+    books: [],
+    files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "transfer in"), "D3/02/24\nT1.00\nPTransfer In"]])],
+    balances: { Checking: -500, Savings: 600 },
+    warnings: [],
+  }],
+  ["an account whose section the file lists twice", {
+    books: euroAtRate,
+    files: [qif(["Euro", [line("100.00", "Checking")]], ["Checking", [line("-55.00", "Euro")]], ["Euro", [line("50.00", "Checking")]], ["Checking", [line("-110.00", "Euro")]])],
+    balances: { Checking: -16500, Euro: 15000 },
+    warnings: ["More than one line could be the other side of a transfer between Euro and Checking on 2024-03-01: paired Euro 100.00 with Checking -110.00; Euro 50.00 with Checking -55.00. Check them after import"],
   }],
   ["more lines on one day between two accounts than are ranked", {
     books: [],

@@ -53,7 +53,8 @@ interface Candidate<P extends PairedItem> {
   distance: number;
 }
 
-const payeeKey = (l: TransferLine) => l.preview.item.payee?.trim().toLowerCase() ?? "";
+/** A line's payee as pairing compares it: case and surrounding spaces aside; empty when it has none. */
+export const payeeKey = (l: TransferLine) => l.preview.item.payee?.trim().toLowerCase() ?? "";
 
 /** Two lines that would book the same figures whichever of them is taken. */
 const sayTheSame = (x: TransferLine, y: TransferLine) => x.amount === y.amount && payeeKey(x) === payeeKey(y);

@@ -22,7 +22,7 @@ import type { FxConverter } from "../core/fx";
 import { plainAmount } from "../core/money";
 import { pushTo } from "./listMap";
 import type { ParsedSplit, ParsedTxn } from "./parsedImport";
-import { type PairedItem, rankedDayLines, type Round, TransferDay, type TransferLine } from "./transferDay";
+import { type PairedItem, payeeKey, rankedDayLines, type Round, TransferDay, type TransferLine } from "./transferDay";
 
 /** The entry's status when it duplicates a booked entry. */
 const isBooked = (p: PairedItem) => p.status === "duplicate" || p.status === "changed";
@@ -92,9 +92,11 @@ export class TransferPairing<P extends PairedItem> {
       b.item = withLine(b.item, second.line, { transferLink });
       return;
     }
-    // As the file reads: the later plain side answers the earlier line; a later split entry carries an earlier plain side.
-    if (b.item.splits) this.leaveOut(second, first, `Other side of a split transfer in ${second.ownName}`);
-    else this.leaveOut(first, second, `Other side of transfer from ${second.otherName}`);
+    // As the file reads: a later split entry carries an earlier plain side; the later plain side
+    // answers the earlier line, unless only it may be booked already: then ticking it books both.
+    if (b.item.splits) return this.leaveOut(second, first, `Other side of a split transfer in ${second.ownName}`);
+    const [kept, left] = !a.item.splits && b.status === "possible" && a.status !== "possible" ? [second, first] : [first, second];
+    this.leaveOut(kept, left, `Other side of transfer from ${left.otherName}`);
   }
 
   /** A duplicate and the plain line that is its other side: neither is booked again. */
@@ -104,10 +106,10 @@ export class TransferPairing<P extends PairedItem> {
   }
 
   private leaveOut(kept: TransferLine<P>, left: TransferLine<P>, note: string): void {
-    const { payee } = left.preview.item;
+    const payee = payeeKey(left);
     kept.preview.item = withLine(kept.preview.item, kept.line, {
       ...(kept.currency !== left.currency && { transferAmount: left.amount }),
-      ...(payee !== undefined && { transferPayee: payee }),
+      ...(payee !== "" && payee !== payeeKey(kept) && { transferPayee: left.preview.item.payee }),
     });
     kept.preview.counterStatus = left.preview.item.status ?? "";
     Object.assign(left.preview, { status: "counterpart", include: false, note });
