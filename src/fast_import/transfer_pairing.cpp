@@ -79,6 +79,7 @@ std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view 
     // An account the books do not hold yet is made in the default currency.
     auto found = currencies_of_books_.find(it->first);
     currencies_.push_back(found == currencies_of_books_.end() ? std::string(kDefaultCurrency) : found->second);
+    digits_.push_back(currency_digits(currencies_.back()));
   }
   return it->second;
 }
@@ -92,12 +93,11 @@ std::uint32_t TransferPairing::leg_id(std::string_view written) {
 void TransferPairing::add_row(std::size_t i) {
   const StagedRow& row = rows_[i];
   std::uint32_t own = own_[row.account];
-  int digits = currency_digits(currencies_[own]);
   auto add = [&](TextRef transfer, std::int64_t amount, std::uint32_t line) {
     if (!transfer.present()) return;
     std::uint32_t other = leg_id(rows_.view(transfer));
     if (other != own)
-      legs_.push_back(Leg{static_cast<std::uint32_t>(i), line, own, other, amount, hundredths_in_digits(amount, digits)});
+      legs_.push_back(Leg{static_cast<std::uint32_t>(i), line, own, other, amount, hundredths_in_digits(amount, digits_[own])});
   };
   if (row.split_count == 0) {
     add(row.transfer, row.amount, 0);
@@ -173,7 +173,7 @@ bool TransferPairing::choice_in(const std::vector<Candidate>& candidates) const 
 }
 
 std::string TransferPairing::line_text(const Leg& leg) const {
-  std::string text = fmt::format("{} {}", names_[leg.own], plain_amount(leg.minor, currency_digits(currencies_[leg.own])));
+  std::string text = fmt::format("{} {}", names_[leg.own], plain_amount(leg.minor, digits_[leg.own]));
   std::string_view payee = trim(rows_.get(rows_[leg.row].payee).value_or(""));
   if (!payee.empty()) fmt::format_to(std::back_inserter(text), " {}", payee);
   return text;

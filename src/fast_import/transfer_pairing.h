@@ -91,6 +91,7 @@ class TransferPairing {
   std::unordered_map<std::string_view, std::uint32_t> written_;  // transfer names as written
   std::vector<std::string> names_;                          // shown, by name id
   std::vector<std::string> currencies_;                     // by name id
+  std::vector<int> digits_;                                 // of each one's currency, by name id
   std::vector<std::uint8_t> paired_;                        // by leg
   std::unordered_map<std::string, TextRef> notes_;
 };
