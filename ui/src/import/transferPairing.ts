@@ -8,9 +8,10 @@
 //
 // Where a line could have gone with other lines that say different things, the preview warns,
 // saying what it paired with what; lines alike leave no choice. Of two plain sides the later one is
-// left out and the first books the transfer with the other's amount; a split's line takes a plain
-// side the same way; two split lines are linked to each other, each booked in its own money. Each
-// side keeps its own payee: the side left out gives its payee to the counterpart that the other
+// left out and the first books the transfer with the other's amount, unless only the later one may
+// be booked already (a possible duplicate), which then keeps it; a split's line takes a plain side
+// the same way; two split lines are linked to each other, each booked in its own money. Each side
+// keeps its own payee: the side left out gives a payee of its own to the counterpart that the other
 // books for it.
 //
 // Two lines that name each other in opposite directions with different amounts between two
