@@ -12,9 +12,13 @@ constexpr std::size_t kQuotedCharacters = 40;
 
 }  // namespace
 
-std::string plain_amount(std::int64_t hundredths) {
-  std::uint64_t size = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : hundredths;
-  return fmt::format("{}{}.{:02}", hundredths < 0 ? "-" : "", size / 100, size % 100);
+std::string plain_amount(std::int64_t minor, int digits) {
+  std::uint64_t size = minor < 0 ? 0 - static_cast<std::uint64_t>(minor) : minor;
+  std::string_view sign = minor < 0 ? "-" : "";
+  if (digits <= 0) return fmt::format("{}{}", sign, size);
+  std::uint64_t unit = 1;
+  for (int i = 0; i < digits; ++i) unit *= 10;
+  return fmt::format("{}{}.{:0{}}", sign, size / unit, size % unit, digits);
 }
 
 std::string quoted_text(std::string_view text) {

@@ -13,8 +13,9 @@
 
 // The text as a warning quotes it: its first 40 characters, and "…" when there are more.
 std::string quoted_text(std::string_view text);
-// "-0.50": hundredths as the page writes an amount in an entry field.
-std::string plain_amount(std::int64_t hundredths);
+// "-0.50": minor units of a currency with `digits` minor digits as the page writes an amount in an
+// entry field.
+std::string plain_amount(std::int64_t minor, int digits = 2);
 // "2024-01-05 (Acme)": the entry as a warning names it.
 std::string entry_name(PackedDate date, std::optional<std::string_view> payee);
 

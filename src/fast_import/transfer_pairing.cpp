@@ -1,6 +1,8 @@
 #include "fast_import/transfer_pairing.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <numeric>
 #include <tuple>
 
@@ -15,14 +17,34 @@ namespace {
 
 constexpr std::string_view kDefaultCurrency = "USD";
 
-std::int64_t direction(std::int64_t amount) { return (amount > 0) - (amount < 0); }
+int direction(std::int64_t amount) { return (amount > 0) - (amount < 0); }
 
-// Beyond this many lines on one day between two accounts, each line takes the first line that fits
-// and the day is told: ranking every two of them would take time that grows with the square.
+// Beyond this many lines on one day between two accounts, ranking every two of them would take
+// time that grows with the square.
 constexpr std::size_t kRankedDayLines = 256;
 
-// Who may pair with whom, in the order the rounds run.
-enum class Round { booked, booked_and_new, new_lines };
+std::string paired_by_what_they_say(std::string_view a, std::string_view b, std::string_view date,
+                                    const std::vector<std::string>& pairs, const std::vector<std::string>& alone) {
+  std::string text = fmt::format("More than one line could be the other side of a transfer between {} and {} on {}: paired {}",
+                                 a, b, date, pairs.empty() ? std::string("none") : fmt::format("{}", fmt::join(pairs, "; ")));
+  if (!alone.empty()) text += fmt::format("; booked with an other side of its own {}", fmt::join(alone, "; "));
+  return text + ". Check them after import";
+}
+
+// The page's words, but for their end: the large QIF screen offers no currency for a new account,
+// where the page's preview also says to choose one.
+std::string one_transfer_between_currencies(std::string_view a, std::string_view b, std::string_view date,
+                                            std::string_view currency) {
+  return fmt::format("These look like the two sides of one transfer between currencies: {} and {} on {} name each other, "
+                     "but both accounts are kept in {}, so each would be booked with an other side of its own. "
+                     "Add the account in its currency first",
+                     a, b, date, currency);
+}
+
+std::string paired_in_file_order(std::string_view a, std::string_view b, std::string_view date) {
+  return fmt::format("More than {} transfers between {} and {} on {}: paired in the order of the file, check them after import",
+                     kRankedDayLines, a, b, date);
+}
 
 }  // namespace
 
@@ -30,9 +52,18 @@ struct TransferPairing::Candidate {
   std::uint32_t a;  // legs, a the earlier in the file
   std::uint32_t b;
   bool other_payee;
-  std::int64_t distance;  // between currencies: of b's amount from a's at the rate of the day
+  std::int64_t distance;  // between currencies: of one side's amount from the other's at the rate of the day
 
   auto rank() const { return std::tuple(other_payee, distance, a, b); }
+};
+
+// The lines of one day between two accounts.
+struct TransferPairing::Day {
+  std::vector<std::uint32_t> legs;       // in file order
+  std::vector<std::uint8_t> was_booked;  // by position, before any is marked
+  std::uint32_t first_own;               // the account of the day's first line
+  bool ranked;
+  bool choice_left = false;
 };
 
 TransferPairing::TransferPairing(StagedImport& staged, const std::vector<std::string>& account_keys,
@@ -48,6 +79,7 @@ std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view 
     // An account the books do not hold yet is made in the default currency.
     auto found = currencies_of_books_.find(it->first);
     currencies_.push_back(found == currencies_of_books_.end() ? std::string(kDefaultCurrency) : found->second);
+    digits_.push_back(currency_digits(currencies_.back()));
   }
   return it->second;
 }
@@ -64,7 +96,8 @@ void TransferPairing::add_row(std::size_t i) {
   auto add = [&](TextRef transfer, std::int64_t amount, std::uint32_t line) {
     if (!transfer.present()) return;
     std::uint32_t other = leg_id(rows_.view(transfer));
-    if (other != own) legs_.push_back(Leg{static_cast<std::uint32_t>(i), line, own, other, amount});
+    if (other != own)
+      legs_.push_back(Leg{static_cast<std::uint32_t>(i), line, own, other, amount, hundredths_in_digits(amount, digits_[own])});
   };
   if (row.split_count == 0) {
     add(row.transfer, row.amount, 0);
@@ -78,26 +111,44 @@ bool TransferPairing::booked(const Leg& leg) const { return rows_[leg.row].statu
 
 bool TransferPairing::plain(const Leg& leg) const { return rows_[leg.row].split_count == 0; }
 
+bool TransferPairing::possible(const Leg& leg) const { return rows_[leg.row].status == RowStatus::possible; }
+
 bool TransferPairing::could_pair(const Leg& a, const Leg& b) const {
-  if (a.own == b.own || direction(a.amount) != -direction(b.amount)) return false;
-  return two_currencies(a, b) || a.amount == -b.amount;
+  if (a.own == b.own || direction(a.minor) != -direction(b.minor)) return false;
+  return two_currencies(a, b) || a.minor == -b.minor;
 }
 
-std::int64_t TransferPairing::minor(const Leg& leg) const {
-  return hundredths_in_digits(leg.amount, currency_digits(currencies_[leg.own]));
+// New lines pair among themselves; duplicates among themselves; then a duplicate with a whole
+// entry left over, the other side of that booked transfer (a split row books its other lines).
+TransferPairing::Part TransferPairing::part(Round round, const Day& day, std::size_t x) const {
+  bool was_booked = day.was_booked[x];
+  switch (round) {
+    case Round::new_lines: return was_booked ? Part{} : Part(std::pair(Group::fresh, Group::fresh));
+    case Round::booked: return was_booked ? Part(std::pair(Group::booked, Group::booked)) : Part{};
+    case Round::booked_and_left_over:
+      if (was_booked) return Part(std::pair(Group::booked, Group::plain));
+      return plain(legs_[day.legs[x]]) ? Part(std::pair(Group::plain, Group::booked)) : Part{};
+  }
+  return {};
 }
 
-TransferPairing::Candidate TransferPairing::candidate(std::uint32_t a, std::uint32_t b) const {
+std::string TransferPairing::payee_key(const Leg& leg) const {
+  return lower_text(trim(rows_.get(rows_[leg.row].payee).value_or("")));
+}
+
+// Between currencies the line of the day's first account is converted at the rate of the day.
+TransferPairing::Candidate TransferPairing::candidate(const Day& day, std::uint32_t a, std::uint32_t b) const {
   const Leg& la = legs_[a];
   const Leg& lb = legs_[b];
-  auto payee = [this](const Leg& leg) { return lower_text(trim(rows_.get(rows_[leg.row].payee).value_or(""))); };
+  std::string payee = payee_key(la);
   std::int64_t distance = 0;
   if (two_currencies(la, lb)) {
-    std::int64_t arriving = fx_.convert(minor(la), currencies_[la.own], currencies_[lb.own], rows_[la.row].date);
-    distance = arriving + minor(lb);
+    const Leg& from = la.own == day.first_own ? la : lb;
+    const Leg& to = la.own == day.first_own ? lb : la;
+    distance = fx_.convert(-from.minor, currencies_[from.own], currencies_[to.own], rows_[from.row].date) - to.minor;
     if (distance < 0) distance = -distance;
   }
-  return Candidate{a, b, payee(la) != payee(lb), distance};
+  return Candidate{a, b, payee.empty() || payee != payee_key(lb), distance};
 }
 
 TextRef TransferPairing::note(const std::string& text) {
@@ -106,31 +157,32 @@ TextRef TransferPairing::note(const std::string& text) {
   return it->second;
 }
 
-void TransferPairing::mark_counterpart(StagedRow& row, TextRef note) {
-  row.status = RowStatus::counterpart;
-  row.include = false;
-  row.note = note;
-}
-
+// Lines that say the same (amount and payee) book the same figures whichever is taken: no choice.
 bool TransferPairing::choice_in(const std::vector<Candidate>& candidates) const {
   std::unordered_map<std::uint32_t, std::uint32_t> first_partner;
   for (const Candidate& c : candidates) {
     for (auto [leg, partner] : {std::pair(c.a, c.b), std::pair(c.b, c.a)}) {
       auto [it, first] = first_partner.try_emplace(leg, partner);
       if (first) continue;
-      const StagedRow& one = rows_[legs_[it->second].row];
-      const StagedRow& two = rows_[legs_[partner].row];
-      if (legs_[it->second].amount != legs_[partner].amount || rows_.view(one.payee) != rows_.view(two.payee)) return true;
+      const Leg& one = legs_[it->second];
+      const Leg& two = legs_[partner];
+      if (one.minor != two.minor || payee_key(one) != payee_key(two)) return true;
     }
   }
   return false;
 }
 
 std::string TransferPairing::line_text(const Leg& leg) const {
-  return fmt::format("{} {}", names_[leg.own], plain_amount(leg.amount));
+  std::string text = fmt::format("{} {}", names_[leg.own], plain_amount(leg.minor, digits_[leg.own]));
+  std::string_view payee = trim(rows_.get(rows_[leg.row].payee).value_or(""));
+  if (!payee.empty()) fmt::format_to(std::back_inserter(text), " {}", payee);
+  return text;
 }
 
 void TransferPairing::pair(std::vector<std::string>& warnings) {
+  // The order of the file as the page reads it: account by account, in the order the accounts first
+  // appear, so that a section listed twice reads as one.
+  std::ranges::stable_sort(legs_, {}, [this](const Leg& leg) { return rows_[leg.row].account; });
   paired_.assign(legs_.size(), 0);
   std::vector<std::uint32_t> order(legs_.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -139,122 +191,169 @@ void TransferPairing::pair(std::vector<std::string>& warnings) {
     return std::tuple(rows_[leg.row].date, std::min(leg.own, leg.other), std::max(leg.own, leg.other));
   };
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return day_of(x) < day_of(y); });
-  std::vector<std::uint32_t> day;
+  // Told day by day in the order of each day's first line in the file.
+  std::vector<std::pair<std::uint32_t, std::string>> by_day;
+  std::vector<std::string> day_warnings;
   for (std::size_t i = 0; i < order.size();) {
     std::size_t end = i + 1;
     while (end < order.size() && day_of(order[end]) == day_of(order[i])) ++end;
     if (end - i > 1) {
-      day.assign(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
-      pair_day(day, warnings);
+      Day day;
+      day.legs.assign(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+      for (std::uint32_t leg : day.legs) day.was_booked.push_back(booked(legs_[leg]));
+      day.first_own = legs_[day.legs.front()].own;
+      day.ranked = day.legs.size() <= kRankedDayLines;
+      day_warnings.clear();
+      pair_day(day, day_warnings);
+      for (std::string& text : day_warnings) by_day.emplace_back(day.legs.front(), std::move(text));
     }
     i = end;
   }
+  std::ranges::stable_sort(by_day, {}, &std::pair<std::uint32_t, std::string>::first);
+  for (auto& [_, text] : by_day) warnings.push_back(std::move(text));
 }
 
-// The lines of one day between two accounts, in file order.
-void TransferPairing::pair_day(std::vector<std::uint32_t>& day, std::vector<std::string>& warnings) {
-  std::vector<std::uint8_t> was_booked;
-  for (std::uint32_t i : day) was_booked.push_back(booked(legs_[i]));
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> made;
+std::vector<TransferPairing::LegPair> TransferPairing::pair_round(Day& day, Round round) {
+  return day.ranked ? rank_round(day, round) : file_order_round(day, round);
+}
+
+std::vector<TransferPairing::LegPair> TransferPairing::rank_round(Day& day, Round round) {
+  std::vector<Part> parts;
+  for (std::size_t x = 0; x < day.legs.size(); ++x) parts.push_back(part(round, day, x));
   std::vector<Candidate> candidates;
-  const bool ranked = day.size() <= kRankedDayLines;
-  bool choice_left = false;
-  for (Round round : {Round::booked, Round::booked_and_new, Round::new_lines}) {
-    candidates.clear();
-    for (std::size_t x = 0; x < day.size(); ++x) {
-      for (std::size_t y = x + 1; y < day.size(); ++y) {
-        std::uint32_t a = day[x], b = day[y];
-        if (paired_[a] || paired_[b] || !could_pair(legs_[a], legs_[b])) continue;
-        bool fits = false;
-        switch (round) {
-          case Round::booked: fits = was_booked[x] && was_booked[y]; break;
-          // A side already booked takes only a whole entry of the file: a split row books its other lines.
-          case Round::booked_and_new:
-            fits = was_booked[x] != was_booked[y] && plain(legs_[was_booked[x] ? b : a]);
-            break;
-          case Round::new_lines: fits = !was_booked[x] && !was_booked[y]; break;
-        }
-        if (!fits) continue;
-        candidates.push_back(candidate(a, b));
-        if (!ranked) break;
-      }
+  for (std::size_t x = 0; x < day.legs.size(); ++x) {
+    if (!parts[x] || paired_[day.legs[x]]) continue;
+    for (std::size_t y = x + 1; y < day.legs.size(); ++y) {
+      std::uint32_t a = day.legs[x], b = day.legs[y];
+      if (!parts[y] || parts[y]->first != parts[x]->second || paired_[b] || !could_pair(legs_[a], legs_[b])) continue;
+      candidates.push_back(candidate(day, a, b));
     }
-    if (ranked && round != Round::booked && !choice_left) choice_left = choice_in(candidates);
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& c, const Candidate& d) { return c.rank() < d.rank(); });
-    for (const Candidate& c : candidates) {
-      if (paired_[c.a] || paired_[c.b]) continue;
-      paired_[c.a] = paired_[c.b] = 1;
-      join(legs_[c.a], legs_[c.b]);
-      if (round != Round::booked) made.emplace_back(c.a, c.b);
+  }
+  if (round != Round::booked && !day.choice_left) day.choice_left = choice_in(candidates);
+  std::ranges::sort(candidates, {}, &Candidate::rank);
+  std::vector<LegPair> made;
+  for (const Candidate& c : candidates) {
+    if (paired_[c.a] || paired_[c.b]) continue;
+    paired_[c.a] = paired_[c.b] = 1;
+    made.emplace_back(c.a, c.b);
+  }
+  return made;
+}
+
+// Each line, in the order of the file, with the earliest line before it, still free, that could be
+// its other side.
+std::vector<TransferPairing::LegPair> TransferPairing::file_order_round(Day& day, Round round) {
+  struct Waiting {
+    std::vector<std::uint32_t> legs;
+    std::size_t next = 0;
+  };
+  const Leg& first = legs_[day.legs.front()];
+  const bool one_currency = currencies_[first.own] == currencies_[first.other];
+  // By group, side (0: the day's first account), direction and, in one currency, amount.
+  std::map<std::tuple<Group, int, int, std::int64_t>, Waiting> waiting;
+  std::vector<LegPair> made;
+  for (std::size_t x = 0; x < day.legs.size(); ++x) {
+    std::uint32_t a = day.legs[x];
+    Part own_part = part(round, day, x);
+    if (!own_part || paired_[a]) continue;
+    const Leg& leg = legs_[a];
+    int side = leg.own == day.first_own ? 0 : 1;
+    std::int64_t amount = one_currency ? leg.minor : 0;
+    auto it = waiting.find({own_part->second, 1 - side, -direction(leg.minor), -amount});
+    if (it != waiting.end() && it->second.next < it->second.legs.size()) {
+      std::uint32_t earlier = it->second.legs[it->second.next++];
+      paired_[earlier] = paired_[a] = 1;
+      made.emplace_back(earlier, a);
+      continue;
     }
+    waiting[{own_part->first, side, direction(leg.minor), amount}].legs.push_back(a);
+  }
+  return made;
+}
+
+void TransferPairing::pair_day(Day& day, std::vector<std::string>& warnings) {
+  std::vector<LegPair> told;
+  for (Round round : {Round::new_lines, Round::booked, Round::booked_and_left_over}) {
+    std::vector<LegPair> made = pair_round(day, round);
+    for (auto [a, b] : made) {
+      if (round == Round::new_lines) book_once(legs_[a], legs_[b]);
+      if (round == Round::booked_and_left_over) booked_already(legs_[a], legs_[b]);
+    }
+    if (round != Round::booked) told.insert(told.end(), made.begin(), made.end());
   }
 
+  const Leg& x = legs_[day.legs.front()];
+  auto y_at = std::ranges::find_if(day.legs, [&](std::uint32_t i) { return legs_[i].own != x.own; });
+  if (y_at == day.legs.end()) return;
+  const Leg& y = legs_[*y_at];
+  const std::string date = date_text(rows_[x.row].date);
+  if (!day.ranked) {
+    warnings.push_back(paired_in_file_order(names_[x.own], names_[y.own], date));
+    return;
+  }
   std::vector<std::uint32_t> alone;
-  for (std::size_t x = 0; x < day.size(); ++x)
-    if (!paired_[day[x]] && !was_booked[x]) alone.push_back(day[x]);
-  const Leg& first = legs_[day.front()];
-  if (!ranked) {
-    warnings.push_back(fmt::format("More than {} transfers between {} and {} on {}: paired in the order of the file, "
-                                   "check them after import",
-                                   kRankedDayLines, names_[first.own], names_[first.other], date_text(rows_[first.row].date)));
-    return;
-  }
-  if (choice_left) {
-    std::ranges::sort(made);
-    std::vector<std::string> pairs;
-    for (auto [a, b] : made) pairs.push_back(fmt::format("{} with {}", line_text(legs_[a]), line_text(legs_[b])));
-    std::vector<std::string> single;
+  for (std::size_t i = 0; i < day.legs.size(); ++i)
+    if (!paired_[day.legs[i]] && !day.was_booked[i]) alone.push_back(day.legs[i]);
+  if (day.choice_left) {
+    std::ranges::sort(told);
+    std::vector<std::string> pairs, single;
+    for (auto [a, b] : told) pairs.push_back(fmt::format("{} with {}", line_text(legs_[a]), line_text(legs_[b])));
     for (std::uint32_t i : alone) single.push_back(line_text(legs_[i]));
-    warnings.push_back(fmt::format("More than one transfer between {} and {} on {} could be the other side: paired {}{}; "
-                                   "check them after import",
-                                   names_[first.own], names_[first.other], date_text(rows_[first.row].date),
-                                   fmt::join(pairs, ", "),
-                                   single.empty() ? "" : fmt::format("; not paired: {}", fmt::join(single, ", "))));
-    return;
+    warnings.push_back(paired_by_what_they_say(names_[x.own], names_[y.own], date, pairs, single));
   }
-  // In one currency, two lines of the day in opposite directions that differ in amount.
-  for (std::size_t x = 0; x < alone.size(); ++x) {
-    for (std::size_t y = x + 1; y < alone.size(); ++y) {
-      const Leg& a = legs_[alone[x]];
-      const Leg& b = legs_[alone[y]];
-      if (a.own == b.own || two_currencies(a, b) || direction(a.amount) != -direction(b.amount)) continue;
-      warnings.push_back(fmt::format(
-          "These look like the two sides of one transfer between currencies: {} and {} on {}. Both accounts are kept in "
-          "{}, so each is booked with an other side of its own: choose each new account's currency in the preview, or "
-          "add the account in its currency first.",
-          line_text(a), line_text(b), date_text(rows_[a.row].date), currencies_[a.own]));
-      return;
-    }
+  if (two_currencies(x, y)) return;
+  // In one currency, lines left alone of the two accounts in opposite directions, first with first.
+  std::vector<std::uint32_t> others;
+  std::ranges::copy_if(alone, std::back_inserter(others), [&](std::uint32_t i) { return legs_[i].own != x.own; });
+  for (std::uint32_t i : alone) {
+    const Leg& a = legs_[i];
+    if (a.own != x.own) continue;
+    auto at = std::ranges::find_if(others, [&](std::uint32_t j) { return direction(legs_[j].minor) == -direction(a.minor); });
+    if (at == others.end()) continue;
+    const Leg& b = legs_[*at];
+    others.erase(at);
+    warnings.push_back(one_transfer_between_currencies(line_text(a), line_text(b), date, currencies_[a.own]));
   }
 }
 
-// Of two lines that pair, a plain row is the side that is not booked again: the later of two plain
-// rows, or the one of a split row's line; a new row rather than a duplicate. Two split lines link.
-// The side booked takes the other's cleared status, its amount between two currencies and its
-// payee where it has another.
-void TransferPairing::join(const Leg& a, const Leg& b) {
-  bool a_booked = booked(a), b_booked = booked(b);
-  if (!plain(a) && !plain(b)) {
-    if (a_booked || b_booked) return;
-    staged_.linked_lines[transfer_line_key(a.row, a.line)] = transfer_line_key(b.row, b.line);
-    staged_.linked_lines[transfer_line_key(b.row, b.line)] = transfer_line_key(a.row, a.line);
+// Two new lines that are one transfer, booked once: two split lines link; else, as the file reads,
+// a later split row carries an earlier plain side, and the later plain side answers the earlier line.
+void TransferPairing::book_once(const Leg& first, const Leg& second) {
+  if (!plain(first) && !plain(second)) {
+    staged_.linked_lines[transfer_line_key(first.row, first.line)] = transfer_line_key(second.row, second.line);
+    staged_.linked_lines[transfer_line_key(second.row, second.line)] = transfer_line_key(first.row, first.line);
     return;
   }
-  bool b_goes = a_booked != b_booked ? a_booked : plain(b);
-  const Leg& kept = b_goes ? a : b;
-  const Leg& other = b_goes ? b : a;
+  if (!plain(second)) {
+    leave_out(second, first, fmt::format("Other side of a split transfer in {}", staged_.accounts[rows_[second.row].account].name));
+    return;
+  }
+  // Where only the later side may be booked already, it keeps the transfer: ticking it books both.
+  bool later_keeps = plain(first) && possible(second) && !possible(first);
+  const Leg& kept = later_keeps ? second : first;
+  const Leg& left = later_keeps ? first : second;
+  leave_out(kept, left, fmt::format("Other side of transfer from {}", rows_.view(rows_[left.row].transfer)));
+}
+
+// A duplicate and the whole entry of the file that answers it: neither is booked again.
+void TransferPairing::booked_already(const Leg& first, const Leg& second) {
+  const Leg& kept = booked(first) ? first : second;
+  const Leg& left = booked(first) ? second : first;
+  leave_out(kept, left, fmt::format("Other side of a booked entry in {}", staged_.accounts[rows_[kept.row].account].name));
+}
+
+// The side left out is not booked; the kept line's other side takes its cleared status, its amount
+// between two currencies and its payee where it has another.
+void TransferPairing::leave_out(const Leg& kept, const Leg& left, const std::string& note_text) {
   StagedRow& row = rows_[kept.row];
-  StagedRow& side = rows_[other.row];
-  // As the file reads: a side that comes after the line it answers, or one a later split row carries.
-  if (plain(kept) || kept.row < other.row)
-    mark_counterpart(side, note(fmt::format("Other side of transfer from {}", rows_.view(side.transfer))));
-  else
-    mark_counterpart(side, note(fmt::format("Other side of a split transfer in {}", staged_.accounts[row.account].name)));
-  if (booked(kept)) return;
+  StagedRow& side = rows_[left.row];
+  side.status = RowStatus::counterpart;
+  side.include = false;
+  side.note = note(note_text);
   row.counter_status = side.cleared;
   row.has_counter_status = true;
   std::uint64_t key = transfer_line_key(kept.row, kept.line);
-  if (two_currencies(kept, other)) staged_.counter_amounts[key] = other.amount;
+  if (two_currencies(kept, left)) staged_.counter_amounts[key] = left.amount;
   auto own_payee = rows_.get(row.payee);
   auto other_payee = rows_.get(side.payee);
   if (other_payee && !trim(*other_payee).empty() &&

@@ -3,12 +3,14 @@
 // pairs them by the same rule and in the same words:
 // - Lines pair on one day between the two accounts they name, in opposite directions; in one
 //   currency for exactly the opposite amount, between two currencies for any amount.
-// - A line that duplicates a booked entry is never the other side of a new line: duplicates pair
-//   among themselves first, then take a plain line of the file as a side already booked; the new
-//   lines pair among themselves.
+// - A line that duplicates a booked entry is never the other side of a new line: the new lines pair
+//   among themselves first, then duplicates among themselves, then a duplicate takes a whole entry
+//   of the file left over as a side already booked.
 // - Where more than one line could be the other side, an equal payee decides first, then the
 //   amount (between currencies the nearest to the line's amount at the rate of the day), then the
-//   order of the file; a choice that was left is told in a warning that says what went with what.
+//   order of the file (account by account, as the page reads it); where a line could have gone
+//   with lines that say different things, a warning says what went with what. A day of more lines
+//   than are ranked pairs in file order.
 // - A split line pairs with a split line of the other account too: both rows are booked, the two
 //   lines linked, so the transfer is booked once.
 // Each side keeps its own payee. Two lines that differ in amount between two accounts of one
@@ -16,9 +18,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fast_import/fx_rates.h"
@@ -33,7 +37,7 @@ class TransferPairing {
 
   // Takes the transfer lines of row i, in file order, once its duplicate check is done.
   void add_row(std::size_t i);
-  // Pairs every line taken; adds its warnings.
+  // Pairs every line taken; adds its warnings, day by day in the order of the file.
   void pair(std::vector<std::string>& warnings);
 
  private:
@@ -43,24 +47,38 @@ class TransferPairing {
     std::uint32_t own;   // name ids
     std::uint32_t other;
     std::int64_t amount;  // hundredths
+    std::int64_t minor;   // in the minor units of its own account's currency
   };
   struct Candidate;
+  // Who may pair with whom, in the order the rounds run.
+  enum class Round { new_lines, booked, booked_and_left_over };
+  // A line's group in a round and the group of the lines it may pair with.
+  enum class Group : std::uint8_t { fresh, booked, plain };
+  using Part = std::optional<std::pair<Group, Group>>;
+  using LegPair = std::pair<std::uint32_t, std::uint32_t>;  // the earlier in the file first
+  struct Day;
 
   std::uint32_t name_id(std::string_view lower, std::string_view shown);
   std::uint32_t leg_id(std::string_view written);
   bool booked(const Leg& leg) const;
   bool plain(const Leg& leg) const;
+  bool possible(const Leg& leg) const;  // a possible duplicate
   bool two_currencies(const Leg& a, const Leg& b) const { return currencies_[a.own] != currencies_[b.own]; }
   bool could_pair(const Leg& a, const Leg& b) const;
-  std::int64_t minor(const Leg& leg) const;
-  Candidate candidate(std::uint32_t a, std::uint32_t b) const;
-  void pair_day(std::vector<std::uint32_t>& day, std::vector<std::string>& warnings);
+  Part part(Round round, const Day& day, std::size_t x) const;
+  std::string payee_key(const Leg& leg) const;
+  Candidate candidate(const Day& day, std::uint32_t a, std::uint32_t b) const;
+  std::vector<LegPair> pair_round(Day& day, Round round);
+  std::vector<LegPair> rank_round(Day& day, Round round);
+  std::vector<LegPair> file_order_round(Day& day, Round round);
+  void pair_day(Day& day, std::vector<std::string>& warnings);
   // Whether a line could go with two lines that say different things.
   bool choice_in(const std::vector<Candidate>& candidates) const;
-  void join(const Leg& a, const Leg& b);
+  void book_once(const Leg& first, const Leg& second);
+  void booked_already(const Leg& first, const Leg& second);
+  void leave_out(const Leg& kept, const Leg& left, const std::string& note_text);
   // The note's text, added to the import's text once.
   TextRef note(const std::string& text);
-  static void mark_counterpart(StagedRow& row, TextRef note);
   std::string line_text(const Leg& leg) const;
 
   StagedImport& staged_;
@@ -73,6 +91,7 @@ class TransferPairing {
   std::unordered_map<std::string_view, std::uint32_t> written_;  // transfer names as written
   std::vector<std::string> names_;                          // shown, by name id
   std::vector<std::string> currencies_;                     // by name id
+  std::vector<int> digits_;                                 // of each one's currency, by name id
   std::vector<std::uint8_t> paired_;                        // by leg
   std::unordered_map<std::string, TextRef> notes_;
 };

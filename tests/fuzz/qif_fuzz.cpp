@@ -96,8 +96,8 @@ void check_parsed(const ParsedQif& parsed) {
                   (warning.starts_with("Split lines of ") && warning.ends_with(", is left uncategorised"));
     bool cut = warning.starts_with("Line \"") && warning.ends_with("\" cut to its first 10,000 characters");
     bool unread = warning.starts_with("Skipped ") && warning.ends_with("\", a section this program does not read");
-    bool dated = warning.starts_with("Date of ") && warning.ends_with("): left unticked");
-    expect(skipped || amount || cut || unread || dated || warning.starts_with("\u2026 and "), "a warning is the reader's own");
+    bool years = warning.starts_with("Date of ") && warning.ends_with(": left unticked");
+    expect(skipped || amount || cut || unread || years || warning.starts_with("\u2026 and "), "a warning is the reader's own");
   }
 }
 
@@ -108,7 +108,11 @@ void check_staged(const ParsedQif& parsed, const StagedImport& staged) {
   expect(s.total + left_out_rows == parsed.rows.size() && staged.rows.size() == s.total,
          "staging keeps every row but those it leaves out with an investment account");
   expect(s.new_rows + s.duplicate + s.possible + s.counterpart == s.total, "every row has one status");
-  expect(s.warnings == parsed.warnings && s.unsupported == parsed.unsupported, "staging passes the warnings on");
+  // Then come the pairing's own, of the transfers' choices.
+  expect(s.warnings.size() >= parsed.warnings.size() &&
+             std::equal(parsed.warnings.begin(), parsed.warnings.end(), s.warnings.begin()) &&
+             s.unsupported == parsed.unsupported,
+         "staging passes the warnings on");
   expect(staged.accounts.size() + s.left_out.size() == parsed.accounts.size(),
          "staging keeps every account or leaves it out");
   for (const auto& row : staged.rows) {

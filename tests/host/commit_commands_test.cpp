@@ -169,7 +169,8 @@ TEST(ImportQifFile, RefusesInvestmentFilesWhole) {
 TEST(ImportQifFile, CountsDuplicatesAndLeavesTheStageSlotAlone) {
   CommitHost h;
   h.stage(h.write_qif("staged.qif", generate_qif({.transactions = 50, .seed = 9})));
-  auto path = h.write_qif("books.qif", generate_qif({.transactions = 400, .seed = 4}));
+  constexpr int kRecords = 400;
+  auto path = h.write_qif("books.qif", generate_qif({.transactions = kRecords, .seed = 4}));
 
   auto first = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
   EXPECT_EQ(keys(first), (std::vector<std::string>{"parse_ms", "stage_ms", "commit_ms", "transactions", "duplicates",
@@ -181,7 +182,8 @@ TEST(ImportQifFile, CountsDuplicatesAndLeavesTheStageSlotAlone) {
 
   auto again = ordered_json::parse(h.host.call("import_qif_file", {{"path", path}}).value());
   EXPECT_EQ(again["transactions"], 0);
-  EXPECT_EQ(again["duplicates"], first["transactions"]);
+  // Both sides of each transfer are in the books now: every record is a duplicate.
+  EXPECT_EQ(again["duplicates"], kRecords);
   EXPECT_EQ(rule_breaches(h.db()), "");
   EXPECT_EQ(h.preview(100).size(), h.staged().rows.size());
 }

@@ -208,7 +208,8 @@ TEST(Restaging, FindsEveryCommittedRowOnEitherRoad) {
   ASSERT_TRUE(commit_import(db.get(), first, options_with(), no_progress()));
   StagedImport scanned = stage_generated(db.get(), 6'000);
   EXPECT_EQ(scanned.summary.new_rows, 0u);
-  EXPECT_EQ(scanned.summary.duplicate, first.summary.new_rows);
+  // Both sides of each transfer are in the books now: every row is a duplicate.
+  EXPECT_EQ(scanned.summary.duplicate, scanned.summary.total);
   run_sql(db.get(), "BEGIN; INSERT INTO payees (name) VALUES ('Held by the page');");
   StagedImport through_page = stage_generated(db.get(), 6'000);
   run_sql(db.get(), "ROLLBACK");

@@ -214,9 +214,9 @@ TEST(StageImport, PairsTransferSidesBetweenTwoCurrenciesByDirection) {
                                                                     {transfer_line_key(3, 0), 20000}};
   EXPECT_EQ(staged.counter_amounts, arriving);
   EXPECT_EQ(staged.summary.warnings,
-            (std::vector<std::string>{"More than one transfer between Checking and Euro on 2024-01-13 could be the other "
-                                      "side: paired Checking -110.00 with Euro 100.00, Checking -220.00 with Euro 200.00; "
-                                      "check them after import"}));
+            (std::vector<std::string>{"More than one line could be the other side of a transfer between Checking and Euro "
+                                      "on 2024-01-13: paired Checking -110.00 with Euro 100.00; Checking -220.00 with Euro "
+                                      "200.00. Check them after import"}));
 
   // The plain side first: the split row's line takes it whatever its amount, and its amount.
   auto split_later = stage(db.get(), bank("Euro", "D1/12/24\nT100\nL[Checking]\n^\n") +
@@ -245,18 +245,20 @@ TEST(StageImport, TellsEveryChoiceOfAnOtherSide) {
   };
   const std::string checking_first = bank("Checking", "D3/01/24\nT-110\nL[Euro]\n^\n");
   const std::string two_euro_lines = bank("Euro", "D3/01/24\nT50\nL[Checking]\n^\nD3/01/24\nT100\nL[Checking]\n^\n");
-  const std::string nearest = "More than one transfer between Checking and Euro on 2024-03-01 could be the other side: paired "
-                              "Checking -110.00 with Euro 100.00; not paired: Euro 50.00; check them after import";
+  const std::string nearest = "More than one line could be the other side of a transfer between Checking and Euro on "
+                              "2024-03-01: paired Checking -110.00 with Euro 100.00; booked with an other side of its own "
+                              "Euro 50.00. Check them after import";
   const Case cases[] = {
       {checking_first + two_euro_lines, {nearest}},
       {checking_first + bank("Euro", "D3/01/24\nT100\nL[Checking]\n^\nD3/01/24\nT50\nL[Checking]\n^\n"), {nearest}},
       {two_euro_lines + checking_first,
-       {"More than one transfer between Euro and Checking on 2024-03-01 could be the other side: paired Euro 100.00 with "
-        "Checking -110.00; not paired: Euro 50.00; check them after import"}},
+       {"More than one line could be the other side of a transfer between Euro and Checking on 2024-03-01: paired Euro "
+        "100.00 with Checking -110.00; booked with an other side of its own Euro 50.00. Check them after import"}},
       {bank("Euro", "D3/01/24\nT45\nPTop-up small\nL[Checking]\n^\n") +
            bank("Checking", "D3/01/24\nT-100\nPTop-up big\nL[Euro]\n^\nD3/01/24\nT-50\nPTop-up small\nL[Euro]\n^\n"),
-       {"More than one transfer between Euro and Checking on 2024-03-01 could be the other side: paired Euro 45.00 with "
-        "Checking -50.00; not paired: Checking -100.00; check them after import"}},
+       {"More than one line could be the other side of a transfer between Euro and Checking on 2024-03-01: paired Euro "
+        "45.00 Top-up small with Checking -50.00 Top-up small; booked with an other side of its own Checking -100.00 "
+        "Top-up big. Check them after import"}},
       // Lines alike leave nothing to choose.
       {bank("Checking", "D3/01/24\nT-110\nL[Euro]\n^\n") + bank("Euro", "D3/01/24\nT100\nL[Checking]\n^\n"), {}},
       {bank("Checking", "D3/02/24\nT-5\nL[Savings]\n^\nD3/02/24\nT-5\nL[Savings]\n^\n") +
@@ -264,8 +266,8 @@ TEST(StageImport, TellsEveryChoiceOfAnOtherSide) {
        {}},
       {bank("Checking", "D5/12'24\nT-110.00\nL[Euro Account]\n^\n") + bank("Euro Account", "D5/12'24\nT100.00\nL[Checking]\n^\n"),
        {"These look like the two sides of one transfer between currencies: Checking -110.00 and Euro Account 100.00 on "
-        "2024-05-12. Both accounts are kept in USD, so each is booked with an other side of its own: choose each new "
-        "account's currency in the preview, or add the account in its currency first."}},
+        "2024-05-12 name each other, but both accounts are kept in USD, so each would be booked with an other side of its "
+        "own. Add the account in its currency first"}},
   };
   for (const Case& c : cases) EXPECT_EQ(stage(db.get(), c.qif).summary.warnings, c.warnings) << c.qif;
 }
@@ -279,12 +281,13 @@ TEST(StageImport, PairsNewLinesAmongThemselves) {
   add_txn(db.get(), 1, "2024-03-01", -11000, "Wise");
   auto staged = stage(db.get(), bank("Checking", "D3/01/24\nT-110\nPWise\nL[Euro]\n^\nD3/01/24\nT-220\nPWise\nL[Euro]\n^\n") +
                                     bank("Euro", "D3/01/24\nT200\nPWise\nL[Checking]\n^\nD3/01/24\nT100\nPWise\nL[Checking]\n^\n"));
-  const Outcome other_side{"counterpart", "Other side of transfer from Checking", false};
   EXPECT_EQ(outcomes(staged), (std::vector<Outcome>{{"duplicate", "Same date, amount and payee", false},
                                                     {"new", std::nullopt, true},
-                                                    other_side,
-                                                    other_side}));
-  EXPECT_EQ(staged.counter_amounts, (std::unordered_map<std::uint64_t, std::int64_t>{{transfer_line_key(1, 0), 20000}}));
+                                                    {"counterpart", "Other side of transfer from Checking", false},
+                                                    {"counterpart", "Other side of a booked entry in Checking", false}}));
+  // The duplicate, should the person tick it, books what the line that answers it says.
+  EXPECT_EQ(staged.counter_amounts, (std::unordered_map<std::uint64_t, std::int64_t>{{transfer_line_key(0, 0), 10000},
+                                                                                     {transfer_line_key(1, 0), 20000}}));
 }
 
 // A split line that answers a split line of the other account links with it: both rows are booked.

@@ -9,7 +9,8 @@
 // again when Ctrl+Z undoes the import it duplicates, the large QIF screen with a file chosen in the
 // program's own file dialog (answered with xdotool), its stage let go when Ctrl+Z changes the books
 // under it, a small file that screen offers another date order for and tells what it leaves
-// out, a split entry whose lines fall short of its total on both QIF roads with their warnings,
+// out, a split entry whose lines fall short of its total on both QIF roads with their warnings, the
+// warnings of a transfer's choices on the large QIF screen,
 // payees in CDATA, amounts rounded to the digits kept on both roads, a transfer in without a
 // total and a card of more warnings than it lists; each import is undone again with Ctrl+Z. Prints how long the 10,000-entry preview took to draw and how long
 // a page of the large QIF preview took, press to drawn frame. With a folder, screenshots of every
@@ -68,6 +69,21 @@ const householdQif =
   "!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD5/12'24\nT-110.00\nL[Euro Account]\n^\nD5/13'24\nT-4.50\nPCafe\n^\n" +
   "!Account\nNEuro Account\nTBank\n^\n!Type:Bank\nD5/12'24\nT100.00\nL[Current]\n^\n";
 const skipWarning = 'Skipped 2 records under "!Type:Cardname", a section this program does not read';
+// The household's transfer to euros on the large QIF screen, which offers no currency for a new
+// account, and a day on which one transfer had two lines to choose from: told in the page's words.
+const transfersQifFile = join(dirname(largeQif), "transfers.qif");
+writeFileSync(
+  transfersQifFile,
+  "!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD2024-05-12\nT-110.00\nL[Euro Account]\n^\nD2024-05-14\nT-5.00\nPRent\nL[Savings]\n^\n" +
+    "D2024-05-14\nT-5.00\nPGym\nL[Savings]\n^\n!Account\nNEuro Account\nTBank\n^\n!Type:Bank\nD2024-05-12\nT100.00\nL[Current]\n^\n" +
+    "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD2024-05-14\nT5.00\nPGym\nL[Current]\n^\n",
+);
+const transferWarnings = [
+  "These look like the two sides of one transfer between currencies: Current -110.00 and Euro Account 100.00 on 2024-05-12 name each other, " +
+    "but both accounts are kept in USD, so each would be booked with an other side of its own. Add the account in its currency first",
+  "More than one line could be the other side of a transfer between Current and Savings on 2024-05-14: paired Current -5.00 Gym with Savings 5.00 Gym; " +
+    "booked with an other side of its own Current -5.00 Rent. Check them after import",
+];
 
 // A household's Quicken for Mac package beside the large QIF file.
 const quickenPackage = join(dirname(largeQif), "Household.quicken");
@@ -504,6 +520,14 @@ for (const [w, h] of sizes) {
   assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".large-import .card.warn:not(.left-out) li")].map((li) => li.textContent)`), [splitWarning, skipWarning]);
   assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".staged-rows tbody td.num")].map((td) => td.textContent)`), ["-60.00", "-12.00"]);
   await shot("large-qif-split-total");
+  await press(".large-import .preview-foot button", "Cancel");
+  await shown(".import .card.drop");
+
+  await press(".import button", "Large QIF file");
+  await answerFileDialog("QIF file", transfersQifFile);
+  await shown(".large-import .staged-rows td", "Gym");
+  assert.deepEqual(await run<string[]>(`return [...document.querySelectorAll(".large-import .card.warn:not(.left-out) li")].map((li) => li.textContent)`), transferWarnings);
+  await shot("large-qif-transfer-choices");
   await press(".large-import .preview-foot button", "Cancel");
   await shown(".import .card.drop");
 

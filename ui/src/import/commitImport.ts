@@ -64,10 +64,10 @@ const flushAbove = 8000;
 
 const isOpeningBalance = (payee: string | undefined) => payee?.toLowerCase() === "opening balance";
 
-/** The two kept lines of one link of the file: the entry written first, and the split ids of the two lines once it is. */
-interface LinkedLines {
-  first: PreviewItem;
-  ids?: [number, number];
+/** One of the two kept lines of a link of the file: its entry and its place among the entry's lines. */
+interface LinkEnd {
+  preview: PreviewItem;
+  line: number;
 }
 
 /** The kept entries the commit writes as new rows: all but the changes taken for booked transactions. */
@@ -166,6 +166,9 @@ class Committing {
   async writeEntries(writer: ImportRowWriter, batchId: string): Promise<void> {
     const fx = await loadFx(this.db);
     const payees = new NameIdCache(writer, "payees");
+    // The entries' own payees first, in the order of the file, as the host's commit names them: a
+    // payee that an other side gives in other letters takes an entry's spelling.
+    for (const account of this.preview.accounts) for (const { item } of written(account.txns)) await payees.get(item.payee);
     const tags = new NameIdCache(writer, "tags");
     const flushWhenFull = () => {
       if (writer.size() > flushAbove) writer.buffer.send();
@@ -174,6 +177,18 @@ class Committing {
     const takesChanges = this.preview.parsed.format === "bank-sync";
     const bankFigures: BookedFigures[] = [];
     const links = await this.linkedLines();
+    // The split ids of an entry with a linked line, taken in the order of its lines when it or the
+    // entry it links with is written first, so that both keep the file's order of lines.
+    const lineIds = new Map<PreviewItem, number[]>();
+    const idsOf = async (preview: PreviewItem) => {
+      let ids = lineIds.get(preview);
+      if (!ids) {
+        ids = [];
+        for (let n = entrySplits(preview.item).length; n > 0; n--) ids.push(await writer.id("splits"));
+        lineIds.set(preview, ids);
+      }
+      return ids;
+    };
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
@@ -190,15 +205,15 @@ class Committing {
         if (preview.status === "changed") continue;
         const { item } = preview;
         const splits: SplitInput[] = [];
-        for (const split of entrySplits(item)) {
+        const linked = entrySplits(item).map((split) => (split.transferLink === undefined ? undefined : links.get(split.transferLink)));
+        const ids = linked.some(Boolean) ? await idsOf(preview) : undefined;
+        for (const [line, split] of entrySplits(item).entries()) {
           const amount = rescale(split.amount);
           const other = split.transfer ? await this.transferTarget(split.transfer, accountId, item.payee) : undefined;
           const otherCurrency = other === undefined ? currency : (this.currencies.get(other) ?? "USD");
           const transferAmount =
             split.transferAmount ?? (other !== undefined && other !== accountId && otherCurrency !== currency ? fx.convert(-amount, currency, otherCurrency, item.date) : undefined);
-          const link = split.transferLink === undefined ? undefined : links.get(split.transferLink);
-          if (link) link.ids ??= [await writer.id("splits"), await writer.id("splits")];
-          const [id, linkSplitId] = !link?.ids ? [] : link.first === preview ? link.ids : [link.ids[1], link.ids[0]];
+          const partner = linked[line]?.find((end) => end.preview !== preview);
           splits.push({
             categoryId: await this.category(split.category),
             memo: split.memo ?? null,
@@ -207,7 +222,8 @@ class Committing {
             ...(transferAmount !== undefined && { transferAmount }),
             transferStatus: preview.counterStatus ?? item.counterStatus,
             ...(split.transferPayee !== undefined && { transferPayeeId: await payees.get(split.transferPayee) }),
-            ...(id !== undefined && linkSplitId !== undefined && { id, linkSplitId }),
+            ...(ids && { id: ids[line] }),
+            ...(partner && { linkSplitId: (await idsOf(partner.preview))[partner.line] }),
           });
         }
         const txn = {
@@ -250,24 +266,24 @@ class Committing {
 
   /**
    * The links of the file whose two lines are both kept, in two entries of two accounts, each line
-   * naming the other's account. The first entry written is `first`.
+   * naming the other's account: the two ends of each.
    */
-  private async linkedLines(): Promise<Map<string, LinkedLines>> {
-    const ends = new Map<string, { preview: PreviewItem; account: number; other: number }[]>();
+  private async linkedLines(): Promise<Map<string, [LinkEnd, LinkEnd]>> {
+    const ends = new Map<string, (LinkEnd & { account: number; other: number })[]>();
     for (const [i, account] of this.preview.accounts.entries()) {
       const own = this.counts.accountIds[i];
       for (const preview of written(account.txns)) {
-        for (const split of entrySplits(preview.item)) {
+        for (const [line, split] of entrySplits(preview.item).entries()) {
           if (split.transferLink === undefined || !split.transfer) continue;
-          pushTo(ends, split.transferLink, { preview, account: own, other: await this.transferTarget(split.transfer, own, preview.item.payee) });
+          pushTo(ends, split.transferLink, { preview, line, account: own, other: await this.transferTarget(split.transfer, own, preview.item.payee) });
         }
       }
     }
-    const links = new Map<string, LinkedLines>();
+    const links = new Map<string, [LinkEnd, LinkEnd]>();
     for (const [key, found] of ends) {
       const [a, b, ...more] = found;
       if (!b || more.length > 0 || a.preview === b.preview || a.account === b.account) continue;
-      if (a.other === b.account && b.other === a.account) links.set(key, { first: a.preview });
+      if (a.other === b.account && b.other === a.account) links.set(key, [a, b]);
     }
     return links;
   }

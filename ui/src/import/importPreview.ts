@@ -58,7 +58,8 @@ import { entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
-import { type TransferLine, TransferPairing } from "./transferPairing";
+import type { TransferLine } from "./transferDay";
+import { TransferPairing } from "./transferPairing";
 import { entrySplits, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 
 /** The statuses the page's preview and the host's stage share. */

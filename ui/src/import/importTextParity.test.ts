@@ -187,44 +187,212 @@ const twoCurrencies: [string, string, { name: string; balance: number }[], numbe
   ],
 ];
 
+/** The same books in three data files, one for each QIF road: the host's staged import (the large QIF screen's), its one-shot import and the page's. */
+async function threeRoads(folder: string, books: readonly string[]) {
+  const pipes = ["host", "one-shot", "page"].map((name) => startHostPipe(pipeTool!, join(folder, `${name}.sqlite3`)));
+  const [host, oneShot, page] = pipes;
+  const dbs = await Promise.all(
+    pipes.map(async (pipe) => {
+      const db = await openDb(commandDriver(pipe.call));
+      for (const sql of books) await db.run(sql);
+      return db;
+    }),
+  );
+  const path = join(folder, "transfers.qif");
+  return {
+    staged: dbs[0],
+    oneShot: dbs[1],
+    page: dbs[2],
+    /** Imports the file on each road; answers the staged road's summary and the page's reading and preview. */
+    async import(text: string) {
+      writeFileSync(path, text);
+      await host.handOut(path);
+      const summary = await host.call<{ warnings: string[]; new: number }>("import_stage_file", { path, dateOrder: "MDY" });
+      await host.call("import_commit", { today: utcToday() });
+      await oneShot.handOut(path);
+      await oneShot.call("import_qif_file", { path });
+      const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)));
+      const preview = await previewImport(dbs[2], parsed, await matchImportAccounts(dbs[2], parsed));
+      await dbs[2].tx((t) => commitImportPreview(t, preview), "Import");
+      return { summary, parsed, preview };
+    },
+    close: () => Promise.all([host.close(), oneShot.close(), page.close()]),
+  };
+}
+
+const threeCurrencies = [["Checking", "USD"], ["Euro", "EUR"], ["Yen", "JPY"]].map(
+  ([name, currency]) => `INSERT INTO accounts (name, type, currency) VALUES ('${name}', 'checking', '${currency}')`,
+);
+
 describe.skipIf(!pipeTool)("the QIF roads on transfers between accounts of two currencies", () => {
   it.each(twoCurrencies)("book %s once, also when imported twice", async (_, text, balances, booked, warned) => {
     const folder = mkdtempSync(join(tmpdir(), "bramloft-currency-parity-"));
-    const pipes = ["host", "one-shot", "page"].map((name) => startHostPipe(pipeTool!, join(folder, `${name}.sqlite3`)));
-    const [host, oneShot, page] = pipes;
+    const roads = await threeRoads(folder, threeCurrencies);
     try {
-      const path = join(folder, "transfers.qif");
-      writeFileSync(path, text);
-      const books = async (pipe: (typeof pipes)[number]) => {
-        const db = await openDb(commandDriver(pipe.call));
-        for (const [name, currency] of [["Checking", "USD"], ["Euro", "EUR"], ["Yen", "JPY"]]) {
-          await db.run("INSERT INTO accounts (name, type, currency) VALUES (?, 'checking', ?)", [name, currency]);
-        }
-        return db;
-      };
-      const [hostDb, oneShotDb, pageDb] = [await books(host), await books(oneShot), await books(page)];
       const shown = (list: { name: string; balance: number }[]) => list.filter((a) => balances.some((b) => b.name === a.name));
       for (const round of [1, 2]) {
-        await host.handOut(path);
-        const summary = await host.call<{ warnings: string[]; new: number }>("import_stage_file", { path, dateOrder: "MDY" });
-        await host.call("import_commit", { today: utcToday() });
-        await oneShot.handOut(path);
-        await oneShot.call("import_qif_file", { path });
-        const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)));
-        const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
-        await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
-
-        const hostEntries = await entries(hostDb);
+        const { summary, parsed, preview } = await roads.import(text);
+        const hostEntries = await entries(roads.staged);
         expect(shown(hostEntries.accounts), `round ${round}`).toEqual(balances);
         expect(hostEntries.txns.length).toBe(booked);
-        expect(await entries(pageDb)).toEqual(hostEntries);
-        expect(await entries(oneShotDb)).toEqual(hostEntries);
+        expect(await entries(roads.page)).toEqual(hostEntries);
+        expect(await entries(roads.oneShot)).toEqual(hostEntries);
         expect(summary.warnings).toEqual([...parsed.warnings, ...preview.warnings]);
         expect(summary.warnings.length).toBe(round === 1 ? warned : 0);
         if (round === 2) expect(summary.new).toBe(0);
       }
     } finally {
-      await Promise.all(pipes.map((p) => p.close()));
+      await roads.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
+// Where more than one line could be the other side of a transfer, each road pairs by what the lines
+// say before the order of the file and tells the choice in the same words; a duplicate is never the
+// other side of a new line; a split line pairs with the other account's split line; a line alone
+// books its other side at the rate of its date.
+const qif = (...sections: [string, string[]][]) =>
+  sections.map(([name, records]) => `!Account\nN${name}\nTBank\n^\n!Type:Bank\n${records.map((r) => `${r}\n^\n`).join("")}`).join("");
+const accounts = (...list: [string, string][]) =>
+  list.map(([name, currency]) => `INSERT INTO accounts (name, type, currency) VALUES ('${name}', 'checking', '${currency}')`);
+const euroAtRate = [...accounts(["Checking", "USD"], ["Euro", "EUR"]), "INSERT INTO fx_rates (currency, date, rate) VALUES ('EUR', '2024-01-01', 1.1)"];
+const line = (amount: string, other: string, payee?: string) => `D3/01/24\nT${amount}\n${payee ? `P${payee}\n` : ""}L[${other}]`;
+const wise = (amount: string, other: string) => line(amount, other, "Wise");
+const topUps: [string, string[]][] = [["Euro", [line("45.00", "Checking", "Top-up small")]], ["Checking", [line("-100.00", "Euro", "Top-up big"), line("-50.00", "Euro", "Top-up small")]]];
+const splitBoth = qif(
+  ["Checking", ["D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Savings]\n$-110.00"]],
+  ["Savings", ["D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$110.00\nSGifts\n$5.00"]],
+);
+const checkingToSavings: [string, string[]] = ["Checking", [wise("-110.00", "Savings")]];
+const savingsFromChecking: [string, string[]] = ["Savings", [wise("110.00", "Checking")]];
+const rankedDayLines = 256;
+const chosen = (between: string, paired: string, alone: string) =>
+  `More than one line could be the other side of a transfer between ${between} on 2024-03-01: paired ${paired}; booked with an other side of its own ${alone}. Check them after import`;
+
+interface PairingCase {
+  books: string[];
+  /** Imported in turn; the warnings are the last one's, as the page's preview gives them. */
+  files: string[];
+  balances: Record<string, number>;
+  warnings: string[];
+}
+
+const pairingCases: [string, PairingCase][] = [
+  ["a line alone between currencies at the rate of its date, one to one without a rate", {
+    books: [...accounts(["Checking", "USD"], ["Yen", "JPY"], ["Euro", "EUR"], ["Pounds", "GBP"]), "INSERT INTO fx_rates (currency, date, rate) VALUES ('JPY', '2024-01-01', 0.007), ('EUR', '2024-01-01', 1.1)"],
+    files: [qif(["Checking", ["D03/01/2024\nT-50.00\nPTo yen\nL[Yen]", "D03/01/2024\nT-50.00\nPTo euro\nL[Euro]", "D03/01/2024\nT-50.00\nPTo pounds\nL[Pounds]"]])],
+    balances: { Checking: -15000, Euro: 4545, Pounds: 5000, Yen: 7143 },
+    warnings: [],
+  }],
+  ...(["-110.00,-220.00", "-220.00,-110.00"].map((order): [string, PairingCase] => [`a day already booked, Checking's lines ${order}: the new lines pair among themselves`, {
+    books: accounts(["Checking", "USD"], ["Euro", "EUR"]),
+    files: [
+      qif(["Checking", [wise("-110.00", "Euro")]], ["Euro", [wise("100.00", "Checking")]]),
+      qif(["Checking", order.split(",").map((t) => wise(t, "Euro"))], ["Euro", [wise("200.00", "Checking"), wise("100.00", "Checking")]]),
+    ],
+    balances: { Checking: -33000, Euro: 30000 },
+    warnings: [],
+  }])),
+  ...[["50.00", "100.00"], ["100.00", "50.00"]].map(([a, b]): [string, PairingCase] => [`the nearest amount at the rate of the day, Euro's lines ${a} then ${b}`, {
+    books: euroAtRate,
+    files: [qif(["Checking", [line("-110.00", "Euro")]], ["Euro", [line(a, "Checking"), line(b, "Checking")]])],
+    balances: { Checking: -11000 - 5500, Euro: 15000 },
+    warnings: [chosen("Checking and Euro", "Checking -110.00 with Euro 100.00", "Euro 50.00")],
+  }]),
+  ["the nearest amount at the rate of the day, Euro's section first", {
+    books: euroAtRate,
+    files: [qif(["Euro", [line("50.00", "Checking"), line("100.00", "Checking")]], ["Checking", [line("-110.00", "Euro")]])],
+    balances: { Checking: -11000 - 5500, Euro: 15000 },
+    warnings: [chosen("Euro and Checking", "Euro 100.00 with Checking -110.00", "Euro 50.00")],
+  }],
+  ["an equal payee before the amount, each side keeping its own, Euro's section first", {
+    books: euroAtRate,
+    files: [qif(...topUps)],
+    balances: { Checking: -15000, Euro: 4500 + 9091 },
+    warnings: [chosen("Euro and Checking", "Euro 45.00 Top-up small with Checking -50.00 Top-up small", "Checking -100.00 Top-up big")],
+  }],
+  ["an equal payee before the amount, each side keeping its own, Checking's section first", {
+    books: euroAtRate,
+    files: [qif(...[...topUps].reverse())],
+    balances: { Checking: -15000, Euro: 4500 + 9091 },
+    warnings: [chosen("Checking and Euro", "Checking -50.00 Top-up small with Euro 45.00 Top-up small", "Checking -100.00 Top-up big")],
+  }],
+  ["lines that say the same, which leave no choice", {
+    books: euroAtRate,
+    files: [qif(["Checking", [wise("-110.00", "Euro")]], ["Euro", [wise("100.00", "Checking"), wise("100.00", "Checking")]])],
+    balances: { Checking: -22000, Euro: 20000 },
+    warnings: [],
+  }],
+  ...[["USD"], ["EUR"]].map(([currency]): [string, PairingCase] => [`a transfer split on both sides, the savings in ${currency}`, {
+    books: [...accounts(["Checking", "USD"], ["Savings", currency]), "INSERT INTO fx_rates (currency, date, rate) VALUES ('EUR', '2024-01-01', 1.1)"],
+    files: [splitBoth],
+    balances: { Checking: -13000, Savings: 11500 },
+    warnings: [],
+  }]),
+  ["two new accounts in one currency whose lines name each other with other amounts", {
+    books: [],
+    files: [qif(["Checking", ["D5/12'24\nT-110.00\nL[Euro Account]"]], ["Euro Account", ["D5/12'24\nT100.00\nL[Checking]"]])],
+    balances: { Checking: -21000, "Euro Account": 21000 },
+    warnings: [
+      "These look like the two sides of one transfer between currencies: Checking -110.00 and Euro Account 100.00 on 2024-05-12 name each other, " +
+        "but both accounts are kept in USD, so each would be booked with an other side of its own. " +
+        "Choose each new account's currency in the preview, or add the account in its currency first",
+    ],
+  }],
+  ...[["first"], ["second"]].map(([place]): [string, PairingCase] => [`a line the books may hold already (a possible duplicate), listed ${place}, and its other side`, {
+    books: [...accounts(["Checking", "USD"], ["Savings", "USD"]), "INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-28', -11000)"],
+    files: [qif(...(place === "first" ? [checkingToSavings, savingsFromChecking] : [savingsFromChecking, checkingToSavings]))],
+    // Neither is booked until the person ticks the possible duplicate, which then books both sides.
+    balances: { Checking: -11000, Savings: 0 },
+    warnings: [],
+  }]),
+  ["one payee on both sides in other letters", {
+    books: [],
+    files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "WISE")]])],
+    balances: { Checking: -500, Savings: 500 },
+    warnings: [],
+  }],
+  ["the other side's payee written in other letters by a later entry", {
+    books: [],
+    files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "transfer in"), "D3/02/24\nT1.00\nPTransfer In"]])],
+    balances: { Checking: -500, Savings: 600 },
+    warnings: [],
+  }],
+  ["an account whose section the file lists twice", {
+    books: euroAtRate,
+    files: [qif(["Euro", [line("100.00", "Checking")]], ["Checking", [line("-55.00", "Euro")]], ["Euro", [line("50.00", "Checking")]], ["Checking", [line("-110.00", "Euro")]])],
+    balances: { Checking: -16500, Euro: 15000 },
+    warnings: ["More than one line could be the other side of a transfer between Euro and Checking on 2024-03-01: paired Euro 100.00 with Checking -110.00; Euro 50.00 with Checking -55.00. Check them after import"],
+  }],
+  ["more lines on one day between two accounts than are ranked", {
+    books: [],
+    files: [qif(["Checking", Array.from({ length: rankedDayLines / 2 + 1 }, () => line("-1.00", "Savings"))], ["Savings", Array.from({ length: rankedDayLines / 2 + 1 }, () => line("1.00", "Checking"))])],
+    balances: { Checking: -12900, Savings: 12900 },
+    warnings: [`More than ${rankedDayLines} transfers between Checking and Savings on 2024-03-01: paired in the order of the file, check them after import`],
+  }],
+];
+
+/** The large QIF screen offers no currency for a new account: its warning says only to add the account first. */
+const onTheLargeQifScreen = (warning: string) =>
+  warning.replace("Choose each new account's currency in the preview, or add the account in its currency first", "Add the account in its currency first");
+
+describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => {
+  it.each(pairingCases)("pair %s alike", async (_, { books, files, balances, warnings }) => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-pairing-parity-"));
+    const roads = await threeRoads(folder, books);
+    try {
+      let last;
+      for (const text of files) last = await roads.import(text);
+      const { summary, parsed, preview } = last!;
+      const pageEntries = await entries(roads.page);
+      expect(Object.fromEntries(pageEntries.accounts.map((a) => [a.name, a.balance]))).toEqual(balances);
+      expect(preview.warnings).toEqual(warnings);
+      expect(summary.warnings).toEqual([...parsed.warnings, ...preview.warnings].map(onTheLargeQifScreen));
+      expect(await entries(roads.staged)).toEqual(pageEntries);
+      expect(await entries(roads.oneShot)).toEqual(pageEntries);
+    } finally {
+      await roads.close();
       rmSync(folder, { recursive: true, force: true });
     }
   });

@@ -102,11 +102,16 @@ describe.each(driverFactories)("the sides of the file's transfers on the $name r
       db,
       qif(
         ["Checking", ["D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Savings]\n$-110.00"]],
-        ["Savings", ["D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$110.00\nSGifts\n$5.00"]],
+        ["Savings", ["D3/05/24\nT115.00\nPSplitBoth\nSGifts\n$5.00\nS[Checking]\n$110.00"]],
       ),
     );
     expect(statuses(preview)).toEqual([["new"], ["new"]]);
     expect(await balances(db)).toEqual({ Checking: -13000, Savings: 11500 });
+    // Each entry keeps the file's order of its lines.
+    expect(await db.query("SELECT a.name, group_concat(s.amount) AS lines FROM (SELECT * FROM all_splits ORDER BY id) s JOIN transactions t ON t.id = s.txn_id JOIN accounts a ON a.id = t.account_id GROUP BY t.id ORDER BY a.name")).toEqual([
+      { name: "Checking", lines: "-2000,-11000" },
+      { name: "Savings", lines: "500,11000" },
+    ]);
     expect(await db.query("SELECT a.name, s.amount, o.name AS other FROM all_splits s JOIN transactions t ON t.id = s.txn_id JOIN accounts a ON a.id = t.account_id JOIN splits l ON l.id = s.link_split_id JOIN accounts o ON o.id = s.transfer_account_id ORDER BY a.name")).toEqual([
       { name: "Checking", amount: -11000, other: "Savings" },
       { name: "Savings", amount: 11000, other: "Checking" },
