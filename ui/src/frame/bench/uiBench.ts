@@ -27,6 +27,7 @@ const all = <E extends Element>(selector: string) => [...document.querySelectorA
 const list = () => document.querySelector<HTMLElement>(".register .rows");
 const rows = () => all<HTMLElement>(".register .rows > .grid.row");
 const editingRows = () => all<HTMLElement>(".register .rows .editing");
+const selectedRow = () => document.querySelector<HTMLElement>(".register .rows > .grid.row.sel");
 const hasRows = () => rows().length > 0;
 const hasHeading = () => document.querySelector("main .page h1") !== null;
 const isFull = (full: boolean) => list()?.getAttribute("data-full") === (full ? "1" : "0");
@@ -228,15 +229,15 @@ async function editRows(count: number): Promise<EditFigures> {
     await waitForUi(hasRows);
     for (let f = 0; f < 4; f++) await nextFrame();
     const g = editableRowNear(Math.max(0, rows().length - 15 - (y % 10)));
-    const text = rows()[g].textContent;
-    // A click on the selected row opens it: the row saved last may be chosen again.
+    // A click on the selected row opens it: the row saved last may be chosen again. The edit then
+    // follows the selected row, not a place in the list, which a late read may redraw.
     if (!rows()[g].classList.contains("sel")) {
       rows()[g].click();
-      await waitForUi(() => document.querySelector(".register .rows > .grid.row.sel") !== null);
+      await waitForUi(() => rows()[g]?.classList.contains("sel") ?? false);
     }
+    const text = required(selectedRow(), "row to edit").textContent;
     const start = performance.now();
-    const again = rows().find((row) => row.textContent === text) ?? document.querySelector<HTMLElement>(".register .rows > .grid.row.sel");
-    required(again, "row to edit").click();
+    required(selectedRow(), "row to edit").click();
     phase = "edit-open";
     const payment = () => document.querySelector<HTMLInputElement>('.register .rows .editing input[aria-label="Payment"]');
     open.push((await waitForUi(() => payment() !== null)) - start);
@@ -248,10 +249,10 @@ async function editRows(count: number): Promise<EditFigures> {
     phase = "edit-save";
     const saveStart = performance.now();
     press(paymentInput, "Enter");
-    const saved = () => editingRows().length === 0 && (rows()[g]?.textContent ?? "").includes(amount);
+    const saved = () => editingRows().length === 0 && (selectedRow()?.textContent ?? "").includes(amount);
     save.push((await waitForUi(saved)) - saveStart);
     phase = "undo";
-    undo.push(await timedHistoryKey("z", () => rows()[g]?.textContent === text));
+    undo.push(await timedHistoryKey("z", () => selectedRow()?.textContent === text));
     phase = "redo";
     redo.push(await timedHistoryKey("y", saved));
   }
