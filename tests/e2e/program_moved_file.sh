@@ -24,17 +24,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 # payees FILE: the payees of the file's entries typed here, one an entry, sorted.
 payees() { sqlite3 "$1" "SELECT p.name FROM transactions t JOIN payees p ON p.id = t.payee_id WHERE p.name IN ('Before move', 'After move', 'In the copy') ORDER BY p.name"; }
 
+# books DATA_FILE: writes the test's books into a new data file.
+books() {
+  (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$1") || { echo "the books of $1 were not written (status $?)"; return 1; }
+}
+
 # run_round DATA_FILE MOVED_TO ANSWER: the program on the file (empty: the recent list's) until its window
 # is closed.
 run_round() {
   start_inspected "$program" "$1" || return 1
   (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "${1:--}" "$2" "$3" "$close_window" $shots) ||
-    return 1
+    { echo "the page's run ($3) ended with status $?"; return 1; }
   wait_for '! kill -0 "$pid" 2>/dev/null' || { echo "the program did not end when its window was closed"; return 1; }
   pid=""
 }
 
-(cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/books.sorvik") || exit 1
+books "$tmp/books.sorvik" || exit 1
 
 run_round "$tmp/books.sorvik" "$tmp/Renamed.sorvik" decline || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
 check "the renamed file holds the entry saved before the move" '[ "$(payees "$tmp/Renamed.sorvik")" = "Before move" ]'
@@ -49,7 +54,7 @@ check "the moved file holds what was saved in it" '[ "$(payees "$tmp/archive/Mov
 disk="$(mktemp -d -p /dev/shm 2>/dev/null)"
 if [ -n "$disk" ] && [ "$(stat -c %d "$disk")" != "$(stat -c %d "$tmp")" ]; then
   trap 'rm -rf "$disk"; finish' EXIT
-  (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/Usb.sorvik") || exit 1
+  books "$tmp/Usb.sorvik" || exit 1
   run_round "$tmp/Usb.sorvik" "$disk/Usb.sorvik" decline || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
   check "the file moved to another disk holds the entry saved before the move" '[ "$(payees "$disk/Usb.sorvik")" = "Before move" ]'
   check "the books are written back into the old folder" '[ "$(payees "$tmp/Usb.sorvik")" = "Before move" ] && [ ! -s "$tmp/Usb.sorvik-wal" ]'
@@ -59,7 +64,7 @@ if [ -n "$disk" ] && [ "$(stat -c %d "$disk")" != "$(stat -c %d "$tmp")" ]; then
   check "the start's message is said once" '[ -z "$(ls -A "$XDG_DATA_HOME/com.bramloft.app/start-notices")" ]'
 
   mkdir "$tmp/home"
-  (cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/home/Lost.sorvik") || exit 1
+  books "$tmp/home/Lost.sorvik" || exit 1
   run_round "$tmp/home/Lost.sorvik" "$disk/Lost.sorvik" "keep:$tmp/Kept.sorvik" || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
   check "the books that could not be written back are kept where the person said" \
     '[ "$(payees "$tmp/Kept.sorvik")" = "Before move" ] && [ ! -e "$tmp/home" ]'
@@ -69,11 +74,11 @@ fi
 crash_round() {
   start_inspected "$program" "$1" || return 1
   (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programMovedFile.ts "$port" "$1" - "crash:$2" "$close_window") ||
-    return 1
+    { echo "the page's run (crash:$2) ended with status $?"; return 1; }
   kill -9 "$pid" && wait "$pid" 2>/dev/null
   pid=""
 }
-(cd "$ui" && npx tsx e2e/programBooks.ts "$host_pipe" "$tmp/Finances.sorvik") || exit 1
+books "$tmp/Finances.sorvik" || exit 1
 mkdir "$tmp/other"
 crash_round "$tmp/Finances.sorvik" 0 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
 ln "$tmp/Finances.sorvik" "$tmp/other/Hard2.sorvik"

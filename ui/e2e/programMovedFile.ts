@@ -21,7 +21,7 @@ import { copyFileSync, renameSync, rmSync, unlinkSync } from "node:fs";
 import { dirname } from "node:path";
 import { eventually, patience, pause } from "./pageSteps";
 import { answerFileDialog, resizeWindow, screenshot, windowId, windowsNamed } from "./programWindow";
-import { type InspectedPage, inspectPageWhenReady } from "./webInspector";
+import { type InspectedPage, InspectorClosed, inspectPageWhenReady } from "./webInspector";
 
 const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
 if (!port || !dataFile || !movedTo || !answer || !closeTool) {
@@ -76,6 +76,18 @@ async function saveEntry(run: <T = void>(body: string, ...args: unknown[]) => Pr
   const before = await rowsWith(run, payee);
   await typeEntry(run, payee);
   await eventually(() => rowsWith(run, payee), before + 1, `${payee} saved`);
+}
+
+/**
+ * Presses the question's Discard a moment after the call has returned: the page reloads (or the
+ * program ends) with the press, which on a loaded machine can come before the call's last answer.
+ */
+async function discardTyped(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>): Promise<void> {
+  await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`).catch(
+    (failure) => {
+      if (!(failure instanceof InspectorClosed)) throw failure;
+    },
+  );
 }
 
 function moveFile(from: string, to: string): void {
@@ -148,8 +160,7 @@ if (copy) {
   // The refused entry is still typed: before the page goes on in the copy it asks about it, and the
   // person discards it (it cannot be entered in the file that is gone).
   await eventually(() => run<string>(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? ""`), "Enter the transaction you are typing?", "the question");
-  // Pressed once the call has returned: the page reloads (or the program ends) with the press.
-  await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`);
+  await discardTyped(run);
   page.close();
   // The page reloads on the copy: a fresh connection to the new page.
   let fresh: InspectedPage | null = null;
@@ -174,8 +185,7 @@ if (copy) {
   // the person, who declined the copy, discards it.
   execFileSync(closeTool, [windowId()]);
   await eventually(() => run<string>(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? ""`), "Enter the transaction you are typing?", "the question");
-  // Pressed once the call has returned: the page reloads (or the program ends) with the press.
-  await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`);
+  await discardTyped(run);
   if (keepAt) {
     // The books cannot be written back into a folder that is gone: the window stays until the
     // person says where to keep them.

@@ -10,6 +10,9 @@ interface Pending {
   reject(error: Error): void;
 }
 
+/** A call the program could not answer: its inspector's connection closed first (say the program ended). */
+export class InspectorClosed extends Error {}
+
 export interface InspectedPage {
   /** Runs the function in the page with the arguments and answers its (awaited) value. */
   run<T>(fn: string, ...args: unknown[]): Promise<T>;
@@ -34,6 +37,11 @@ export async function inspectPage(port: number): Promise<InspectedPage> {
     if (answer.error) call.reject(new Error(answer.error.message));
     else call.resolve(answer.result);
   };
+  // A call the program can no longer answer fails in words, rather than leaving the script waiting on nothing.
+  socket.onclose = () => {
+    for (const call of pending.values()) call.reject(new InspectorClosed(`the inspector's connection on port ${port} closed before an answer`));
+    pending.clear();
+  };
   await new Promise((resolve, reject) => {
     socket.onopen = resolve;
     socket.onerror = () => reject(new Error(`no inspector on port ${port}`));
@@ -53,6 +61,7 @@ export async function inspectPage(port: number): Promise<InspectedPage> {
 
   const send = (method: string, params: object) =>
     new Promise<Record<string, any>>((resolve, reject) => {
+      if (socket.readyState !== WebSocket.OPEN) return reject(new InspectorClosed(`the inspector's connection on port ${port} is closed`));
       const id = nextId++;
       pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
       socket.send(JSON.stringify({ id, method: "Target.sendMessageToTarget", params: { targetId: page, message: JSON.stringify({ id, method, params }) } }));
