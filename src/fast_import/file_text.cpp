@@ -219,10 +219,40 @@ ImportFileText decode(std::string bytes) {
   return {windows1252_to_utf8(view), {}};
 }
 
+// The UTF-8 length of the direction control at `at` (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069, as the page drops them), 0 when none starts there.
+std::size_t direction_control_at(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  if (byte(at) == 0xD8 && byte(at + 1) == 0x9C) return 2;
+  if (byte(at) != 0xE2) return 0;
+  unsigned second = byte(at + 1), third = byte(at + 2);
+  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+  return 0;
+}
+
+// Drops NUL characters and direction controls: no field of a bank file holds one, and a control
+// would turn a name, and the text drawn after it, around.
+void drop_nul_and_direction_controls(std::string& text) {
+  auto first = std::find_if(text.begin(), text.end(), [](char c) { return c == '\0' || c == '\xD8' || c == '\xE2'; });
+  if (first == text.end()) return;
+  std::size_t out = static_cast<std::size_t>(first - text.begin());
+  for (std::size_t at = out; at < text.size();) {
+    if (text[at] == '\0') {
+      ++at;
+    } else if (std::size_t control = direction_control_at(text, at)) {
+      at += control;
+    } else {
+      text[out++] = text[at++];
+    }
+  }
+  text.resize(out);
+}
+
 }  // namespace
 
 ImportFileText qif_text_from_bytes(std::string bytes) {
   ImportFileText file = decode(std::move(bytes));
-  if (std::memchr(file.text.data(), '\0', file.text.size())) std::erase(file.text, '\0');
+  drop_nul_and_direction_controls(file.text);
   return file;
 }

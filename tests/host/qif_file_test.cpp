@@ -41,7 +41,7 @@ TEST(QifFile, Utf8IsKeptAndOtherBytesAreLatin1) {
 }
 
 // The page decodes the same bytes to the same texts (importText.test.ts).
-TEST(QifFile, DecodesWindowsTextUtf16AndDropsNuls) {
+TEST(QifFile, DecodesWindowsTextUtf16AndDropsNulsAndDirectionControls) {
   struct Case {
     std::string bytes;
     std::string text;
@@ -55,6 +55,9 @@ TEST(QifFile, DecodesWindowsTextUtf16AndDropsNuls) {
       {std::string("A\0c\0\0me", 7), "Acme"},
       {std::string("\0Caf\xE9\0", 6), "Caf\u00E9"},
       {std::string("\xFF\xFE" "A\0\0\0B\0", 8), "AB"},
+      // Direction controls go, as the page drops them: a name never turns the text around it.
+      {"PRent\u202E99.01\u202C\nMPaid \u2066rent\u2069\u200F\u061C\u200D\u2070", "PRent99.01\nMPaid rent\u200D\u2070"},
+      {std::string("\xFF\xFE" "A\0\x2E\x20" "B\0", 8), "AB"},
   };
   for (const auto& c : cases) EXPECT_EQ(qif_text_from_bytes(c.bytes).text, c.text) << c.text;
 }

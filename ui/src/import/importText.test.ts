@@ -87,6 +87,17 @@ describe("a file that is UTF-8 but for a few bytes", () => {
   });
 });
 
+describe("direction controls in a file", () => {
+  // A payee "Rent" + U+202E + "99.01" would show as "Rent10.99", and turn the text after it around.
+  it.each<[string, Uint8Array]>([
+    ["UTF-8", utf8("PRent\u202e99.01\u202c\nMPaid \u2066rent\u2069\u200f\u061c")],
+    ["UTF-8 but for a stray byte", join("PRent\u202e99.01\u202c\nMPaid \u2066rent\u2069\u200f\u061c ", [0xe9])],
+    ["UTF-16", join([0xff, 0xfe], [..."PRent\u202e99.01\u202c\nMPaid \u2066rent\u2069\u200f\u061c"].flatMap((c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8]))],
+  ])("are dropped from %s", (_, bytes) => {
+    expect(decodeImportText(bytes).text).toMatch(/^PRent99\.01\nMPaid rent( \ufffd)?$/);
+  });
+});
+
 describe("the character set a file declares", () => {
   const sgml = (charset: string, encoding = "USASCII") =>
     `OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:${encoding}\r\nCHARSET:${charset}\r\n\r\n<OFX><NAME>`;

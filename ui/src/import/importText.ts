@@ -3,9 +3,10 @@
 // (fewer ill-formed sequences than well-formed multi-byte characters: a stray Windows byte pasted
 // into one memo), each ill-formed sequence then replaced by U+FFFD and each line holding one named
 // in a warning; otherwise the character set the file declares, else Windows-1252 (the code page of
-// every bank file that is neither UTF-8 nor says what it is). NUL characters are dropped: no field
-// of a bank file holds one.
+// every bank file that is neither UTF-8 nor says what it is). NUL characters and direction
+// controls are dropped: no field of a bank file holds one, and a control would turn a name around.
 
+import { withoutDirectionControls } from "../core/directionControls";
 import { quotedText } from "./importAmount";
 import { declaredCharset } from "./declaredCharset";
 import { keptWarnings, moreText } from "./importWarnings";
@@ -162,7 +163,7 @@ function decode(bytes: Uint8Array): ImportFileText {
 
 export function decodeImportText(bytes: Uint8Array): ImportFileText {
   const { text, warnings } = decode(bytes);
-  return { text: text.includes("\0") ? text.replaceAll("\0", "") : text, warnings };
+  return { text: withoutDirectionControls(text.includes("\0") ? text.replaceAll("\0", "") : text), warnings };
 }
 
 /** The reading with the file's own warnings first. */
