@@ -54,6 +54,9 @@ class DuplicateWindow {
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
   // The transactions with this amount and day, in id order; the first call sorts them so.
   std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day);
+  // False only when the row and the transaction both have a payee and the two differ in the
+  // letters their key leaves out (other_script_letters).
+  bool same_letters(const StagedRows& rows, const StagedRow& row, const ExistingTxn& txn);
   // The stored date text of a transaction.
   std::string date_of(const ExistingTxn& txn) const;
   // The payee's position in payees_, -1 for none.

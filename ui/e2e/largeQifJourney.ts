@@ -41,7 +41,7 @@ const host = startHostPipe(tool, join(folder, "books.sqlite3"));
 const db = await openDb(commandDriver(host.call));
 
 // The books already hold the first plain entries of the file's checking account.
-const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)));
+const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)).text);
 parsed.accounts = parsed.accounts.filter((a) => a.name === "Checking").map((a) => ({ ...a, txns: a.txns.filter((t) => !t.transfer && !t.splits).slice(0, held) }));
 await commitImportPreview(db, await previewImport(db, parsed, await matchImportAccounts(db, parsed)));
 // Totals in yen: the staged amounts, read as hundredths, must still show two decimals.

@@ -5,6 +5,7 @@ import type { Db } from "./db";
 import { nocase } from "./nocase";
 import type { SplitInput } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
+import { plainName } from "./directionControls";
 
 export interface CategoryRow {
   id: number;
@@ -44,7 +45,7 @@ export async function listCategories(db: Db): Promise<CategoryRow[]> {
 function categoryLevels(path: string): string[] {
   return path
     .split(":")
-    .map((level) => level.trim())
+    .map(plainName)
     .filter((level) => level !== "");
 }
 
@@ -98,7 +99,7 @@ export async function missingCategoryCount(db: Db, paths: readonly string[]): Pr
 
 /** Renames one category; refuses a name that no path could reach (empty, or holding ":"). */
 export async function renameCategory(db: Db, id: number, name: string): Promise<void> {
-  const trimmed = name.trim();
+  const trimmed = plainName(name);
   if (trimmed === "") throw new Error("A category name cannot be empty");
   if (trimmed.includes(":")) throw new Error('A category name cannot contain ":" (it separates the levels of a path)');
   await writeUniqueName("categories", trimmed, () => db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]));

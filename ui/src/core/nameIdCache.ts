@@ -2,6 +2,7 @@
 // (all letters), and a new name is queued on the job's BulkWriter with an explicit id.
 
 import type { BulkWriter } from "./bulkWriter";
+import { plainName } from "./directionControls";
 
 export class NameIdCache {
   private map: Promise<Map<string, number>> | null = null;
@@ -13,7 +14,7 @@ export class NameIdCache {
 
   /** The id for a name, queuing its creation when new; null for an empty name. */
   async get(name: string | null | undefined): Promise<number | null> {
-    const trimmed = name?.trim();
+    const trimmed = name && plainName(name);
     if (!trimmed) return null;
     this.map ??= this.bulk.db
       .query<{ id: number; name: string }>(`SELECT id, name FROM ${this.table}`)

@@ -4,14 +4,15 @@
 import type { Db } from "./db";
 import { loadFx } from "./fx";
 import type { SplitRow } from "./register";
+import { plainName } from "./directionControls";
 
 /** The id of the payee the name stands for, or null when there is none yet. */
 export async function findPayee(db: Db, name: string): Promise<number | null> {
-  return (await db.get<{ id: number }>("SELECT id FROM payees WHERE name = ?", [name.trim()]))?.id ?? null;
+  return (await db.get<{ id: number }>("SELECT id FROM payees WHERE name = ?", [plainName(name)]))?.id ?? null;
 }
 
 export async function ensurePayee(db: Db, name: string): Promise<number> {
-  return (await findPayee(db, name)) ?? db.insert("INSERT INTO payees (name) VALUES (?)", [name.trim()]);
+  return (await findPayee(db, name)) ?? db.insert("INSERT INTO payees (name) VALUES (?)", [plainName(name)]);
 }
 
 export async function listPayeeNames(db: Db): Promise<string[]> {

@@ -56,6 +56,7 @@ import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
+import { sameLettersBeyondKey } from "./payeeLetters";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import type { TransferLine } from "./transferDay";
@@ -271,7 +272,10 @@ class Previewing {
     const another = (t: ExistingTxn) => anotherBankEntry(t.fitid, item.fitid);
     const key = payeeKey(item.payee);
     const same = candidates.find(
-      (t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key) && !(another(t) && listed.has(t.fitid!)),
+      (t) =>
+        t.date === item.date &&
+        (t.payee === null || !item.payee || (payeeKey(t.payee) === key && sameLettersBeyondKey(t.payee, item.payee))) &&
+        !(another(t) && listed.has(t.fitid!)),
     );
     if (same) return mark("duplicate", "Same date, amount and payee", same.id);
     if (large) return;

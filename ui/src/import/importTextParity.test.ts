@@ -1,4 +1,4 @@
-// The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, lines ended by a
+// The texts on which the two QIF roads used to part: Windows-1252 bytes, a stray byte in UTF-8, direction controls, NUL bytes, lines ended by a
 // lone CR, the white space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, digits past the hundredths, UTF-16 files, more unusable
 // records than the warnings keep, lines longer than the readers keep, sections they do not read,
@@ -19,7 +19,7 @@ import { startHostPipe } from "../core/hostPipe";
 import { openDb } from "../core/openDb";
 import { commitImportPreview } from "./commitImport";
 import { matchImportAccounts, previewImport } from "./importPreview";
-import { decodeImportText } from "./importText";
+import { decodeImportText, withFileWarnings } from "./importText";
 import { qifToParsedImport } from "./qifReader";
 
 const pipeTool = process.env.BRAMLOFT_HOST_PIPE;
@@ -34,6 +34,7 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
   return out;
 }
 
+const directionControls = new TextEncoder().encode("!Type:Bank\nD1/2/24\nT-99.01\nPRent\u202e99.01\nMPaid \u2066rent\u2069\nL[Sav\u200fings]\n^\n");
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
 const oneRecordMore = new TextEncoder().encode(`!Type:Bank\nD1/2/24\nT-5.00\nPShop\n^\n${"^\n".repeat(201)}`);
 const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
@@ -62,6 +63,8 @@ const classicMac = (bytes: Uint8Array) => new TextEncoder().encode(new TextDecod
 const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
   ["a UTF-8 file", fixture("text-edges.qif")],
+  ["a UTF-8 file but for one stray byte, in four scripts", fixture("stray-byte.qif")],
+  ["a file whose names hold direction controls", directionControls],
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
   ["a UTF-16 BE file", utf16(fixture("text-edges.qif"), true)],
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
@@ -121,7 +124,8 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       );
 
       const pageDb = await openDb(commandDriver(page.call));
-      const parsed = qifToParsedImport(decodeImportText(bytes));
+      const file = decodeImportText(bytes);
+      const parsed = withFileWarnings(qifToParsedImport(file.text), file.warnings);
       const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
       await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
 
@@ -211,7 +215,7 @@ async function threeRoads(folder: string, books: readonly string[]) {
       await host.call("import_commit", { today: utcToday() });
       await oneShot.handOut(path);
       await oneShot.call("import_qif_file", { path });
-      const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)));
+      const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)).text);
       const preview = await previewImport(dbs[2], parsed, await matchImportAccounts(dbs[2], parsed));
       await dbs[2].tx((t) => commitImportPreview(t, preview), "Import");
       return { summary, parsed, preview };

@@ -4,6 +4,7 @@
 
 import type { Db } from "../core/db";
 import { nocase } from "../core/nocase";
+import { plainName } from "../core/directionControls";
 
 export interface SecurityRow {
   id: number;
@@ -23,7 +24,7 @@ const sameNocase = (column: string | null, value: string) => column !== null && 
 
 /** The trimmed symbol, or null when there is none. */
 function symbolOf(key: SecurityKey): string | null {
-  return key.symbol?.trim() || null;
+  return (key.symbol && plainName(key.symbol)) || null;
 }
 
 /**
@@ -35,7 +36,7 @@ export type SecurityChoice = { id: number; adopts: string | null } | { id: null;
 /** The security `ensureSecurity` would take for the key; creates and changes nothing. */
 export async function chooseSecurity(db: Db, key: SecurityKey): Promise<SecurityChoice> {
   const symbol = symbolOf(key);
-  const name = key.name?.trim() || symbol || "Unknown";
+  const name = (key.name && plainName(key.name)) || symbol || "Unknown";
   const found = symbol
     ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol])
     : await db.get<{ id: number }>(byName, [name, name]);
@@ -59,7 +60,7 @@ export async function missingSecurityCount(db: Db, keys: readonly SecurityKey[])
   let missing = 0;
   for (const key of keys) {
     const symbol = symbolOf(key);
-    const name = key.name?.trim() || symbol || "Unknown";
+    const name = (key.name && plainName(key.name)) || symbol || "Unknown";
     const found = symbol ? known.some((s) => sameNocase(s.symbol, symbol)) : known.some((s) => sameNocase(s.name, name) || sameNocase(s.symbol, name));
     if (found) continue;
     const named = known.find((s) => sameNocase(s.name, name));

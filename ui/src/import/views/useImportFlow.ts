@@ -30,6 +30,7 @@ import { type EntryKind, previewTargets, retargeted, setEntryIncluded, setNewAcc
 import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
+import { type ImportFileText, withFileWarnings } from "../importText";
 import type { ParsedImport } from "../parsedImport";
 
 export interface ChosenFile {
@@ -38,6 +39,8 @@ export interface ChosenFile {
   text: string;
   /** Absent for files read by a reader of their own. */
   format?: FileFormat;
+  /** What reading its bytes as text warned of. */
+  warnings: string[];
   /** A bank download: no file was read. */
   download?: boolean;
 }
@@ -137,16 +140,16 @@ export function useImportFlow() {
     if (state.preview && !state.counts && booksChangedSince(db, state.readAt)) void readAgain(state.preview);
   }, [version, state.preview]);
 
-  const readFile = async (name: string, text: string, order = dateOrder) => {
+  const readFile = async (name: string, { text, warnings }: ImportFileText, order = dateOrder) => {
     const format = detectFormat(name, text);
-    patch({ ...cleared, file: { name, text, format }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
+    patch({ ...cleared, file: { name, text, format, warnings }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
     try {
       if (format === "csv") {
         const rows = parseCsv(text);
         if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
-        const parsed = parseImportText(format, text, order);
+        const parsed = withFileWarnings(parseImportText(format, text, order), warnings);
         const nothingFound = nothingToImport(format, text, parsed);
         if (nothingFound) return patch({ nothingFound });
         await showPreview(parsed);
@@ -161,7 +164,7 @@ export function useImportFlow() {
     patch({ ...cleared });
     try {
       const parsed = await read();
-      patch({ file: { name, text: "", download } });
+      patch({ file: { name, text: "", download, warnings: [] } });
       await showPreview(parsed);
     } catch (failure) {
       fail(failure);
@@ -172,7 +175,7 @@ export function useImportFlow() {
     const { csv, file } = state;
     if (!csv || !file) return;
     try {
-      const parsed = csvParsedImport(csv.rows, csv.mapping, file.name);
+      const parsed = withFileWarnings(csvParsedImport(csv.rows, csv.mapping, file.name), file.warnings);
       const nothingFound = nothingToImport("csv", file.text, parsed);
       patch({ nothingFound });
       if (!nothingFound) await showPreview(parsed, [csv.targetId]);
@@ -249,7 +252,7 @@ export function useImportFlow() {
   const changeDateOrder = (order: DateOrder) => {
     setDateOrder(order);
     const { file } = state;
-    if (file?.format === "qif" && file.text) void readFile(file.name, file.text, order);
+    if (file?.format === "qif" && file.text) void readFile(file.name, file, order);
   };
 
   const openLarge = async () => {
