@@ -52,6 +52,7 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
+import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
@@ -190,9 +191,20 @@ class Previewing {
       const unbooked = unmatched.filter((w) => !existing.byFitid.has(w.item.fitid!));
       await readSameDayTxns(this.db, stored.id, unbooked.map(({ item }) => ({ date: item.date, amount: rescale(item.amount) })), existing);
     }
+    const splitLines = (entry: ParsedTxn): SplitTransferLine[] =>
+      (entry.splits ? legs(entry) : []).flatMap((leg) => {
+        const other = this.transferAccount(leg);
+        return other === key ? [] : [{ line: leg.line, other, amount: rescale(leg.amount) }];
+      });
+    const withLines = working.filter((w) => splitLines(w.item).length > 0).map((w) => w.item.date);
+    const booked = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map<string, BookedTransfer[]>();
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
+      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, (name) => name.toLowerCase(), target.currency);
+      if (rest) {
+        Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
+        this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
+      } else Object.assign(preview, { status: "duplicate", include: false, note });
       if (ruled && preview.note === undefined) preview.note = ruleNote;
       this.addLegs(preview, key, name, target.currency, rescale);
       const { fitid } = preview.item;

@@ -137,6 +137,34 @@ describe.each(driverFactories)("the sides of the file's transfers on the $name r
   });
 
   it.each([
+    {
+      name: "the split keeps its other lines",
+      checking: ["D3/05/24\nT-110.00\nPSB\nL[Savings]"],
+      lastLine: "SGifts\n$5.00",
+      shown: { status: "new", include: true, note: "Line [Checking] 110.00 booked already as the other side of a transfer: imported without it", amount: 500 },
+      left: -11000,
+    },
+    {
+      name: "every line is booked",
+      checking: ["D3/05/24\nT-110.00\nPSB\nL[Savings]", "D3/05/24\nT-5.00\nPSB\nL[Savings]"],
+      lastLine: "S[Checking]\n$5.00",
+      shown: { status: "duplicate", include: false, note: "Lines [Checking] 110.00; [Checking] 5.00 booked already as the other side of transfers", amount: 11500 },
+      left: -11500,
+    },
+  ])("leave out a split's line whose other side an earlier file booked, and say so: $name", async ({ checking, lastLine, shown, left }) => {
+    const db = await books(open, [["Checking", "USD"], ["Savings", "USD"]]);
+    await importQif(db, qif(["Checking", checking]));
+    const savings = qif(["Savings", [`D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\n${lastLine}`]]);
+    for (const round of [1, 2]) {
+      const [item] = (await importQif(db, savings)).accounts[0].txns;
+      // The same file again is booked already.
+      if (round === 1) expect({ status: item.status, include: item.include, note: item.note, amount: item.item.amount }).toEqual(shown);
+      else expect(item.status).toBe("duplicate");
+      expect(await balances(db)).toEqual({ Checking: left, Savings: 11500 });
+    }
+  });
+
+  it.each([
     ["Yen", 7143],
     ["Euro", 4545],
   ])("convert a transfer to %s whose other side the file lacks at the rate of its day", async (other, arriving) => {
