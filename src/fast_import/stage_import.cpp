@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/statement.h"
+#include "fast_import/booked_mirrors.h"
 #include "fast_import/booked_transfer_lines.h"
 #include "fast_import/duplicate_window.h"
 #include "fast_import/elapsed_ms.h"
@@ -22,11 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUnnamedAccount = "Imported";
 constexpr std::string_view kDefaultAccountType = "checking";
 
-struct ExistingAccount {
-  std::int64_t id;
-  std::string name;
-  std::string currency;
-};
+using ExistingAccount = BookAccount;
 
 ExistingAccount read_account_row(sqlite3_stmt* stmt) {
   return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)};
@@ -265,7 +262,8 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
   }
-  pairing.pair(summary.warnings);
+  auto alone = pairing.pair(summary.warnings);
+  if (auto told = warn_booked_mirrors(db, *existing, alone, summary.warnings); !told) return std::unexpected(told.error());
   summary.total = rows.size();
   count_statuses(summary, rows);
   summary.parts.emplace_back("classify", ms_since(phase));

@@ -52,6 +52,7 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
+import { warnBookedMirrors } from "./bookedMirrors";
 import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
@@ -154,7 +155,7 @@ class Previewing {
     private readonly takesChanges: boolean,
     fx: FxConverter,
   ) {
-    this.pairing = new TransferPairing(fx, this.warnings);
+    this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => a.name.toLowerCase())));
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -347,7 +348,7 @@ export async function previewImport(
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
-  previewing.pairing.pairAll();
+  await warnBookedMirrors(db, stored, previewing.pairing.pairAll(), previewing.warnings);
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;
     if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });

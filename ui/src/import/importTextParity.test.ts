@@ -379,6 +379,37 @@ const pairingCases: [string, PairingCase][] = [
     balances: { Checking: -11500, Savings: 11500 },
     warnings: [],
   }],
+  ["the two sides of one transfer a day apart", {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", ["D3/01/24\nT-100.00\nPMove\nL[Savings]"]], ["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 20000 },
+    warnings: [
+      "These look like the two sides of one transfer: Checking -100.00 Move on 2024-03-01 and Savings 100.00 Move on 2024-03-02 name each other, " +
+        "but their dates differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }],
+  ["a transfer whose other side the books hold two days before, not as a transfer", {
+    books: [...accounts(["Checking", "USD"], ["Savings", "USD"]), "INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-29', -10000)"],
+    files: [qif(["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 10000 },
+    warnings: [
+      "This looks like the other side of an entry already booked: Savings 100.00 Move on 2024-03-02 names Checking -100.00, booked on 2024-02-29, " +
+        "so it would be booked with an other side of its own. Check it after import",
+    ],
+  }],
+  ...(
+    [
+      ["plain lines", "D3/01/24\nT-75.00\nPMove\nL[Savings]", "D3/01/24\nT74.00\nPMove\nL[Checking]", { Checking: -7500 - 7400, Savings: 7500 + 7400 }],
+      ["split lines", "D3/01/24\nT-80.00\nPMove\nSFood\n$-5.00\nS[Savings]\n$-75.00", "D3/01/24\nT75.00\nPMove\nS[Checking]\n$74.00\nSGifts\n$1.00", { Checking: -8000 - 7400, Savings: 7500 + 7500 }],
+    ] as const
+  ).map(([kind, checking, savings, balances]): [string, PairingCase] => [`${kind} of one day in one currency that disagree`, {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", [checking]], ["Savings", [savings]])],
+    balances,
+    warnings: [
+      "These look like the two sides of one transfer: Checking -75.00 Move and Savings 74.00 Move on 2024-03-01 name each other, but their amounts differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }]),
   ["one payee on both sides in other letters", {
     books: [],
     files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "WISE")]])],
