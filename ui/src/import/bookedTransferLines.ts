@@ -61,15 +61,16 @@ export function withoutBookedLines(
 ): { item?: ParsedTxn; note?: string } {
   const splits = item.splits;
   if (!splits) return { item };
-  const taken = new Set<number>();
+  // The lines booked already, each with its text in the note.
+  const taken = new Map<number, string>();
   for (const { line, other, amount } of lines) {
     const found = booked.get(`${item.date}|${amount}`)?.find((b) => !used.has(b.id) && key(b.other) === other);
     if (!found) continue;
     used.add(found.id);
-    taken.add(line);
+    taken.set(line, `[${splits[line].transfer}] ${plainAmount(amount, currency)}`);
   }
   if (taken.size === 0) return { item };
-  const texts = [...taken].map((line) => `[${splits[line].transfer}] ${plainAmount(lines.find((l) => l.line === line)!.amount, currency)}`);
+  const texts = [...taken.values()];
   if (taken.size === splits.length) return { note: bookedLinesNote(texts, false) };
   const kept = splits.filter((_, line) => !taken.has(line));
   const dropped = splits.filter((_, line) => taken.has(line)).reduce((total, s) => total + s.amount, 0);
