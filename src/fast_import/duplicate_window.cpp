@@ -63,6 +63,22 @@ bool DuplicateWindow::same_letters(const StagedRows& rows, const StagedRow& row,
   return other_script_letters(*name) == payees_->letters(payee);
 }
 
+std::optional<std::uint32_t> DuplicateWindow::position_of(std::int64_t id) const {
+  const auto& txns = existing_.txns;
+  auto it = std::ranges::lower_bound(txns, id, {}, &ExistingTxn::id);
+  if (it == txns.end() || it->id != id) return std::nullopt;
+  return static_cast<std::uint32_t>(it - txns.begin());
+}
+
+bool DuplicateWindow::used(std::int64_t id) const {
+  auto position = position_of(id);
+  return !position || used_[*position];
+}
+
+void DuplicateWindow::take(std::int64_t id) {
+  if (auto position = position_of(id)) used_[*position] = 1;
+}
+
 std::uint32_t DuplicateWindow::fingerprint_match(const StagedRow& row) const {
   if (!row.has_import_fp) return 0;
   auto position = by_fp_.find(row.import_fp);

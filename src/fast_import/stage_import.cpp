@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "base/statement.h"
+#include "fast_import/booked_mirrors.h"
+#include "fast_import/booked_transfer_lines.h"
 #include "fast_import/duplicate_window.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
@@ -21,11 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUnnamedAccount = "Imported";
 constexpr std::string_view kDefaultAccountType = "checking";
 
-struct ExistingAccount {
-  std::int64_t id;
-  std::string name;
-  std::string currency;
-};
+using ExistingAccount = BookAccount;
 
 ExistingAccount read_account_row(sqlite3_stmt* stmt) {
   return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)};
@@ -67,10 +65,11 @@ std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& par
 class Classifier {
  public:
   Classifier(StagedRows& rows, std::vector<std::optional<DuplicateWindow>>& windows,
-             const std::vector<std::uint8_t>& rule_matched, const std::vector<std::uint32_t>& fingerprint_matches,
-             TransferPairing& pairing)
+             const std::vector<std::optional<BookedTransfers>>& booked, const std::vector<std::uint8_t>& rule_matched,
+             const std::vector<std::uint32_t>& fingerprint_matches, TransferPairing& pairing)
       : rows_(rows),
         windows_(windows),
+        booked_(booked),
         rule_matched_(rule_matched),
         fingerprint_matches_(fingerprint_matches),
         pairing_(pairing) {
@@ -84,9 +83,19 @@ class Classifier {
     StagedRow& row = rows_[i];
     if (auto& window = windows_[row.account]) {
       std::uint32_t by_fingerprint = fingerprint_matches_[i];
+      std::optional<BookedTransfers::Dropped> dropped;
+      if (const auto& booked = booked_[row.account]) dropped = booked->drop_lines(rows_, row, *window);
+      if (dropped) {
+        row.note = rows_.text.add(dropped->note);
+        // Without the lines it dropped the row has another amount.
+        if (!dropped->every_line) by_fingerprint = window->fingerprint_match(row);
+      }
       // Matched fingerprints were looked up ahead; only the other checks are timed here.
       auto start = by_fingerprint ? Clock::time_point{} : Clock::now();
-      if (auto m = window->match(rows_, row, by_fingerprint)) {
+      if (dropped && dropped->every_line) {
+        row.status = RowStatus::duplicate;
+        row.include = false;
+      } else if (auto m = window->match(rows_, row, by_fingerprint)) {
         row.status = m->kind == DuplicateKind::near_day ? RowStatus::possible : RowStatus::duplicate;
         row.note = m->kind == DuplicateKind::same_fingerprint ? same_fingerprint_
                    : m->kind == DuplicateKind::same_day       ? same_day_
@@ -105,6 +114,7 @@ class Classifier {
  private:
   StagedRows& rows_;
   std::vector<std::optional<DuplicateWindow>>& windows_;
+  const std::vector<std::optional<BookedTransfers>>& booked_;
   const std::vector<std::uint8_t>& rule_matched_;
   const std::vector<std::uint32_t>& fingerprint_matches_;
   TransferPairing& pairing_;
@@ -142,6 +152,30 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
     windows[of_request[i]] = std::move(*window);
   }
   return windows;
+}
+
+// The booked transfers of each account with a window, on the days of its split rows with a transfer
+// line; none for the others.
+std::expected<std::vector<std::optional<BookedTransfers>>, std::string> read_booked_transfers(
+    sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<std::string>& account_keys,
+    const StagedRows& rows, const std::vector<std::optional<DuplicateWindow>>& windows) {
+  std::vector<std::optional<BookedTransfers>> booked(accounts.size());
+  std::vector<std::optional<std::pair<PackedDate, PackedDate>>> span(accounts.size());
+  for (const StagedRow& row : rows) {
+    if (!windows[row.account]) continue;
+    auto lines = rows.splits_of(row);
+    if (std::none_of(lines.begin(), lines.end(), [](const StagedSplit& s) { return s.transfer.present(); })) continue;
+    auto& days = span[row.account];
+    days = days ? std::pair(std::min(days->first, row.date), std::max(days->second, row.date)) : std::pair(row.date, row.date);
+  }
+  for (const StageAccount& account : accounts) {
+    const auto& days = span[account.idx];
+    if (!days) continue;
+    auto read = BookedTransfers::read(db, *account.existing_id, account_keys[account.idx], days->first, days->second);
+    if (!read) return std::unexpected(read.error());
+    booked[account.idx] = std::move(*read);
+  }
+  return booked;
 }
 
 // Every row's fingerprint match in its account's window (0: none), looked up on parallel threads.
@@ -217,16 +251,19 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
   std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
+  auto booked = read_booked_transfers(db, staged.accounts, account_keys, rows, *windows);
+  if (!booked) return std::unexpected(booked.error());
   double windows_ms = ms_since(windows_start);
   std::unordered_map<std::string, std::string> currencies;
   for (const auto& [key, account] : *existing) currencies.emplace(key, account.currency);
   TransferPairing pairing(staged, account_keys, currencies, *fx);
-  Classifier classifier(rows, *windows, rule_matched, by_fingerprint, pairing);
+  Classifier classifier(rows, *windows, *booked, rule_matched, by_fingerprint, pairing);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
   }
-  pairing.pair(summary.warnings);
+  auto alone = pairing.pair(summary.warnings);
+  if (auto told = warn_booked_mirrors(db, *existing, alone, summary.warnings); !told) return std::unexpected(told.error());
   summary.total = rows.size();
   count_statuses(summary, rows);
   summary.parts.emplace_back("classify", ms_since(phase));

@@ -52,6 +52,8 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { bookedElsewhere } from "./bookedElsewhere";
+import { warnBookedMirrors } from "./bookedMirrors";
+import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
@@ -154,7 +156,7 @@ class Previewing {
     private readonly takesChanges: boolean,
     fx: FxConverter,
   ) {
-    this.pairing = new TransferPairing(fx, this.warnings);
+    this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => a.name.toLowerCase())));
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -191,9 +193,20 @@ class Previewing {
       const unbooked = unmatched.filter((w) => !existing.byFitid.has(w.item.fitid!));
       await readSameDayTxns(this.db, stored.id, unbooked.map(({ item }) => ({ date: item.date, amount: rescale(item.amount) })), existing);
     }
+    const splitLines = (entry: ParsedTxn): SplitTransferLine[] =>
+      (entry.splits ? legs(entry) : []).flatMap((leg) => {
+        const other = this.transferAccount(leg);
+        return other === key ? [] : [{ line: leg.line, other, amount: rescale(leg.amount) }];
+      });
+    const withLines = working.filter((w) => splitLines(w.item).length > 0).map((w) => w.item.date);
+    const booked = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map<string, BookedTransfer[]>();
     const txns = working.map(({ item, ruled }) => {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
+      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, (name) => name.toLowerCase(), target.currency);
+      if (rest) {
+        Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
+        this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
+      } else Object.assign(preview, { status: "duplicate", include: false, note });
       if (ruled && preview.note === undefined) preview.note = ruleNote;
       this.addLegs(preview, key, name, target.currency, rescale);
       const { fitid } = preview.item;
@@ -339,7 +352,7 @@ export async function previewImport(
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
   const accounts: PreviewAccount[] = [];
   for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
-  previewing.pairing.pairAll();
+  await warnBookedMirrors(db, stored, previewing.pairing.pairAll(), previewing.warnings);
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;
     if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });

@@ -18,7 +18,7 @@ import { utcToday } from "../core/dates";
 import { startHostPipe } from "../core/hostPipe";
 import { openDb } from "../core/openDb";
 import { commitImportPreview } from "./commitImport";
-import { matchImportAccounts, previewImport } from "./importPreview";
+import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
 import { decodeImportText, withFileWarnings } from "./importText";
 import { qifToParsedImport } from "./qifReader";
 
@@ -191,6 +191,18 @@ const twoCurrencies: [string, string, { name: string; balance: number }[], numbe
   ],
 ];
 
+/** What the large QIF screen shows of a staged row, and what the page's preview shows of an entry. */
+interface StagedRow {
+  status: string;
+  include: boolean;
+  amount: number;
+  note: string | null;
+}
+/** The rows as texts in a fixed order: the page reads a section the file lists twice as one account. */
+const shown = (rows: StagedRow[]) => rows.map(({ status, include, amount, note }) => JSON.stringify([status, include, amount, note])).sort();
+const previewRows = (preview: ImportPreview): StagedRow[] =>
+  preview.accounts.flatMap((a) => a.txns.map((t) => ({ status: t.status, include: t.include, amount: t.item.amount, note: t.note ?? null })));
+
 /** The same books in three data files, one for each QIF road: the host's staged import (the large QIF screen's), its one-shot import and the page's. */
 async function threeRoads(folder: string, books: readonly string[]) {
   const pipes = ["host", "one-shot", "page"].map((name) => startHostPipe(pipeTool!, join(folder, `${name}.sqlite3`)));
@@ -212,13 +224,14 @@ async function threeRoads(folder: string, books: readonly string[]) {
       writeFileSync(path, text);
       await host.handOut(path);
       const summary = await host.call<{ warnings: string[]; new: number }>("import_stage_file", { path, dateOrder: "MDY" });
+      const staged = await host.call<StagedRow[]>("import_preview_page", { offset: 0, limit: 5000, status: null });
       await host.call("import_commit", { today: utcToday() });
       await oneShot.handOut(path);
       await oneShot.call("import_qif_file", { path });
       const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)).text);
       const preview = await previewImport(dbs[2], parsed, await matchImportAccounts(dbs[2], parsed));
       await dbs[2].tx((t) => commitImportPreview(t, preview), "Import");
-      return { summary, parsed, preview };
+      return { summary, staged, parsed, preview };
     },
     close: () => Promise.all([host.close(), oneShot.close(), page.close()]),
   };
@@ -270,6 +283,8 @@ const splitBoth = qif(
 );
 const checkingToSavings: [string, string[]] = ["Checking", [wise("-110.00", "Savings")]];
 const savingsFromChecking: [string, string[]] = ["Savings", [wise("110.00", "Checking")]];
+const paidFromChecking = qif(["Checking", ["D3/05/24\nT-110.00\nPSB\nL[Savings]"]]);
+const receivedWithAGift = qif(["Savings", ["D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nSGifts\n$5.00"]]);
 const rankedDayLines = 256;
 const chosen = (between: string, paired: string, alone: string) =>
   `More than one line could be the other side of a transfer between ${between} on 2024-03-01: paired ${paired}; booked with an other side of its own ${alone}. Check them after import`;
@@ -351,6 +366,54 @@ const pairingCases: [string, PairingCase][] = [
     balances: { Checking: -11000, Savings: 0 },
     warnings: [],
   }]),
+  // One transfer in two files: the split's line finds the other side the first file booked, in
+  // either order, and each file imported again is booked already.
+  ...[["USD"], ["EUR"]].flatMap(([currency]) =>
+    [["plain side", [paidFromChecking, receivedWithAGift]], ["split side", [receivedWithAGift, paidFromChecking]]].map(([first, files]): [string, PairingCase] => [
+      `one transfer in two files, the ${first} imported first, the savings in ${currency}`,
+      { books: accounts(["Checking", "USD"], ["Savings", currency]), files: [...files, ...files], balances: { Checking: -11000, Savings: 11500 }, warnings: [] },
+    ]),
+  ),
+  ["one transfer in two files whose split has no line the first file did not book", {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [
+      qif(["Checking", ["D3/05/24\nT-110.00\nPSB\nL[Savings]", "D3/05/24\nT-5.00\nPSB\nL[Savings]"]]),
+      qif(["Savings", ["D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nS[Checking]\n$5.00"]]),
+    ],
+    balances: { Checking: -11500, Savings: 11500 },
+    warnings: [],
+  }],
+  ["the two sides of one transfer a day apart", {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", ["D3/01/24\nT-100.00\nPMove\nL[Savings]"]], ["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 20000 },
+    warnings: [
+      "These look like the two sides of one transfer: Checking -100.00 Move on 2024-03-01 and Savings 100.00 Move on 2024-03-02 name each other, " +
+        "but their dates differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }],
+  ["a transfer whose other side the books hold two days before, not as a transfer", {
+    books: [...accounts(["Checking", "USD"], ["Savings", "USD"]), "INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-29', -10000)"],
+    files: [qif(["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 10000 },
+    warnings: [
+      "This looks like the other side of an entry already booked: Savings 100.00 Move on 2024-03-02 names Checking -100.00, booked on 2024-02-29, " +
+        "so it would be booked with an other side of its own. Check it after import",
+    ],
+  }],
+  ...(
+    [
+      ["plain lines", "D3/01/24\nT-75.00\nPMove\nL[Savings]", "D3/01/24\nT74.00\nPMove\nL[Checking]", { Checking: -7500 - 7400, Savings: 7500 + 7400 }],
+      ["split lines", "D3/01/24\nT-80.00\nPMove\nSFood\n$-5.00\nS[Savings]\n$-75.00", "D3/01/24\nT75.00\nPMove\nS[Checking]\n$74.00\nSGifts\n$1.00", { Checking: -8000 - 7400, Savings: 7500 + 7500 }],
+    ] as const
+  ).map(([kind, checking, savings, balances]): [string, PairingCase] => [`${kind} of one day in one currency that disagree`, {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", [checking]], ["Savings", [savings]])],
+    balances,
+    warnings: [
+      "These look like the two sides of one transfer: Checking -75.00 Move and Savings 74.00 Move on 2024-03-01 name each other, but their amounts differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }]),
   ["one payee on both sides in other letters", {
     books: [],
     files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "WISE")]])],
@@ -388,11 +451,12 @@ describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => 
     try {
       let last;
       for (const text of files) last = await roads.import(text);
-      const { summary, parsed, preview } = last!;
+      const { summary, staged, parsed, preview } = last!;
       const pageEntries = await entries(roads.page);
       expect(Object.fromEntries(pageEntries.accounts.map((a) => [a.name, a.balance]))).toEqual(balances);
       expect(preview.warnings).toEqual(warnings);
       expect(summary.warnings).toEqual([...parsed.warnings, ...preview.warnings].map(onTheLargeQifScreen));
+      expect(shown(staged)).toEqual(shown(previewRows(preview)));
       expect(await entries(roads.staged)).toEqual(pageEntries);
       expect(await entries(roads.oneShot)).toEqual(pageEntries);
     } finally {
