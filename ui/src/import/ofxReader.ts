@@ -5,7 +5,7 @@
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
-import { parseNumber, plainAmount } from "../core/money";
+import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
 import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
@@ -19,9 +19,10 @@ import {
   type ParsedSecurity,
   type ParsedTxn,
 } from "./parsedImport";
+import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
-import { tradeShares } from "./tradeShares";
+import { keptShares, tradeShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 const incomeCategories: Readonly<Record<string, string>> = {
@@ -183,23 +184,21 @@ class OfxReading {
     const tag = node.tag;
     const total = ofxText(node, "TOTAL");
     const signed = amounts.read(total);
-    // Income and a return of capital pay in: a file that signs their total means its size.
-    if (signed < 0 && (tag === "INCOME" || tag === "RETOFCAP")) {
-      this.warnings.add("amount", () => `Negative total "${quotedText(total!.trim())}" on ${entryText()} read as ${plainAmount(-signed, currency)}`);
-    }
     const entry: Omit<ParsedInv, "action"> = {
       date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(signed),
+      amount: tag === "INCOME" || tag === "RETOFCAP" ? paidInTotal(signed, total ?? "", amounts) : Math.abs(signed),
     };
     // Buys and reinvestments take shares in, as QIF trades do; a sale's units are negative by the standard.
     const unitsText = ofxText(node, "UNITS");
-    const units = tag.startsWith("BUY") || tag === "REINVEST" ? tradeShares(unitsText, entryText, this.warnings) : parseNumber(unitsText);
+    const takesIn = tag.startsWith("BUY") || tag === "REINVEST";
+    const moves = tag.startsWith("SELL") || tag === "TRANSFER";
+    const units = takesIn ? tradeShares(unitsText, amounts) : moves ? keptShares(parseNumber(unitsText), unitsText, amounts) : parseNumber(unitsText);
     const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency);
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency, shares.qty);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;
