@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { csvFields, csvToParsedImport, everyAmountPositive, guessCsvMapping } from "./csvReader";
 import { fixtureText } from "./importFixtures";
+import { keptCharacters } from "./longText";
 import { parseCsv } from "../core/parseCsv";
 import type { RegisterRow } from "../core/register";
 import { registerCsv } from "../register/registerCsv";
@@ -222,5 +223,13 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
       'Row 2: the amount "60.00" on 2024-01-06 (Shop) has no sign and no debit or credit word beside it: left unticked (imported as 0 if ticked)',
       'Row 3: the amount "10.00" on 2024-01-07 (Pay) has no sign and "Pending" says neither debit nor credit: left unticked (imported as 0 if ticked)',
     ]);
+  });
+
+  it("cuts a cell longer than a reader keeps, with a warning naming the row", () => {
+    const memo = "n".repeat(keptCharacters + 1);
+    const cells = rows(`Date,Description,Amount,Memo\n01/05/2024,Shop,-1.00,${memo}`);
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns.map((t) => t.memo)).toEqual([memo.slice(0, keptCharacters)]);
+    expect(parsed.warnings).toEqual([`Row 1: memo "${"n".repeat(40)}\u2026" cut to its first 10,000 characters`]);
   });
 });

@@ -7,6 +7,7 @@ import { parseMoney } from "../core/money";
 import { signedByWord, signsAmounts, wordSign } from "./csvSigns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
+import { cutLongText } from "./longText";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
@@ -207,7 +208,7 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
     for (const field of ["payee", "memo", "category", "num"] as const) {
       const column = mapping[field];
       const text = column === undefined ? "" : (row[column] ?? "").trim();
-      if (text) txn[field] = text;
+      if (text) txn[field] = cutLongText(text, `Row ${i + 1}: ${field}`, warnings);
     }
     const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
     const read = rowAmount(cells, amounts);

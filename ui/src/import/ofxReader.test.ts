@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { fixtureText } from "./importFixtures";
+import { keptCharacters } from "./longText";
 import { ofxToParsedImport } from "./ofxReader";
 import { parseOfxTree } from "./ofxTree";
 import type { ParsedInv } from "./parsedImport";
@@ -202,6 +203,13 @@ describe("ofxToParsedImport", () => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);
     expect(parsed.warnings).toEqual(warnings);
+  });
+
+  it("cuts a value longer than a reader keeps, with a warning naming its element", () => {
+    const memo = "m".repeat(keptCharacters + 1);
+    const parsed = ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop<MEMO>${memo}</STMTTRN>`));
+    expect(parsed.accounts[0].txns.map((t) => [t.payee, t.memo])).toEqual([["Shop", memo.slice(0, keptCharacters)]]);
+    expect(parsed.warnings).toEqual([`MEMO "${"m".repeat(40)}\u2026" cut to its first 10,000 characters`]);
   });
 
   it("keeps the fields of an entry left unclosed apart from the entry after it", () => {

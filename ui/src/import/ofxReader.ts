@@ -1,7 +1,8 @@
 // The OFX and QFX reader: one account per bank, card or investment statement with its entries, its
 // booked balance or its positions, and the file's securities with their prices. The tree comes from
 // the tolerant scanner; this walks it by element names and passes over everything else (the extra
-// elements of QFX among them). Amounts are read in the statement's own currency.
+// elements of QFX among them). Amounts are read in the statement's own currency; a value longer
+// than a reader keeps is cut, with a warning.
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
@@ -9,7 +10,8 @@ import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
 import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
-import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, parseOfxTree } from "./ofxTree";
+import { cutLongText, keptCharacters } from "./longText";
+import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, ofxWhere, parseOfxTree } from "./ofxTree";
 import {
   newParsedAccount,
   newParsedImport,
@@ -81,6 +83,9 @@ class OfxReading {
   constructor(private readonly root: OfxNode) {}
 
   read(): ParsedImport {
+    for (const node of ofxWhere(this.root, (n) => n.text !== undefined && n.text.length > keptCharacters)) {
+      node.text = cutLongText(node.text!, node.tag, this.warnings);
+    }
     const banks = ofxAll(this.root, "STMTRS").map((s) => this.bankStatement(s, false));
     const cards = ofxAll(this.root, "CCSTMTRS").map((s) => this.bankStatement(s, true));
     for (const node of ofxAll(this.root, "SECINFO")) this.security(node);
