@@ -233,6 +233,7 @@ const unusableShares: [string, string, string][] = [
   ["a buy whose units and amount are NULL", "UPDATE ZTRANSACTION SET ZUNITS = NULL, ZAMOUNT = NULL WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
   ["a buy whose units are a blob", "UPDATE ZTRANSACTION SET ZUNITS = X'02' WHERE Z_PK = 3", 'Unreadable shares "binary value" on 2024-01-08 (Acme Corp)'],
   ["a buy of units too few to keep", "UPDATE ZTRANSACTION SET ZUNITS = 1e-300 WHERE Z_PK = 3", 'Shares "1e-300" on 2024-01-08 (Acme Corp) round to 0 (6 decimals kept)'],
+  ["a buy of no units", "UPDATE ZTRANSACTION SET ZUNITS = 0 WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
 ];
 
 /** Checks that the trade alone starts unticked, as a buy of no shares, and is told, whichever road read the store. */
@@ -461,6 +462,7 @@ describe("the store's catalogue and values", () => {
     ["Transfer Out", -3, 0, false, "shrsout"], ["Add Shares", 3, 0, false, "shrsin"], ["Sold", -1, 10, false, "sell"],
     ["Bought", 1, -10, false, "buy"], ["Capital Gain Dist", 0, 10, false, "div"], [undefined, 2, -10, false, "buy"],
     [undefined, 2, 0, false, "shrsin"], [undefined, -2, 10, false, "sell"], [undefined, -2, 0, false, "shrsout"], [undefined, 0, 10, false, "div"],
+    [undefined, null, 10, false, "div"], [undefined, null, -100, false, "buy"], [undefined, null, 0, false, "buy"], [undefined, 0, -10, false, "buy"],
   ] as const)("takes the investment entry %s (units %s, amount %s, ratio %s) as %s", (name, units, amount, ratio, action) => {
     expect(quickenInvAction(name, units, amount, ratio)).toBe(action);
   });

@@ -23,7 +23,6 @@ import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } fro
 import { coreDataDate, isMissing, storeMoney, storeNumber, storeText } from "./quickenMacValues";
 import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
-import { tradeAmount } from "./tradeAmount";
 import { keptShares } from "./tradeShares";
 
 /** Where a transaction without any date is put. */
@@ -55,9 +54,10 @@ const optionalAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency
 
 /** The shares of a trade as the store gives them, by their size; none given, or none that can be used, leave the entry unticked with a warning. */
 function tradeUnits(v: SqlValue | undefined, amounts: EntryAmounts): number {
-  const shares = keptShares(storeNumber(v), storeText(v), amounts);
-  if (shares === null && isMissing(v)) amounts.refuse(() => `No shares on ${amounts.entry()}: left unticked (imported as 0 if ticked)`);
-  return Math.abs(shares ?? 0);
+  const read = storeNumber(v);
+  if (!isMissing(v) && read !== 0) return Math.abs(keptShares(read, storeText(v), amounts) ?? 0);
+  amounts.refuse(() => `No shares on ${amounts.entry()}: left unticked (imported as 0 if ticked)`);
+  return 0;
 }
 
 class EntryReading {
@@ -204,10 +204,6 @@ class EntryReading {
       action === "split" ? usableSplitRatio(hasRatio ? numerator / denominator : 0, security.name, date, this.warnings)
       : paysIn ? undefined
       : tradeUnits(row.ZUNITS, amounts);
-    // Income whose amount the store leaves out is 0, and told, as a file's without a total is.
-    if (paysIn && txn.entries.length === 0 && isMissing(row.ZAMOUNT)) {
-      tradeAmount({ action, date, security: security.name, qty: null, price: null, fee: 0 }, this.amountWarnings, currency);
-    }
     const incomeCategory = (action === "div" || action === "reinv") && category && !category.system ? category.path : undefined;
     const lotPicks = action === "sell" || action === "shrsout" ? this.picks.get(txn.id) : undefined;
     return amounts.mark({
