@@ -187,7 +187,8 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
   it.each([
     ["a card column of signed amounts", card, [-4510, 1200, -6000]],
     ["the program's register export read back", exported, [100000, -2000, -3000]],
-  ])("takes no column of words for the sign column where it would turn a signed amount: %s", (_, text, amounts) => {
+    ["a column of tags that names a few rows", "Date,Description,Amount,Tags\n01/05/2024,Pay,100.00,Deposit\n01/06/2024,Gift,20.00,\n01/07/2024,Refund,5.00,", [10000, 2000, 500]],
+  ])("takes no column of words for the sign column where it would turn a signed amount or leave most amounts without a word: %s", (_, text, amounts) => {
     const cells = rows(text);
     const mapping = guessCsvMapping(cells);
     expect(mapping.sign).toBeUndefined();
@@ -213,6 +214,16 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
     const parsed = csvToParsedImport(cells, { ...guessCsvMapping(cells), sign: 3 });
     expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual([-4510, 1200, -6000]);
     expect(parsed.warnings).toEqual(['Row 1: "Credit" says money in, but the amount "-45.10" on 2024-01-05 (Grocer) is written as money out: read as -45.10']);
+  });
+
+  it("takes a bank's column of words with a blank cell for the sign column, and leaves that row unticked", () => {
+    const cells = rows("Date,Description,Amount,Type\n01/05/2024,Coffee,4.50,Debit\n01/06/2024,Shop,60.00,\n01/07/2024,Pay,10.00,Credit");
+    const mapping = guessCsvMapping(cells);
+    expect(mapping.sign).toBe(3);
+    expect(everyAmountPositive(cells, mapping)).toBe(false);
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.unreadableAmount])).toEqual([[-450, undefined], [0, true], [1000, undefined]]);
+    expect(parsed.warnings).toEqual(['Row 2: the amount "60.00" on 2024-01-06 (Shop) has no sign and no debit or credit word beside it: left unticked (imported as 0 if ticked)']);
   });
 
   it("leaves a row unticked, with a warning naming it, where an amount without a sign has a blank or unknown word", () => {

@@ -26,21 +26,28 @@ export function carriesSign(text: string): boolean {
 }
 
 /**
- * Whether a column of words can sign an amount column, as (amount text, word) for each row: all its
- * words are sign words, there is one at least, every amount written without a sign has one, and
- * none says the other way from an amount that carries a sign.
+ * Whether a column of words can sign an amount column, as (amount text, word) for each row: every
+ * cell that is not blank is a sign word, none says the other way from an amount that carries a
+ * sign, and more of the amounts written without a sign have a word than have none (a column of
+ * tags names a few rows; a blank among a bank's words is a row left unticked).
  */
 export function signsAmounts(rows: readonly (readonly [string, string])[]): boolean {
-  let words = 0;
+  let worded = 0;
+  let bare = 0;
   for (const [text, cell] of rows) {
     const word = wordSign(cell);
     if (cell.trim() !== "" && word === 0) return false;
-    if (word !== 0) words++;
     const amount = parseMoney(text) ?? 0;
     if (amount === 0) continue;
-    if (carriesSign(text) ? word !== 0 && word !== Math.sign(amount) : word === 0) return false;
+    if (carriesSign(text)) {
+      if (word !== 0 && word !== Math.sign(amount)) return false;
+    } else if (word !== 0) {
+      worded++;
+    } else {
+      bare++;
+    }
   }
-  return words > 0;
+  return worded > bare;
 }
 
 const way = (sign: number) => (sign < 0 ? "money out" : "money in");
