@@ -15,8 +15,11 @@ const signWords = new Map<string, number>([
 
 /** The sign a cell's word gives (-1 or 1); 0 when it is no such word. */
 export function wordSign(cell: string | undefined): number {
-  const word = (cell ?? "").trim().toLowerCase().normalize("NFD").replace(/\p{M}/gu, "");
-  return signWords.get(word) ?? 0;
+  const word = (cell ?? "").trim().toLowerCase();
+  const sign = signWords.get(word);
+  if (sign !== undefined) return sign;
+  // Only a word with letters beyond ASCII can lose its accents.
+  return /[^\x00-\x7f]/.test(word) ? (signWords.get(word.normalize("NFD").replace(/\p{M}/gu, "")) ?? 0) : 0;
 }
 
 /** Whether an amount's text writes a sign of its own: a minus or plus before it, a minus after it, or brackets round it. */
