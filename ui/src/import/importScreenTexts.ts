@@ -27,10 +27,10 @@ export function previewFootText(preview: ImportPreview): string {
 /** What failed on the import view: reading the file or download chosen, or writing its import. */
 export type FailedStep = "read" | "import";
 
-/** The import view's error card: a file that was read and then failed to import says so, not that it could not be read. */
+/** The import view's error card: a file that was read and then failed to import says so, not that it could not be read; a bank download's words stand alone. */
 export function importErrorText(error: string, failed: FailedStep, file: { download?: boolean } | null): string {
-  if (failed === "import") return `Could not import: ${error}`;
-  return file && !file.download ? `Could not read file: ${error}` : error;
+  if (!file || file.download) return error;
+  return `${failed === "import" ? "Could not import" : "Could not read file"}: ${error}`;
 }
 
 /** What an import's screen says while its entries are written. */
