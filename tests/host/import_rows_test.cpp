@@ -141,4 +141,34 @@ TEST_F(ImportRows, InsideThePagesTransactionLeavesTheRollbackToThePage) {
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":0}])"));
 }
 
+// A text past what one value may hold (the page's bound, 16 MiB) stops the import in words naming
+// the row, whichever of the row's texts it is; a later bind once cleared the engine's error, and
+// the page was told "not an error".
+TEST_F(ImportRows, RefusesATextPastTheBoundInWordsNamingTheRow) {
+  const std::string big(std::size_t{17} << 20, 'x');
+  json txn = {{"id", 10}, {"account_id", 1}, {"date", "2024-01-05"}, {"memo", big}, {"amount", -5}, {"status", ""},
+              {"fitid", "F1"}, {"import_batch", "b"}};
+  json split = {{"id", 30}, {"txn_id", 10}, {"memo", big}, {"amount", -5}};
+  json inv = json::array({20, 2, "2024-01-07", "buy", 1, 1, 4, 400, 0, nullptr, big, "B1", nullptr, "b"});
+  struct Case {
+    const char* list;
+    json row;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"transactions", txn, "An imported transaction holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+      {"splits", split, "An imported split holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+      {"inv_txns", inv, "An imported investment entry holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+  };
+  for (const auto& c : cases) {
+    json p = empty_payload();
+    if (std::string(c.list) == "splits") p["transactions"] = {{{"id", 10}, {"account_id", 1}, {"date", "2024-01-05"}, {"amount", -5}, {"status", ""}}};
+    p[c.list] = json::array({c.row});
+    EXPECT_EQ(import(p).error(), c.error) << c.list;
+    EXPECT_FALSE(host.in_transaction());
+    EXPECT_EQ(host.rows("SELECT (SELECT COUNT(*) FROM transactions) + (SELECT COUNT(*) FROM inv_txns) AS n"),
+              json::parse(R"([{"n":0}])"));
+  }
+}
+
 }  // namespace

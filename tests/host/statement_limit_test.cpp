@@ -136,7 +136,7 @@ TEST(StepLimits, AValueOrPatternPastThePageBoundsStopsItsStepInWords) {
           {"splits", json::array()},
           {"txn_tags", json::array()},
           {"inv_txns", json::array()}}}},
-       too_big},
+       "An imported payee holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
   };
   SqlHost host;
   ASSERT_EQ(host.migrate(std::string(final_schema_sql()) + "; CREATE TABLE t (id INTEGER PRIMARY KEY, v)", 1).value(),

@@ -395,10 +395,10 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   const name = card.getByLabel("New account name for debit-credit");
   await name.fill("everyday");
   await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
-  await until(() => error(page), "Could not read file: An account named everyday already exists: choose it as the target or give the new account another name");
+  await until(() => error(page), "Could not import: An account named everyday already exists: choose it as the target or give the new account another name");
   await name.fill(" ");
   await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
-  await until(() => error(page), "Could not read file: Name is required");
+  await until(() => error(page), "Could not import: Name is required");
   await shot(page, "chromium-name-refused");
   await name.fill("Card");
   await page.getByLabel("Include 2024-03-02 SALARY").uncheck();

@@ -12,6 +12,7 @@ import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
 import { SkippedRecords } from "./qifSkippedSections";
+import { paidInTotal } from "./paidInTotal";
 import { importedInvestmentsName, newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
@@ -52,6 +53,9 @@ const reinvestCategories: Readonly<Record<string, string>> = {
 
 /** Actions whose Q is shares bought, sold or moved (a split's is its ratio). */
 const movesShares = (action: string) => ["buy", "sell", "shrsin", "shrsout"].includes(action) || action.startsWith("reinv");
+
+/** Actions that pay money in: income, and a return of capital. */
+const paysIn = (action: string) => action in qifIncomeCategories || action === "rtrncap";
 
 export interface QifCategoryParts {
   category?: string;
@@ -302,10 +306,11 @@ class QifReading {
     const amountText = fields.get("T") ?? fields.get("U");
     const entryText = () => entryName(date, present(fields.get("P")) ?? (security || undefined));
     const amounts = new EntryAmounts(entryText, this.warnings);
-    const total = Math.abs(amounts.read(amountText));
+    const signed = amounts.read(amountText);
+    const total = paysIn(action) ? paidInTotal(signed, amountText ?? "", amounts) : Math.abs(signed);
     const fee = Math.abs(amounts.read(fields.get("O")));
-    const qty = movesShares(action) ? tradeShares(fields.get("Q"), entryText, this.warnings) : parseNumber(fields.get("Q"));
-    const price = unitPrice(fields.get("I"), entryText, this.warnings);
+    const qty = movesShares(action) ? tradeShares(fields.get("Q"), amounts) : parseNumber(fields.get("Q"));
+    const price = unitPrice(fields.get("I"), entryText, this.warnings, "USD", movesShares(action) ? (qty ?? 1) : 1);
     const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
     const memo = present(fields.get("M"));

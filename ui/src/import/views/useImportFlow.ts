@@ -24,7 +24,7 @@ import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
-import { reconciledChangesQuestion } from "../importScreenTexts";
+import { type FailedStep, reconciledChangesQuestion } from "../importScreenTexts";
 import { choseNewAccount, choseTick, chosenCurrencies, type NewAccountChoice, noChoices, type PreviewChoices, ticksResetNotice, withChoices } from "../previewChoices";
 import { type EntryKind, previewTargets, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
@@ -68,6 +68,8 @@ interface FlowState {
   notice: string;
   counts: ImportCounts | null;
   error: string;
+  /** What failed: reading what was chosen, or writing its import. */
+  failed: FailedStep;
   /** Why the chosen file gives nothing to import; no preview and no Import then. */
   nothingFound: string;
   /** For a QIF file: another date order that reads all its dates when the chosen one fails on some. */
@@ -87,6 +89,7 @@ const cleared: FlowState = {
   notice: "",
   counts: null,
   error: "",
+  failed: "read",
   nothingFound: "",
   betterOrder: null,
   largePath: null,
@@ -104,7 +107,7 @@ export function useImportFlow() {
   // known at once, also to a press that comes before the page is drawn again.
   const ended = useRef(0);
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
-  const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
+  const fail = (failure: unknown, failed: FailedStep = "read") => patch({ error: errorMessage(failure), failed });
 
   /** Reads the preview and takes the person's choices back into it. */
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[], choices = noChoices) => {
@@ -242,7 +245,7 @@ export function useImportFlow() {
       refresh();
     } catch (failure) {
       if (failure instanceof BooksChanged) void readAgain(preview);
-      else fail(failure);
+      else fail(failure, "import");
     } finally {
       patch({ committing: false, writing: false });
     }
@@ -280,7 +283,7 @@ export function useImportFlow() {
     commit,
     openLarge,
     startOver,
-    setError: (error: string) => patch({ error }),
+    setError: (error: string) => patch({ error, failed: "read" }),
   };
 }
 
