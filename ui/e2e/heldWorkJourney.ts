@@ -4,9 +4,10 @@
 // before File › New file…; Cancel keeps the file and the work, Enter enters it in the file it was
 // typed in before the switch. A filled investment dialog is asked about when the window is to
 // close (as the program's shell asks the page); Escape keeps it open, Enter saves it. Every other
-// dialog, view form and field that saves when left holds its typed work the same way: a logout
-// enters it. A loan's payment dialog whose bill exists takes Enter as its Replace once a field
-// changed. With nothing typed, nothing is asked.
+// dialog, view form and field that saves when left holds its typed work the same way (prices
+// pasted for import and an import preview with choices made among them): a logout enters it. A
+// loan's payment dialog whose bill exists takes Enter as its Replace once a field changed. With
+// nothing typed, nothing is asked.
 // Usage: tsx e2e/heldWorkJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -17,8 +18,10 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
+import { chooseFile, openImport, previewCard } from "./importSteps";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { addAccountInDialog, eventually, patience } from "./pageSteps";
+import { closing, keepClosingAnswer } from "./windowClosing";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: heldWorkJourney.ts <built page directory> <host_pipe tool>");
@@ -60,7 +63,6 @@ async function loggedOut(page: Page, file: string, works: readonly TypedWork[]):
   }
 }
 
-const closing = (page: Page, how: string) => page.evaluate((how) => (window as unknown as { closingAnswer(how: string): unknown }).closingAnswer(how), how);
 
 async function fileCommand(page: Page, entry: string, path: string): Promise<void> {
   picks.push(path);
@@ -74,11 +76,7 @@ try {
   const page = await browser.newPage();
   const problems = watchProblems(page);
   await answerCommands(page, answerPage);
-  // The shell's side of the window's close: the page's answer is kept to be called as the shell does.
-  await page.addInitScript(`
-    const internals = window.__BRAMLOFT_INTERNALS__;
-    window.__BRAMLOFT_INTERNALS__ = { ...internals, whenClosing: (answer) => ((window.closingAnswer = answer), () => undefined) };
-  `);
+  await keepClosingAnswer(page);
   await page.goto(url);
   await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Everyday", { type: "checking" });
@@ -143,6 +141,15 @@ try {
         await page.getByLabel("New price for VTI").fill("13.25");
       },
       entered: ["SELECT COUNT(*) FROM prices WHERE price = 13.25", "1"],
+    },
+    {
+      name: "prices pasted in Import CSV",
+      type: async (page) => {
+        await page.getByRole("button", { name: "Update prices" }).click();
+        await page.getByRole("dialog", { name: "Update prices" }).getByRole("button", { name: "Import CSV" }).click();
+        await page.getByLabel("Paste prices").fill("VTI,2026-12-15,99.5");
+      },
+      entered: ["SELECT date || ' ' || price FROM prices WHERE price = 99.5", "2026-12-15 99.5"],
     },
     {
       name: "a statement's shares typed",
@@ -223,6 +230,16 @@ try {
       name: "a budget's amount",
       type: (page) => page.getByLabel("Budget for Food", { exact: true }).fill("350"),
       entered: ["SELECT amount FROM budgets", "35000"],
+    },
+    {
+      name: "an import previewed with choices made",
+      type: async (page) => {
+        await openImport(page);
+        await chooseFile(page, "statement.qif", "!Account\nNBank File\nTBank\n^\n!Type:Bank\nD1/5/2026\nT-10\nPShop A\n^\nD1/6/2026\nT-20\nPShop B\n^\n");
+        await previewCard(page, "Bank File").getByLabel("New account name for Bank File").fill("Main");
+        await page.getByLabel("Include 2026-01-06 Shop B").uncheck();
+      },
+      entered: ["SELECT GROUP_CONCAT(t.amount) FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE a.name = 'Main'", "-1000"],
     },
     {
       name: "a loan's terms",
