@@ -6,8 +6,9 @@
 // close (as the program's shell asks the page); Escape keeps it open, Enter saves it. Every other
 // dialog, view form and field that saves when left holds its typed work the same way (prices
 // pasted for import and an import preview with choices made among them): a logout enters it. A
-// loan's payment dialog whose bill exists takes Enter as its Replace once a field changed. With
-// nothing typed, nothing is asked.
+// loan's payment dialog whose bill exists takes Enter as its Replace once a field changed. A
+// reconciliation is offered for entering only once its difference is 0. With nothing typed,
+// nothing is asked.
 // Usage: tsx e2e/heldWorkJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -283,6 +284,29 @@ try {
       entered: ["SELECT COUNT(*) FROM recurring WHERE splits LIKE '%-50000%'", "1"],
     },
   ]);
+
+  // A reconciliation is offered for entering only once it can be finished; until then the question
+  // says why, and offers Discard and Cancel.
+  await page.locator(".sidebar nav.accounts button", { hasText: "Everyday Bank" }).click();
+  const reconcile = async (balance: string) => {
+    await page.getByRole("button", { name: "Reconcile…" }).click();
+    await page.getByRole("dialog", { name: "Reconcile" }).getByLabel("Statement ending balance").fill(balance);
+    await page.getByRole("dialog", { name: "Reconcile" }).getByRole("button", { name: "Next" }).click();
+  };
+  await reconcile("12");
+  const unfinished = question(page, "Discard the reconciliation you are doing?");
+  const notFinished = closing(page, "ask");
+  await unfinished.waitFor({ timeout: patience });
+  assert.deepEqual(await unfinished.locator("footer button").allInnerTexts(), ["Cancel", "Discard"]);
+  assert.match(await unfinished.locator("p").innerText(), /only once its difference is 0/);
+  await page.keyboard.press("Enter");
+  assert.equal(await notFinished, false, "Enter on the question's focused Cancel keeps the window open");
+  await page.getByRole("button", { name: "Finish later" }).click();
+  await reconcile("0");
+  const finished = closing(page, "ask");
+  await question(page, "Enter the reconciliation you are doing?").getByRole("button", { name: "Enter" }).click();
+  assert.equal(await finished, true);
+  assert.equal(sqlite(books, "SELECT COUNT(*) FROM meta WHERE key LIKE 'reconcile:%'"), "1");
 
   assert.deepEqual(problems, []);
   console.log(
