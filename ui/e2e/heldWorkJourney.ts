@@ -7,8 +7,9 @@
 // dialog, view form and field that saves when left holds its typed work the same way (prices
 // pasted for import and an import preview with choices made among them): a logout enters it. A
 // loan's payment dialog whose bill exists takes Enter as its Replace once a field changed. A
-// reconciliation is offered for entering only once its difference is 0. With nothing typed,
-// nothing is asked.
+// reconciliation is offered for entering only once its difference is 0. A field that saves when
+// left saves nothing while the question shows, nor on the File menu's click: Discard leaves the
+// books as they were. With nothing typed, nothing is asked.
 // Usage: tsx e2e/heldWorkJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -307,6 +308,53 @@ try {
   await question(page, "Enter the reconciliation you are doing?").getByRole("button", { name: "Enter" }).click();
   assert.equal(await finished, true);
   assert.equal(sqlite(books, "SELECT COUNT(*) FROM meta WHERE key LIKE 'reconcile:%'"), "1");
+
+  // A field saved when left keeps what is typed in it while the question shows: the question tells
+  // the truth and Discard leaves the books as they were; after Cancel, leaving the field saves it.
+  for (const field of [
+    {
+      view: "Budget",
+      input: () => page.getByLabel("Budget for Food", { exact: true }),
+      typed: "850",
+      title: "Enter the budget amount for Food?",
+      books: ["SELECT amount FROM budgets", "35000", "85000"],
+    },
+    {
+      view: "Settings",
+      input: () => page.getByLabel("Account name").and(page.locator('[value="Unsaved Acct"]')),
+      typed: "Unsaved Z",
+      title: "Enter the new name of Unsaved Acct?",
+      books: ["SELECT GROUP_CONCAT(name) FROM accounts WHERE name LIKE 'Unsaved%'", "Unsaved Acct", "Unsaved Z"],
+    },
+  ]) {
+    const [query, before, after] = field.books;
+    await view(page, field.view);
+    await field.input().fill(field.typed);
+    const discarded = closing(page, "ask");
+    await question(page, field.title).waitFor({ timeout: patience });
+    assert.equal(sqlite(books, query), before, `${field.title} asked while the books hold what they held`);
+    await question(page, field.title).getByRole("button", { name: "Discard" }).click();
+    assert.equal(await discarded, true);
+    assert.equal(sqlite(books, query), before, "Discard left the books as they were");
+    const cancelled = closing(page, "ask");
+    await question(page, field.title).getByRole("button", { name: "Cancel" }).click();
+    assert.equal(await cancelled, false);
+    assert.equal(await field.input().inputValue(), field.typed, "Cancel kept the typing");
+    assert.equal(sqlite(books, query), before);
+    await page.locator(".page h1").first().click();
+    await eventually(() => Promise.resolve(sqlite(books, query)), after, "leaving the field saved it");
+  }
+
+  // The File menu's click saves no field behind the question: Discard switches with the books as they were.
+  await view(page, "Budget");
+  await page.getByLabel("Budget for Food", { exact: true }).fill("900");
+  await fileCommand(page, "New file…", join(folder, "Third.sorvik"));
+  await question(page, "Enter the budget amount for Food?").waitFor({ timeout: patience });
+  assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "the menu's click saved nothing");
+  const switched = page.waitForEvent("load", { timeout: patience });
+  await question(page, "Enter the budget amount for Food?").getByRole("button", { name: "Discard" }).click();
+  await switched;
+  assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "Discard switched with the books as they were");
 
   assert.deepEqual(problems, []);
   console.log(

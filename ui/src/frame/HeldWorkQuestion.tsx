@@ -7,6 +7,7 @@ import { useEffect, useState } from "preact/hooks";
 import { enterHeldWork, workHeld } from "../kit/heldWork";
 import { focusOnMount } from "../kit/focusOnMount";
 import { Modal } from "../kit/Modal";
+import { asksFirst } from "../kit/useLeaveSavedField";
 import { whenWindowCloses } from "../platform/bridge";
 
 type Answer = "enter" | "discard" | "cancel";
@@ -75,36 +76,38 @@ export function HeldWorkQuestion() {
   const { held, answer } = pending;
   const enterable = held.every((work) => work.unready === null);
   return (
-    <Modal title={questionTitle(held, enterable)} onClose={() => answer("cancel")}>
-      {held.length === 1 ? (
-        <p>{["It is not in your books yet.", held[0].unready, offer(true, enterable)].filter(Boolean).join(" ")}</p>
-      ) : (
-        <>
-          <p>These are not in your books yet:</p>
-          <ul>
-            {held.map((work, i) => (
-              <li key={i}>
-                {capitalized(work.what)}
-                {work.unready && <div class="muted small">{work.unready}</div>}
-              </li>
-            ))}
-          </ul>
-          <p>{offer(false, enterable)}</p>
-        </>
-      )}
-      <footer>
-        <button ref={enterable ? undefined : focusOnMount} onClick={() => answer("cancel")}>
-          Cancel
-        </button>
-        <button class="danger" onClick={() => answer("discard")}>
-          Discard
-        </button>
-        {enterable && (
-          <button class="primary" ref={focusOnMount} onClick={() => answer("enter")}>
-            Enter
-          </button>
+    <div {...asksFirst}>
+      <Modal title={questionTitle(held, enterable)} onClose={() => answer("cancel")}>
+        {held.length === 1 ? (
+          <p>{["It is not in your books yet.", held[0].unready, offer(true, enterable)].filter(Boolean).join(" ")}</p>
+        ) : (
+          <>
+            <p>These are not in your books yet:</p>
+            <ul>
+              {held.map((work, i) => (
+                <li key={i}>
+                  {capitalized(work.what)}
+                  {work.unready && <div class="muted small">{work.unready}</div>}
+                </li>
+              ))}
+            </ul>
+            <p>{offer(false, enterable)}</p>
+          </>
         )}
-      </footer>
-    </Modal>
+        <footer>
+          <button ref={enterable ? undefined : focusOnMount} onClick={() => answer("cancel")}>
+            Cancel
+          </button>
+          <button class="danger" onClick={() => answer("discard")}>
+            Discard
+          </button>
+          {enterable && (
+            <button class="primary" ref={focusOnMount} onClick={() => answer("enter")}>
+              Enter
+            </button>
+          )}
+        </footer>
+      </Modal>
+    </div>
   );
 }
