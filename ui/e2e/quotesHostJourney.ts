@@ -7,7 +7,8 @@
 // With a login keyring the key goes into the keychain. Without one ("missing") the page says the
 // keychain failed and keeps the key in the data file only once the user agrees.
 // In both, the key is typed into a password field and never shows in the page's text, its toasts,
-// its questions, its console, its crash log, the host's error texts or the host's output.
+// its questions, its console, its crash log, the host's error texts or the host's output. A key
+// typed and not saved is typed work, which a logout saves.
 // Usage: tsx e2e/quotesHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
 
 import assert from "node:assert/strict";
@@ -19,7 +20,7 @@ import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { setPrice } from "../src/investments/priceLookup";
 import { ensureSecurity } from "../src/investments/securities";
 import { eventually, patience, until } from "./pageSteps";
-import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
+import { answerQuestion, secretEnteredAtLogout, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
 if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
@@ -169,6 +170,11 @@ try {
   await card.getByRole("button", { name: "Remove key" }).click();
   await card.getByLabel("Alpha Vantage API key").waitFor();
   assert.deepEqual(await secretRows(), []);
+
+  // A key typed and not saved is typed work: held, and a logout saves it as Save key does.
+  await card.getByLabel("Alpha Vantage API key").fill(apiKey);
+  await secretEnteredAtLogout(page, questions, mode === "missing", card.getByRole("button", { name: "Remove key" }), "a typed key");
+  await keyNowhere(opened);
   assert.deepEqual(problems, []);
   console.log(`quotes journey on the host (${mode} keyring): key saved, quotes and daily closes stored, key never shown`);
 } finally {

@@ -69,7 +69,7 @@ try {
   await page.getByRole("button", { name: "+ Add account" }).click();
   await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").fill("savings");
   await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").press("Enter");
-  await toast(page, "An account named savings already exists (UNIQUE constraint failed: accounts.name)");
+  await toast(page, "An account named savings already exists");
   await page.getByRole("dialog", { name: "Add account" }).getByRole("button", { name: "Cancel" }).click();
   await openRegister(page, "Checking");
 

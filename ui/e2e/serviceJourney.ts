@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { commandDriver } from "../src/core/commandDriver";
 import type { Db } from "../src/core/db";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
@@ -16,6 +16,7 @@ import { answerCommands } from "./hostRoad";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
 import { patience } from "./pageSteps";
 import { type ServiceStandin, startServiceStandin } from "./serviceStandin";
+import { closing, keepClosingAnswer } from "./windowClosing";
 
 export interface HttpsRequest {
   method: string;
@@ -40,7 +41,8 @@ export interface ServiceJourney {
   questions: string[];
   /**
    * A 1360×900 page of the built page whose commands go to the host; `request` sees each HTTPS
-   * request the page sends and answers the one the host is to send instead.
+   * request the page sends and answers the one the host is to send instead. The page's answer to
+   * the window's close is kept (windowClosing).
    */
   openPage(request?: (args: HttpsRequest) => HttpsRequest): Promise<ServicePage>;
   /** Where a secret must never show: the page's text, console and crash log, the texts above, and the host's output. */
@@ -81,6 +83,7 @@ export async function startServiceJourney(dist: string, tool: string, script: st
           return Promise.reject(text);
         }),
       );
+      await keepClosingAnswer(page);
       await page.goto(served.url);
       return { page, problems, consoleLines };
     };
@@ -117,4 +120,18 @@ export function answerQuestion(page: Page, questions: string[], yes: boolean): P
       done();
     });
   });
+}
+
+/**
+ * The secret typed into the page and not yet entered is held as typed work, and a logout enters
+ * it; where the keychain cannot keep it (`missing`) the page's question is answered yes. `done`
+ * shows once it was entered; `what` names the secret in a failure.
+ */
+export async function secretEnteredAtLogout(page: Page, questions: string[], missing: boolean, done: Locator, what: string): Promise<void> {
+  assert.equal(await closing(page, "holds"), true, `${what} is held`);
+  const keptInFile = missing ? answerQuestion(page, questions, true) : Promise.resolve();
+  await closing(page, "enter");
+  await keptInFile;
+  await done.waitFor();
+  assert.equal(await closing(page, "holds"), false, `${what} is no longer held`);
 }

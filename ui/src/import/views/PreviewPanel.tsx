@@ -2,12 +2,15 @@
 // entries, and the footer that counts what will be imported and imports it (for a file of lists
 // alone: what they add, or that the books hold them all). While the preview is read again for
 // newer targets, the cards show the targets chosen and the rest of them waits, Import with it.
+// Once the person chose in it (a tick, a new account's name), what Import would write is typed work.
 
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useHeldWork } from "../../kit/heldWork";
 import { nothingNew } from "../emptyImport";
 import type { ImportPreview } from "../importPreview";
 import { importingText, previewFootText, previewReadingText } from "../importScreenTexts";
 import { nothingTicked } from "../previewEdits";
+import { noChoices } from "../previewChoices";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
@@ -15,6 +18,7 @@ import { WarningsCard } from "./WarningsCard";
 export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: ImportPreview }) {
   const nothing = nothingNew(preview);
   const commit = useSingleFlight(flow.commit);
+  useHeldWork("the import you are previewing", () => flow.choices !== noChoices && !nothing && !nothingTicked(preview), commit);
   const { readingFor, committing, writing } = flow;
   return (
     <>
