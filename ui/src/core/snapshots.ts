@@ -32,6 +32,10 @@ const snapshotAtDateSql = [
   "WHERE NOT EXISTS (SELECT 1 FROM balance_snapshots y WHERE y.account_id = a.id AND y.asof = ?1)",
 ].join("\n");
 
+// The rows of a build go to the database in batches of about this many bytes of parameters: the rows
+// of a hundred thousand accounts at once are more than the host takes in one call.
+const batchBytes = 256 << 10;
+
 const nextMonth = (month: string) => addMonths(`${month}-01`, 1).slice(0, 7);
 
 // The newest transaction date of any existing account, each account read from its own index range.
@@ -86,11 +90,18 @@ export function ensureBalanceSnapshots(db: Db, asked: string): Promise<void> {
         )
       ).map((r) => [r.account_id, r]),
     );
-    const stmts: Stmt[] = [];
+    let stmts: Stmt[] = [];
+    let bytes = 0;
     for (const { id } of accounts) {
       const row = newest.get(id);
       if (row !== undefined && row.asof >= asOf) continue;
-      stmts.push(...(await monthRows(t, id, row, first, asOf)));
+      for (const stmt of await monthRows(t, id, row, first, asOf)) {
+        stmts.push(stmt);
+        bytes += JSON.stringify(stmt.params).length;
+      }
+      if (bytes < batchBytes) continue;
+      await t.batch(stmts);
+      [stmts, bytes] = [[], 0];
     }
     if (asOf >= first) stmts.push({ sql: snapshotAtDateSql, params: [asOf] });
     await t.batch(stmts);
