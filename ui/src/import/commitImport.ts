@@ -39,7 +39,7 @@ import { ensureBalanceSnapshots } from "../core/snapshots";
 import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
-import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import { importBegins, ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import { pushTo } from "./listMap";
 import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
@@ -401,6 +401,7 @@ async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] 
 /** Writes the kept entries of a reviewed import as one batch in one transaction; answers what it wrote. */
 export function commitImportPreview(db: Db, preview: ImportPreview): Promise<ImportCounts> {
   return db.tx(async (t) => {
+    await importBegins(t);
     await checkTargets(t, preview.accounts);
     const maxBefore = (await t.get<{ m: number }>("SELECT COALESCE(MAX(id), 0) AS m FROM transactions"))?.m ?? 0;
     const entries = preview.accounts.reduce((n, a) => n + a.txns.length + a.inv.length, 0);
