@@ -455,6 +455,40 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
+/**
+ * A file of 45 accounts: its preview draws them 20 at a time, paged with the keyboard, an account
+ * on a later page is unticked there and stays so, and Import writes the entries of every page.
+ */
+async function manyAccountsJourney(page: Page): Promise<void> {
+  const name = (i: number) => `Household ${String(i).padStart(2, "0")}`;
+  const qif = Array.from({ length: 45 }, (_, i) => `!Account\nN${name(i + 1)}\nTBank\n^\n!Type:Bank\nD3/${(i % 28) + 1}/2024\nT-${i + 1}.00\nPShop ${i + 1}\n^\n`).join("");
+  const before = await books(page);
+  await chooseFile(page, "household.qif", qif);
+  const headings = () => page.locator(".preview-account h3").allInnerTexts();
+  const pagers = page.locator(".import .pager");
+  await until(() => pagers.first().locator("span"), "Accounts 1–20 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 20 }, (_, i) => name(i + 1)));
+  assert.equal(await pagers.count(), 2);
+  await until(() => footer(page), "45 items will be imported · 0 likely duplicates skipped");
+  await pagers.last().getByRole("button", { name: "Next ›" }).focus();
+  await page.keyboard.press("Enter");
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 41–45 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 5 }, (_, i) => name(i + 41)));
+  assert.equal(await pagers.first().getByRole("button", { name: "Next ›" }).isDisabled(), true);
+  await page.getByLabel("Include 2024-03-17 Shop 45").uncheck();
+  await until(() => footer(page), "44 items will be imported · 0 likely duplicates skipped");
+  await shot(page, "chromium-many-accounts");
+  await pagers.first().getByRole("button", { name: "‹ Previous" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  assert.equal(await page.getByLabel("Include 2024-03-17 Shop 45").isChecked(), false);
+  assert.equal(await importPreview(page), "44 transactions and 0 investment transactions imported; 1 skipped; 45 accounts created.");
+  await undoImport(page, before);
+  await importAnother(page);
+}
+
 /** A QIF file of a category list alone says what it adds and adds it; undone, the result page says so; once the books hold its categories, it says there is nothing to import. */
 async function categoryListJourney(page: Page): Promise<void> {
   const categories = "!Type:Cat\nNPets\nE\n^\nNPets:Vet\nDVisits\nE\n^\n";
@@ -612,6 +646,7 @@ try {
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
+  await manyAccountsJourney(page);
   await categoryListJourney(page);
   await bankLayoutsAndUnreadableJourney(page);
   await newBankIdsJourney(page);
