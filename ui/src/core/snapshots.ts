@@ -10,6 +10,7 @@
 
 import { addMonths, localToday, monthEnd } from "./dates";
 import type { Db } from "./db";
+import { FrameBreaks } from "./frameBreaks";
 import type { Stmt } from "./dbDriver";
 import { firstTxnDateSql } from "./schema";
 
@@ -33,8 +34,9 @@ const snapshotAtDateSql = [
 ].join("\n");
 
 // The rows of a build go to the database in batches of about this many bytes of parameters: the rows
-// of a hundred thousand accounts at once are more than the host takes in one call.
-const batchBytes = 256 << 10;
+// of a hundred thousand accounts at once are more than the host takes in one call, and a browser
+// writes each batch without a frame.
+const batchBytes = 32 << 10;
 
 const nextMonth = (month: string) => addMonths(`${month}-01`, 1).slice(0, 7);
 
@@ -92,9 +94,11 @@ export function ensureBalanceSnapshots(db: Db, asked: string): Promise<void> {
     );
     let stmts: Stmt[] = [];
     let bytes = 0;
+    const breaks = new FrameBreaks();
     for (const { id } of accounts) {
       const row = newest.get(id);
       if (row !== undefined && row.asof >= asOf) continue;
+      await breaks.give();
       for (const stmt of await monthRows(t, id, row, first, asOf)) {
         stmts.push(stmt);
         bytes += JSON.stringify(stmt.params).length;

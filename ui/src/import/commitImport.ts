@@ -24,6 +24,7 @@ import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import { utcToday } from "../core/dates";
+import { FrameBreaks } from "../core/frameBreaks";
 import type { Db } from "../core/db";
 import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
@@ -79,15 +80,17 @@ const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.i
  * hold, and one new account for two bank accounts of the file.
  */
 export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
-  const stored = await listAccounts(db);
+  const listed = await listAccounts(db);
+  const stored = new Map(listed.map((a) => [a.id, a]));
+  const storedNames = new Set(listed.map((a) => nocase(a.name)));
   const newFor = new Map<string, string | undefined>();
   for (const account of accounts) {
-    const refusal = previewTargetRefusal(account, stored);
+    const refusal = previewTargetRefusal(account, account.targetId === undefined ? undefined : stored.get(account.targetId));
     if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
-    if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
+    if (storedNames.has(nocase(name))) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
     const key = nocase(name);
@@ -115,6 +118,8 @@ class Committing {
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
+  /** A browser writes on the page's own thread: a large import gives the page its frames. */
+  private readonly breaks = new FrameBreaks();
 
   constructor(
     private readonly db: Db,
@@ -130,7 +135,10 @@ class Committing {
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
-    for (const account of accounts) this.counts.accountIds.push(await this.target(account));
+    for (const account of accounts) {
+      this.counts.accountIds.push(await this.target(account));
+      await this.breaks.give();
+    }
     for (const a of await listAccounts(this.db)) {
       this.accountsByName.set(a.name.toLowerCase(), a.id);
       this.currencies.set(a.id, a.currency);
@@ -241,6 +249,7 @@ class Committing {
         if (takesChanges && txn.fitid) bankFigures.push({ id, date: item.date, amount: rescale(item.amount) });
         this.counts.transactions++;
         flushWhenFull();
+        await this.breaks.give();
       }
       if (account.inv.length === 0) continue;
       const lots = new Map(

@@ -24,6 +24,9 @@ export function previewFootText(preview: ImportPreview): string {
   return `${countText(selected, "item", "items")} will be imported${changes} · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
 }
 
+/** What the import view says while a chosen file is read and its preview made. */
+export const readingFileText = "Reading the file…";
+
 /** What an import's screen says while its entries are written. */
 export const importingText = "Importing…";
 
