@@ -118,6 +118,8 @@ class Committing {
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
+  /** The accounts it made for the file's accounts, by name as the books compare names (the books held none of them: checkTargets). */
+  private readonly madeFor = new Map<string, number>();
   /** A browser writes on the page's own thread: a large import gives the page its frames. */
   private readonly breaks = new FrameBreaks();
 
@@ -359,7 +361,7 @@ class Committing {
     const { source } = account;
     const name = account.name.trim();
     // Else an account this import made for an earlier statement of the same account.
-    const chosen = account.targetId ?? (await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]))?.id;
+    const chosen = account.targetId ?? this.madeFor.get(nocase(name));
     if (chosen !== undefined) {
       if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
       return chosen;
@@ -367,6 +369,7 @@ class Committing {
     this.counts.accountsCreated++;
     const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
+    this.madeFor.set(nocase(name), id);
     return id;
   }
 

@@ -164,6 +164,12 @@ export function useImportFlow() {
     }
   };
 
+  /** A file refused before it is read, saying why. */
+  const refuseFile = (name: string, why: string) => {
+    runs.current++;
+    setState({ ...cleared, file: { name, text: "" }, error: why });
+  };
+
   /** A file read by a reader of its own, or a bank `download`; a failure leaves no file chosen. */
   const readWith = async (name: string, read: () => Promise<ParsedImport>, download = false) => {
     patch({ ...cleared });
@@ -276,6 +282,7 @@ export function useImportFlow() {
     setDateOrder: changeDateOrder,
     readFile,
     readWith,
+    refuseFile,
     setCsv: (csv: CsvStepState) => patch({ csv }),
     previewCsv,
     include,
