@@ -6,11 +6,14 @@
 // it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken; a
 // category list alone said as what it adds; Quicken files cut short or without entries refused in words;
-// names and ticks kept when another card's target changes, and a new account's currency chosen. With a folder, screenshots of the view's pages are written there at both window sizes.
+// names and ticks kept when another card's target changes, and a new account's currency chosen; a file of
+// 45 accounts previewed twenty at a time; a file too large to read refused at once. With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
@@ -455,6 +458,54 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
+/**
+ * A file of 45 accounts: its preview draws them 20 at a time, paged with the keyboard, an account
+ * on a later page is unticked there and stays so, and Import writes the entries of every page.
+ */
+async function manyAccountsJourney(page: Page): Promise<void> {
+  const name = (i: number) => `Household ${String(i).padStart(2, "0")}`;
+  const qif = Array.from({ length: 45 }, (_, i) => `!Account\nN${name(i + 1)}\nTBank\n^\n!Type:Bank\nD3/${(i % 28) + 1}/2024\nT-${i + 1}.00\nPShop ${i + 1}\n^\n`).join("");
+  const before = await books(page);
+  await chooseFile(page, "household.qif", qif);
+  const headings = () => page.locator(".preview-account h3").allInnerTexts();
+  const pagers = page.locator(".import .pager");
+  await until(() => pagers.first().locator("span"), "Accounts 1–20 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 20 }, (_, i) => name(i + 1)));
+  assert.equal(await pagers.count(), 2);
+  await until(() => footer(page), "45 items will be imported · 0 likely duplicates skipped");
+  await pagers.last().getByRole("button", { name: "Next ›" }).focus();
+  await page.keyboard.press("Enter");
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 41–45 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 5 }, (_, i) => name(i + 41)));
+  assert.equal(await pagers.first().getByRole("button", { name: "Next ›" }).isDisabled(), true);
+  await page.getByLabel("Include 2024-03-17 Shop 45").uncheck();
+  await until(() => footer(page), "44 items will be imported · 0 likely duplicates skipped");
+  await shot(page, "chromium-many-accounts");
+  await pagers.first().getByRole("button", { name: "‹ Previous" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  assert.equal(await page.getByLabel("Include 2024-03-17 Shop 45").isChecked(), false);
+  assert.equal(await importPreview(page), "44 transactions and 0 investment transactions imported; 1 skipped; 45 accounts created.");
+  await undoImport(page, before);
+  await importAnother(page);
+}
+
+/** A file larger than the view reads is refused at once, before it is read, saying so. */
+async function tooLargeJourney(page: Page): Promise<void> {
+  const record = "D1/5/24\nT-1.00\nPShop\n^\n";
+  const large = Buffer.from(`!Type:Bank\n${record.repeat(Math.ceil((33 << 20) / record.length))}`);
+  // Handed to the browser as a file on disk: its bytes as a message take longer than a step may.
+  const folder = mkdtempSync(join(tmpdir(), "bramloft-large-"));
+  writeFileSync(join(folder, "everything.qif"), large);
+  await page.getByLabel("Import file").setInputFiles(join(folder, "everything.qif"));
+  rmSync(folder, { recursive: true, force: true });
+  await until(() => page.locator(".import .card.error"), `Could not read file: everything.qif is ${(large.length / (1 << 20)).toFixed(1)} MB, more than the 32.0 MB this view reads. Export it from your bank or program in parts, for example a year at a time, and import each part.`);
+  assert.equal(await page.locator(".preview-account, .preview-foot").count(), 0);
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
 /** A QIF file of a category list alone says what it adds and adds it; undone, the result page says so; once the books hold its categories, it says there is nothing to import. */
 async function categoryListJourney(page: Page): Promise<void> {
   const categories = "!Type:Cat\nNPets\nE\n^\nNPets:Vet\nDVisits\nE\n^\n";
@@ -612,11 +663,13 @@ try {
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
+  await manyAccountsJourney(page);
+  await tooLargeJourney(page);
   await categoryListJourney(page);
   await bankLayoutsAndUnreadableJourney(page);
   await newBankIdsJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids; choices kept across targets and a new account's currency chosen");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids; choices kept across targets and a new account's currency chosen; many accounts paged; a file too large refused");
 } finally {
   await browser.close();
   server.close();

@@ -9,21 +9,54 @@
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
-import { nocase } from "../core/nocase";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
 import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
+import { pushTo } from "./listMap";
 import { fitsTarget } from "./targetFit";
 
 /** Bank ids of a download's account looked up among the booked ones: enough to tell its account. */
 const bankIdsAsked = 500;
 
-/** The fitting accounts that receive the file account's bank account: the one of its identifier, else those of the same bank account under another key. */
-function byIdentity(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[], same: SameBankAccount): AccountRow[] {
-  const exact = held.find((row) => row.external_id === source.externalId);
-  if (exact) return fitting.filter((a) => a.id === exact.account_id);
-  const holders = new Set(held.filter((row) => same(row.external_id, source)).map((row) => row.account_id));
-  return fitting.filter((a) => holders.has(a.id));
+/** The books' accounts and the bank accounts they receive, indexed so that each account of a file is matched in a few look-ups. */
+class BooksAccounts {
+  private readonly byId = new Map<number, AccountRow>();
+  /** By lower-cased name, in the order of the account list. */
+  private readonly named = new Map<string, AccountRow[]>();
+  /** The first holder of each identifier. */
+  private readonly byExternalId = new Map<string, ExternalIdRow>();
+  private readonly receiving = new Set<number>();
+
+  constructor(
+    private readonly accounts: readonly AccountRow[],
+    private readonly held: readonly ExternalIdRow[],
+    private readonly same: SameBankAccount,
+  ) {
+    for (const a of accounts) {
+      this.byId.set(a.id, a);
+      pushTo(this.named, a.name.toLowerCase(), a);
+    }
+    for (const row of held) {
+      if (!this.byExternalId.has(row.external_id)) this.byExternalId.set(row.external_id, row);
+      this.receiving.add(row.account_id);
+    }
+  }
+
+  /** The fitting accounts that receive the file account's bank account: the one of its identifier, else those of the same bank account under another key. */
+  byIdentity(source: ParsedAccount): AccountRow[] {
+    // A file account without an identifier names no bank account.
+    if (!source.externalId) return [];
+    const exact = this.byExternalId.get(source.externalId);
+    const fits = (a: AccountRow | undefined): a is AccountRow => a !== undefined && fitsTarget(source, a);
+    if (exact) return [this.byId.get(exact.account_id)].filter(fits);
+    const holders = new Set(this.held.filter((row) => this.same(row.external_id, source)).map((row) => row.account_id));
+    return this.accounts.filter((a) => holders.has(a.id) && fitsTarget(source, a));
+  }
+
+  /** The fitting account of the file account's name (in any case), unless it receives another bank account. */
+  byName(source: ParsedAccount): AccountRow | undefined {
+    return (this.named.get(fileAccountName(source).toLowerCase()) ?? []).find((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
+  }
 }
 
 /** Of the accounts that receive the download's bank account, the one that holds more of its bank ids than any other. */
@@ -38,23 +71,14 @@ async function byBookedEntries(db: Db, source: ParsedAccount, holders: readonly 
   return first && first.n !== second?.n ? holders.find((a) => a.id === first.account_id) : undefined;
 }
 
-/** The account of the file account's name (in any case), unless it receives another bank account. */
-function byName(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[]): AccountRow | undefined {
-  const name = fileAccountName(source).toLowerCase();
-  const receivesOther = (a: AccountRow) => !!source.externalId && held.some((row) => row.account_id === a.id);
-  return fitting.find((a) => a.name.toLowerCase() === name && !receivesOther(a));
-}
-
 /** One optional existing account per parsed account. */
 export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
-  const accounts = await listAccounts(db);
   const held = await listExternalIds(db);
-  const same = await bankAccountRule(db, parsed, held);
+  const books = new BooksAccounts(await listAccounts(db), held, await bankAccountRule(db, parsed, held));
   const matched: (number | null)[] = [];
   for (const source of parsed.accounts) {
-    const fitting = accounts.filter((a) => fitsTarget(source, a));
-    const holders = byIdentity(source, fitting, held, same);
-    const found = holders.length === 0 ? byName(source, fitting, held) : holders.length === 1 ? holders[0] : await byBookedEntries(db, source, holders);
+    const holders = books.byIdentity(source);
+    const found = holders.length === 0 ? books.byName(source) : holders.length === 1 ? holders[0] : await byBookedEntries(db, source, holders);
     matched.push(found?.id ?? null);
   }
   return matched;
@@ -63,10 +87,10 @@ export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise
 /**
  * The name the preview proposes for a new account: the file's, unless an account of the books that
  * cannot take it holds that name; then followed by what tells them apart, its currency or its type.
+ * `taken`: the books' account of a name in any case.
  */
-export function newAccountName(source: ParsedAccount, accounts: readonly AccountRow[]): string {
+export function newAccountName(source: ParsedAccount, taken: (name: string) => AccountRow | undefined): string {
   const name = fileAccountName(source);
-  const taken = (text: string) => accounts.find((a) => nocase(a.name) === nocase(text));
   const holder = taken(name);
   if (!holder || fitsTarget(source, holder)) return name;
   const apart = source.currency && source.currency !== holder.currency ? source.currency : accountTypeLabel(source.type ?? "checking");

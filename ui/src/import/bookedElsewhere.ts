@@ -19,8 +19,13 @@ interface BookedId {
   amount: number;
 }
 
-/** The file account's bank ids booked where its entries went, other than in the target, each with that account's name. */
-export async function bookedElsewhere(db: Db, accounts: readonly AccountRow[], source: ParsedAccount, targetId: number | undefined): Promise<Map<string, string>> {
+/** The file account's bank ids booked where its entries went, other than in the target, each with that account's name; `accounts`: the books' by id. */
+export async function bookedElsewhere(
+  db: Db,
+  accounts: ReadonlyMap<number, AccountRow>,
+  source: ParsedAccount,
+  targetId: number | undefined,
+): Promise<Map<string, string>> {
   const entries = new Map<string, ParsedTxn>();
   for (const txn of source.txns) if (txn.fitid && !entries.has(txn.fitid)) entries.set(txn.fitid, txn);
   if (entries.size === 0) return new Map();
@@ -31,7 +36,6 @@ export async function bookedElsewhere(db: Db, accounts: readonly AccountRow[], s
     targetId ?? 0,
     [...entries.keys()],
   );
-  const others = new Map(accounts.filter((a) => a.id !== targetId).map((a) => [a.id, a]));
   const receivers = source.externalId ? (await listExternalIds(db)).filter((row) => row.external_id === source.externalId) : [];
   const wentTo = new Set(receivers.map((row) => row.account_id));
   const isEntry = (row: BookedId, account: AccountRow) => {
@@ -40,7 +44,7 @@ export async function bookedElsewhere(db: Db, accounts: readonly AccountRow[], s
   };
   const booked = new Map<string, string>();
   for (const row of rows) {
-    const account = others.get(row.account_id);
+    const account = row.account_id === targetId ? undefined : accounts.get(row.account_id);
     if (account && isEntry(row, account)) booked.set(row.fitid, account.name);
   }
   return booked;

@@ -24,6 +24,7 @@ import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import { utcToday } from "../core/dates";
+import { FrameBreaks } from "../core/frameBreaks";
 import type { Db } from "../core/db";
 import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
@@ -39,7 +40,7 @@ import { ensureBalanceSnapshots } from "../core/snapshots";
 import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
-import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import { importBegins, ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import { pushTo } from "./listMap";
 import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
@@ -79,15 +80,17 @@ const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.i
  * hold, and one new account for two bank accounts of the file.
  */
 export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
-  const stored = await listAccounts(db);
+  const listed = await listAccounts(db);
+  const stored = new Map(listed.map((a) => [a.id, a]));
+  const storedNames = new Set(listed.map((a) => nocase(a.name)));
   const newFor = new Map<string, string | undefined>();
   for (const account of accounts) {
-    const refusal = previewTargetRefusal(account, stored);
+    const refusal = previewTargetRefusal(account, account.targetId === undefined ? undefined : stored.get(account.targetId));
     if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
-    if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
+    if (storedNames.has(nocase(name))) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
     const key = nocase(name);
@@ -115,6 +118,10 @@ class Committing {
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
+  /** The accounts it made for the file's accounts, by name as the books compare names (the books held none of them: checkTargets). */
+  private readonly madeFor = new Map<string, number>();
+  /** A browser writes on the page's own thread: a large import gives the page its frames. */
+  private readonly breaks = new FrameBreaks();
 
   constructor(
     private readonly db: Db,
@@ -130,7 +137,10 @@ class Committing {
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
-    for (const account of accounts) this.counts.accountIds.push(await this.target(account));
+    for (const account of accounts) {
+      this.counts.accountIds.push(await this.target(account));
+      await this.breaks.give();
+    }
     for (const a of await listAccounts(this.db)) {
       this.accountsByName.set(a.name.toLowerCase(), a.id);
       this.currencies.set(a.id, a.currency);
@@ -241,6 +251,7 @@ class Committing {
         if (takesChanges && txn.fitid) bankFigures.push({ id, date: item.date, amount: rescale(item.amount) });
         this.counts.transactions++;
         flushWhenFull();
+        await this.breaks.give();
       }
       if (account.inv.length === 0) continue;
       const lots = new Map(
@@ -350,7 +361,7 @@ class Committing {
     const { source } = account;
     const name = account.name.trim();
     // Else an account this import made for an earlier statement of the same account.
-    const chosen = account.targetId ?? (await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]))?.id;
+    const chosen = account.targetId ?? this.madeFor.get(nocase(name));
     if (chosen !== undefined) {
       if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
       return chosen;
@@ -358,6 +369,7 @@ class Committing {
     this.counts.accountsCreated++;
     const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
+    this.madeFor.set(nocase(name), id);
     return id;
   }
 
@@ -401,6 +413,7 @@ async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] 
 /** Writes the kept entries of a reviewed import as one batch in one transaction; answers what it wrote. */
 export function commitImportPreview(db: Db, preview: ImportPreview): Promise<ImportCounts> {
   return db.tx(async (t) => {
+    await importBegins(t);
     await checkTargets(t, preview.accounts);
     const maxBefore = (await t.get<{ m: number }>("SELECT COALESCE(MAX(id), 0) AS m FROM transactions"))?.m ?? 0;
     const entries = preview.accounts.reduce((n, a) => n + a.txns.length + a.inv.length, 0);

@@ -26,6 +26,7 @@
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
+import { FrameBreaks } from "../core/frameBreaks";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { nocase } from "../core/nocase";
@@ -140,6 +141,11 @@ export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCas
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
+  private readonly byId: ReadonlyMap<number, AccountRow>;
+  /** A file of many accounts or entries is previewed giving the page its frames. */
+  private readonly breaks = new FrameBreaks();
+  /** The books' accounts by their names in any case; the first of the account list where two compare equal. */
+  private readonly byName = new Map<string, AccountRow>();
   readonly warnings: string[] = [];
   /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
   readonly dateWarnings = new ImportWarnings(this.warnings);
@@ -148,7 +154,7 @@ class Previewing {
 
   constructor(
     private readonly db: Db,
-    private readonly accounts: readonly AccountRow[],
+    accounts: readonly AccountRow[],
     private readonly rules: readonly LoadedRule[],
     /** Display name, lower-cased, of the target of each account of the file, by its file name. */
     private readonly fileTargets: ReadonlyMap<string, string>,
@@ -157,6 +163,8 @@ class Previewing {
     fx: FxConverter,
   ) {
     this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => a.name.toLowerCase())));
+    this.byId = new Map(accounts.map((a) => [a.id, a]));
+    for (const a of accounts) if (!this.byName.has(nocase(a.name))) this.byName.set(nocase(a.name), a);
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -167,9 +175,10 @@ class Previewing {
 
   /** `currency`: the one a new account is made in, when the person chose it. */
   async account(source: ParsedAccount, targetId: number | undefined, currency: string | undefined): Promise<PreviewAccount> {
-    const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
+    await this.breaks.give();
+    const stored = targetId === undefined ? undefined : this.byId.get(targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? newAccountName(source, this.accounts);
+    const name = stored?.name ?? newAccountName(source, (text) => this.byName.get(nocase(text)));
     const key = name.toLowerCase();
     const target = this.target(stored, name, source.currency ?? currency);
     const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
@@ -181,7 +190,7 @@ class Previewing {
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
     });
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
-    const elsewhere = await bookedElsewhere(this.db, this.accounts, source, stored?.id);
+    const elsewhere = await bookedElsewhere(this.db, this.byId, source, stored?.id);
     // The bank ids this bank account lists, in this account of the file and those before it with the same target.
     const listed = new Set([...target.fitids.keys(), ...source.txns.flatMap((t) => (t.fitid ? [t.fitid] : []))]);
     if (stored && large) {
@@ -200,7 +209,8 @@ class Previewing {
       });
     const withLines = working.filter((w) => splitLines(w.item).length > 0).map((w) => w.item.date);
     const booked = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map<string, BookedTransfer[]>();
-    const txns = working.map(({ item, ruled }) => {
+    const txns: PreviewItem[] = [];
+    for (const { item, ruled } of working) {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
       const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, (name) => name.toLowerCase(), target.currency);
       if (rest) {
@@ -211,8 +221,9 @@ class Previewing {
       this.addLegs(preview, key, name, target.currency, rescale);
       const { fitid } = preview.item;
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
-      return preview;
-    });
+      txns.push(preview);
+      await this.breaks.give();
+    }
     const inv = await this.investments(source, key, stored, target);
     return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", currency: target.currency, txns, inv };
   }
@@ -341,11 +352,13 @@ export async function previewImport(
   newCurrencies: readonly (string | null | undefined)[] = [],
 ): Promise<ImportPreview> {
   const stored = await listAccounts(db);
+  const storedById = new Map(stored.map((a) => [a.id, a]));
   const fileTargets = new Map<string, string>();
   // As the commit resolves a transfer's account: an account of the file where it goes, else the books' account of that name.
   for (const [i, source] of parsed.accounts.entries()) {
     const fileName = fileAccountKey(source);
-    const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
+    const targetId = targetIds[i];
+    const target = (targetId == null ? undefined : storedById.get(targetId))?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
     fileTargets.set(fileName, target.toLowerCase());
   }

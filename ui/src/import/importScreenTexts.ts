@@ -33,6 +33,9 @@ export function importErrorText(error: string, failed: FailedStep, file: { downl
   return `${failed === "import" ? "Could not import" : "Could not read file"}: ${error}`;
 }
 
+/** What the import view says while a chosen file is read and its preview made. */
+export const readingFileText = "Reading the file…";
+
 /** What an import's screen says while its entries are written. */
 export const importingText = "Importing…";
 

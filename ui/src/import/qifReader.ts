@@ -5,6 +5,7 @@
 
 import type { AccountType } from "../core/accounts";
 import { type DateOrder, parseDate } from "../core/dates";
+import type { FrameBreaks } from "../core/frameBreaks";
 import { parseMoney, parseNumber } from "../core/money";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
@@ -374,14 +375,29 @@ class QifReading {
   }
 }
 
-/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
-export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
-  const reading = new QifReading(dateOrder);
+/** The lines of a QIF text, without a byte-order mark, trailing blanks and empty lines. */
+function* qifLines(text: string): Generator<string> {
   const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
   // LF, CR LF, or the lone CR of classic Mac files; a file of LF alone is cut the quicker way.
   for (const raw of body.includes("\r") ? body.split(/\r\n?|\n/) : body.split("\n")) {
     const line = raw.trimEnd();
-    if (line !== "") reading.line(line);
+    if (line !== "") yield line;
+  }
+}
+
+/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
+export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
+  const reading = new QifReading(dateOrder);
+  for (const line of qifLines(text)) reading.line(line);
+  return reading.finish();
+}
+
+/** Reads a QIF text as qifToParsedImport does, giving the page its frames while it reads a large one. */
+export async function readQifText(text: string, dateOrder: DateOrder, breaks: FrameBreaks): Promise<ParsedImport> {
+  const reading = new QifReading(dateOrder);
+  for (const line of qifLines(text)) {
+    reading.line(line);
+    if (breaks.due()) await breaks.give();
   }
   return reading.finish();
 }

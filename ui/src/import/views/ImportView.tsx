@@ -15,6 +15,7 @@ import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
+import { readingFileText } from "../importScreenTexts";
 import { useNewestChangeUndone } from "../../kit/useNewestChangeUndone";
 
 const bankSyncSource = "SimpleFIN Bridge";
@@ -55,6 +56,7 @@ export function ImportView() {
         {file?.format === "qif" && file.text && <DateOrderCard order={flow.dateOrder} better={flow.betterOrder} onOrder={flow.setDateOrder} />}
         {error && <div class="card error">{importErrorText(error, flow.failed, file)}</div>}
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
+        {flow.readingFile && !flow.preview && !error && <div class="card muted">{readingFileText}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.preview && flow.notice && <div class="card warn">{flow.notice}</div>}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}

@@ -35,7 +35,7 @@ export function PreviewAccountCard({ account, chosen, reading, committing, onTar
   // A target an undo took away is shown as none until the preview is read again: set to a value
   // no option holds, the box would show nothing, and keep showing nothing once "" is its value.
   const target = chosen !== null && accounts.some((a) => a.id === chosen) ? chosen : "";
-  const refusal = reading ? null : previewTargetRefusal(account, accounts);
+  const refusal = reading ? null : previewTargetRefusal(account, accounts.find((a) => a.id === account.targetId));
   const fixed = reading || committing;
   return (
     <div class="card preview-account" aria-busy={reading}>

@@ -3,7 +3,9 @@
 // alone: what they add, or that the books hold them all). While the preview is read again for
 // newer targets, the cards show the targets chosen and the rest of them waits, Import with it.
 // Once the person chose in it (a tick, a new account's name), what Import would write is typed work.
+// The accounts are drawn a page at a time; the footer counts them all.
 
+import { useState } from "preact/hooks";
 import { useSingleFlight } from "../../kit/singleFlight";
 import { useHeldWork } from "../../kit/heldWork";
 import { nothingNew } from "../emptyImport";
@@ -11,6 +13,7 @@ import type { ImportPreview } from "../importPreview";
 import { importingText, previewFootText, previewReadingText } from "../importScreenTexts";
 import { nothingTicked } from "../previewEdits";
 import { noChoices } from "../previewChoices";
+import { accountPage, accountPageText } from "../previewPages";
 import { PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
@@ -20,22 +23,31 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
   const commit = useSingleFlight(flow.commit);
   useHeldWork("the import you are previewing", () => flow.choices !== noChoices && !nothing && !nothingTicked(preview), commit);
   const { readingFor, committing, writing } = flow;
+  const [asked, setAsked] = useState(0);
+  const shown = accountPage(preview.accounts.length, asked);
+  const { first, end } = shown;
+  const pager = shown.pages > 1 && <AccountPager count={preview.accounts.length} shown={shown} onPage={setAsked} />;
   return (
     <>
       <WarningsCard warnings={[...preview.parsed.warnings, ...preview.warnings]} />
-      {preview.accounts.map((account, i) => (
-        <PreviewAccountCard
-          key={i}
-          account={account}
-          chosen={readingFor ? readingFor[i] : (account.targetId ?? null)}
-          reading={readingFor !== null}
-          committing={committing}
-          onTarget={(id) => void flow.retarget(i, id)}
-          onNewAccount={(fields) => flow.nameNewAccount(i, fields)}
-          onCurrency={(currency) => void flow.chooseCurrency(i, currency)}
-          onInclude={(kind, index, include) => flow.include(i, kind, index, include)}
-        />
-      ))}
+      {pager}
+      {preview.accounts.slice(first, end).map((account, at) => {
+        const i = first + at;
+        return (
+          <PreviewAccountCard
+            key={i}
+            account={account}
+            chosen={readingFor ? readingFor[i] : (account.targetId ?? null)}
+            reading={readingFor !== null}
+            committing={committing}
+            onTarget={(id) => void flow.retarget(i, id)}
+            onNewAccount={(fields) => flow.nameNewAccount(i, fields)}
+            onCurrency={(currency) => void flow.chooseCurrency(i, currency)}
+            onInclude={(kind, index, include) => flow.include(i, kind, index, include)}
+          />
+        );
+      })}
+      {pager}
       {nothing ? (
         <div class="card warn">{nothing}</div>
       ) : (
@@ -47,5 +59,20 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
         </div>
       )}
     </>
+  );
+}
+
+function AccountPager({ count, shown, onPage }: { count: number; shown: ReturnType<typeof accountPage>; onPage: (page: number) => void }) {
+  const { page, pages, first, end } = shown;
+  return (
+    <div class="row-flex pager">
+      <button disabled={page === 0} onClick={() => onPage(page - 1)}>
+        ‹ Previous
+      </button>
+      <span>{accountPageText(count, first, end)}</span>
+      <button disabled={page === pages - 1} onClick={() => onPage(page + 1)}>
+        Next ›
+      </button>
+    </div>
   );
 }

@@ -16,13 +16,14 @@ import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../cor
 import { ask, isNative, pickPath, preImportBackup } from "../../platform/bridge";
 import { nextPaint } from "../../kit/nextPaint";
 import { errorMessage } from "../../core/errorMessage";
+import { FrameBreaks } from "../../core/frameBreaks";
 import { reconciledAmong, takenChanges } from "../bankChanges";
 import { otherBankAccountQuestion } from "../bankIdentities";
 import { checkTargets, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
-import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
+import { detectFormat, type FileFormat, readImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
 import { type FailedStep, reconciledChangesQuestion } from "../importScreenTexts";
 import { choseNewAccount, choseTick, chosenCurrencies, type NewAccountChoice, noChoices, type PreviewChoices, ticksResetNotice, withChoices } from "../previewChoices";
@@ -72,6 +73,8 @@ interface FlowState {
   failed: FailedStep;
   /** Why the chosen file gives nothing to import; no preview and no Import then. */
   nothingFound: string;
+  /** The chosen file is being read, and its first preview with it. */
+  readingFile: boolean;
   /** For a QIF file: another date order that reads all its dates when the chosen one fails on some. */
   betterOrder: DateOrder | null;
   largePath: string | null;
@@ -91,6 +94,7 @@ const cleared: FlowState = {
   error: "",
   failed: "read",
   nothingFound: "",
+  readingFile: false,
   betterOrder: null,
   largePath: null,
 };
@@ -107,7 +111,7 @@ export function useImportFlow() {
   // known at once, also to a press that comes before the page is drawn again.
   const ended = useRef(0);
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
-  const fail = (failure: unknown, failed: FailedStep = "read") => patch({ error: errorMessage(failure), failed });
+  const fail = (failure: unknown, failed: FailedStep = "read") => patch({ error: errorMessage(failure), failed, readingFile: false });
 
   /** Reads the preview and takes the person's choices back into it. */
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[], choices = noChoices) => {
@@ -118,7 +122,7 @@ export function useImportFlow() {
       const { value, readAt } = await readPreview(db, parsed, targets, chosenCurrencies(choices));
       const { preview, reset } = withChoices(value, choices);
       const notice = (s: FlowState) => (reset > 0 ? [s.notice, ticksResetNotice(reset)].filter(Boolean).join(" ") : s.notice);
-      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, notice: notice(s) }));
+      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, readingFile: false, notice: notice(s) }));
     } catch (failure) {
       if (latest()) patch({ readingFor: null });
       throw failure;
@@ -146,20 +150,30 @@ export function useImportFlow() {
   const readFile = async (name: string, { text, warnings }: ImportFileText, order = dateOrder) => {
     const format = detectFormat(name, text);
     patch({ ...cleared, file: { name, text, format, warnings }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
+    // Another file, or Start over, while this one is read drops it, and any preview still being read.
+    const run = ++runs.current;
     try {
       if (format === "csv") {
         const rows = parseCsv(text);
         if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
-        const parsed = withFileWarnings(parseImportText(format, text, order), warnings);
+        patch({ readingFile: true });
+        const parsed = withFileWarnings(await readImportText(format, text, order, new FrameBreaks()), warnings);
+        if (run !== runs.current) return;
         const nothingFound = nothingToImport(format, text, parsed);
-        if (nothingFound) return patch({ nothingFound });
+        if (nothingFound) return patch({ nothingFound, readingFile: false });
         await showPreview(parsed);
       }
     } catch (failure) {
       fail(failure);
     }
+  };
+
+  /** A file refused before it is read, saying why. */
+  const refuseFile = (name: string, why: string) => {
+    runs.current++;
+    setState({ ...cleared, file: { name, text: "", warnings: [] }, error: why });
   };
 
   /** A file read by a reader of its own, or a bank `download`; a failure leaves no file chosen. */
@@ -274,6 +288,7 @@ export function useImportFlow() {
     setDateOrder: changeDateOrder,
     readFile,
     readWith,
+    refuseFile,
     setCsv: (csv: CsvStepState) => patch({ csv }),
     previewCsv,
     include,
