@@ -46,12 +46,17 @@ describe("the frame's undo and redo, one step at a time", () => {
 
   it("refuses in words a key pressed while a step held the page, though it is heard only after the step", async () => {
     const { db, shown, show } = await booksWithChanges("Add account", "Import");
-    const step = historySteps(db, show);
-    // The browser hears keys pressed while its SQLite held the page's thread once the step is done, with the time they were pressed.
-    const pressed = performance.now();
-    await step("undo", pressed);
-    await step("undo", pressed + 1);
-    await step("undo", pressed + 2);
+    // The browser hears keys pressed while its SQLite held the page's thread once the step is done,
+    // with the time they were pressed: here as the step put its panel up, and as it was painted.
+    const inside: number[] = [];
+    const stamp = () => void inside.push(performance.now());
+    const working = (text: string | null) => {
+      if (text) stamp();
+      show.working(text);
+    };
+    const step = historySteps(db, { ...show, working, painted: async () => stamp() });
+    await step("undo", performance.now());
+    for (const pressed of [...inside]) await step("undo", pressed);
     expect(shown.told).toEqual([
       "Undid: Import",
       "Still undoing “Import”: wait until it is done, then press again.",
