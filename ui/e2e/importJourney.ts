@@ -16,7 +16,7 @@ import { benchOfx } from "../scripts/importBenchFiles";
 import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
 import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { books, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
+import { books, booksShow, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
 import { toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
@@ -119,7 +119,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => footer(page), "6 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "6 transactions and 0 investment transactions imported; 1 skipped; 2 accounts created.");
   await shot(page, "chromium-result");
-  assert.match(await books(page), /Credit Union/);
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n-\$525\.20\nSavings\n\$20\.44\n/);
   await undoImport(page, before);
 
   // Again, all of it; a third time every row is a duplicate of what the second wrote.
@@ -145,6 +145,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked"), "Create new account");
   await shot(page, "chromium-read-again");
   assert.equal(await importPreview(page), "7 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n\$1,474\.80\nSavings\n\$20\.44\n/);
   await importAnother(page);
 }
 
@@ -194,6 +195,7 @@ async function quickenJourney(page: Page): Promise<void> {
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$3,840\.20\nSavings\n\$23\.65\n/);
   await importAnother(page);
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
@@ -235,7 +237,7 @@ async function transfersJourney(page: Page): Promise<void> {
     await page.locator(".import .preview-account").first().waitFor();
     assert.deepEqual(await statuses(page), ["New", "New"], round);
     assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
-    assert.match(await books(page), /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
+    await booksShow(page, /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
     if (round === "first") await undoImport(page, before);
     await importAnother(page);
   }
@@ -257,7 +259,7 @@ async function transfersJourney(page: Page): Promise<void> {
     assert.deepEqual(await statuses(page), ["New", "Transfer (other side)"], round);
     await shot(page, "chromium-two-currencies");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
-    assert.match(await books(page), /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
+    await booksShow(page, /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
     if (round === "first") await undoImport(page, withEuros);
     await importAnother(page);
   }
@@ -288,7 +290,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
   assert.ok(!(await page.getByLabel("Include 2024-04-01 Cafe").isChecked()), "Cafe was ticked again by another card's target");
   await until(() => footer(page), "4 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
-  assert.match(await books(page), /Main\n-\$960\.00\n/);
+  await booksShow(page, /Main\n-\$960\.00\n/);
   await undoImport(page, before);
   await importAnother(page);
 
@@ -304,7 +306,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
     assert.equal(await warning.count(), 0);
     await shot(page, "chromium-currency-chosen", ".preview-foot");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 2 accounts created.");
-    assert.match(await books(page), /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
+    await booksShow(page, /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
     await undoImport(page, before);
     await importAnother(page);
   }
@@ -342,6 +344,7 @@ async function ofxJourney(page: Page): Promise<void> {
   assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
   await importPreview(page);
   await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
+  await booksShow(page, /Account …8899\n¥247,532\n/);
   await shot(page, "chromium-balance");
   await importAnother(page);
 
@@ -415,6 +418,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
   await page.getByRole("button", { name: "Preview" }).click();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$7,637\.86\n/);
   await importAnother(page);
   await chooseFile(page, "debit-credit.csv", csv);
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
@@ -576,7 +580,7 @@ async function newBankIdsJourney(page: Page): Promise<void> {
   await fresh();
   await chooseFile(page, "march.ofx", statement(["A1", "A2", "A3"], (entries) => entries));
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
-  const held = await books(page);
+  const held = await booksShow(page, /Account …1234\n\$944\.50\n/);
   for (const [name, ids, order] of [
     ["march.qfx", ["B1", "B2", "B3"], (entries: string[]) => entries],
     ["march-again.qfx", ["C1", "C2", "C3"], (entries: string[]) => [...entries].reverse()],
