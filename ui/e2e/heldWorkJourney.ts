@@ -17,8 +17,8 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, eventually, patience } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: heldWorkJourney.ts <built page directory> <host_pipe tool>");
@@ -71,7 +71,7 @@ async function fileCommand(page: Page, entry: string, path: string): Promise<voi
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, answerPage);
   // The shell's side of the window's close: the page's answer is kept to be called as the shell does.
@@ -95,7 +95,7 @@ try {
 
   // Cancel keeps the file and the typed entry.
   await fileCommand(page, "New file…", other);
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await question(page).getByRole("button", { name: "Cancel" }).click();
   await question(page).waitFor({ state: "detached" });
   assert.equal(sent.includes("db_switch"), false, "Cancel switches nothing");
@@ -105,14 +105,14 @@ try {
   // Enter enters it in this file, then the page goes on in the new one.
   await fileCommand(page, "New file…", other);
   await question(page).getByRole("button", { name: "Enter" }).click();
-  await page.waitForEvent("load", { timeout: patience });
+  await page.waitForEvent("load");
   assert.equal(
     sqlite(books, "SELECT p.name || ' ' || t.amount || ' ' || (SELECT COUNT(*) FROM splits s WHERE s.txn_id = t.id) FROM transactions t JOIN payees p ON p.id = t.payee_id"),
     "Split Shop -3000 2",
   );
 
   // In the new file: a filled investment dialog when the window is to close.
-  await page.getByRole("button", { name: /Start fresh/ }).click({ timeout: patience });
+  await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Brokerage", { type: "investment" });
   await page.getByRole("button", { name: "+ Transaction" }).click();
   const dialog = page.getByRole("dialog", { name: "Investment transaction" });
@@ -123,7 +123,7 @@ try {
   assert.equal(await closing(page, "holds"), true);
   // The question keeps the keyboard over the dialog: Escape answers it (Cancel), not the dialog below.
   const kept = closing(page, "ask");
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await page.keyboard.press("Escape");
   assert.equal(await kept, false, "Cancel keeps the window open");
   assert.equal(await dialog.getByLabel("Shares", { exact: true }).inputValue(), "10", "and the dialog as it was");
@@ -156,8 +156,8 @@ try {
 
   // Nothing typed: nothing is asked.
   await fileCommand(page, "Open…", books);
-  await page.waitForEvent("load", { timeout: patience });
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.waitForEvent("load");
+  await page.locator(".sidebar .brand").waitFor();
   assert.equal(await question(page).count(), 0);
 
   // A new account typed when the window is to close: asked about by name, entered on Enter.

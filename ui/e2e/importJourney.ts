@@ -15,9 +15,9 @@ import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { books, booksShow, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
-import { toast, until } from "./pageSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
 if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
@@ -183,7 +183,7 @@ async function quickenJourney(page: Page): Promise<void> {
   const before = await books(page);
   await chooseQuicken(page, store);
   await page.locator(".import .file-name", { hasText: "data" }).waitFor();
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Checking", "Savings"]);
+  await until(() => page.locator(".preview-account h3"), ["Checking", "Savings"]);
   assert.equal(await previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked").innerText(), "Savings");
   await retarget(page, "Checking", "Everyday");
   assert.deepEqual(await previewCard(page, "Checking").locator("tbody tr").nth(1).locator("td").allInnerTexts(), ["", "New", "2024-04-08", "Corner Grocer", "Split (2)", "-92.50"]);
@@ -256,7 +256,7 @@ async function transfersJourney(page: Page): Promise<void> {
   const withEuros = await books(page);
   for (const round of ["first", "after the undo"]) {
     await chooseFile(page, "trip.qif", dollarsToEuros);
-    assert.deepEqual(await statuses(page), ["New", "Transfer (other side)"], round);
+    await eventually(() => statuses(page), ["New", "Transfer (other side)"], round);
     await shot(page, "chromium-two-currencies");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
     await booksShow(page, /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
@@ -264,7 +264,7 @@ async function transfersJourney(page: Page): Promise<void> {
     await importAnother(page);
   }
   await chooseFile(page, "trip.qif", dollarsToEuros);
-  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+  await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate"]);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -324,7 +324,7 @@ async function ofxJourney(page: Page): Promise<void> {
   page.on("dialog", answer);
   await chooseFile(page, "bank.ofx", ofx);
   assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warning");
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
+  await until(() => page.locator(".preview-account h3"), ["Account …6789", "Card …42"]);
   await retarget(page, "Account …6789", "Everyday");
   await page.getByLabel("Include 2024-02-05 EMPLOYER PAYROLL").uncheck();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
@@ -341,7 +341,7 @@ async function ofxJourney(page: Page): Promise<void> {
 
   // Yen as the statement has them; after the import its balance matches the bank's.
   await chooseFile(page, "yen.ofx", fixture("yen.ofx"));
-  assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
+  await until(() => page.locator(".import-preview td.num"), ["-1,234", "250,000", "-1,234"]);
   await importPreview(page);
   await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
   await booksShow(page, /Account …8899\n¥247,532\n/);
@@ -587,7 +587,7 @@ async function newBankIdsJourney(page: Page): Promise<void> {
   ] as const) {
     await fresh();
     await chooseFile(page, name, statement([...ids], order));
-    assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
+    await eventually(() => statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
     await until(() => footer(page), "0 items will be imported · 3 likely duplicates skipped");
     assert.ok(await importButton(page).isDisabled());
     assert.equal(await books(page), held);
@@ -599,10 +599,10 @@ async function newBankIdsJourney(page: Page): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const page = await journeyPage(browser, { viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.getByRole("button", { name: /Start fresh/ }).click();
   const add = page.getByRole("dialog", { name: "Add account" });
   await add.getByLabel("Name").fill("Everyday");

@@ -6,7 +6,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { addAccountInDialog, toast } from "./pageSteps";
 
 const dist = process.argv[2];
@@ -50,10 +50,10 @@ async function openRegister(page: Page, name: string): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
 
   // Two accounts: the first from the welcome page, the second from the sidebar. The dialog is
   // drawn outside the sidebar; a new account's register opens with the keys working at once.
