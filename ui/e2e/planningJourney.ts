@@ -83,7 +83,8 @@ try {
   await billRow(page, "Power Co").getByRole("button", { name: "Enter" }).click();
   await toast(page, "Entered “Power Co” of 2026-03-14 in Checking");
   await billRow(page, "Power Co").filter({ hasText: "2026-04-14 in 35d" }).waitFor();
-  assert.equal(await badge(page).count(), 0);
+  // The sidebar's badge is drawn after the view, once the frame has counted the due bills again.
+  await eventually(() => badge(page).count(), 0);
   assert.equal(await billRow(page, "Power Co").getAttribute("class"), null);
   // The next one skipped, then the schedule deleted; the register keeps the entered payment.
   await billRow(page, "Power Co").getByRole("button", { name: "Skip" }).click();
