@@ -21,8 +21,8 @@ import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
 import { chooseFile, openImport, previewCard } from "./importSteps";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, eventually, patience } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually } from "./pageSteps";
 import { closing, keepClosingAnswer } from "./windowClosing";
 
 const [dist, tool] = process.argv.slice(2);
@@ -75,7 +75,7 @@ async function fileCommand(page: Page, entry: string, path: string): Promise<voi
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, answerPage);
   await keepClosingAnswer(page);
@@ -95,7 +95,7 @@ try {
 
   // Cancel keeps the file and the typed entry.
   await fileCommand(page, "New file…", other);
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await question(page).getByRole("button", { name: "Cancel" }).click();
   await question(page).waitFor({ state: "detached" });
   assert.equal(sent.includes("db_switch"), false, "Cancel switches nothing");
@@ -105,14 +105,14 @@ try {
   // Enter enters it in this file, then the page goes on in the new one.
   await fileCommand(page, "New file…", other);
   await question(page).getByRole("button", { name: "Enter" }).click();
-  await page.waitForEvent("load", { timeout: patience });
+  await page.waitForEvent("load");
   assert.equal(
     sqlite(books, "SELECT p.name || ' ' || t.amount || ' ' || (SELECT COUNT(*) FROM splits s WHERE s.txn_id = t.id) FROM transactions t JOIN payees p ON p.id = t.payee_id"),
     "Split Shop -3000 2",
   );
 
   // In the new file: a filled investment dialog when the window is to close.
-  await page.getByRole("button", { name: /Start fresh/ }).click({ timeout: patience });
+  await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Brokerage", { type: "investment" });
   await page.getByRole("button", { name: "+ Transaction" }).click();
   const dialog = page.getByRole("dialog", { name: "Investment transaction" });
@@ -123,7 +123,7 @@ try {
   assert.equal(await closing(page, "holds"), true);
   // The question keeps the keyboard over the dialog: Escape answers it (Cancel), not the dialog below.
   const kept = closing(page, "ask");
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await page.keyboard.press("Escape");
   assert.equal(await kept, false, "Cancel keeps the window open");
   assert.equal(await dialog.getByLabel("Shares", { exact: true }).inputValue(), "10", "and the dialog as it was");
@@ -165,8 +165,8 @@ try {
 
   // Nothing typed: nothing is asked.
   await fileCommand(page, "Open…", books);
-  await page.waitForEvent("load", { timeout: patience });
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.waitForEvent("load");
+  await page.locator(".sidebar .brand").waitFor();
   assert.equal(await question(page).count(), 0);
 
   // A new account typed when the window is to close: asked about by name, entered on Enter.
@@ -297,7 +297,7 @@ try {
   await reconcile("12");
   const unfinished = question(page, "Discard the reconciliation you are doing?");
   const notFinished = closing(page, "ask");
-  await unfinished.waitFor({ timeout: patience });
+  await unfinished.waitFor();
   assert.deepEqual(await unfinished.locator("footer button").allInnerTexts(), ["Cancel", "Discard"]);
   assert.match(await unfinished.locator("p").innerText(), /only once its difference is 0/);
   await page.keyboard.press("Enter");
@@ -331,7 +331,7 @@ try {
     await view(page, field.view);
     await field.input().fill(field.typed);
     const discarded = closing(page, "ask");
-    await question(page, field.title).waitFor({ timeout: patience });
+    await question(page, field.title).waitFor();
     assert.equal(sqlite(books, query), before, `${field.title} asked while the books hold what they held`);
     await question(page, field.title).getByRole("button", { name: "Discard" }).click();
     assert.equal(await discarded, true);
@@ -349,9 +349,9 @@ try {
   await view(page, "Budget");
   await page.getByLabel("Budget for Food", { exact: true }).fill("900");
   await fileCommand(page, "New file…", join(folder, "Third.sorvik"));
-  await question(page, "Enter the budget amount for Food?").waitFor({ timeout: patience });
+  await question(page, "Enter the budget amount for Food?").waitFor();
   assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "the menu's click saved nothing");
-  const switched = page.waitForEvent("load", { timeout: patience });
+  const switched = page.waitForEvent("load");
   await question(page, "Enter the budget amount for Food?").getByRole("button", { name: "Discard" }).click();
   await switched;
   assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "Discard switched with the books as they were");

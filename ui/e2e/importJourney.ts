@@ -18,9 +18,9 @@ import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { books, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
-import { toast, until } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { books, booksShow, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
 if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
@@ -122,7 +122,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => footer(page), "6 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "6 transactions and 0 investment transactions imported; 1 skipped; 2 accounts created.");
   await shot(page, "chromium-result");
-  assert.match(await books(page), /Credit Union/);
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n-\$525\.20\nSavings\n\$20\.44\n/);
   await undoImport(page, before);
 
   // Again, all of it; a third time every row is a duplicate of what the second wrote.
@@ -148,6 +148,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked"), "Create new account");
   await shot(page, "chromium-read-again");
   assert.equal(await importPreview(page), "7 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n\$1,474\.80\nSavings\n\$20\.44\n/);
   await importAnother(page);
 }
 
@@ -185,7 +186,7 @@ async function quickenJourney(page: Page): Promise<void> {
   const before = await books(page);
   await chooseQuicken(page, store);
   await page.locator(".import .file-name", { hasText: "data" }).waitFor();
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Checking", "Savings"]);
+  await until(() => page.locator(".preview-account h3"), ["Checking", "Savings"]);
   assert.equal(await previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked").innerText(), "Savings");
   await retarget(page, "Checking", "Everyday");
   assert.deepEqual(await previewCard(page, "Checking").locator("tbody tr").nth(1).locator("td").allInnerTexts(), ["", "New", "2024-04-08", "Corner Grocer", "Split (2)", "-92.50"]);
@@ -197,6 +198,7 @@ async function quickenJourney(page: Page): Promise<void> {
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$3,840\.20\nSavings\n\$23\.65\n/);
   await importAnother(page);
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
@@ -238,7 +240,7 @@ async function transfersJourney(page: Page): Promise<void> {
     await page.locator(".import .preview-account").first().waitFor();
     assert.deepEqual(await statuses(page), ["New", "New"], round);
     assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
-    assert.match(await books(page), /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
+    await booksShow(page, /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
     if (round === "first") await undoImport(page, before);
     await importAnother(page);
   }
@@ -257,15 +259,15 @@ async function transfersJourney(page: Page): Promise<void> {
   const withEuros = await books(page);
   for (const round of ["first", "after the undo"]) {
     await chooseFile(page, "trip.qif", dollarsToEuros);
-    assert.deepEqual(await statuses(page), ["New", "Transfer (other side)"], round);
+    await eventually(() => statuses(page), ["New", "Transfer (other side)"], round);
     await shot(page, "chromium-two-currencies");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
-    assert.match(await books(page), /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
+    await booksShow(page, /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
     if (round === "first") await undoImport(page, withEuros);
     await importAnother(page);
   }
   await chooseFile(page, "trip.qif", dollarsToEuros);
-  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+  await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate"]);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -291,7 +293,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
   assert.ok(!(await page.getByLabel("Include 2024-04-01 Cafe").isChecked()), "Cafe was ticked again by another card's target");
   await until(() => footer(page), "4 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
-  assert.match(await books(page), /Main\n-\$960\.00\n/);
+  await booksShow(page, /Main\n-\$960\.00\n/);
   await undoImport(page, before);
   await importAnother(page);
 
@@ -307,7 +309,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
     assert.equal(await warning.count(), 0);
     await shot(page, "chromium-currency-chosen", ".preview-foot");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 2 accounts created.");
-    assert.match(await books(page), /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
+    await booksShow(page, /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
     await undoImport(page, before);
     await importAnother(page);
   }
@@ -325,7 +327,7 @@ async function ofxJourney(page: Page): Promise<void> {
   page.on("dialog", answer);
   await chooseFile(page, "bank.ofx", ofx);
   assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warning");
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
+  await until(() => page.locator(".preview-account h3"), ["Account …6789", "Card …42"]);
   await retarget(page, "Account …6789", "Everyday");
   await page.getByLabel("Include 2024-02-05 EMPLOYER PAYROLL").uncheck();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
@@ -342,9 +344,10 @@ async function ofxJourney(page: Page): Promise<void> {
 
   // Yen as the statement has them; after the import its balance matches the bank's.
   await chooseFile(page, "yen.ofx", fixture("yen.ofx"));
-  assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
+  await until(() => page.locator(".import-preview td.num"), ["-1,234", "250,000", "-1,234"]);
   await importPreview(page);
   await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
+  await booksShow(page, /Account …8899\n¥247,532\n/);
   await shot(page, "chromium-balance");
   await importAnother(page);
 
@@ -418,6 +421,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
   await page.getByRole("button", { name: "Preview" }).click();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$7,637\.86\n/);
   await importAnother(page);
   await chooseFile(page, "debit-credit.csv", csv);
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
@@ -627,14 +631,14 @@ async function newBankIdsJourney(page: Page): Promise<void> {
   await fresh();
   await chooseFile(page, "march.ofx", statement(["A1", "A2", "A3"], (entries) => entries));
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
-  const held = await books(page);
+  const held = await booksShow(page, /Account …1234\n\$944\.50\n/);
   for (const [name, ids, order] of [
     ["march.qfx", ["B1", "B2", "B3"], (entries: string[]) => entries],
     ["march-again.qfx", ["C1", "C2", "C3"], (entries: string[]) => [...entries].reverse()],
   ] as const) {
     await fresh();
     await chooseFile(page, name, statement([...ids], order));
-    assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
+    await eventually(() => statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
     await until(() => footer(page), "0 items will be imported · 3 likely duplicates skipped");
     assert.ok(await importButton(page).isDisabled());
     assert.equal(await books(page), held);
@@ -646,10 +650,10 @@ async function newBankIdsJourney(page: Page): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const page = await journeyPage(browser, { viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.getByRole("button", { name: /Start fresh/ }).click();
   const add = page.getByRole("dialog", { name: "Add account" });
   await add.getByLabel("Name").fill("Everyday");

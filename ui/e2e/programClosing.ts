@@ -71,8 +71,9 @@ async function shoot(name: string): Promise<void> {
 
 const fileMenu = (entry: string) =>
   run(`document.querySelector('[aria-label="File menu"]').click();
-    await new Promise((r) => setTimeout(r, 100));
-    [...document.querySelectorAll('.menu-pop [role=menuitem]')].find((b) => b.textContent.trim() === args[0]).click();`, entry);
+    const item = () => [...document.querySelectorAll('.menu-pop [role=menuitem]')].find((b) => b.textContent.trim() === args[0]);
+    while (!item()) await new Promise((r) => requestAnimationFrame(r));
+    item().click();`, entry);
 const answer = (button: string) =>
   run(`[...document.querySelectorAll('[role=dialog] footer button')].find((b) => b.textContent.trim() === args[0]).click()`, button);
 

@@ -19,7 +19,7 @@ import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { setPrice } from "../src/investments/priceLookup";
 import { ensureSecurity } from "../src/investments/securities";
-import { eventually, patience, until } from "./pageSteps";
+import { eventually, toast, until } from "./pageSteps";
 import { answerQuestion, secretEnteredAtLogout, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
@@ -133,7 +133,7 @@ try {
   // A refused connection fails that symbol only, and its text names the address without the key.
   brokenSymbol = "MSFT";
   await card.getByRole("button", { name: "Download latest quotes (5 symbols)" }).click();
-  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: patience });
+  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor();
   const lines = await card.locator(".quote-lines li").allInnerTexts();
   assert.equal(lines[0], "Saved 2 of 5 quotes (Ctrl+Z undoes them).");
   assert.ok(lines[2].startsWith(`MSFT: network error: ${refused}`), lines[2]);
@@ -144,7 +144,7 @@ try {
   await dialog.getByRole("button", { name: "Price history" }).click();
   await dialog.getByLabel("Security").selectOption({ label: "AAPL — Apple" });
   await dialog.getByRole("button", { name: "Download 100 days" }).click();
-  await page.locator(".toast", { hasText: "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)" }).waitFor();
+  await toast(page, "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)");
   // Until the history is read again the table lists the one close the quotes stored, of that date too.
   await eventually(() => dialog.locator(".history-wrap tbody tr").count(), 100, "the hundred closes listed");
   await until(() => dialog.locator(".history-wrap tbody tr").first().locator("td").first(), "2024-06-28");

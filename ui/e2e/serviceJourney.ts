@@ -13,7 +13,7 @@ import type { Db } from "../src/core/db";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { patience } from "./pageSteps";
 import { type ServiceStandin, startServiceStandin } from "./serviceStandin";
 import { closing, keepClosingAnswer } from "./windowClosing";
@@ -73,7 +73,7 @@ export async function startServiceJourney(dist: string, tool: string, script: st
     const refusals: string[] = [];
     const questions: string[] = [];
     const openPage = async (request = (args: HttpsRequest) => args) => {
-      const page = await opened.newPage({ viewport: { width: 1360, height: 900 } });
+      const page = await journeyPage(opened, { viewport: { width: 1360, height: 900 } });
       const problems = watchProblems(page);
       const consoleLines: string[] = [];
       page.on("console", (message) => consoleLines.push(message.text()));
