@@ -1,10 +1,12 @@
 // The register's full search: every transaction of the account whose payee, memo, num, amount text,
-// categories, transfer accounts, split memos or tags contain the text; the newest matches come back
-// with their true running balances in the whole account.
+// categories, transfer accounts, split memos or tags contain the text, compared by their name keys
+// (letter case folded alike in every script); the newest matches come back with their true running
+// balances in the whole account.
 
 import type { Db } from "./db";
 import type { SqlParam } from "./dbDriver";
 import { currencyDigits } from "./money";
+import { beyondAsciiSql, nameKey, nameKeySql } from "./nameKey";
 import { attachSplits, registerColumns, type RawRegisterRow, type RegisterRow } from "./register";
 
 export interface SearchOptions {
@@ -38,10 +40,10 @@ export const searchTooLong = `A search can be at most ${searchLengthLimit.toLoca
 // at every place of a text, within one engine step.
 const likePatternBytes = 256;
 
-// Containment of the lower-cased text, ?9 being what each field is searched for. SQLite's LIKE folds
-// the letters A to Z as its lower() does, without making a lower-cased copy of every field it looks
-// at; a text whose pattern passes the host's bound is looked for by instr over lower() instead,
-// linear on the host.
+// Containment of the text's key (?2) in each field's key, ?9 being what each field is searched for.
+// In an ASCII field SQLite's LIKE folds exactly the letters that the key folds, without making a
+// copy of every field it looks at; other fields are compared by their keys. A text whose pattern
+// passes the host's bound is looked for by instr over the keys instead, linear on the host.
 interface Containment {
   test: (field: string) => string;
   needle: string;
@@ -49,8 +51,11 @@ interface Containment {
 
 function containment(q: string): Containment {
   const pattern = `%${q.replace(/[\\%_]/g, "\\$&")}%`;
-  if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(lower(${field}), ?9)`, needle: q };
-  return { test: (field) => `${field} LIKE ?9 ESCAPE '\\'`, needle: pattern };
+  if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(${nameKeySql(field)}, ?9)`, needle: q };
+  return {
+    test: (field) => `(CASE WHEN ${beyondAsciiSql(field)} THEN instr(name_key(${field}), ?2) ELSE ${field} LIKE ?9 ESCAPE '\\' END)`,
+    needle: pattern,
+  };
 }
 
 /** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
@@ -115,7 +120,7 @@ export async function searchRegister(
   options: SearchOptions,
   limit = 2500,
 ): Promise<SearchResult> {
-  const q = query.trim().toLowerCase();
+  const q = nameKey(query.trim());
   if ([...q].length > searchLengthLimit) throw new Error(searchTooLong);
   const currency =
     options.currency ?? (await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency;
