@@ -9,7 +9,7 @@
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
 import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
@@ -38,11 +38,11 @@ async function byBookedEntries(db: Db, source: ParsedAccount, holders: readonly 
   return first && first.n !== second?.n ? holders.find((a) => a.id === first.account_id) : undefined;
 }
 
-/** The account of the file account's name (in any case), unless it receives another bank account. */
+/** The first stored account of the file account's name (as the books compare names), unless it receives another bank account. */
 function byName(source: ParsedAccount, fitting: readonly AccountRow[], held: readonly ExternalIdRow[]): AccountRow | undefined {
-  const name = fileAccountName(source).toLowerCase();
+  const name = nameKey(fileAccountName(source));
   const receivesOther = (a: AccountRow) => !!source.externalId && held.some((row) => row.account_id === a.id);
-  return fitting.find((a) => a.name.toLowerCase() === name && !receivesOther(a));
+  return fitting.filter((a) => nameKey(a.name) === name && !receivesOther(a)).sort((a, b) => a.id - b.id)[0];
 }
 
 /** One optional existing account per parsed account. */
@@ -65,8 +65,9 @@ export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise
  * cannot take it holds that name; then followed by what tells them apart, its currency or its type.
  */
 export function newAccountName(source: ParsedAccount, accounts: readonly AccountRow[]): string {
-  const name = fileAccountName(source);
-  const taken = (text: string) => accounts.find((a) => nocase(a.name) === nocase(text));
+  // Made in the form names are stored in, as it names the account in the fingerprints too.
+  const name = fileAccountName(source).normalize("NFC");
+  const taken = (text: string) => accounts.find((a) => nameKey(a.name) === nameKey(text));
   const holder = taken(name);
   if (!holder || fitsTarget(source, holder)) return name;
   const apart = source.currency && source.currency !== holder.currency ? source.currency : accountTypeLabel(source.type ?? "checking");

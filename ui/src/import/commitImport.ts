@@ -29,7 +29,7 @@ import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
-import { nocase } from "../core/nocase";
+import { nameKey, sameNameSql } from "../core/nameKey";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
@@ -87,10 +87,10 @@ export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]):
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
-    if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
+    if (await db.get(`SELECT id FROM accounts WHERE ${sameNameSql("name")}`, [nameKey(name)])) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
-    const key = nocase(name);
+    const key = nameKey(name);
     if (newFor.has(key) && newFor.get(key) !== account.source.externalId) {
       throw new Error(`Two accounts of the file would go into one new account named ${name}: give one of them another name`);
     }
@@ -126,13 +126,14 @@ class Committing {
     const { parsed, accounts } = this.preview;
     const before = await this.namesHeld();
     for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
-    for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
+    for (const s of parsed.securities) this.securities.set(nameKey(s.name), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
     for (const account of accounts) this.counts.accountIds.push(await this.target(account));
-    for (const a of await listAccounts(this.db)) {
-      this.accountsByName.set(a.name.toLowerCase(), a.id);
+    // Of two accounts whose names have one key, the first stored is the one a name finds.
+    for (const a of (await listAccounts(this.db)).sort((x, y) => x.id - y.id)) {
+      if (!this.accountsByName.has(nameKey(a.name))) this.accountsByName.set(nameKey(a.name), a.id);
       this.currencies.set(a.id, a.currency);
     }
     // A transfer to an account of the file goes where that account goes, whatever its name there.
@@ -350,7 +351,8 @@ class Committing {
     const { source } = account;
     const name = account.name.trim();
     // Else an account this import made for an earlier statement of the same account.
-    const chosen = account.targetId ?? (await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]))?.id;
+    const chosen =
+      account.targetId ?? (await this.db.get<{ id: number }>(`SELECT id FROM accounts WHERE ${sameNameSql("name")} ORDER BY id LIMIT 1`, [nameKey(name)]))?.id;
     if (chosen !== undefined) {
       if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
       return chosen;
@@ -363,7 +365,7 @@ class Committing {
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
     if (isOpeningBalance(payee)) return own;
-    return remembered(this.accountsByName, name.toLowerCase(), async () => {
+    return remembered(this.accountsByName, nameKey(name), async () => {
       const id = await createAccount(this.db, { name, type: "checking" });
       this.currencies.set(id, "USD");
       this.counts.accountsCreated++;
@@ -372,11 +374,11 @@ class Committing {
   }
 
   private async category(path: string | undefined, income?: boolean): Promise<number | null> {
-    return path ? remembered(this.categories, path.toLowerCase(), () => ensureCategoryPath(this.db, path, income)) : null;
+    return path ? remembered(this.categories, nameKey(path), () => ensureCategoryPath(this.db, path, income)) : null;
   }
 
   private security(name: string, symbol?: string): Promise<number> {
-    return remembered(this.securities, name.toLowerCase(), () => ensureSecurity(this.db, { name, symbol }));
+    return remembered(this.securities, nameKey(name), () => ensureSecurity(this.db, { name, symbol }));
   }
 }
 

@@ -28,7 +28,7 @@ import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import {
   emptyExisting,
@@ -132,8 +132,8 @@ interface Leg {
 const legs = (txn: ParsedTxn): Leg[] =>
   entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
 
-/** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
-export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
+/** The key of the name by which the file's transfers name a parsed account; none for an unnamed one. */
+export const fileAccountKey = (source: ParsedAccount) => (source.name === undefined ? undefined : nameKey(source.name));
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
@@ -147,7 +147,7 @@ class Previewing {
     private readonly db: Db,
     private readonly accounts: readonly AccountRow[],
     private readonly rules: readonly LoadedRule[],
-    /** Display name, lower-cased, of the target of each account of the file, by its file name. */
+    /** The key of the display name of the target of each account of the file, by its file name's key. */
     private readonly fileTargets: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
@@ -158,7 +158,7 @@ class Previewing {
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
   private transferAccount(leg: Leg): string {
-    const named = leg.account.toLowerCase();
+    const named = nameKey(leg.account);
     return this.fileTargets.get(named) ?? named;
   }
 
@@ -167,9 +167,11 @@ class Previewing {
     const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
     const name = stored?.name ?? newAccountName(source, this.accounts);
-    const key = name.toLowerCase();
+    // The fingerprints keep the lower-cased name; transfers find the account by the name's key.
+    const fpKey = name.toLowerCase();
+    const key = nameKey(name);
     const target = this.target(stored, name, source.currency ?? currency);
-    const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
+    const fps = importFingerprints(fpKey, source.txns, txnImportKey, target.txnScope);
     const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
     let existing = emptyExisting();
     if (stored && !large) existing = target.all ??= await readAllTxns(this.db, stored.id);
@@ -199,12 +201,12 @@ class Previewing {
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
       return preview;
     });
-    const inv = await this.investments(source, key, stored, target);
+    const inv = await this.investments(source, fpKey, stored, target);
     return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", currency: target.currency, txns, inv };
   }
 
   private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
-    const key = stored ? `id:${stored.id}` : `new:${nocase(name)}`;
+    const key = stored ? `id:${stored.id}` : `new:${nameKey(name)}`;
     let target = this.targets.get(key);
     if (!target) {
       target = {
@@ -330,7 +332,7 @@ export async function previewImport(
     const fileName = fileAccountKey(source);
     const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
-    fileTargets.set(fileName, target.toLowerCase());
+    fileTargets.set(fileName, nameKey(target));
   }
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
   const accounts: PreviewAccount[] = [];
