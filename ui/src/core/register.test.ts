@@ -236,7 +236,7 @@ describe.each(driverFactories)("the register search on the $name road", ({ open 
       [checking, "été", {}, 2500],
     ];
     for (const [account, q, options, limit] of cases) {
-      const params = searchParams(account, q, options, limit).slice(0, 8);
+      const params = searchParams(account, q, options, limit, q).slice(0, 8);
       params[7] = /\d/.test(q) ? 1 : 0;
       const reference = await db.query<{ total: number; id: number }>(referenceSearchSql(), params);
       const found = await searchRegister(db, account, q, options, limit);

@@ -41,15 +41,17 @@ export const searchTooLong = `A search can be at most ${searchLengthLimit.toLoca
 const likePatternBytes = 256;
 
 // Containment of the text's key (?2) in each field's key, ?9 being what each field is searched for.
-// In an ASCII field SQLite's LIKE folds exactly the letters that the key folds, without making a
-// copy of every field it looks at; other fields are compared by their keys. A text whose pattern
-// passes the host's bound is looked for by instr over the keys instead, linear on the host.
+// Where name_key() is the engine's own code, instr over the keys is the fastest. Else, in an ASCII
+// field SQLite's LIKE folds exactly the letters that the key folds, without a call out of the engine
+// for every field; only other fields are compared by their keys. A text whose pattern passes the
+// host's bound is looked for by instr over the keys too, linear on the host.
 interface Containment {
   test: (field: string) => string;
   needle: string;
 }
 
-function containment(q: string): Containment {
+function containment(q: string, nameKeyInEngine: boolean): Containment {
+  if (nameKeyInEngine) return { test: (field) => `instr(name_key(${field}), ?9)`, needle: q };
   const pattern = `%${q.replace(/[\\%_]/g, "\\$&")}%`;
   if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(${nameKeySql(field)}, ?9)`, needle: q };
   return {
@@ -98,8 +100,8 @@ function searchSql(digits: number, contains: Containment["test"]): string {
   ].join(" ");
 }
 
-/** The search's parameters ?1 to ?9; amounts are looked at only for a text that an amount's text can hold. */
-export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number): SqlParam[] {
+/** The search's parameters ?1 to ?9 (?9 the `needle` of its containment); amounts are looked at only for a text that an amount's text can hold. */
+export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number, needle: string): SqlParam[] {
   return [
     accountId,
     q,
@@ -109,7 +111,7 @@ export function searchParams(accountId: number, q: string, options: SearchOption
     options.investmentWord ? 1 : 0,
     limit,
     /\d/.test(q) && /^[\d,.]+$/.test(q) ? 1 : 0,
-    containment(q).needle,
+    needle,
   ];
 }
 
@@ -124,9 +126,10 @@ export async function searchRegister(
   if ([...q].length > searchLengthLimit) throw new Error(searchTooLong);
   const currency =
     options.currency ?? (await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency;
+  const contains = containment(q, db.driver.nameKeyInEngine === true);
   const found = await db.query<RawRegisterRow & { total: number }>(
-    searchSql(currencyDigits(currency), containment(q).test),
-    searchParams(accountId, q, options, limit),
+    searchSql(currencyDigits(currency), contains.test),
+    searchParams(accountId, q, options, limit, contains.needle),
   );
   const total = found[0]?.total ?? 0;
   const rows = await attachSplits(
