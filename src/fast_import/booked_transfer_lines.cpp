@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "base/name_key.h"
 #include "base/statement.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/import_amount.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::expected<BookedTransfers, std::string> BookedTransfers::read(sqlite3* db, s
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
     booked.booked_.push_back(Booked{sqlite3_column_int64(stmt->get(), 0), column_text(stmt->get(), 1),
-                                    sqlite3_column_int64(stmt->get(), 2), lower_text(column_text_view(stmt->get(), 3))});
+                                    sqlite3_column_int64(stmt->get(), 2), name_key(column_text_view(stmt->get(), 3))});
   if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
   std::ranges::stable_sort(booked.booked_, {}, &Booked::key);
   return booked;
@@ -58,7 +58,7 @@ std::optional<BookedTransfers::Dropped> BookedTransfers::drop_lines(StagedRows& 
   for (std::size_t line = 0; line < lines.size(); ++line) {
     const StagedSplit& split = lines[line];
     if (!split.transfer.present()) continue;
-    std::string other = lower_text(rows.view(split.transfer));
+    std::string other = name_key(rows.view(split.transfer));
     if (other == own_key_) continue;
     std::int64_t amount = hundredths_in_digits(split.amount, window.digits());
     auto [begin, end] = std::ranges::equal_range(booked_, std::pair(std::string_view(date), amount), {}, &Booked::key);

@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "base/name_key.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/day_number.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/text_space.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TransferPairing::TransferPairing(StagedImport& staged, const std::vector<std::st
   for (std::size_t i = 0; i < account_keys.size(); ++i) own_.push_back(name_id(account_keys[i], staged.accounts[i].name));
 }
 
-std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view shown) {
-  auto [it, added] = ids_.try_emplace(std::string(lower), static_cast<std::uint32_t>(ids_.size()));
+std::uint32_t TransferPairing::name_id(std::string_view key, std::string_view shown) {
+  auto [it, added] = ids_.try_emplace(std::string(key), static_cast<std::uint32_t>(ids_.size()));
   if (added) {
     names_.emplace_back(shown);
     keys_.push_back(it->first);
@@ -107,7 +107,7 @@ std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view 
 
 std::uint32_t TransferPairing::leg_id(std::string_view written) {
   auto it = written_.find(written);
-  if (it == written_.end()) it = written_.emplace(written, name_id(lower_text(written), written)).first;
+  if (it == written_.end()) it = written_.emplace(written, name_id(name_key(written), written)).first;
   return it->second;
 }
 
@@ -154,7 +154,7 @@ TransferPairing::Part TransferPairing::part(Round round, const Day& day, std::si
 }
 
 std::string TransferPairing::payee_key(const Leg& leg) const {
-  return lower_text(trim(rows_.get(rows_[leg.row].payee).value_or("")));
+  return name_key(trim(rows_.get(rows_[leg.row].payee).value_or("")));
 }
 
 // Between currencies the line of the day's first account is converted at the rate of the day.
@@ -436,6 +436,6 @@ void TransferPairing::leave_out(const Leg& kept, const Leg& left, const std::str
   auto own_payee = rows_.get(row.payee);
   auto other_payee = rows_.get(side.payee);
   if (other_payee && !trim(*other_payee).empty() &&
-      (!own_payee || lower_text(trim(*own_payee)) != lower_text(trim(*other_payee))))
+      (!own_payee || name_key(trim(*own_payee)) != name_key(trim(*other_payee))))
     staged_.counter_payees[key] = side.payee;
 }

@@ -48,8 +48,9 @@ std::string other_side_booked_already(const AloneLine& line, std::string_view bo
 
 class TransferPairing {
  public:
-  // `account_keys`: the lower-cased display name of each staged account; `currencies`: the
-  // currency of each account of the books by its lower-cased name (any other is kept in USD).
+  // `account_keys`: the key of the display name of each staged account; `currencies`: the
+  // currency of each account of the books by its name's key (any other is kept in USD); keys as
+  // base/name_key.h makes them.
   TransferPairing(StagedImport& staged, const std::vector<std::string>& account_keys,
                   const std::unordered_map<std::string, std::string>& currencies, const FxRates& fx);
 
@@ -77,7 +78,7 @@ class TransferPairing {
   using LegPair = std::pair<std::uint32_t, std::uint32_t>;  // the earlier in the file first
   struct Day;
 
-  std::uint32_t name_id(std::string_view lower, std::string_view shown);
+  std::uint32_t name_id(std::string_view key, std::string_view shown);
   std::uint32_t leg_id(std::string_view written);
   bool booked(const Leg& leg) const;
   bool plain(const Leg& leg) const;
@@ -110,7 +111,7 @@ class TransferPairing {
   const FxRates& fx_;
   std::vector<Leg> legs_;
   std::vector<std::uint32_t> own_;                          // name id by account index
-  std::unordered_map<std::string, std::uint32_t> ids_;      // by lower-cased name
+  std::unordered_map<std::string, std::uint32_t> ids_;      // by name key
   std::unordered_map<std::string_view, std::uint32_t> written_;  // transfer names as written
   std::vector<std::string> names_;                          // shown, by name id
   std::vector<std::string> keys_;                           // lower-cased, by name id

@@ -415,7 +415,7 @@ TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {
 
 TEST(ImportRules, NormalisedTextAndMatching) {
   EXPECT_EQ(normalise_rule_text("  Coffee \t\u00a0 SHOP\n"), "coffee shop");
-  EXPECT_EQ(normalise_rule_text("\u0130STANBUL"), "i\u0307stanbul");
+  EXPECT_EQ(normalise_rule_text("\u0130STANBUL"), "istanbul");
   struct Case {
     const char* match;
     const char* pattern;

@@ -9,6 +9,7 @@
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
+import { nameKey } from "../core/nameKey";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
 import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
@@ -21,7 +22,7 @@ const bankIdsAsked = 500;
 /** The books' accounts and the bank accounts they receive, indexed so that each account of a file is matched in a few look-ups. */
 class BooksAccounts {
   private readonly byId = new Map<number, AccountRow>();
-  /** By lower-cased name, in the order of the account list. */
+  /** By name key, the first stored first. */
   private readonly named = new Map<string, AccountRow[]>();
   /** The first holder of each identifier. */
   private readonly byExternalId = new Map<string, ExternalIdRow>();
@@ -32,10 +33,8 @@ class BooksAccounts {
     private readonly held: readonly ExternalIdRow[],
     private readonly same: SameBankAccount,
   ) {
-    for (const a of accounts) {
-      this.byId.set(a.id, a);
-      pushTo(this.named, a.name.toLowerCase(), a);
-    }
+    for (const a of accounts) this.byId.set(a.id, a);
+    for (const a of [...accounts].sort((x, y) => x.id - y.id)) pushTo(this.named, nameKey(a.name), a);
     for (const row of held) {
       if (!this.byExternalId.has(row.external_id)) this.byExternalId.set(row.external_id, row);
       this.receiving.add(row.account_id);
@@ -53,9 +52,9 @@ class BooksAccounts {
     return this.accounts.filter((a) => holders.has(a.id) && fitsTarget(source, a));
   }
 
-  /** The fitting account of the file account's name (in any case), unless it receives another bank account. */
+  /** The first stored fitting account of the file account's name (as the books compare names), unless it receives another bank account. */
   byName(source: ParsedAccount): AccountRow | undefined {
-    return (this.named.get(fileAccountName(source).toLowerCase()) ?? []).find((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
+    return (this.named.get(nameKey(fileAccountName(source))) ?? []).find((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
   }
 }
 
@@ -87,10 +86,11 @@ export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise
 /**
  * The name the preview proposes for a new account: the file's, unless an account of the books that
  * cannot take it holds that name; then followed by what tells them apart, its currency or its type.
- * `taken`: the books' account of a name in any case.
+ * `taken`: the books' account of a name, as the books compare names.
  */
 export function newAccountName(source: ParsedAccount, taken: (name: string) => AccountRow | undefined): string {
-  const name = fileAccountName(source);
+  // Made in the form names are stored in, as it names the account in the fingerprints too.
+  const name = fileAccountName(source).normalize("NFC");
   const holder = taken(name);
   if (!holder || fitsTarget(source, holder)) return name;
   const apart = source.currency && source.currency !== holder.currency ? source.currency : accountTypeLabel(source.type ?? "checking");

@@ -9,6 +9,7 @@ import type { AccountRow } from "../core/accounts";
 import { addDays, daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
 import { plainAmount } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import { pushTo } from "./listMap";
 import type { TransferLine } from "./transferDay";
 import { mirrorDays, otherSideBookedAlready } from "./transferPairing";
@@ -23,7 +24,7 @@ interface BookedEntry {
 /** Warns of each line of `alone` (in the order of the file) whose mirror the books hold. */
 export async function warnBookedMirrors(db: Db, accounts: readonly AccountRow[], alone: readonly TransferLine[], warnings: string[]): Promise<void> {
   const byKey = new Map<string, AccountRow>();
-  for (const a of accounts) if (!byKey.has(a.name.toLowerCase())) byKey.set(a.name.toLowerCase(), a);
+  for (const a of accounts) if (!byKey.has(nameKey(a.name))) byKey.set(nameKey(a.name), a);
   /** The account of the books the line names, when it is kept in the line's currency. */
   const named = (line: TransferLine) => {
     const other = byKey.get(line.other);

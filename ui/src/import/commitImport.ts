@@ -30,7 +30,7 @@ import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
@@ -82,7 +82,7 @@ const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.i
 export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
   const listed = await listAccounts(db);
   const stored = new Map(listed.map((a) => [a.id, a]));
-  const storedNames = new Set(listed.map((a) => nocase(a.name)));
+  const storedNames = new Set(listed.map((a) => nameKey(a.name)));
   const newFor = new Map<string, string | undefined>();
   for (const account of accounts) {
     const refusal = previewTargetRefusal(account, account.targetId === undefined ? undefined : stored.get(account.targetId));
@@ -90,10 +90,10 @@ export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]):
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
-    if (storedNames.has(nocase(name))) {
+    if (storedNames.has(nameKey(name))) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
-    const key = nocase(name);
+    const key = nameKey(name);
     if (newFor.has(key) && newFor.get(key) !== account.source.externalId) {
       throw new Error(`Two accounts of the file would go into one new account named ${name}: give one of them another name`);
     }
@@ -133,7 +133,7 @@ class Committing {
     const { parsed, accounts } = this.preview;
     const before = await this.namesHeld();
     for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
-    for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
+    for (const s of parsed.securities) this.securities.set(nameKey(s.name), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
@@ -141,8 +141,9 @@ class Committing {
       this.counts.accountIds.push(await this.target(account));
       await this.breaks.give();
     }
-    for (const a of await listAccounts(this.db)) {
-      this.accountsByName.set(a.name.toLowerCase(), a.id);
+    // Of two accounts whose names have one key, the first stored is the one a name finds.
+    for (const a of (await listAccounts(this.db)).sort((x, y) => x.id - y.id)) {
+      if (!this.accountsByName.has(nameKey(a.name))) this.accountsByName.set(nameKey(a.name), a.id);
       this.currencies.set(a.id, a.currency);
     }
     // A transfer to an account of the file goes where that account goes, whatever its name there.
@@ -361,7 +362,7 @@ class Committing {
     const { source } = account;
     const name = account.name.trim();
     // Else an account this import made for an earlier statement of the same account.
-    const chosen = account.targetId ?? this.madeFor.get(nocase(name));
+    const chosen = account.targetId ?? this.madeFor.get(nameKey(name));
     if (chosen !== undefined) {
       if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
       return chosen;
@@ -369,13 +370,13 @@ class Committing {
     this.counts.accountsCreated++;
     const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
-    this.madeFor.set(nocase(name), id);
+    this.madeFor.set(nameKey(name), id);
     return id;
   }
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
     if (isOpeningBalance(payee)) return own;
-    return remembered(this.accountsByName, name.toLowerCase(), async () => {
+    return remembered(this.accountsByName, nameKey(name), async () => {
       const id = await createAccount(this.db, { name, type: "checking" });
       this.currencies.set(id, "USD");
       this.counts.accountsCreated++;
@@ -384,11 +385,11 @@ class Committing {
   }
 
   private async category(path: string | undefined, income?: boolean): Promise<number | null> {
-    return path ? remembered(this.categories, path.toLowerCase(), () => ensureCategoryPath(this.db, path, income)) : null;
+    return path ? remembered(this.categories, nameKey(path), () => ensureCategoryPath(this.db, path, income)) : null;
   }
 
   private security(name: string, symbol?: string): Promise<number> {
-    return remembered(this.securities, name.toLowerCase(), () => ensureSecurity(this.db, { name, symbol }));
+    return remembered(this.securities, nameKey(name), () => ensureSecurity(this.db, { name, symbol }));
   }
 }
 

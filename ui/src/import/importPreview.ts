@@ -29,7 +29,7 @@ import type { Db } from "../core/db";
 import { FrameBreaks } from "../core/frameBreaks";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import {
   emptyExisting,
@@ -136,8 +136,8 @@ interface Leg {
 const legs = (txn: ParsedTxn): Leg[] =>
   entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
 
-/** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
-export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
+/** The key of the name by which the file's transfers name a parsed account; none for an unnamed one. */
+export const fileAccountKey = (source: ParsedAccount) => (source.name === undefined ? undefined : nameKey(source.name));
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
@@ -156,20 +156,20 @@ class Previewing {
     private readonly db: Db,
     accounts: readonly AccountRow[],
     private readonly rules: readonly LoadedRule[],
-    /** Display name, lower-cased, of the target of each account of the file, by its file name. */
+    /** The key of the display name of the target of each account of the file, by its file name's key. */
     private readonly fileTargets: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
     fx: FxConverter,
   ) {
-    this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => a.name.toLowerCase())));
+    this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => nameKey(a.name))));
     this.byId = new Map(accounts.map((a) => [a.id, a]));
-    for (const a of accounts) if (!this.byName.has(nocase(a.name))) this.byName.set(nocase(a.name), a);
+    for (const a of [...accounts].sort((x, y) => x.id - y.id)) if (!this.byName.has(nameKey(a.name))) this.byName.set(nameKey(a.name), a);
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
   private transferAccount(leg: Leg): string {
-    const named = leg.account.toLowerCase();
+    const named = nameKey(leg.account);
     return this.fileTargets.get(named) ?? named;
   }
 
@@ -178,10 +178,12 @@ class Previewing {
     await this.breaks.give();
     const stored = targetId === undefined ? undefined : this.byId.get(targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? newAccountName(source, (text) => this.byName.get(nocase(text)));
-    const key = name.toLowerCase();
+    const name = stored?.name ?? newAccountName(source, (text) => this.byName.get(nameKey(text)));
+    // The fingerprints keep the lower-cased name; transfers find the account by the name's key.
+    const fpKey = name.toLowerCase();
+    const key = nameKey(name);
     const target = this.target(stored, name, source.currency ?? currency);
-    const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
+    const fps = importFingerprints(fpKey, source.txns, txnImportKey, target.txnScope);
     const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
     let existing = emptyExisting();
     if (stored && !large) existing = target.all ??= await readAllTxns(this.db, stored.id);
@@ -212,7 +214,7 @@ class Previewing {
     const txns: PreviewItem[] = [];
     for (const { item, ruled } of working) {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, (name) => name.toLowerCase(), target.currency);
+      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, nameKey, target.currency);
       if (rest) {
         Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
         this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
@@ -224,12 +226,12 @@ class Previewing {
       txns.push(preview);
       await this.breaks.give();
     }
-    const inv = await this.investments(source, key, stored, target);
+    const inv = await this.investments(source, fpKey, stored, target);
     return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", currency: target.currency, txns, inv };
   }
 
   private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
-    const key = stored ? `id:${stored.id}` : `new:${nocase(name)}`;
+    const key = stored ? `id:${stored.id}` : `new:${nameKey(name)}`;
     let target = this.targets.get(key);
     if (!target) {
       target = {
@@ -360,7 +362,7 @@ export async function previewImport(
     const targetId = targetIds[i];
     const target = (targetId == null ? undefined : storedById.get(targetId))?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
-    fileTargets.set(fileName, target.toLowerCase());
+    fileTargets.set(fileName, nameKey(target));
   }
   const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
   const accounts: PreviewAccount[] = [];

@@ -465,3 +465,63 @@ describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => 
     }
   });
 });
+
+// Names of the books written in a file in other capitals, in several scripts, or decomposed (a
+// letter followed by its combining mark, as files made on some systems are): every road finds the
+// names the books hold, makes each new name once and stores it composed, and a second import of the
+// file finds every entry booked.
+const nameBooks = (names: Record<string, string[]>) =>
+  Object.entries(names).flatMap(([table, list]) => list.map((name) => `INSERT INTO ${table} (name${table === "accounts" ? ", type" : ""}) VALUES ('${name}'${table === "accounts" ? ", 'checking'" : ""})`));
+
+const nameCases: [string, string[], string, Record<string, string[]>][] = [
+  [
+    "names of the books in other capitals",
+    nameBooks({ accounts: ["Girokonto", "Épargne"], categories: ["Φαγητό", "Ärzte", "Продукты"], payees: ["Müller GmbH", "İstanbul Kebap", "Σοφία"] }),
+    qif(["GIROKONTO", [
+      "D03/01/2024\nT-10.00\nPMÜLLER GMBH\nLΦΑΓΗΤΌ",
+      "D03/02/2024\nT-20.00\nPİSTANBUL KEBAP\nLÄRZTE",
+      "D03/03/2024\nT-30.00\nPISTANBUL KEBAP\nLärzte",
+      "D03/04/2024\nT-40.00\nPΣΟΦΊΑ\nLПРОДУКТЫ",
+      "D03/05/2024\nT-50.00\nPMüller GmbH\nL[ÉPARGNE]",
+    ]]),
+    { accounts: ["Girokonto", "Épargne"], categories: ["Ärzte", "Продукты", "Φαγητό"], payees: ["Müller GmbH", "Σοφία", "İstanbul Kebap"] },
+  ],
+  [
+    "names written decomposed, of the books and new ones",
+    nameBooks({ accounts: ["Girokonto Süd"], categories: ["Gebühren"], payees: ["Müller GmbH"] }),
+    qif(["Girokonto Su\u0308d", [
+      "D03/01/2024\nT-10.00\nPMu\u0308ller GmbH\nLGebu\u0308hren",
+      "D03/02/2024\nT-20.00\nPSu\u0308dbahn\nLFa\u0308rber",
+      "D03/03/2024\nT-30.00\nPSÜDBAHN\nLFÄRBER",
+      "D03/04/2024\nT-40.00\nPMÜLLER GMBH\nL[Konto Mu\u0308nchen]",
+      "D03/05/2024\nT-50.00\nPMüller GmbH\nL[KONTO MÜNCHEN]",
+    ]]),
+    { accounts: ["Girokonto Süd", "Konto München"], categories: ["Färber", "Gebühren"], payees: ["Müller GmbH", "Südbahn"] },
+  ],
+];
+
+async function names(db: Db): Promise<Record<string, string[]>> {
+  const list = async (table: string) => (await db.query<{ name: string }>(`SELECT name FROM ${table}`)).map((r) => r.name).sort();
+  return { accounts: await list("accounts"), categories: await list("categories"), payees: await list("payees") };
+}
+
+describe.skipIf(!pipeTool)("the QIF roads on names in other capitals and forms", () => {
+  it.each(nameCases)("find %s alike, and make no second name", async (_, books, text, expected) => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-names-parity-"));
+    const roads = await threeRoads(folder, books);
+    const sorted = Object.fromEntries(Object.entries(expected).map(([table, list]) => [table, [...list].sort()]));
+    try {
+      for (const round of [1, 2]) {
+        const { summary } = await roads.import(text);
+        if (round === 2) expect(summary.new).toBe(0);
+        const pageEntries = await entries(roads.page);
+        for (const db of [roads.page, roads.staged, roads.oneShot]) expect(await names(db), `round ${round}`).toEqual(sorted);
+        expect(await entries(roads.staged)).toEqual(pageEntries);
+        expect(await entries(roads.oneShot)).toEqual(pageEntries);
+      }
+    } finally {
+      await roads.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});

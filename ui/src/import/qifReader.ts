@@ -7,6 +7,7 @@ import type { AccountType } from "../core/accounts";
 import { type DateOrder, parseDate } from "../core/dates";
 import type { FrameBreaks } from "../core/frameBreaks";
 import { parseMoney, parseNumber } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
@@ -197,9 +198,9 @@ class QifReading {
     }
   }
 
-  /** The account of that name (in any case) read so far, or a new one. */
+  /** The account of that name (as the books compare names) read so far, or a new one. */
   private namedAccount(name: string): ParsedAccount {
-    const key = name.toLowerCase();
+    const key = nameKey(name);
     let account = this.named.get(key);
     if (!account) {
       account = newParsedAccount({ name });

@@ -10,6 +10,7 @@
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import { plainAmount } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import { countText } from "../kit/countText";
 import { quickenMacIdPrefix } from "./bankIds";
@@ -83,7 +84,7 @@ class EntryReading {
       }
     }
     for (const account of lists.accounts.values()) {
-      const key = (account.name ?? "").toLowerCase();
+      const key = nameKey(account.name ?? "");
       if (!this.byName.has(key)) this.byName.set(key, account);
     }
   }
@@ -128,7 +129,7 @@ class EntryReading {
     const other = this.namedEntry(entry.transfer);
     if (other) return this.lists.accounts.get(other.txn.account)?.name;
     if (entry.transfer !== undefined && !digitsOnly.test(entry.transfer)) {
-      const named = this.byName.get(entry.transfer.toLowerCase());
+      const named = this.byName.get(nameKey(entry.transfer));
       if (named) return named.name;
     }
     const plain = txn.entries.length === 1 && (!entry.category || entry.category.system);
