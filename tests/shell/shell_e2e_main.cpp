@@ -97,6 +97,7 @@ int main() {
       .books = {.close = [] { return std::expected<void, BooksNotKept>{}; },
                 .keep_at = [](const std::filesystem::path&) { return std::expected<void, BooksNotKept>{}; }},
       .start_notices = [] { return std::vector<std::string>{}; },
+      .page_import_under_way = [] { return false; },
   };
   auto app = Application::build(test_context(), std::move(hooks));
   if (!app) {
