@@ -24,8 +24,13 @@ interface ImportResultProps {
 
 export function ImportResult({ counts, preview, undone, onAnother }: ImportResultProps) {
   const { db } = useApp()!;
+  // Only accounts with a check to show are drawn: a file of many accounts mostly has none.
+  const checked = preview.accounts.flatMap((account, i) => (account.source.holdings || account.source.balance ? [{ account, i }] : []));
   // Read here, not from the frame, whose lists may not hold the accounts the import just made.
-  const currencies = useAsync(async () => new Map((await listAccounts(db)).map((a) => [a.id, a.currency])), [db, counts]);
+  const currencies = useAsync(
+    async () => (checked.length === 0 ? new Map<number, string>() : new Map((await listAccounts(db)).map((a) => [a.id, a.currency]))),
+    [db, counts],
+  );
   return (
     <>
       <div class="card">
@@ -36,7 +41,7 @@ export function ImportResult({ counts, preview, undone, onAnother }: ImportResul
       </div>
       {currencies &&
         !undone &&
-        preview.accounts.map(({ source, name }, i) => {
+        checked.map(({ account: { source, name }, i }) => {
           const accountId = counts.accountIds[i];
           // The statement balance is in the file's digits; the account's may differ.
           const currency = currencies.get(accountId) ?? "USD";
