@@ -26,6 +26,23 @@ const press = (selector: string, text: string) =>
 const text = (selector: string) => page.run<string>(`(selector) => document.querySelector(selector).textContent`, selector);
 const newRowField = (label: string) => `.editing.new input[aria-label="${label}"]`;
 const focusOn = (selector: string) => page.run(`(selector) => document.querySelector(selector).focus()`, selector);
+/**
+ * Waits until the search's answer for the text is in: its rows, all of them read, show the text and
+ * the heading counts `count`, read in one frame (rows drawn for a word typed halfway also show it).
+ */
+const answered = (word: string, count: RegExp, message: string) =>
+  eventually(
+    () =>
+      page.run<boolean>(
+        `(word, count) => [...document.querySelectorAll('.register .rows[data-full="1"] .grid.row')].some((r) => r.textContent.includes(word)) &&
+          new RegExp(count).test(document.querySelector(".page-head .sub").textContent)`,
+        word,
+        count.source,
+      ),
+    true,
+    message,
+  );
+
 /** Waits until the input holds the text. */
 const holds = (selector: string, value: string) =>
   eventually(() => page.run<string>(`(selector) => document.querySelector(selector).value`, selector), value, `${selector} holds ${value}`);
@@ -68,8 +85,7 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
 
   await page.run(`() => document.querySelector(".register .search").focus()`);
   keys("type", "--delay", "60", "Payee7");
-  await shown(page, '.register .rows[data-full="1"]');
-  assert.match(await text(".page-head .sub"), /· 150 matches$/);
+  await answered("Payee7", /· 150 matches$/, `Payee7 at ${width}`);
   assert.ok(await newestInView(), `the newest matches in view at ${width}`);
   if (shots) await screenshot(`${shots}/register-search-${width}.png`);
 
@@ -81,8 +97,7 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
 
   for (const long of longTexts) {
     await paste(long);
-    await shown(page, '.register .rows[data-full="1"] .grid.row', long);
-    assert.match(await text(".page-head .sub"), /· 1 match$/, `${long.length} × ${long[0]} at ${width}`);
+    await answered(long, /· 1 match$/, `${long.length} × ${long[0]} at ${width}`);
     if (shots && long === longTexts[0]) await screenshot(`${shots}/register-long-search-${width}.png`);
   }
   await paste("語".repeat(1001));
@@ -96,12 +111,10 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
   // Words of other scripts as the register shows them, typed at the keyboard and pasted.
   await focusOn(".register .search");
   keys("type", "--delay", "60", "Überweisung");
-  await shown(page, '.register .rows[data-full="1"] .grid.row', "Überweisung Miete");
-  assert.match(await text(".page-head .sub"), /· 1 match$/, `Überweisung at ${width}`);
+  await answered("Überweisung Miete", /· 1 match$/, `Überweisung at ${width}`);
   for (const pasted of ["Привет мир", "Émile Zola", "Πληρωμή ενοικίου"]) {
     await paste(pasted);
-    await shown(page, '.register .rows[data-full="1"] .grid.row', pasted);
-    assert.match(await text(".page-head .sub"), /· 1 match$/, `${pasted} at ${width}`);
+    await answered(pasted, /· 1 match$/, `${pasted} at ${width}`);
   }
   if (shots) await screenshot(`${shots}/register-other-scripts-${width}.png`);
   keys("key", "ctrl+a", "BackSpace");
