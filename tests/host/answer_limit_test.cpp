@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "commands/answer_limit.h"
 #include "sql_host.h"
@@ -89,15 +90,18 @@ TEST(AnswerLimit, AHugeValueNeverEndsTheHostUnderAnAddressLimit) {
 
 }  // namespace
 
-// The names of a row are measured as its values are, before any is copied: sixteen columns, each
-// named by 15 MiB of text, are refused in a child whose address space has room for SQLite's
-// statement but not for the names copied once more.
+// The names of a row are measured as its values are, before any is copied: five columns, each
+// named by 15 MiB of text (together just past the limit, since SQLite's work grows with every byte
+// of them), are refused in a child whose address space has room for SQLite's statement but not for
+// the answer built with those names. The tables are made on the connection itself: the page's road
+// is not what is tried here, and would take seconds more for each.
 TEST(AnswerLimit, WideColumnNamesNeverEndTheHostUnderAnAddressLimit) {
-  expect_refused_within(1000, [](SqlHost& host) {
+  expect_refused_within(400, [](SqlHost& host) {
     const std::string name(std::size_t{15} << 20, 'n');
     std::string tables;
-    for (int i = 0; i < 16; ++i) {
-      host.exec(fmt::format("CREATE TEMP TABLE w{0} (\"{1}{0}\"); INSERT INTO w{0} VALUES ({0})", i, name)).value();
+    for (int i = 0; i < 5; ++i) {
+      const std::string sql = fmt::format("CREATE TEMP TABLE w{0} (\"{1}{0}\"); INSERT INTO w{0} VALUES ({0})", i, name);
+      EXPECT_EQ(sqlite3_exec(host.states.db.conn.lock()->get(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
       tables += fmt::format("{}w{}", i == 0 ? "" : ", ", i);
     }
     return "SELECT * FROM " + tables;

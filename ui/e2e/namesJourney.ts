@@ -18,6 +18,8 @@ const rows = (page: Page) => page.locator(".register .rows > .grid.row");
 const newRow = (page: Page) => page.locator(".editing.new");
 const offered = (page: Page) => page.getByRole("listbox").getByRole("option").allInnerTexts();
 const fieldValue = (page: Page, label: string) => newRow(page).getByLabel(label).inputValue();
+/** The payment and category of the new row, read together: the payee's last transaction fills both. */
+const filled = (page: Page) => () => Promise.all([fieldValue(page, "Payment"), fieldValue(page, "Category")]);
 
 /** Enters a transaction in the new row and waits for its row. */
 async function enter(page: Page, date: string, payee: string, category: string, memo: string, payment: string): Promise<void> {
@@ -63,22 +65,20 @@ try {
   await newRow(page).getByLabel("Payee").focus();
   await page.keyboard.type("MÜLLER GMBH");
   await page.keyboard.press("Tab");
-  await eventually(() => fieldValue(page, "Payment"), "12.50");
-  assert.equal(await fieldValue(page, "Category"), "Gebühren");
+  await eventually(filled(page), ["12.50", "Gebühren"], "the row filled from the payee's last transaction");
   await page.keyboard.press("Enter");
   await eventually(() => rows(page).filter({ hasText: "Müller GmbH" }).count(), 2);
   // Again by the mouse: the list offers the one payee for "mül", and leaving the field fills the row.
   await newRow(page).getByLabel("Payee").pressSequentially("mül");
-  assert.deepEqual(await offered(page), ["Müller GmbH"]);
+  await eventually(() => offered(page), ["Müller GmbH"], "the list offered for what is typed");
   await page.getByRole("option", { name: "Müller GmbH" }).click();
   await newRow(page).getByLabel("Memo").click();
-  await eventually(() => fieldValue(page, "Payment"), "12.50");
-  assert.equal(await fieldValue(page, "Category"), "Gebühren");
+  await eventually(filled(page), ["12.50", "Gebühren"], "the row filled from the payee's last transaction");
   await newRow(page).getByLabel("Memo").press("Escape");
 
   // The payee list offers İstanbul Kebap for "istanbul".
   await newRow(page).getByLabel("Payee").pressSequentially("istanbul");
-  assert.deepEqual(await offered(page), ["İstanbul Kebap"]);
+  await eventually(() => offered(page), ["İstanbul Kebap"], "the list offered for what is typed");
   await newRow(page).getByLabel("Payee").press("Escape");
   await newRow(page).getByLabel("Payee").press("Escape");
 
@@ -92,7 +92,7 @@ try {
     await rows(page).filter({ hasText: `Bank ${save}` }).filter({ hasText: "Gebühren" }).waitFor();
   }
   await newRow(page).getByLabel("Category").pressSequentially("GEB");
-  assert.deepEqual(await offered(page), ["Gebühren"]);
+  await eventually(() => offered(page), ["Gebühren"], "the list offered for what is typed");
   await newRow(page).getByLabel("Category").press("Escape");
   await newRow(page).getByLabel("Category").press("Escape");
 

@@ -25,6 +25,11 @@ async function readUntil<T>(read: () => Promise<T>, holds: (seen: T) => boolean,
   }
 }
 
+/** Reads until `holds` takes what `read` answers (up to `patience`), and answers it; fails with the last answer. */
+export function eventuallyHolding<T>(read: () => Promise<T>, holds: (seen: T) => boolean, message: string): Promise<T> {
+  return readUntil(read, holds, (seen) => assert.fail(`${message}: ${JSON.stringify(seen)}`));
+}
+
 /** Waits until what `read` answers equals `want` (up to `patience`); fails with the last answer. */
 export async function eventually<T>(read: () => Promise<T>, want: T, message?: string): Promise<void> {
   await readUntil(read, (seen) => JSON.stringify(seen) === JSON.stringify(want), (seen) => assert.deepEqual(seen, want, message));

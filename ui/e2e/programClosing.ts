@@ -14,7 +14,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { eventually, pause } from "./pageSteps";
+import { eventually, patience, pause } from "./pageSteps";
 import { answerFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
@@ -32,16 +32,20 @@ const asked = () => run<string>(`return document.querySelector('[role=dialog]')?
 const sidebarButton = (list: string, text: string) =>
   run(`[...document.querySelectorAll(args[0])].find((b) => b.textContent.trim().startsWith(args[1])).click()`, list, text);
 
-/** Types the text key by key into the field the selector finds; typed again if the loaded machine dropped its keys. */
+/**
+ * Types the text key by key into the field the selector finds; typed again if the loaded machine
+ * dropped its keys, each time waiting longer for them, until the patience of a step runs out.
+ */
 async function typeKeys(selector: string, text: string, name: string): Promise<void> {
+  const end = Date.now() + patience;
   for (let tries = 1; ; tries++) {
     await run(`${selector}.focus()`);
     execFileSync("xdotool", ["key", "ctrl+a"]);
     execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
     let held = false;
-    for (const until = Date.now() + 10_000; !held && Date.now() < until; await pause(100)) held = (await run<string>(`return ${selector}.value`)) === text;
+    for (const until = Date.now() + 10_000 * tries; !held && Date.now() < until; await pause(100)) held = (await run<string>(`return ${selector}.value`)) === text;
     if (held) return;
-    assert.ok(tries < 3, `${name} typed`);
+    assert.ok(Date.now() < end, `${name} typed`);
   }
 }
 

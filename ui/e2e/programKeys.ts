@@ -20,7 +20,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { eventually, patience, pause } from "./pageSteps";
+import { eventually, eventuallyHolding, patience, pause } from "./pageSteps";
 import { answerFileDialog, cancelFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
@@ -140,8 +140,8 @@ async function walkDialog(name: string): Promise<void> {
 
 const dialogOpen = () => run<boolean>(`return document.querySelector("[role=dialog]") !== null`);
 /** Whether the field with the focus offers suggestions for what is typed: in a list of the page's, or in one the engine draws from a datalist. */
-const suggestionsOffered = () =>
-  run<boolean>(`return document.querySelector("[role=listbox] [role=option]") !== null || (document.activeElement.list?.options.length ?? 0) > 0`);
+const offeredNow = `document.querySelector("[role=listbox] [role=option]") !== null || (document.activeElement.list?.options.length ?? 0) > 0`;
+const suggestionsOffered = () => run<boolean>(`return ${offeredNow}`);
 
 interface SuggestionCase {
   name: string;
@@ -240,9 +240,13 @@ async function suggestionEscape(c: SuggestionCase): Promise<void> {
   await c.after();
 
   await typeInField(c, c.whole);
-  // Time for a list to show, were one offered.
-  await pause(500);
-  assert.equal(await suggestionsOffered(), false, `no suggestion for "${c.whole}", the only entry of ${c.name}, at ${width}`);
+  // Judged once the field holds the whole text: before its last key, the field offers the entry.
+  const [, offered] = await eventuallyHolding(
+    () => run<[string, boolean]>(`return [document.activeElement.value, ${offeredNow}]`),
+    ([text]) => text === c.whole,
+    `"${c.whole}" typed in ${c.name} at ${width}`,
+  );
+  assert.equal(offered, false, `no suggestion for "${c.whole}", the only entry of ${c.name}, at ${width}`);
   await keys("Escape");
   if (c.inDialog) await eventually(dialogOpen, false, `Escape closes ${c.name} when it offers nothing`);
   await c.after();

@@ -52,27 +52,31 @@ function dialogOpen(title: string): boolean {
 
 /** Waits for the program's file dialog of this title and gives it the keyboard. */
 async function focusFileDialog(title: string): Promise<void> {
-  let dialog = "";
-  for (const until = Date.now() + patience; !dialog && Date.now() < until; ) {
-    try {
-      dialog = windowId(titled(title));
-    } catch {
-      await pause(100);
-    }
+  for (const until = Date.now() + patience; !keyboardTo(title) && Date.now() < until; ) await pause(100);
+  assert.ok(dialogOpen(title), `the "${title}" dialog opened`);
+}
+
+/** Gives the keyboard to the open dialog of this title; false when none is open (or it closed meanwhile). */
+function keyboardTo(title: string): boolean {
+  try {
+    execFileSync("xdotool", ["windowfocus", "--sync", windowId(titled(title))], { stdio: "pipe" });
+    return true;
+  } catch {
+    return false;
   }
-  assert.ok(dialog, `the "${title}" dialog opened`);
-  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
 }
 
 /**
- * Presses `key` in the dialog until it closes, each time giving it a while to close first, so that
- * no press reaches the program's window behind it.
+ * Answers the dialog by `answer` (keys typed into it) until it closes. Each try gives the dialog the
+ * keyboard again, so that no key reaches the program's window behind it, and types the whole answer
+ * again: a loaded machine may let the chooser take a key before it is ready (a location it still
+ * checks, a completion it inserts late). Each try waits longer than the last for the dialog to close.
  */
-async function pressUntilClosed(title: string, key: string): Promise<void> {
-  for (const until = Date.now() + patience; dialogOpen(title) && Date.now() < until; ) {
-    await pause(300);
-    execFileSync("xdotool", ["key", key]);
-    for (const closing = Date.now() + 3000; dialogOpen(title) && Date.now() < closing; ) await pause(100);
+async function answerUntilClosed(title: string, answer: () => Promise<void>): Promise<void> {
+  const until = Date.now() + patience;
+  for (let tries = 1; Date.now() < until && keyboardTo(title); tries++) {
+    await answer();
+    for (const closing = Date.now() + 3000 * tries; dialogOpen(title) && Date.now() < closing; ) await pause(100);
   }
   assert.ok(!dialogOpen(title), `the "${title}" dialog closed`);
 }
@@ -83,23 +87,23 @@ async function pressUntilClosed(title: string, key: string): Promise<void> {
  */
 export async function answerFileDialog(title: string, path: string, kind: "open" | "folder" | "save" = "open"): Promise<void> {
   await focusFileDialog(title);
-  execFileSync("xdotool", ["key", kind === "save" ? "ctrl+a" : "ctrl+l"]);
-  await pause(200);
-  execFileSync("xdotool", ["type", "--delay", "25", path]);
-  if (kind === "folder") {
-    // The entry completes a folder's name with a selected "/", which would open the folder
-    // instead of choosing it; Open (Alt+O) then takes the folder named.
-    await pause(300);
-    execFileSync("xdotool", ["key", "Delete"]);
-    await pressUntilClosed(title, "alt+o");
-  } else {
-    // The chooser checks the typed location before Return takes it: press again until it closes.
-    await pressUntilClosed(title, "Return");
-  }
+  await answerUntilClosed(title, async () => {
+    execFileSync("xdotool", ["key", kind === "save" ? "ctrl+a" : "ctrl+l"]);
+    if (kind !== "save") execFileSync("xdotool", ["key", "ctrl+a"]);
+    execFileSync("xdotool", ["type", "--delay", "25", path]);
+    if (kind === "folder") {
+      // The entry completes a folder's name with a selected "/", which would open the folder
+      // instead of choosing it; Open (Alt+O) then takes the folder named.
+      await pause(300);
+      execFileSync("xdotool", ["key", "Delete", "alt+o"]);
+    } else {
+      execFileSync("xdotool", ["key", "Return"]);
+    }
+  });
 }
 
 /** Cancels the program's own file dialog by Escape. */
 export async function cancelFileDialog(title: string): Promise<void> {
   await focusFileDialog(title);
-  await pressUntilClosed(title, "Escape");
+  await answerUntilClosed(title, async () => void execFileSync("xdotool", ["key", "Escape"]));
 }
