@@ -2,7 +2,8 @@
 # The real program's register on a file the native benchmark seeds (3,000 transactions of one
 # account, and five entries whose memos hold long texts in other scripts), driven through WebKitGTK's
 # remote inspector and the keyboard: a search's answer arrives with the newest matches in view, and
-# a long text pasted into the filter finds its entry, at both window sizes. Run inside
+# a long text pasted into the filter finds its entry, and a tag typed after a bank memo's own "#"
+# words is the one tag, at both window sizes. Run inside
 # tests/e2e/headless; with a SCREENSHOT_FOLDER the register is written there at 1360×900 and 960×600.
 # Usage: program_register.sh PROGRAM [SCREENSHOT_FOLDER]
 set -uo pipefail
