@@ -19,6 +19,8 @@
 // Two kept lines that the file links to each other (a transfer split on both sides) are written
 // linked to each other, each in its own account's money, and neither gets a counterpart; a line
 // whose other end is left out gets one as usual.
+//
+// A file or download of many accounts gives the page turns to draw between its accounts.
 
 import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
@@ -36,6 +38,7 @@ import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTx
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../core/snapshots";
+import { workSlices } from "../core/workSlices";
 import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
@@ -81,7 +84,9 @@ const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.i
 export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
   const stored = await listAccounts(db);
   const newFor = new Map<string, string | undefined>();
+  const pause = workSlices();
   for (const account of accounts) {
+    await pause();
     const refusal = previewTargetRefusal(account, stored);
     if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
@@ -115,6 +120,7 @@ class Committing {
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
+  private readonly pause = workSlices();
 
   constructor(
     private readonly db: Db,
@@ -130,7 +136,10 @@ class Committing {
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
-    for (const account of accounts) this.counts.accountIds.push(await this.target(account));
+    for (const account of accounts) {
+      this.counts.accountIds.push(await this.target(account));
+      await this.pause();
+    }
     for (const a of await listAccounts(this.db)) {
       this.accountsByName.set(a.name.toLowerCase(), a.id);
       this.currencies.set(a.id, a.currency);
@@ -192,6 +201,7 @@ class Committing {
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
+      await this.pause();
       const accountId = this.counts.accountIds[i];
       const sourceCurrency = account.source.currency ?? "USD";
       const currency = this.currencies.get(accountId) ?? "USD";
@@ -333,7 +343,7 @@ class Committing {
     const values = [...new Set(wanted.filter((v): v is string => !!v))];
     const held = taken.get(accountId) ?? new Set<string>();
     taken.set(accountId, held);
-    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, [accountId], values.filter((v) => !held.has(v)))) held.add(v);
     return (value: string | undefined): string | null => {
       if (!value || held.has(value)) return null;
       held.add(value);

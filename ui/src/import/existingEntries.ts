@@ -100,14 +100,14 @@ export async function readFingerprintMatches(db: Db, accountId: number, entries:
 }
 
 /**
- * The rows of `sql ... IN (values)` in the account, asked a block of values at a time: `sql` takes
- * the account as its one parameter and ends with the column the values are looked up in.
+ * The rows of `sql ... IN (values)`, asked a block of values at a time: `sql` takes the `leading`
+ * parameters (say the account) and ends with the column the values are looked up in.
  */
-export async function rowsIn<T>(db: Db, sql: string, accountId: number, values: readonly SqlParam[]): Promise<T[]> {
+export async function rowsIn<T>(db: Db, sql: string, leading: readonly SqlParam[], values: readonly SqlParam[]): Promise<T[]> {
   const rows: T[] = [];
   for (let at = 0; at < values.length; at += block) {
     const part = values.slice(at, at + block);
-    rows.push(...(await db.query<T>(`${sql} IN (${placeholders(part.length)})`, [accountId, ...part])));
+    rows.push(...(await db.query<T>(`${sql} IN (${placeholders(part.length)})`, [...leading, ...part])));
   }
   return rows;
 }
@@ -117,7 +117,7 @@ export async function readBankIdMatches(db: Db, accountId: number, fitids: reado
   const rows = await rowsIn<{ fitid: string; id: number; date: string; amount: number; bank_date: string | null; bank_amount: number | null }>(
     db,
     "SELECT fitid, id, date, amount, bank_date, bank_amount FROM transactions WHERE account_id = ? AND fitid",
-    accountId,
+    [accountId],
     fitids,
   );
   for (const row of rows) into.byFitid.set(row.fitid, { ...row, import_fp: null, payee: null });

@@ -28,6 +28,7 @@ import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
+import { workSlices } from "../core/workSlices";
 import { nocase } from "../core/nocase";
 import type { TxnStatus } from "../core/transactions";
 import {
@@ -46,12 +47,12 @@ import {
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
-import { newAccountName } from "./accountMatch";
+import { accountNamed, newAccountName } from "./accountMatch";
 // The preview's callers find the proposed targets beside it.
 export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
-import { bookedElsewhere } from "./bookedElsewhere";
+import { type BookedBankIds, bookedElsewhere, readBookedBankIds } from "./bookedElsewhere";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
@@ -137,6 +138,8 @@ export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCas
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
+  /** The account of the books of a name, as the books compare names. */
+  private readonly named: (name: string) => AccountRow | undefined;
   readonly warnings: string[] = [];
   /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
   readonly dateWarnings = new ImportWarnings(this.warnings);
@@ -145,15 +148,19 @@ class Previewing {
 
   constructor(
     private readonly db: Db,
-    private readonly accounts: readonly AccountRow[],
+    accounts: readonly AccountRow[],
+    private readonly byId: ReadonlyMap<number, AccountRow>,
     private readonly rules: readonly LoadedRule[],
     /** Display name, lower-cased, of the target of each account of the file, by its file name. */
     private readonly fileTargets: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
+    /** The books' transactions that carry the file's bank ids. */
+    private readonly booked: BookedBankIds,
     fx: FxConverter,
   ) {
     this.pairing = new TransferPairing(fx, this.warnings);
+    this.named = accountNamed(accounts);
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -164,9 +171,9 @@ class Previewing {
 
   /** `currency`: the one a new account is made in, when the person chose it. */
   async account(source: ParsedAccount, targetId: number | undefined, currency: string | undefined): Promise<PreviewAccount> {
-    const stored = targetId === undefined ? undefined : this.accounts.find((a) => a.id === targetId);
+    const stored = targetId === undefined ? undefined : this.byId.get(targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? newAccountName(source, this.accounts);
+    const name = stored?.name ?? newAccountName(source, this.named);
     const key = name.toLowerCase();
     const target = this.target(stored, name, source.currency ?? currency);
     const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
@@ -178,7 +185,7 @@ class Previewing {
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
     });
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
-    const elsewhere = await bookedElsewhere(this.db, this.accounts, source, stored?.id);
+    const elsewhere = bookedElsewhere(this.booked, this.byId, source, stored?.id);
     // The bank ids this bank account lists, in this account of the file and those before it with the same target.
     const listed = new Set([...target.fitids.keys(), ...source.txns.flatMap((t) => (t.fitid ? [t.fitid] : []))]);
     if (stored && large) {
@@ -313,28 +320,41 @@ class Previewing {
   }
 }
 
+/** Told after each account of the file is previewed: how many are, of how many. */
+export type PreviewProgress = (done: number, total: number) => void;
+
 /**
  * The preview of the parsed file against the books; `targetIds` holds one optional account id per
- * parsed account, `newCurrencies` the currency chosen for each that goes to a new account.
+ * parsed account, `newCurrencies` the currency chosen for each that goes to a new account. A file
+ * of many accounts gives the page turns to draw between them, and `progress` is told how far it is.
  */
 export async function previewImport(
   db: Db,
   parsed: ParsedImport,
   targetIds: readonly (number | null | undefined)[],
   newCurrencies: readonly (string | null | undefined)[] = [],
+  progress?: PreviewProgress,
 ): Promise<ImportPreview> {
   const stored = await listAccounts(db);
+  const byId = new Map(stored.map((a) => [a.id, a]));
   const fileTargets = new Map<string, string>();
   // As the commit resolves a transfer's account: an account of the file where it goes, else the books' account of that name.
   for (const [i, source] of parsed.accounts.entries()) {
     const fileName = fileAccountKey(source);
-    const target = stored.find((a) => a.id === targetIds[i])?.name ?? source.name;
+    const targetId = targetIds[i];
+    const target = (targetId == null ? undefined : byId.get(targetId))?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
     fileTargets.set(fileName, target.toLowerCase());
   }
-  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
+  const booked = await readBookedBankIds(db, parsed, stored.length);
+  const previewing = new Previewing(db, stored, byId, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, await loadFx(db));
   const accounts: PreviewAccount[] = [];
-  for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
+  const pause = workSlices();
+  for (const [i, source] of parsed.accounts.entries()) {
+    accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
+    progress?.(i + 1, parsed.accounts.length);
+    await pause();
+  }
   previewing.pairing.pairAll();
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;
