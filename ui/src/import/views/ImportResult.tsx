@@ -1,12 +1,13 @@
 // After a commit: what was written (once undone, that nothing of it stays), and for each imported
 // account whose file carried share balances or a statement balance, the holdings check and the
-// balance check.
+// balance check, a few accounts at a time for a download of many.
 
 import { listAccounts } from "../../core/accounts";
 import { rescaleMinor } from "../../core/money";
 import { useApp } from "../../kit/appContext";
 import { countText, groupDigits } from "../../kit/countText";
 import { useAsync } from "../../kit/useAsync";
+import { useGrowingCount } from "../../kit/useGrowingCount";
 import { changesLeft } from "../bankChanges";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
@@ -22,6 +23,9 @@ interface ImportResultProps {
   onAnother: () => void;
 }
 
+/** Accounts whose checks are drawn in one frame. */
+const checksAtOnce = 20;
+
 export function ImportResult({ counts, preview, undone, onAnother }: ImportResultProps) {
   const { db } = useApp()!;
   // Read here, not from the frame, whose lists may not hold the accounts the import just made.
@@ -34,20 +38,28 @@ export function ImportResult({ counts, preview, undone, onAnother }: ImportResul
           Import another file
         </button>
       </div>
-      {currencies &&
-        !undone &&
-        preview.accounts.map(({ source, name }, i) => {
-          const accountId = counts.accountIds[i];
-          // The statement balance is in the file's digits; the account's may differ.
-          const currency = currencies.get(accountId) ?? "USD";
-          const balance = source.balance && { ...source.balance, amount: rescaleMinor(source.balance.amount, source.currency ?? "USD", currency) };
-          return (
-            <div key={i}>
-              {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
-              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} left={changesLeft(preview.accounts[i])} />}
-            </div>
-          );
-        })}
+      {currencies && !undone && <AccountChecks counts={counts} preview={preview} currencies={currencies} />}
+    </>
+  );
+}
+
+/** The checks of each imported account, `currencies` giving each account's currency. */
+function AccountChecks({ counts, preview, currencies }: { counts: ImportCounts; preview: ImportPreview; currencies: ReadonlyMap<number, string> }) {
+  const drawn = useGrowingCount(preview.accounts.length, checksAtOnce);
+  return (
+    <>
+      {preview.accounts.slice(0, drawn).map(({ source, name }, i) => {
+        const accountId = counts.accountIds[i];
+        // The statement balance is in the file's digits; the account's may differ.
+        const currency = currencies.get(accountId) ?? "USD";
+        const balance = source.balance && { ...source.balance, amount: rescaleMinor(source.balance.amount, source.currency ?? "USD", currency) };
+        return (
+          <div key={i}>
+            {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
+            {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} left={changesLeft(preview.accounts[i])} />}
+          </div>
+        );
+      })}
     </>
   );
 }

@@ -10,6 +10,7 @@ import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
 import { DateOrderCard } from "./DateOrderSelect";
 import { ImportResult } from "./ImportResult";
+import { previewProgressText } from "../importScreenTexts";
 import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
@@ -55,6 +56,11 @@ export function ImportView() {
         {error && <div class="card error">{file && !file.download ? `Could not read file: ${error}` : error}</div>}
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
+        {flow.progress && !flow.preview && (
+          <div class="card reading" role="status">
+            {previewProgressText(flow.progress.done, flow.progress.total)}
+          </div>
+        )}
         {flow.preview && flow.notice && <div class="card warn">{flow.notice}</div>}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
       </div>
