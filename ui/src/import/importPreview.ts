@@ -36,14 +36,13 @@ import {
   type ExistingInv,
   type ExistingTxn,
   type ExistingTxns,
-  existingTxnCount,
   fingerprintMatch,
   largeImport,
-  readAllTxns,
   readBankIdMatches,
-  readExistingInv,
   readFingerprintMatches,
   readSameDayTxns,
+  readTargets,
+  type TargetReads,
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
@@ -118,8 +117,6 @@ interface Target {
   invFitids: Set<string>;
   used: Set<number>;
   currency: string;
-  all?: ExistingTxns;
-  inv?: ExistingInv[];
 }
 
 interface Leg {
@@ -132,6 +129,9 @@ interface Leg {
 /** The transfer lines that pair by their amounts: a line the file links to another pairs through that link. */
 const legs = (txn: ParsedTxn): Leg[] =>
   entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
+
+/** Whether an account of the file goes into a target of `count` bank transactions in large mode. */
+const isLarge = (source: ParsedAccount, count: number) => source.txns.length >= largeImport || count >= largeImport;
 
 /** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
 export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
@@ -157,6 +157,8 @@ class Previewing {
     private readonly takesChanges: boolean,
     /** The books' transactions that carry the file's bank ids. */
     private readonly booked: BookedBankIds,
+    /** What the accounts of the books the entries go to hold. */
+    private readonly reads: TargetReads,
     fx: FxConverter,
   ) {
     this.pairing = new TransferPairing(fx, this.warnings);
@@ -177,9 +179,9 @@ class Previewing {
     const key = name.toLowerCase();
     const target = this.target(stored, name, source.currency ?? currency);
     const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
-    const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
+    const large = stored !== undefined && isLarge(source, this.reads.counts.get(stored.id) ?? 0);
     let existing = emptyExisting();
-    if (stored && !large) existing = target.all ??= await readAllTxns(this.db, stored.id);
+    if (stored && !large) existing = this.reads.all.get(stored.id)!;
     const working = source.txns.map((txn, i) => {
       const ruled = this.rules.length > 0 ? applyRule(this.rules, txn) : undefined;
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
@@ -298,7 +300,7 @@ class Previewing {
 
   private async investments(source: ParsedAccount, key: string, stored: AccountRow | undefined, target: Target): Promise<PreviewItem<ParsedInv>[]> {
     const fps = importFingerprints(key, source.inv, invImportKey, target.invScope);
-    const existing = stored ? (target.inv ??= await readExistingInv(this.db, stored.id)) : [];
+    const existing = stored ? (this.reads.inv.get(stored.id) ?? []) : [];
     const fpsBefore = new Set(existing.flatMap((e) => (e.import_fp === null ? [] : [e.import_fp])));
     const fitidsBefore = new Set(existing.flatMap((e) => (e.fitid === null ? [] : [e.fitid])));
     const byDay = new Map<string, ExistingInv[]>();
@@ -347,7 +349,11 @@ export async function previewImport(
     fileTargets.set(fileName, target.toLowerCase());
   }
   const booked = await readBookedBankIds(db, parsed, stored.length);
-  const previewing = new Previewing(db, stored, byId, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, await loadFx(db));
+  // Every target's entries are read whole unless each account of the file that goes there is large.
+  const targets = [...new Set(targetIds.filter((id): id is number => id != null && byId.has(id)))];
+  const wholeFor = (id: number, count: number) => parsed.accounts.some((source, i) => targetIds[i] === id && !isLarge(source, count));
+  const reads = await readTargets(db, targets, wholeFor);
+  const previewing = new Previewing(db, stored, byId, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, reads, await loadFx(db));
   const accounts: PreviewAccount[] = [];
   const pause = workSlices();
   for (const [i, source] of parsed.accounts.entries()) {

@@ -246,7 +246,7 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     expect([item.status, item.include, item.note]).toEqual(["changed", false, note]);
   });
 
-  it("of a download of many are read against the books in proportion to their number, each entry found booked", async () => {
+  it("of a download of many are read against the books in proportion to their number, in as many queries, each entry found booked", async () => {
     const many = (n: number) =>
       download({
         connections: [{ conn_id: "m", name: "Many Bank" }],
@@ -254,26 +254,28 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
           bankAccount({ id: `a-${i}`, name: `Account ${i}`, conn_id: "m", balance: "-1.00", transactions: [posted(`t-${i}`, "2024-03-01", "-1.00", "Shop")] }),
         ),
       });
-    /** The rows the preview of a second download of n accounts reads from the books. */
-    const rowsRead = async (n: number) => {
+    /** The queries and rows the preview of a second download of n accounts reads from the books. */
+    const read = async (n: number) => {
       const driver = await open();
-      let rows = 0;
+      const counted = { queries: 0, rows: 0 };
       const counting: DbDriver = {
         ...driver,
         query: async (sql, params) => {
-          const read = await driver.query(sql, params);
-          rows += read.length;
-          return read;
+          const rows = await driver.query(sql, params);
+          counted.queries++;
+          counted.rows += rows.length;
+          return rows;
         },
       };
       const db = await books(async () => counting);
       await importInto(db, many(n));
-      rows = 0;
+      Object.assign(counted, { queries: 0, rows: 0 });
       const { value } = await readPreview(db, many(n));
       expect(value.accounts.map((a) => a.txns.map((t) => [t.status, t.note]))).toEqual(Array.from({ length: n }, () => [["duplicate", "Same import fingerprint"]]));
-      return rows;
+      return counted;
     };
-    const [some, twice] = [await rowsRead(20), await rowsRead(40)];
-    expect(twice).toBeLessThanOrEqual(2.2 * some);
+    const [some, twice] = [await read(20), await read(40)];
+    expect(twice.queries).toBe(some.queries);
+    expect(twice.rows).toBeLessThanOrEqual(2.2 * some.rows);
   });
 });
