@@ -24,13 +24,22 @@ const accounts = 120;
 const name = (n: number) => `Many Bank – Account ${String(n).padStart(5, "0")}`;
 const journey = await startServiceJourney(dist, tool, script);
 
-// The second preview is held at the count of the books' entries of its 50th account.
+// The second preview is held twice: where it reads what its accounts hold, before any is compared,
+// and where it reads the categories of the books, once all are.
 const gate = commandGate();
-const countQuery = "SELECT COUNT(*) AS c FROM transactions WHERE account_id = ? AND inv_id IS NULL";
-let counted = 0;
+const holdAt = [
+  "SELECT account_id, COUNT(*) AS c FROM transactions WHERE account_id IN (SELECT value FROM json_each(?)) AND inv_id IS NULL GROUP BY account_id",
+  "SELECT id, parent_id, name FROM categories",
+];
 let holding = false;
+// How many commands have come to the shut gate: the screen is read only once the reading waits there.
+let held = 0;
 const hold = async (_cmd: string, args: object) => {
-  if (holding && (args as { sql?: string }).sql === countQuery && ++counted === 50) await gate.pass();
+  if (holding && (args as { sql?: string }).sql === holdAt[0]) {
+    holdAt.shift();
+    held += 1;
+    await gate.pass();
+  }
 };
 const manyAccounts = (args: HttpsRequest) => ({ ...args, url: manyBankAccounts(args.url, accounts) });
 
@@ -59,9 +68,14 @@ try {
   holding = true;
   await download.click();
   const progress = page.locator(".import .card.reading");
-  await eventually(() => progress.innerText(), `Comparing with the books: 49 of ${accounts} accounts…`);
-  assert.equal(await cardCount(page), 0);
-  gate.open();
+  for (const [step, done] of [0, accounts].entries()) {
+    await eventually(async () => held, step + 1);
+    await eventually(() => progress.innerText(), `Comparing with the books: ${done} of ${accounts} accounts…`);
+    assert.equal(await cardCount(page), 0);
+    gate.open();
+    if (done === 0) gate.shut();
+  }
+  holding = false;
   await eventually(() => cardCount(page), accounts);
   assert.equal(await progress.count(), 0);
   assert.equal(await footer(page).innerText(), `0 items will be imported · ${accounts} likely duplicates skipped`);
