@@ -1,15 +1,13 @@
 // The commands that write a host QIF import into the data file: import_commit (the staged
 // import in the stage slot) and import_qif_file (a file in one call). Both run as tasks and
 // report progress through the "import-progress" event.
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/handed_paths.h"
+#include "commands/import_being_written.h"
 #include "commands/import_progress.h"
-#include "data_files/path_text.h"
-#include "data_files/start_notices.h"
 #include "fast_import/commit_staged.h"
 #include "fast_import/finite_json.h"
 #include "fast_import/qif_file_import.h"
@@ -26,15 +24,6 @@ std::string qif_import_result_to_json(const QifImportResult& r) {
                                 {"account", r.account},
                                 {"commit", commit_result_to_value(r.commit)}}
       .dump();
-}
-
-// An import being written dies with the process: its transaction is rolled back at the next open,
-// and the next start says so, lest the person take it for made.
-UnfinishedWork import_being_written(HostStates& states) {
-  return UnfinishedWork(states.db.app_data_dir,
-                        fmt::format("Bramloft ended while an import was being written into {}, so the import was not "
-                                    "made: the file holds none of it. Import the file again.",
-                                    path_text(*states.db.current_path.lock())));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/import_being_written.h"
 #include "data_files/change_in_progress.h"
 #include "data_files/close_data_file.h"
 #include "data_files/copy_trouble.h"
@@ -157,6 +158,7 @@ std::expected<void, BooksNotKept> keep_books_at(HostStates& states, const fs::pa
 
 void close_data_file_at_exit(HostStates& states) {
   finish_daily_backups();
+  page_import_left(states);
   wait_for_unfinished_work(kUnfinishedWorkAtExit);
   auto conn = states.db.conn.try_lock();
   if (!conn) return;

@@ -48,7 +48,8 @@ std::expected<void, BooksNotKept> close_current_data_file(HostStates& states);
 std::expected<void, BooksNotKept> keep_books_at(HostStates& states, const std::filesystem::path& path);
 
 // When the process ends, the window gone (a logout, or after close_current_data_file): waits for an
-// import being written up to kUnfinishedWorkAtExit, then closes the current data file as
+// import the host is writing up to kUnfinishedWorkAtExit (one the page was writing ended with the
+// window, and the next start says it was not made), then closes the current data file as
 // make_current closes the old one. An import that has not ended keeps its connection: the file is
 // left to SQLite's recovery, as at a kill.
 void close_data_file_at_exit(HostStates& states);

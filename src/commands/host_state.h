@@ -19,6 +19,7 @@
 #include "commands/statement_limit.h"
 #include "data_files/issued_snapshots.h"
 #include "data_files/lock_file.h"
+#include "data_files/start_notices.h"
 #include "fast_import/commit_result.h"
 #include "fast_import/stage_slot.h"
 #include "services/https_request.h"
@@ -83,4 +84,6 @@ struct HostStates {
   // The paths of files the host handed to the page in this run (commands/handed_paths.h).
   Guarded<std::set<std::string>> handed_paths;
   Guarded<IssuedSnapshots> snapshots;
+  // The import the page is writing in its open transaction (commands/import_being_written.h).
+  Guarded<std::optional<UnfinishedWork>> page_import;
 };

@@ -1,10 +1,12 @@
 // import_rows: the rows of a page import written in one piece with their own ids. Inside the
 // page's open transaction (the normal case) the page decides on COMMIT or ROLLBACK; sent on its
-// own it runs in a transaction of its own. The statement guard does not apply: the command runs
+// own it runs in a transaction of its own. From the first one inside the page's transaction, that
+// transaction is an import being written (commands/import_being_written.h). The statement guard does not apply: the command runs
 // only its own fixed statements. The page's triggers fire on its rows, so the whole write runs
 // within the page's time limit and its bounds on what a step builds.
 #include "commands/args.h"
 #include "commands/command_bodies.h"
+#include "commands/import_being_written.h"
 #include "commands/import_payload_json.h"
 #include "commands/sql_execution.h"
 #include "commands/statement_limit.h"
@@ -18,7 +20,9 @@ CommandResult import_rows(HostContext& ctx, const InvokeMessage& msg) {
     return std::unexpected(argument_error("payload", msg.command, "missing field `payload`"));
   auto payload = read_import_payload(*found);
   if (!payload) return std::unexpected(argument_error("payload", msg.command, payload.error()));
+  const std::string not_made = import_not_made_text(ctx.states);
   auto conn = ctx.states.db.conn.lock();
+  page_import_rows(ctx.states, conn->get(), not_made);
   PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   std::int64_t written = 0;

@@ -13,6 +13,7 @@
 #include "commands/answer_limit.h"
 #include "commands/args.h"
 #include "commands/command_bodies.h"
+#include "commands/import_being_written.h"
 #include "commands/row_json.h"
 #include "commands/snapshot_attach.h"
 #include "commands/sql_execution.h"
@@ -230,7 +231,10 @@ CommandResult db_exec(HostContext& ctx, const InvokeMessage& msg) {
   PageStepLimits bounds(conn->get());
   StatementDeadline deadline(conn->get(), ctx.states.db.statement_limit);
   StatementDeadline::Timing timing(deadline);
-  return answer_outcome(told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get())));
+  auto outcome = told_within_limit(deadline, *conn->guard, run_script(conn->get(), *sql, conn->guard.get()));
+  // The page ends its transactions here, with COMMIT or ROLLBACK.
+  page_statements_ran(ctx.states, conn->get());
+  return answer_outcome(outcome);
 }
 
 CommandResult db_batch(HostContext& ctx, const InvokeMessage& msg) {

@@ -15,6 +15,7 @@
 #include "base/copy_bytes.h"
 #include "base/file_hold.h"
 #include "base/linear_text_functions.h"
+#include "base/name_key_function.h"
 #include "base/regular_file.h"
 #include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
@@ -210,6 +211,7 @@ std::expected<OpenedDb, std::string> open_locked_data_file(const fs::path& path,
   if (auto linear = use_linear_text_functions(conn.get()); !linear) return std::unexpected(could_not_open(linear.error()));
   if (auto bounded = use_bounded_printf(conn.get()); !bounded) return std::unexpected(could_not_open(bounded.error()));
   if (auto patterns = use_stoppable_patterns(conn.get()); !patterns) return std::unexpected(could_not_open(patterns.error()));
+  if (auto names = use_name_key_function(conn.get()); !names) return std::unexpected(could_not_open(names.error()));
   const std::string settings =
       fmt::format("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = {}; PRAGMA journal_mode = WAL;", kBusyTimeoutMs);
   if (auto set = run_script(conn.get(), settings); !set)

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -103,7 +104,12 @@ UnfinishedWork::UnfinishedWork(const fs::path& folder, std::string_view text) {
 UnfinishedWork::~UnfinishedWork() {
   // Removed while still held, so that no start reads it in between.
   if (fd_) ::unlink(path_.c_str());
+  give_up();
+}
+
+void UnfinishedWork::give_up() {
   fd_.reset();
+  if (!std::exchange(counted_, false)) return;
   std::lock_guard guard(work_count().lock);
   --work_count().running;
   work_count().ended.notify_all();

@@ -26,9 +26,14 @@ class UnfinishedWork {
   UnfinishedWork(const UnfinishedWork&) = delete;
   UnfinishedWork& operator=(const UnfinishedWork&) = delete;
 
+  // The work can no longer end in this process (the page doing it is gone): it is waited for no
+  // more, and its notice stays for the next start.
+  void give_up();
+
  private:
   std::optional<FileDescriptor> fd_;
   std::filesystem::path path_;
+  bool counted_ = true;
 };
 
 // Waits until no UnfinishedWork of this process is left, for at most `limit`; true when none is.

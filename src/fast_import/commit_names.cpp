@@ -8,12 +8,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/statement.h"
 #include "base/ascii_case.h"
+#include "base/name_key.h"
+#include "base/statement.h"
 #include "fast_import/commit_amounts.h"
 #include "fast_import/on_threads.h"
 #include "fast_import/text_space.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ class NameResolver {
         ids.push_back(*account.existing_id);
         continue;
       }
-      std::string key = lower_text(account.name);
+      std::string key = name_key(account.name);
       if (auto it = accounts_.find(key); it != accounts_.end()) {
         ids.push_back(it->second);
         continue;
@@ -156,14 +156,15 @@ class NameResolver {
     bool is_income = income ? *income : names_income(pieces.front());
     std::int64_t parent = 0;
     for (std::string_view piece : pieces) {
-      auto key = std::pair(parent, ascii_lower(piece));
+      auto key = std::pair(parent, name_key(piece));
       if (auto it = categories_.find(key); it != categories_.end()) {
         parent = it->second.id;
         is_income = it->second.is_income;
         continue;
       }
       sqlite3_stmt* stmt = insert_category_.get();
-      sqlite3_bind_text(stmt, 1, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+      const std::string stored = nfc_text(piece);
+      sqlite3_bind_text(stmt, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
       if (parent == 0)
         sqlite3_bind_null(stmt, 2);
       else
@@ -227,13 +228,15 @@ class NameResolver {
   std::unordered_map<std::string_view, std::int64_t> transfer_ids;
 
  private:
+  // The maps of names already in the books: of several rows with one key, the first stored (the
+  // lowest id) is the one a name finds.
   SqlDone load_accounts() {
     auto stmt = prepare_statement(db_, "SELECT id, name FROM accounts ORDER BY id");
     if (!stmt) return std::unexpected(stmt.error());
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
       std::int64_t id = sqlite3_column_int64(stmt->get(), 0);
-      accounts_[lower_text(column_text(stmt->get(), 1))] = id;
+      accounts_.try_emplace(name_key(column_text(stmt->get(), 1)), id);
       existing_ids_.insert(id);
     }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
@@ -246,7 +249,7 @@ class NameResolver {
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
       sqlite3_stmt* row = stmt->get();
-      categories_.try_emplace(std::pair(sqlite3_column_int64(row, 1), ascii_lower(column_text(row, 2))),
+      categories_.try_emplace(std::pair(sqlite3_column_int64(row, 1), name_key(column_text(row, 2))),
                               CategoryEntry{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 3) != 0});
     }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
@@ -258,7 +261,7 @@ class NameResolver {
     if (!stmt) return std::unexpected(stmt.error());
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
-      map[lower_text(column_text(stmt->get(), 1))] = sqlite3_column_int64(stmt->get(), 0);
+      map.try_emplace(name_key(column_text(stmt->get(), 1)), sqlite3_column_int64(stmt->get(), 0));
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
     return {};
   }
@@ -273,7 +276,8 @@ class NameResolver {
   std::expected<std::int64_t, std::string> insert_account(std::string_view name, std::string_view type,
                                                           std::string key) {
     sqlite3_stmt* stmt = insert_account_.get();
-    sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const std::string stored = nfc_text(name);
+    sqlite3_bind_text(stmt, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
     auto id = step_insert(stmt);
     if (!id) return id;
@@ -283,7 +287,7 @@ class NameResolver {
   }
 
   std::expected<std::int64_t, std::string> get_or_create_id(std::string_view name) {
-    std::string key = lower_text(name);
+    std::string key = name_key(name);
     if (auto it = accounts_.find(key); it != accounts_.end()) return it->second;
     return insert_account(name, kTransferAccountType, std::move(key));
   }
@@ -293,9 +297,10 @@ class NameResolver {
                                                                    std::unordered_map<std::string, std::int64_t>& map,
                                                                    Statement& insert) {
     if (name.empty()) return std::optional<std::int64_t>();
-    std::string key = lower_text(name);
+    std::string key = name_key(name);
     if (auto it = map.find(key); it != map.end()) return it->second;
-    sqlite3_bind_text(insert.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const std::string stored = nfc_text(name);
+    sqlite3_bind_text(insert.get(), 1, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
     auto id = step_insert(insert.get());
     if (!id) return std::unexpected(id.error());
     map.emplace(std::move(key), *id);

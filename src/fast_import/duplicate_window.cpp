@@ -8,6 +8,7 @@
 #include "fast_import/commit_amounts.h"
 #include "fast_import/day_number.h"
 #include "fast_import/import_fingerprint.h"
+#include "fast_import/payee_letters.h"
 #include "fast_import/text_space.h"
 
 namespace {
@@ -55,6 +56,29 @@ std::int32_t DuplicateWindow::payee_of(const ExistingTxn& txn) const {
   return txn.has_payee ? payees_->position_of(txn.payee_id) : -1;
 }
 
+bool DuplicateWindow::same_letters(const StagedRows& rows, const StagedRow& row, const ExistingTxn& txn) {
+  std::int32_t payee = payee_of(txn);
+  auto name = rows.get(row.payee);
+  if (payee < 0 || !name || name->empty()) return true;
+  return other_script_letters(*name) == payees_->letters(payee);
+}
+
+std::optional<std::uint32_t> DuplicateWindow::position_of(std::int64_t id) const {
+  const auto& txns = existing_.txns;
+  auto it = std::ranges::lower_bound(txns, id, {}, &ExistingTxn::id);
+  if (it == txns.end() || it->id != id) return std::nullopt;
+  return static_cast<std::uint32_t>(it - txns.begin());
+}
+
+bool DuplicateWindow::used(std::int64_t id) const {
+  auto position = position_of(id);
+  return !position || used_[*position];
+}
+
+void DuplicateWindow::take(std::int64_t id) {
+  if (auto position = position_of(id)) used_[*position] = 1;
+}
+
 std::uint32_t DuplicateWindow::fingerprint_match(const StagedRow& row) const {
   if (!row.has_import_fp) return 0;
   auto position = by_fp_.find(row.import_fp);
@@ -67,7 +91,7 @@ std::uint32_t DuplicateWindow::fingerprint_match(const StagedRow& row) const {
 
 std::optional<DuplicateMatch> DuplicateWindow::match(const StagedRows& rows, const StagedRow& row,
                                                      std::uint32_t fingerprint_match) {
-  if (fingerprint_match != 0) {
+  if (fingerprint_match != 0 && same_letters(rows, row, existing_.txns[fingerprint_match - 1])) {
     used_[fingerprint_match - 1] = 1;
     return DuplicateMatch{DuplicateKind::same_fingerprint, {}};
   }
@@ -88,7 +112,7 @@ std::optional<DuplicateMatch> DuplicateWindow::same_day(const StagedRows& rows, 
     bool matches = !row.payee.present() || payee < 0;
     if (!matches) {
       if (!row_key) row_key = payee_key(rows.get(row.payee));
-      matches = payees_->key(payee) == *row_key;
+      matches = payees_->key(payee) == *row_key && same_letters(rows, row, existing_.txns[p->position]);
     }
     if (matches) {
       used_[p->position] = 1;

@@ -38,6 +38,12 @@ class DuplicateWindow {
   // The checks in order, given the row's fingerprint_match: the first that matches decides, and
   // the matched transaction is used from then on.
   std::optional<DuplicateMatch> match(const StagedRows& rows, const StagedRow& row, std::uint32_t fingerprint_match);
+  // Whether the transaction of this id is used; one outside the window counts as used.
+  bool used(std::int64_t id) const;
+  // Marks the transaction of this id used.
+  void take(std::int64_t id);
+  // The minor digits of the account's currency, in which the window compares.
+  int digits() const { return digits_; }
 
  private:
   // Positions below count the transactions in id order, which is the order "first" refers to.
@@ -54,10 +60,15 @@ class DuplicateWindow {
   std::optional<DuplicateMatch> near_day(std::int64_t amount, std::int64_t day);
   // The transactions with this amount and day, in id order; the first call sorts them so.
   std::pair<const ByAmountDay*, const ByAmountDay*> with_amount_day(std::int64_t amount, std::int64_t day);
+  // False only when the row and the transaction both have a payee and the two differ in the
+  // letters their key leaves out (other_script_letters).
+  bool same_letters(const StagedRows& rows, const StagedRow& row, const ExistingTxn& txn);
   // The stored date text of a transaction.
   std::string date_of(const ExistingTxn& txn) const;
   // The payee's position in payees_, -1 for none.
   std::int32_t payee_of(const ExistingTxn& txn) const;
+  // The position of the transaction of this id; none outside the window.
+  std::optional<std::uint32_t> position_of(std::int64_t id) const;
 
   ExistingWindow existing_;
   PayeeNames* payees_ = nullptr;

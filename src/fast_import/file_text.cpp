@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/utf8.h"
+#include "fast_import/import_amount.h"
+#include "fast_import/import_warnings.h"
 #include "fast_import/on_threads.h"
 
 namespace {
@@ -92,18 +97,162 @@ bool is_valid_utf8_in_pieces(std::string_view bytes) {
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
-std::string decode(std::string bytes) {
+// The counts of a walk over bytes as the engines' UTF-8 decoders read them.
+struct Utf8Counts {
+  std::size_t multi_byte = 0;
+  std::size_t ill_formed = 0;
+};
+
+// Walks the bytes as the page's decoder reads them: each maximal ill-formed part [from, to) is
+// one sequence, reported with its line (lines end at LF, CR LF or a lone CR, as the readers end
+// them) and the line's first byte.
+template <class OnBad>
+Utf8Counts walk_utf8(std::string_view bytes, OnBad&& on_bad) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  Utf8Counts counts;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned b = p[i];
+    if (b < 0x80) {
+      ++i;
+      if (b == '\n' || (b == '\r' && (i == n || p[i] != '\n'))) {
+        ++line;
+        line_start = i;
+      }
+      continue;
+    }
+    int need = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    std::size_t j = i + 1;
+    int got = 0;
+    while (got < need && j < n && p[j] >= lo && p[j] <= hi) {
+      ++j;
+      ++got;
+      lo = 0x80;
+      hi = 0xBF;
+    }
+    if (need > 0 && got == need) {
+      ++counts.multi_byte;
+    } else {
+      ++counts.ill_formed;
+      on_bad(i, j, line, line_start);
+    }
+    // The byte that broke a sequence starts the next one.
+    i = j;
+  }
+  return counts;
+}
+
+// The bytes with each ill-formed sequence replaced by U+FFFD.
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  std::size_t copied = 0;
+  walk_utf8(bytes, [&](std::size_t from, std::size_t to, std::size_t, std::size_t) {
+    out.append(bytes.substr(copied, from - copied));
+    out += "\uFFFD";
+    copied = to;
+  });
+  out.append(bytes.substr(copied));
+  return out;
+}
+
+// Bytes of a line decoded for its warning: more than the quoted characters, however written.
+constexpr std::size_t kLineBytes = 400;
+
+std::string line_text(std::string_view bytes, std::size_t start) {
+  std::string_view line = bytes.substr(start, kLineBytes);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  return lossy_text(line);
+}
+
+// The bytes read as UTF-8 with their stray bytes replaced and one warning per line holding any;
+// nothing when they are not UTF-8 but for a few bytes.
+std::optional<ImportFileText> mostly_utf8(std::string_view bytes) {
+  std::vector<std::size_t> lines;  // the first byte of each kept line
+  std::vector<std::size_t> numbers;
+  std::size_t more_lines = 0;
+  std::size_t last_bad = 0;
+  Utf8Counts counts = walk_utf8(bytes, [&](std::size_t, std::size_t, std::size_t line, std::size_t line_start) {
+    if (line == last_bad) return;
+    last_bad = line;
+    if (lines.size() < kKeptWarnings) {
+      lines.push_back(line_start);
+      numbers.push_back(line);
+    } else {
+      ++more_lines;
+    }
+  });
+  if (counts.ill_formed >= counts.multi_byte) return std::nullopt;
+  ImportFileText file{lossy_text(bytes), {}};
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    file.warnings.push_back(fmt::format("Line {}: bytes that are not UTF-8 replaced by \uFFFD in \"{}\"", numbers[k],
+                                        quoted_text(line_text(bytes, lines[k]))));
+  }
+  if (more_lines > 0) {
+    file.warnings.push_back(fmt::format("\u2026 and {}", count_text(more_lines, "more line with bytes that are not UTF-8",
+                                                                     "more lines with bytes that are not UTF-8")));
+  }
+  return file;
+}
+
+ImportFileText decode(std::string bytes) {
   std::string_view view = bytes;
-  if (view.starts_with("\xFF\xFE")) return utf16_to_utf8(view, false);
-  if (view.starts_with("\xFE\xFF")) return utf16_to_utf8(view, true);
-  if (is_valid_utf8_in_pieces(view)) return bytes;
-  return windows1252_to_utf8(view);
+  if (view.starts_with("\xFF\xFE")) return {utf16_to_utf8(view, false), {}};
+  if (view.starts_with("\xFE\xFF")) return {utf16_to_utf8(view, true), {}};
+  if (is_valid_utf8_in_pieces(view)) return {std::move(bytes), {}};
+  if (auto file = mostly_utf8(view)) return std::move(*file);
+  return {windows1252_to_utf8(view), {}};
+}
+
+// The UTF-8 length of the direction control at `at` (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069, as the page drops them), 0 when none starts there.
+std::size_t direction_control_at(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  if (byte(at) == 0xD8 && byte(at + 1) == 0x9C) return 2;
+  if (byte(at) != 0xE2) return 0;
+  unsigned second = byte(at + 1), third = byte(at + 2);
+  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+  return 0;
+}
+
+// Drops NUL characters and direction controls: no field of a bank file holds one, and a control
+// would turn a name, and the text drawn after it, around.
+void drop_nul_and_direction_controls(std::string& text) {
+  auto first = std::find_if(text.begin(), text.end(), [](char c) { return c == '\0' || c == '\xD8' || c == '\xE2'; });
+  if (first == text.end()) return;
+  std::size_t out = static_cast<std::size_t>(first - text.begin());
+  for (std::size_t at = out; at < text.size();) {
+    if (text[at] == '\0') {
+      ++at;
+    } else if (std::size_t control = direction_control_at(text, at)) {
+      at += control;
+    } else {
+      text[out++] = text[at++];
+    }
+  }
+  text.resize(out);
 }
 
 }  // namespace
 
-std::string qif_text_from_bytes(std::string bytes) {
-  std::string text = decode(std::move(bytes));
-  if (std::memchr(text.data(), '\0', text.size())) std::erase(text, '\0');
-  return text;
+ImportFileText qif_text_from_bytes(std::string bytes) {
+  ImportFileText file = decode(std::move(bytes));
+  drop_nul_and_direction_controls(file.text);
+  return file;
 }

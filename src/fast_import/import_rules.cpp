@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/name_key.h"
 #include "base/statement.h"
 #include "fast_import/text_space.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ bool rule_matches(const ImportRule& rule, std::string_view payee) {
 }  // namespace
 
 std::string normalise_rule_text(std::string_view text) {
-  std::string lower = lower_text(text);
+  std::string key = name_key(text);
   std::string out;
-  out.reserve(lower.size());
-  std::string_view rest = trim(lower);
+  out.reserve(key.size());
+  std::string_view rest = trim(key);
   while (!rest.empty()) {
     if (space_length_at(rest, 0) > 0) {
       rest = trim_start(rest);

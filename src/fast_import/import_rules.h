@@ -22,7 +22,7 @@ struct ImportRule {
   bool operator==(const ImportRule&) const = default;
 };
 
-// Lower-cased, white-space runs made one space, trimmed.
+// The name key (base/name_key.h), white-space runs made one space, trimmed.
 std::string normalise_rule_text(std::string_view text);
 // Reads the current row of the rules query (match, pattern, rename, category path, tags).
 ImportRule read_rule_row(sqlite3_stmt* stmt);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fast_import/unicode_lower.h"
+#include "base/name_key.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ class LeftOutRows {
   }
 
  private:
-  // Transfer names repeat on many rows; each is lower-cased and looked up once.
+  // Transfer names repeat on many rows; each is looked up by its key once.
   std::optional<std::size_t> of_transfer(TextRef transfer) {
     if (!transfer.present()) return std::nullopt;
     std::string_view name = rows_.view(transfer);
     auto it = transfers_.find(name);
     if (it == transfers_.end()) {
-      auto found = by_key_.find(lower_text(name));
+      auto found = by_key_.find(name_key(name));
       it = transfers_.emplace(name, found == by_key_.end() ? std::nullopt : std::optional(found->second)).first;
     }
     return it->second;

@@ -12,7 +12,7 @@
 #include "fast_import/staged_import.h"
 
 // Takes the accounts with investment records (`investment`, by account index) out of `accounts`
-// and `keys` (their lower-cased display names), and the rows that touch them out of `rows`; the
+// and `keys` (their display names' keys, base/name_key.h), and the rows that touch them out of `rows`; the
 // other rows' accounts are renumbered and the accounts' rows counted again.
 std::vector<LeftOutAccount> leave_out_investment_accounts(StagedRows& rows, std::vector<StageAccount>& accounts,
                                                          std::vector<std::string>& keys,

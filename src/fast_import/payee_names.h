@@ -19,11 +19,14 @@ class PayeeNames {
   std::int32_t position_of(std::int64_t id) const;
   const std::string& name(std::int32_t position) const { return entries_[position].name; }
   const std::string& key(std::int32_t position);
+  // The letters its key leaves out (other_script_letters), worked out on first use.
+  const std::string& letters(std::int32_t position);
 
  private:
   struct Entry {
     std::string name;
     std::optional<std::string> key;
+    std::optional<std::string> letters;
   };
   std::vector<Entry> entries_;
   std::unordered_map<std::int64_t, std::int32_t> positions_;

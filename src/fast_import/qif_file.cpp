@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include "base/copy_bytes.h"
 #include "base/quoted_text.h"
 #include "base/regular_file.h"
-#include "fast_import/file_text.h"
 #include "fast_import/import_text.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::expected<void, std::string> check_regular_file(const std::string& path) {
   return {};
 }
 
-std::expected<std::string, std::string> read_qif_text(const std::string& path) {
+std::expected<ImportFileText, std::string> read_qif_text(const std::string& path) {
   // A FIFO put in the file's place after the check cannot stall the open.
   auto file = open_regular_file(path);
   if (!file && file.error() == kNotRegularFile) return std::unexpected(not_a_regular_file(path));
@@ -61,7 +61,17 @@ std::expected<std::string, std::string> read_qif_text(const std::string& path) {
     errno = error;
     return os_error();
   }
-  std::string text = qif_text_from_bytes(std::move(bytes));
-  if (text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
+  ImportFileText text = qif_text_from_bytes(std::move(bytes));
+  if (text.text.size() > ImportText::kMaxFileBytes) return std::unexpected(too_large(path));
   return text;
+}
+
+ParsedQif parse_qif_file(ImportFileText file, QifDateOrder order) {
+  ParsedQif parsed = parse_qif(std::move(file.text), order);
+  if (!file.warnings.empty()) {
+    file.warnings.insert(file.warnings.end(), std::make_move_iterator(parsed.warnings.begin()),
+                         std::make_move_iterator(parsed.warnings.end()));
+    parsed.warnings = std::move(file.warnings);
+  }
+  return parsed;
 }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii_case.h"
+#include "base/name_key.h"
 #include "fast_import/book_years.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/on_threads.h"
@@ -20,7 +21,6 @@
 #include "fast_import/qif_skipped_sections.h"
 #include "fast_import/split_total.h"
 #include "fast_import/text_space.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -399,9 +399,9 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
     }
     return *current;
   };
-  // The account of that name (in any case) met so far, or a new one.
+  // The account of that name (as the books compare names) met so far, or a new one.
   auto named_account = [&](const std::string& name) {
-    auto [it, added] = by_name.try_emplace(lower_text(name), out.accounts.size());
+    auto [it, added] = by_name.try_emplace(name_key(name), out.accounts.size());
     if (added) out.accounts.push_back(QifAccountEntry{name, std::nullopt, 0, 0});
     return it->second;
   };

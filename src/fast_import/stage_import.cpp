@@ -4,7 +4,10 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "base/name_key.h"
 #include "base/statement.h"
+#include "fast_import/booked_mirrors.h"
+#include "fast_import/booked_transfer_lines.h"
 #include "fast_import/duplicate_window.h"
 #include "fast_import/elapsed_ms.h"
 #include "fast_import/import_fingerprint.h"
@@ -21,11 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUnnamedAccount = "Imported";
 constexpr std::string_view kDefaultAccountType = "checking";
 
-struct ExistingAccount {
-  std::int64_t id;
-  std::string name;
-  std::string currency;
-};
+using ExistingAccount = BookAccount;
 
 ExistingAccount read_account_row(sqlite3_stmt* stmt) {
   return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)};
@@ -34,15 +33,15 @@ ExistingAccount read_account_row(sqlite3_stmt* stmt) {
 std::expected<std::unordered_map<std::string, ExistingAccount>, std::string> existing_accounts(sqlite3* db) {
   auto stmt = prepare_statement(db, "SELECT id, name, currency FROM accounts");
   if (!stmt) return std::unexpected(stmt.error());
-  std::unordered_map<std::string, ExistingAccount> by_lower_name;
+  std::unordered_map<std::string, ExistingAccount> by_name_key;
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
     ExistingAccount account = read_account_row(stmt->get());
-    std::string key = lower_text(account.name);
-    by_lower_name.try_emplace(std::move(key), std::move(account));
+    std::string key = name_key(account.name);
+    by_name_key.try_emplace(std::move(key), std::move(account));
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  return by_lower_name;
+  return by_name_key;
 }
 
 std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& parsed,
@@ -50,10 +49,11 @@ std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& par
   std::vector<StageAccount> accounts;
   accounts.reserve(parsed.size());
   for (std::size_t i = 0; i < parsed.size(); ++i) {
-    std::string name = parsed[i].name.value_or(std::string(kUnnamedAccount));
+    // A new account is made, and named in the fingerprints, in the form names are stored in.
+    std::string name = nfc_text(parsed[i].name.value_or(std::string(kUnnamedAccount)));
     StageAccount account{std::nullopt, name, parsed[i].type.value_or(std::string(kDefaultAccountType)), i,
                          parsed[i].rows};
-    if (auto it = existing.find(lower_text(name)); it != existing.end()) {
+    if (auto it = existing.find(name_key(name)); it != existing.end()) {
       account.existing_id = it->second.id;
       account.name = it->second.name;
     }
@@ -67,10 +67,11 @@ std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& par
 class Classifier {
  public:
   Classifier(StagedRows& rows, std::vector<std::optional<DuplicateWindow>>& windows,
-             const std::vector<std::uint8_t>& rule_matched, const std::vector<std::uint32_t>& fingerprint_matches,
-             TransferPairing& pairing)
+             const std::vector<std::optional<BookedTransfers>>& booked, const std::vector<std::uint8_t>& rule_matched,
+             const std::vector<std::uint32_t>& fingerprint_matches, TransferPairing& pairing)
       : rows_(rows),
         windows_(windows),
+        booked_(booked),
         rule_matched_(rule_matched),
         fingerprint_matches_(fingerprint_matches),
         pairing_(pairing) {
@@ -84,9 +85,19 @@ class Classifier {
     StagedRow& row = rows_[i];
     if (auto& window = windows_[row.account]) {
       std::uint32_t by_fingerprint = fingerprint_matches_[i];
+      std::optional<BookedTransfers::Dropped> dropped;
+      if (const auto& booked = booked_[row.account]) dropped = booked->drop_lines(rows_, row, *window);
+      if (dropped) {
+        row.note = rows_.text.add(dropped->note);
+        // Without the lines it dropped the row has another amount.
+        if (!dropped->every_line) by_fingerprint = window->fingerprint_match(row);
+      }
       // Matched fingerprints were looked up ahead; only the other checks are timed here.
       auto start = by_fingerprint ? Clock::time_point{} : Clock::now();
-      if (auto m = window->match(rows_, row, by_fingerprint)) {
+      if (dropped && dropped->every_line) {
+        row.status = RowStatus::duplicate;
+        row.include = false;
+      } else if (auto m = window->match(rows_, row, by_fingerprint)) {
         row.status = m->kind == DuplicateKind::near_day ? RowStatus::possible : RowStatus::duplicate;
         row.note = m->kind == DuplicateKind::same_fingerprint ? same_fingerprint_
                    : m->kind == DuplicateKind::same_day       ? same_day_
@@ -105,6 +116,7 @@ class Classifier {
  private:
   StagedRows& rows_;
   std::vector<std::optional<DuplicateWindow>>& windows_;
+  const std::vector<std::optional<BookedTransfers>>& booked_;
   const std::vector<std::uint8_t>& rule_matched_;
   const std::vector<std::uint32_t>& fingerprint_matches_;
   TransferPairing& pairing_;
@@ -142,6 +154,30 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
     windows[of_request[i]] = std::move(*window);
   }
   return windows;
+}
+
+// The booked transfers of each account with a window, on the days of its split rows with a transfer
+// line; none for the others.
+std::expected<std::vector<std::optional<BookedTransfers>>, std::string> read_booked_transfers(
+    sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<std::string>& name_keys,
+    const StagedRows& rows, const std::vector<std::optional<DuplicateWindow>>& windows) {
+  std::vector<std::optional<BookedTransfers>> booked(accounts.size());
+  std::vector<std::optional<std::pair<PackedDate, PackedDate>>> span(accounts.size());
+  for (const StagedRow& row : rows) {
+    if (!windows[row.account]) continue;
+    auto lines = rows.splits_of(row);
+    if (std::none_of(lines.begin(), lines.end(), [](const StagedSplit& s) { return s.transfer.present(); })) continue;
+    auto& days = span[row.account];
+    days = days ? std::pair(std::min(days->first, row.date), std::max(days->second, row.date)) : std::pair(row.date, row.date);
+  }
+  for (const StageAccount& account : accounts) {
+    const auto& days = span[account.idx];
+    if (!days) continue;
+    auto read = BookedTransfers::read(db, *account.existing_id, name_keys[account.idx], days->first, days->second);
+    if (!read) return std::unexpected(read.error());
+    booked[account.idx] = std::move(*read);
+  }
+  return booked;
 }
 
 // Every row's fingerprint match in its account's window (0: none), looked up on parallel threads.
@@ -192,8 +228,12 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   if (!fx) return std::unexpected(fx.error());
   summary.parts.emplace_back("accounts_rules", ms_since(phase));
 
-  std::vector<std::string> account_keys;
-  for (const StageAccount& account : staged.accounts) account_keys.push_back(lower_text(account.name));
+  // The fingerprints keep their lower-cased names; transfers find accounts by their names' keys.
+  std::vector<std::string> account_keys, name_keys;
+  for (const StageAccount& account : staged.accounts) {
+    account_keys.push_back(lower_text(account.name));
+    name_keys.push_back(name_key(account.name));
+  }
   staged.rows = std::move(parsed.rows);
   StagedRows& rows = staged.rows;
   FingerprintTimes fp = fingerprint_rows(rows, account_keys);
@@ -203,7 +243,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   // After the fingerprints, which count every row of an account as the page's import does.
   std::vector<std::size_t> investment;
   for (const QifAccountEntry& account : parsed.accounts) investment.push_back(account.investment);
-  summary.left_out = leave_out_investment_accounts(rows, staged.accounts, account_keys, investment);
+  summary.left_out = leave_out_investment_accounts(rows, staged.accounts, name_keys, investment);
 
   phase = Clock::now();
   std::vector<std::uint8_t> rule_matched(rows.size());
@@ -217,16 +257,19 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
   std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
+  auto booked = read_booked_transfers(db, staged.accounts, name_keys, rows, *windows);
+  if (!booked) return std::unexpected(booked.error());
   double windows_ms = ms_since(windows_start);
   std::unordered_map<std::string, std::string> currencies;
   for (const auto& [key, account] : *existing) currencies.emplace(key, account.currency);
-  TransferPairing pairing(staged, account_keys, currencies, *fx);
-  Classifier classifier(rows, *windows, rule_matched, by_fingerprint, pairing);
+  TransferPairing pairing(staged, name_keys, currencies, *fx);
+  Classifier classifier(rows, *windows, *booked, rule_matched, by_fingerprint, pairing);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
   }
-  pairing.pair(summary.warnings);
+  auto alone = pairing.pair(summary.warnings);
+  if (auto told = warn_booked_mirrors(db, *existing, alone, summary.warnings); !told) return std::unexpected(told.error());
   summary.total = rows.size();
   count_statuses(summary, rows);
   summary.parts.emplace_back("classify", ms_since(phase));

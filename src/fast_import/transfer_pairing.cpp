@@ -8,10 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "base/name_key.h"
 #include "fast_import/commit_amounts.h"
+#include "fast_import/day_number.h"
 #include "fast_import/import_amount.h"
 #include "fast_import/text_space.h"
-#include "fast_import/unicode_lower.h"
 
 namespace {
 
@@ -41,12 +42,30 @@ std::string one_transfer_between_currencies(std::string_view a, std::string_view
                      a, b, date, currency);
 }
 
+std::string one_transfer_of_other_amounts(std::string_view a, std::string_view b, std::string_view date) {
+  return fmt::format("These look like the two sides of one transfer: {} and {} on {} name each other, "
+                     "but their amounts differ, so each would be booked with an other side of its own. Check them after import",
+                     a, b, date);
+}
+
+std::string one_transfer_on_two_days(std::string_view a, std::string_view a_date, std::string_view b, std::string_view b_date) {
+  return fmt::format("These look like the two sides of one transfer: {} on {} and {} on {} name each other, "
+                     "but their dates differ, so each would be booked with an other side of its own. Check them after import",
+                     a, a_date, b, b_date);
+}
+
 std::string paired_in_file_order(std::string_view a, std::string_view b, std::string_view date) {
   return fmt::format("More than {} transfers between {} and {} on {}: paired in the order of the file, check them after import",
                      kRankedDayLines, a, b, date);
 }
 
 }  // namespace
+
+std::string other_side_booked_already(const AloneLine& line, std::string_view booked, std::string_view booked_date) {
+  return fmt::format("This looks like the other side of an entry already booked: {} on {} names {}, booked on {}, "
+                     "so it would be booked with an other side of its own. Check it after import",
+                     line.text, line.date, booked, booked_date);
+}
 
 struct TransferPairing::Candidate {
   std::uint32_t a;  // legs, a the earlier in the file
@@ -72,12 +91,14 @@ TransferPairing::TransferPairing(StagedImport& staged, const std::vector<std::st
   for (std::size_t i = 0; i < account_keys.size(); ++i) own_.push_back(name_id(account_keys[i], staged.accounts[i].name));
 }
 
-std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view shown) {
-  auto [it, added] = ids_.try_emplace(std::string(lower), static_cast<std::uint32_t>(ids_.size()));
+std::uint32_t TransferPairing::name_id(std::string_view key, std::string_view shown) {
+  auto [it, added] = ids_.try_emplace(std::string(key), static_cast<std::uint32_t>(ids_.size()));
   if (added) {
     names_.emplace_back(shown);
+    keys_.push_back(it->first);
     // An account the books do not hold yet is made in the default currency.
     auto found = currencies_of_books_.find(it->first);
+    in_books_.push_back(found != currencies_of_books_.end());
     currencies_.push_back(found == currencies_of_books_.end() ? std::string(kDefaultCurrency) : found->second);
     digits_.push_back(currency_digits(currencies_.back()));
   }
@@ -86,7 +107,7 @@ std::uint32_t TransferPairing::name_id(std::string_view lower, std::string_view 
 
 std::uint32_t TransferPairing::leg_id(std::string_view written) {
   auto it = written_.find(written);
-  if (it == written_.end()) it = written_.emplace(written, name_id(lower_text(written), written)).first;
+  if (it == written_.end()) it = written_.emplace(written, name_id(name_key(written), written)).first;
   return it->second;
 }
 
@@ -133,7 +154,7 @@ TransferPairing::Part TransferPairing::part(Round round, const Day& day, std::si
 }
 
 std::string TransferPairing::payee_key(const Leg& leg) const {
-  return lower_text(trim(rows_.get(rows_[leg.row].payee).value_or("")));
+  return name_key(trim(rows_.get(rows_[leg.row].payee).value_or("")));
 }
 
 // Between currencies the line of the day's first account is converted at the rate of the day.
@@ -179,11 +200,12 @@ std::string TransferPairing::line_text(const Leg& leg) const {
   return text;
 }
 
-void TransferPairing::pair(std::vector<std::string>& warnings) {
+std::vector<AloneLine> TransferPairing::pair(std::vector<std::string>& warnings) {
   // The order of the file as the page reads it: account by account, in the order the accounts first
   // appear, so that a section listed twice reads as one.
   std::ranges::stable_sort(legs_, {}, [this](const Leg& leg) { return rows_[leg.row].account; });
   paired_.assign(legs_.size(), 0);
+  told_.assign(legs_.size(), 0);
   std::vector<std::uint32_t> order(legs_.size());
   std::iota(order.begin(), order.end(), 0u);
   auto day_of = [this](std::uint32_t i) {
@@ -211,6 +233,60 @@ void TransferPairing::pair(std::vector<std::string>& warnings) {
   }
   std::ranges::stable_sort(by_day, {}, &std::pair<std::uint32_t, std::string>::first);
   for (auto& [_, text] : by_day) warnings.push_back(std::move(text));
+
+  std::vector<std::uint32_t> alone;
+  for (std::uint32_t i = 0; i < legs_.size(); ++i)
+    if (rows_[legs_[i].row].status == RowStatus::new_row && !paired_[i] && !told_[i]) alone.push_back(i);
+  std::vector<AloneLine> lines;
+  for (std::uint32_t i : warn_mirrors(alone, warnings)) {
+    const Leg& leg = legs_[i];
+    lines.push_back(AloneLine{line_text(leg), date_text(rows_[leg.row].date), keys_[leg.other], currencies_[leg.own], leg.minor});
+  }
+  return lines;
+}
+
+bool TransferPairing::mirrors(const Leg& a, const Leg& b) const {
+  if (b.own != a.other || b.other != a.own) return false;
+  return two_currencies(a, b) ? direction(b.minor) == -direction(a.minor) : b.minor == -a.minor;
+}
+
+std::vector<std::uint32_t> TransferPairing::warn_mirrors(const std::vector<std::uint32_t>& alone,
+                                                         std::vector<std::string>& warnings) {
+  // By own account, account named and day.
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::int64_t>, std::vector<std::uint32_t>> by_day;
+  for (std::uint32_t i : alone) by_day[{legs_[i].own, legs_[i].other, day_number(rows_[legs_[i].row].date)}].push_back(i);
+  struct Found {
+    std::int64_t days;
+    std::uint32_t a, b;  // legs, a the earlier in the file
+  };
+  std::vector<Found> found;
+  for (std::uint32_t a : alone) {
+    const Leg& leg = legs_[a];
+    std::int64_t day = day_number(rows_[leg.row].date);
+    for (std::int64_t days = -kMirrorDays; days <= kMirrorDays; ++days) {
+      auto near = days == 0 ? by_day.end() : by_day.find({leg.other, leg.own, day + days});
+      if (near == by_day.end()) continue;
+      for (std::uint32_t b : near->second)
+        if (a < b && mirrors(leg, legs_[b])) found.push_back(Found{days < 0 ? -days : days, a, b});
+    }
+  }
+  std::ranges::sort(found, {}, [](const Found& f) { return std::tuple(f.days, f.a, f.b); });
+  std::vector<std::uint8_t> taken(legs_.size());
+  std::vector<Found> told;
+  for (const Found& f : found) {
+    if (taken[f.a] || taken[f.b]) continue;
+    taken[f.a] = taken[f.b] = 1;
+    told.push_back(f);
+  }
+  std::ranges::sort(told, {}, &Found::a);
+  for (const Found& f : told) {
+    const Leg& a = legs_[f.a];
+    const Leg& b = legs_[f.b];
+    warnings.push_back(one_transfer_on_two_days(line_text(a), date_text(rows_[a.row].date), line_text(b), date_text(rows_[b.row].date)));
+  }
+  std::vector<std::uint32_t> left;
+  std::ranges::copy_if(alone, std::back_inserter(left), [&](std::uint32_t i) { return !taken[i]; });
+  return left;
 }
 
 std::vector<TransferPairing::LegPair> TransferPairing::pair_round(Day& day, Round round) {
@@ -305,14 +381,17 @@ void TransferPairing::pair_day(Day& day, std::vector<std::string>& warnings) {
   // In one currency, lines left alone of the two accounts in opposite directions, first with first.
   std::vector<std::uint32_t> others;
   std::ranges::copy_if(alone, std::back_inserter(others), [&](std::uint32_t i) { return legs_[i].own != x.own; });
+  bool books_hold_both = in_books_[x.own] && in_books_[y.own];
   for (std::uint32_t i : alone) {
     const Leg& a = legs_[i];
     if (a.own != x.own) continue;
     auto at = std::ranges::find_if(others, [&](std::uint32_t j) { return direction(legs_[j].minor) == -direction(a.minor); });
     if (at == others.end()) continue;
     const Leg& b = legs_[*at];
+    told_[i] = told_[*at] = 1;
     others.erase(at);
-    warnings.push_back(one_transfer_between_currencies(line_text(a), line_text(b), date, currencies_[a.own]));
+    warnings.push_back(books_hold_both ? one_transfer_of_other_amounts(line_text(a), line_text(b), date)
+                                       : one_transfer_between_currencies(line_text(a), line_text(b), date, currencies_[a.own]));
   }
 }
 
@@ -357,6 +436,6 @@ void TransferPairing::leave_out(const Leg& kept, const Leg& left, const std::str
   auto own_payee = rows_.get(row.payee);
   auto other_payee = rows_.get(side.payee);
   if (other_payee && !trim(*other_payee).empty() &&
-      (!own_payee || lower_text(trim(*own_payee)) != lower_text(trim(*other_payee))))
+      (!own_payee || name_key(trim(*own_payee)) != name_key(trim(*other_payee))))
     staged_.counter_payees[key] = side.payee;
 }

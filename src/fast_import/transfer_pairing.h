@@ -13,8 +13,11 @@
 //   than are ranked pairs in file order.
 // - A split line pairs with a split line of the other account too: both rows are booked, the two
 //   lines linked, so the transfer is booked once.
-// Each side keeps its own payee. Two lines that differ in amount between two accounts of one
-// currency look like one transfer between currencies and are told, not paired.
+// Each side keeps its own payee. Two lines of one day that differ in amount between two accounts
+// of one currency are told, not paired: where an account is new, as one transfer between
+// currencies; between two accounts of the books, as one transfer whose sides disagree. Lines pair
+// only on their own day, but new lines left alone that mirror each other a few days apart are told
+// the same way; the lines still alone go to the check against the books (booked_mirrors.h).
 #pragma once
 
 #include <cstdint>
@@ -28,17 +31,34 @@
 #include "fast_import/fx_rates.h"
 #include "fast_import/staged_import.h"
 
+// A new line that books an other side of its own, with what its mirror is looked for by.
+struct AloneLine {
+  std::string text;      // as the warnings name it
+  std::string date;      // "YYYY-MM-DD"
+  std::string other;     // the lower-cased name of the account it names
+  std::string currency;  // of its own account
+  std::int64_t minor;    // in the minor units of its own account's currency
+};
+
+// Days apart within which a line alone and its mirror are told: as near as a possible duplicate.
+inline constexpr std::int64_t kMirrorDays = 3;
+
+// The warning of a line alone whose mirror, `booked` (its account, amount and payee), the books hold from `booked_date`.
+std::string other_side_booked_already(const AloneLine& line, std::string_view booked, std::string_view booked_date);
+
 class TransferPairing {
  public:
-  // `account_keys`: the lower-cased display name of each staged account; `currencies`: the
-  // currency of each account of the books by its lower-cased name (any other is kept in USD).
+  // `account_keys`: the key of the display name of each staged account; `currencies`: the
+  // currency of each account of the books by its name's key (any other is kept in USD); keys as
+  // base/name_key.h makes them.
   TransferPairing(StagedImport& staged, const std::vector<std::string>& account_keys,
                   const std::unordered_map<std::string, std::string>& currencies, const FxRates& fx);
 
   // Takes the transfer lines of row i, in file order, once its duplicate check is done.
   void add_row(std::size_t i);
-  // Pairs every line taken; adds its warnings, day by day in the order of the file.
-  void pair(std::vector<std::string>& warnings);
+  // Pairs every line taken; adds its warnings, day by day in the order of the file, then those of
+  // the new lines alone that mirror each other; answers the new lines still alone, in that order.
+  std::vector<AloneLine> pair(std::vector<std::string>& warnings);
 
  private:
   struct Leg {
@@ -58,7 +78,7 @@ class TransferPairing {
   using LegPair = std::pair<std::uint32_t, std::uint32_t>;  // the earlier in the file first
   struct Day;
 
-  std::uint32_t name_id(std::string_view lower, std::string_view shown);
+  std::uint32_t name_id(std::string_view key, std::string_view shown);
   std::uint32_t leg_id(std::string_view written);
   bool booked(const Leg& leg) const;
   bool plain(const Leg& leg) const;
@@ -72,6 +92,10 @@ class TransferPairing {
   std::vector<LegPair> rank_round(Day& day, Round round);
   std::vector<LegPair> file_order_round(Day& day, Round round);
   void pair_day(Day& day, std::vector<std::string>& warnings);
+  // Whether b is a's mirror: in the account a names, the other direction and, in one currency, the opposite amount.
+  bool mirrors(const Leg& a, const Leg& b) const;
+  // Tells the legs alone (in file order) a few days from a mirror alone too, the nearest first; answers the others.
+  std::vector<std::uint32_t> warn_mirrors(const std::vector<std::uint32_t>& alone, std::vector<std::string>& warnings);
   // Whether a line could go with two lines that say different things.
   bool choice_in(const std::vector<Candidate>& candidates) const;
   void book_once(const Leg& first, const Leg& second);
@@ -87,11 +111,14 @@ class TransferPairing {
   const FxRates& fx_;
   std::vector<Leg> legs_;
   std::vector<std::uint32_t> own_;                          // name id by account index
-  std::unordered_map<std::string, std::uint32_t> ids_;      // by lower-cased name
+  std::unordered_map<std::string, std::uint32_t> ids_;      // by name key
   std::unordered_map<std::string_view, std::uint32_t> written_;  // transfer names as written
   std::vector<std::string> names_;                          // shown, by name id
+  std::vector<std::string> keys_;                           // lower-cased, by name id
+  std::vector<std::uint8_t> in_books_;                      // by name id
   std::vector<std::string> currencies_;                     // by name id
   std::vector<int> digits_;                                 // of each one's currency, by name id
   std::vector<std::uint8_t> paired_;                        // by leg
+  std::vector<std::uint8_t> told_;                          // by leg: named alone by a warning of its day
   std::unordered_map<std::string, TextRef> notes_;
 };

@@ -1,5 +1,6 @@
 // Full Unicode lower-casing of UTF-8 text, as JavaScript's toLowerCase does it (one character
-// may become several), so that the host's fingerprints and rule matches agree with the page's.
+// may become several), so that the host's fingerprints agree with the page's. Names are compared by
+// their keys (base/name_key.h).
 #pragma once
 
 #include <string>

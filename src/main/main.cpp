@@ -15,6 +15,7 @@
 #include "base/env.h"
 #include "commands/current_data_file.h"
 #include "commands/dispatch.h"
+#include "commands/import_being_written.h"
 #include "commands/page_lifecycle.h"
 #include "config/app_config.h"
 #include "data_files/start_notices.h"
@@ -89,6 +90,7 @@ int main() {
       .books = {.close = [&] { return close_current_data_file(*states); },
                 .keep_at = [&](const std::filesystem::path& path) { return keep_books_at(*states, path); }},
       .start_notices = [&] { return take_start_notices(states->db.app_data_dir); },
+      .page_import_under_way = [&] { return page_import_under_way(*states); },
   };
 
   auto app = Application::build(std::move(context), std::move(hooks));

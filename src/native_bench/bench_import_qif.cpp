@@ -26,7 +26,7 @@ std::expected<BenchImport, std::string> bench_import_qif(sqlite3* db, const std:
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
   double read_ms = ms_since(start);
-  ParsedQif parsed = parse_qif(std::move(*text), kMonthFirst);
+  ParsedQif parsed = parse_qif_file(std::move(*text), kMonthFirst);
   double parse_ms = ms_since(start);
   std::cerr << fmt::format("read {} ms, parse+read {} ms", std::llround(read_ms), std::llround(parse_ms)) << '\n';
 

@@ -103,6 +103,7 @@ void Application::State::start() {
           main_window = nullptr;
           platform.exit_app(0);
         },
+        .writing = [this] { return set_up && hooks.page_import_under_way && hooks.page_import_under_way(); },
     };
     auto& window = windows.emplace_back(
         std::make_unique<WebWindow>(config, context, web_context.get(), commands, std::move(window_hooks)));

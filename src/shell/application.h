@@ -38,6 +38,9 @@ struct ShellHooks {
   // What the last run left for this start to say, each shown in a message box over the main window
   // once set-up has ended (GTK thread).
   std::function<std::vector<std::string>()> start_notices;
+  // Whether the page is writing an import, which it needs the window for: a logout keeps the
+  // window open meanwhile, up to the time the end of the process waits for unfinished work.
+  std::function<bool()> page_import_under_way;
 };
 
 class Application {

@@ -1,5 +1,6 @@
 #include "shell/web_window.h"
 
+#include "commands/current_data_file.h"
 #include "shell/gobject_ptr.h"
 #include "shell/own_page.h"
 #include "shell/page_scripts.h"
@@ -38,6 +39,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 // the window closes without it: a hung page must never keep the window open.
 constexpr unsigned kHoldsWorkAnswerMs = 2000;
 constexpr unsigned kLogoutEntryMs = 5000;
+// How often a logout looks whether the page's writing has ended.
+constexpr unsigned kWritingLookMs = 50;
 
 }  // namespace
 
@@ -111,9 +114,19 @@ void WebWindow::close_for_logout() {
   if (window_ == nullptr) return;
   if (logging_out_) return close_now();  // a second signal ends it at once
   logging_out_ = true;
-  ask_page(view_, CloseQuestion::enter, kLogoutEntryMs, [this](std::optional<bool>) {
-    if (window_ != nullptr) close_now();
-  });
+  written_by_ = std::chrono::steady_clock::now() + kUnfinishedWorkAtExit;
+  ask_page(view_, CloseQuestion::enter, kLogoutEntryMs, [this](std::optional<bool>) { close_once_written(); });
+}
+
+// The page's writing needs the window: it closes once that has ended, or at the time the end of the
+// process waits for unfinished work.
+void WebWindow::close_once_written() {
+  if (window_ == nullptr) return;
+  if (!hooks_.writing || !hooks_.writing() || std::chrono::steady_clock::now() >= written_by_) return close_now();
+  g_timeout_add(kWritingLookMs, +[](gpointer self) {
+    static_cast<WebWindow*>(self)->close_once_written();
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 void WebWindow::close_now() {

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct WindowHooks {
   // done(false) keeps it open.
   std::function<void(GtkWindow* window, std::function<void(bool)> done)> closing;
   std::function<void()> closed;
+  // The page is writing something that ends with the window (an import): a logout waits for it.
+  std::function<bool()> writing;
 };
 
 class WebWindow {
@@ -34,7 +37,8 @@ class WebWindow {
   void load();
 
   // A logout (a signal that ends the program): the page enters what typed work it can, without
-  // asking, then the window closes; a page that gives no answer in time does not hold it.
+  // asking, and ends what it is writing, then the window closes; a page that gives no answer in
+  // time, or writes longer than the end of the program waits, does not hold it.
   void close_for_logout();
 
   const std::string& label() const { return label_; }
@@ -48,6 +52,7 @@ class WebWindow {
   bool close_asked();
   void leave();
   void close_now();
+  void close_once_written();
 
   std::string label_;
   std::string page_;
@@ -59,4 +64,5 @@ class WebWindow {
   bool asking_ = false;      // the page is being asked whether the window may close, or its books kept
   bool may_close_ = false;   // the page agreed, or gave no answer: the next close goes through
   bool logging_out_ = false;
+  std::chrono::steady_clock::time_point written_by_;  // a logout closes the window by then at the latest
 };

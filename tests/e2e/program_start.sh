@@ -36,8 +36,9 @@ start second
 wait_for 'grep -qxF "open failed for $data_file: $busy" "$tmp/second.err"' ||
   { check "the second start reports the busy file" false; finish; }
 check "the second start reports the busy file" true
-wait_for '[ -f "$folder/_recovery_scratch.sqlite3" ]'
-sleep 1
+# Its start is over once its page has logged the failed start-up that its recovery screen tells.
+wait_for '[ -f "$folder/_recovery_scratch.sqlite3" ] && grep -q "^PERF {\"label\":\"boot_failed\"" "$tmp/second.out"' ||
+  { check "the second start shows the recovery screen" false; finish; }
 check "the second start runs on the scratch file" '[ -f "$folder/_recovery_scratch.sqlite3" ] && kill -0 "${groups[1]}" 2>/dev/null'
 check "the first start keeps running" 'kill -0 "${groups[0]}" 2>/dev/null'
 check "the recent list still names only the data file" 'recent_is "$data_file"'

@@ -64,7 +64,7 @@ sqlite3* books() {
 void check_large_decoding(std::string_view bytes) {
   std::string large;
   while (large.size() < kQifParallelBytes) large += bytes;
-  const std::string text = qif_text_from_bytes(large);
+  const std::string text = qif_text_from_bytes(large).text;
   expect(is_valid_utf8(text) && text.find('\0') == std::string::npos, "the text is UTF-8 without NUL");
   if (large.starts_with("\xFF\xFE") || large.starts_with("\xFE\xFF")) return;
   std::string kept = large;
@@ -73,8 +73,9 @@ void check_large_decoding(std::string_view bytes) {
     expect(text == kept, "valid UTF-8 is taken unchanged but for its NULs");
     return;
   }
-  const auto high = std::count_if(large.begin(), large.end(), [](char c) { return (c & 0x80) != 0; });
-  expect(text.size() >= kept.size() + static_cast<std::size_t>(high), "any other text is read whole as Windows-1252");
+  // As Windows-1252 each high byte takes two bytes or more; as UTF-8 but for a few bytes, each
+  // stray one becomes a character of three.
+  expect(text.size() >= kept.size(), "any other text is read whole");
 }
 
 void check_parsed(const ParsedQif& parsed) {
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned pieces = 2 + data[0] / 3 % (kQifMaxPieces - 1);
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if ((data[0] & 0x80) != 0 && !bytes.empty()) check_large_decoding(bytes);
-  const std::string text = qif_text_from_bytes(bytes);
+  const std::string text = qif_text_from_bytes(bytes).text;
   expect(is_valid_utf8(text), "the text is UTF-8");
 
   ParsedQif parsed = parse_qif(text, order);

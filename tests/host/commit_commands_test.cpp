@@ -296,6 +296,7 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
   const std::string euro_pair = bank("Euro", "D3/01/24\nT200.00\nPWise\nL[Checking]\n^\nD3/01/24\nT100.00\nPWise\nL[Checking]\n^\n");
   const std::string big_and_small = bank("Checking", "D3/01/24\nT-100.00\nPTop-up big\nL[Euro]\n^\n"
                                                      "D3/01/24\nT-50.00\nPTop-up small\nL[Euro]\n^\n");
+  const std::string gift_split = bank("Savings", "D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nSGifts\n$5.00\n^\n");
   const Case cases[] = {
       {"one side alone: at the rate of its date, one to one without a rate",
        {bank("Checking", "D03/01/2024\nT-50.00\nPTo yen\nL[Yen]\n^\nD03/01/2024\nT-50.00\nPTo euro\nL[Euro]\n^\n"
@@ -331,6 +332,12 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
        {bank("Checking", "D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Savings]\n$-110.00\n^\n") +
         bank("Savings", "D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$110.00\nSGifts\n$5.00\n^\n")},
        "Checking|-13000|SplitBoth\nSavings|11500|SplitBoth\n"},
+      {"one transfer in two files, the plain side first: the split's line is booked already",
+       {bank("Checking", "D3/05/24\nT-110.00\nPSB\nL[Savings]\n^\n"), gift_split},
+       "Checking|-11000|SB\nSavings|500|SB\nSavings|11000|SB\n"},
+      {"one transfer in two files, the split side first",
+       {gift_split, bank("Checking", "D3/05/24\nT-110.00\nPSB\nL[Savings]\n^\n")},
+       "Checking|-11000|SB\nSavings|11500|SB\n"},
       {"a split on both sides between currencies",
        {bank("Checking", "D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Euro]\n$-110.00\n^\n") +
         bank("Euro", "D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$100.00\nSGifts\n$15.00\n^\n")},

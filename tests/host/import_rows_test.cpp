@@ -1,6 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "commands/current_data_file.h"
+#include "commands/import_being_written.h"
+#include "commands/page_lifecycle.h"
 #include "data_files/final_schema.h"
+#include "data_files/start_notices.h"
 #include "sql_host.h"
 
 using nlohmann::json;
@@ -139,6 +144,97 @@ TEST_F(ImportRows, InsideThePagesTransactionLeavesTheRollbackToThePage) {
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":3}])"));
   host.exec("ROLLBACK").value();
   EXPECT_EQ(host.rows("SELECT COUNT(*) AS n FROM transactions"), json::parse(R"([{"n":0}])"));
+}
+
+// A text past what one value may hold (the page's bound, 16 MiB) stops the import in words naming
+// the row, whichever of the row's texts it is; a later bind once cleared the engine's error, and
+// the page was told "not an error".
+TEST_F(ImportRows, RefusesATextPastTheBoundInWordsNamingTheRow) {
+  const std::string big(std::size_t{17} << 20, 'x');
+  json txn = {{"id", 10}, {"account_id", 1}, {"date", "2024-01-05"}, {"memo", big}, {"amount", -5}, {"status", ""},
+              {"fitid", "F1"}, {"import_batch", "b"}};
+  json split = {{"id", 30}, {"txn_id", 10}, {"memo", big}, {"amount", -5}};
+  json inv = json::array({20, 2, "2024-01-07", "buy", 1, 1, 4, 400, 0, nullptr, big, "B1", nullptr, "b"});
+  struct Case {
+    const char* list;
+    json row;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"transactions", txn, "An imported transaction holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+      {"splits", split, "An imported split holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+      {"inv_txns", inv, "An imported investment entry holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
+  };
+  for (const auto& c : cases) {
+    json p = empty_payload();
+    if (std::string(c.list) == "splits") p["transactions"] = {{{"id", 10}, {"account_id", 1}, {"date", "2024-01-05"}, {"amount", -5}, {"status", ""}}};
+    p[c.list] = json::array({c.row});
+    EXPECT_EQ(import(p).error(), c.error) << c.list;
+    EXPECT_FALSE(host.in_transaction());
+    EXPECT_EQ(host.rows("SELECT (SELECT COUNT(*) FROM transactions) + (SELECT COUNT(*) FROM inv_txns) AS n"),
+              json::parse(R"([{"n":0}])"));
+  }
+}
+
+// The page's import is work the end of the program must not cut unseen: from its first import_rows
+// inside the page's transaction until the page ends that transaction, however it ends. An
+// import_rows on its own, or a change that writes no rows through it, is none.
+TEST_F(ImportRows, InThePagesTransactionItIsAnImportBeingWrittenUntilTheTransactionEnds) {
+  host.states.db.app_data_dir = host.folder / "app";
+  import(empty_payload()).value();
+  EXPECT_FALSE(page_import_under_way(host.states));
+  const std::vector<std::function<void()>> ends = {
+      [&] { host.exec("COMMIT").value(); },
+      [&] { host.exec("ROLLBACK").value(); },
+      [&] { page_loaded(host.ctx); },
+  };
+  for (const auto& end : ends) {
+    host.exec("BEGIN").value();
+    host.run("UPDATE accounts SET name = name").value();
+    EXPECT_FALSE(page_import_under_way(host.states));
+    import(empty_payload()).value();
+    import(empty_payload()).value();
+    EXPECT_TRUE(page_import_under_way(host.states));
+    host.run("UPDATE accounts SET name = name").value();
+    EXPECT_TRUE(page_import_under_way(host.states));
+    end();
+    EXPECT_FALSE(page_import_under_way(host.states));
+  }
+  EXPECT_EQ(take_start_notices(host.folder / "app"), std::vector<std::string>{});
+}
+
+// The program ends while its page writes an import (the window gone): the end does not wait for
+// work that can no longer end, the import is not made, and the next start says so.
+TEST(ImportRowsDeathTest, AnImportThePageWasWritingIsToldAtTheNextStart) {
+  TempFolder app;
+  TempFolder books;
+  EXPECT_EXIT(
+      {
+        SqlHost host;
+        host.states.db.app_data_dir = app.path();
+        host.migrate(std::string(final_schema_sql()), 16).value();
+        host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking'), (2, 'Broker', 'investment')")
+            .value();
+        host.run("INSERT INTO securities (id, name) VALUES (1, 'Acme')").value();
+        host.exec("BEGIN").value();
+        host.call("import_rows", {{"payload", sample_payload()}}).value();
+        close_data_file_at_exit(host.states);
+        std::filesystem::copy_file(host.folder / "books.sqlite3", books / "books.sqlite3");
+        std::_Exit(wait_for_unfinished_work(std::chrono::milliseconds(0)) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_THAT(take_start_notices(app.path()),
+              ::testing::ElementsAre(::testing::MatchesRegex(
+                  "Bramloft ended while an import was being written into .*books.sqlite3, so the import was not made: "
+                  "the file holds none of it. Import the file again.")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((books / "books.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM transactions", -1, &count, nullptr);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
 }
 
 }  // namespace

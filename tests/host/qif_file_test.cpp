@@ -1,8 +1,10 @@
 #include "fast_import/qif_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,16 +32,16 @@ TEST(QifFile, Utf8IsKeptAndOtherBytesAreLatin1) {
   TempDir dir;
   auto utf8 = read_qif_text(dir.write("utf8.qif", "PCaf\xC3\xA9\n"));
   ASSERT_TRUE(utf8) << utf8.error();
-  EXPECT_EQ(*utf8, "PCaf\xC3\xA9\n");
+  EXPECT_EQ(utf8->text, "PCaf\xC3\xA9\n");
   auto latin1 = read_qif_text(dir.write("latin1.qif", "!Type:Bank\nD1/5/24\nT1\nPCaf\xE9\n^\n"));
   ASSERT_TRUE(latin1) << latin1.error();
-  auto parsed = parse_qif(*latin1, 0);
+  auto parsed = parse_qif(latin1->text, 0);
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows.view(parsed.rows[0].payee), "Caf\u00e9");
 }
 
 // The page decodes the same bytes to the same texts (importText.test.ts).
-TEST(QifFile, DecodesWindowsTextUtf16AndDropsNuls) {
+TEST(QifFile, DecodesWindowsTextUtf16AndDropsNulsAndDirectionControls) {
   struct Case {
     std::string bytes;
     std::string text;
@@ -53,8 +55,56 @@ TEST(QifFile, DecodesWindowsTextUtf16AndDropsNuls) {
       {std::string("A\0c\0\0me", 7), "Acme"},
       {std::string("\0Caf\xE9\0", 6), "Caf\u00E9"},
       {std::string("\xFF\xFE" "A\0\0\0B\0", 8), "AB"},
+      // Direction controls go, as the page drops them: a name never turns the text around it.
+      {"PRent\u202E99.01\u202C\nMPaid \u2066rent\u2069\u200F\u061C\u200D\u2070", "PRent99.01\nMPaid rent\u200D\u2070"},
+      {std::string("\xFF\xFE" "A\0\x2E\x20" "B\0", 8), "AB"},
   };
-  for (const auto& c : cases) EXPECT_EQ(qif_text_from_bytes(c.bytes), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(qif_text_from_bytes(c.bytes).text, c.text) << c.text;
+}
+
+// The page reads the same bytes to the same texts and warnings (importText.test.ts).
+TEST(QifFile, ReadsUtf8ButForAFewBytesAsUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    std::vector<std::string> lines;  // the warnings' first words
+  };
+  const Case cases[] = {
+      {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\n\xCEx \xE2\x82\n", "\u0391\u03B8\u03AE\u03BD\u03B1\n\uFFFDx \uFFFD\n", {"Line 2"}},
+      {"\xD0\x9E\xD0\xBF\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0\r\n\xE9\r\xD0\x9C\xD0\xA2\xD0\xA1 \xFF\xC0\n",
+       "\u041E\u043F\u043B\u0430\u0442\u0430\r\n\uFFFD\r\u041C\u0422\u0421 \uFFFD\uFFFD\n", {"Line 2", "Line 3"}},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xAC\xE3\x82\xB9\xED\xA0\x80", "\u6771\u4EAC\u30AC\u30B9\uFFFD\uFFFD\uFFFD", {"Line 1"}},
+      // As many stray bytes as well-formed characters, or more: Windows-1252.
+      {"Caf\xE9 \xC3\xA9", "Caf\u00E9 \u00C3\u00A9", {}},
+      {"\xC3\xA9 caf\xE9 gr\xFCn", "\u00C3\u00A9 caf\u00E9 gr\u00FCn", {}},
+  };
+  for (const auto& c : cases) {
+    ImportFileText file = qif_text_from_bytes(c.bytes);
+    EXPECT_EQ(file.text, c.text);
+    std::vector<std::string> lines;
+    for (const auto& warning : file.warnings) lines.push_back(warning.substr(0, warning.find(':')));
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
+TEST(QifFile, NamesTheFirstLinesWithStrayBytesAndCountsTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 205; ++i) bytes += fmt::format("\u00DC{} \xE9 \u20AC\u20AC\u20AC\n", i);
+  ImportFileText file = qif_text_from_bytes(bytes);
+  ASSERT_EQ(file.warnings.size(), 201u);
+  EXPECT_EQ(file.warnings[199], "Line 200: bytes that are not UTF-8 replaced by \uFFFD in \"\u00DC199 \uFFFD \u20AC\u20AC\u20AC\"");
+  EXPECT_EQ(file.warnings[200], "\u2026 and 5 more lines with bytes that are not UTF-8");
+}
+
+TEST(QifFile, StrayBytesWarnBeforeTheParser) {
+  TempDir dir;
+  auto file = read_qif_text(dir.write("stray.qif", "!Type:Bank\nD1/5/24\nT1\nPCaf\xC3\xA9 M\xC3\xBCller \xE9\n^\nD13/45/24\n^\n"));
+  ASSERT_TRUE(file);
+  ParsedQif parsed = parse_qif_file(std::move(*file), 0);
+  ASSERT_EQ(parsed.warnings.size(), 2u);
+  EXPECT_TRUE(parsed.warnings[0].starts_with("Line 4: ")) << parsed.warnings[0];
+  EXPECT_TRUE(parsed.warnings[1].starts_with("Skipped record in bank: ")) << parsed.warnings[1];
+  EXPECT_EQ(parsed.rows.view(parsed.rows[0].payee), "Caf\u00E9 M\u00FCller \uFFFD");
 }
 
 TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {
@@ -64,12 +114,18 @@ TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {
   while (valid.size() < (3u << 20)) valid += "PCaf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\n";
   auto kept = read_qif_text(dir.write("valid.qif", valid));
   ASSERT_TRUE(kept);
-  EXPECT_EQ(*kept, valid);
+  EXPECT_EQ(kept->text, valid);
+  EXPECT_EQ(kept->warnings, std::vector<std::string>{});
+  // One stray byte near the end of a large UTF-8 file spoils that character alone.
   std::string broken = valid;
-  broken[broken.size() - 3] = '\xE9';  // one stray byte near the end makes the whole file Latin-1
-  auto latin1 = read_qif_text(dir.write("broken.qif", broken));
-  ASSERT_TRUE(latin1);
-  EXPECT_EQ(latin1->substr(0, 7), "PCaf\xC3\x83\xC2");
+  broken[broken.size() - 3] = '\xE9';
+  auto read = read_qif_text(dir.write("broken.qif", broken));
+  ASSERT_TRUE(read);
+  std::string expected = valid.substr(0, valid.size() - 5) + "\uFFFD\uFFFD\n";
+  EXPECT_EQ(read->text, expected);
+  std::size_t line = std::count(valid.begin(), valid.end(), '\n');
+  EXPECT_EQ(read->warnings, std::vector<std::string>{fmt::format(
+                                "Line {}: bytes that are not UTF-8 replaced by \uFFFD in \"PCaf\u00E9 \u20AC\uFFFD\uFFFD\"", line)});
 }
 
 TEST(QifFile, RefusesWhatIsNotARegularFile) {

@@ -204,7 +204,8 @@ TEST(StageCommands, DiscardAndRestageFreeTheOldImportOnADropStageThread) {
   *h.host.states.stage.staged.lock() = tracked();
   h.stage(h.write("a.qif", kThreeRows)).value();
   std::unique_lock lock(freed.m);
-  ASSERT_TRUE(freed.cv.wait_for(lock, std::chrono::seconds(5), [&] { return freed.by.size() == 2; }));
+  // The limit only ends a run that went wrong: sized for a heavily loaded machine.
+  ASSERT_TRUE(freed.cv.wait_for(lock, std::chrono::minutes(2), [&] { return freed.by.size() == 2; }));
   for (const auto& [id, name] : freed.by) {
     EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_EQ(name, "drop-stage");

@@ -415,7 +415,7 @@ TEST(StageImport, FailsWithSqliteTextWhenTheFileLacksTables) {
 
 TEST(ImportRules, NormalisedTextAndMatching) {
   EXPECT_EQ(normalise_rule_text("  Coffee \t\u00a0 SHOP\n"), "coffee shop");
-  EXPECT_EQ(normalise_rule_text("\u0130STANBUL"), "i\u0307stanbul");
+  EXPECT_EQ(normalise_rule_text("\u0130STANBUL"), "istanbul");
   struct Case {
     const char* match;
     const char* pattern;
@@ -435,5 +435,38 @@ TEST(ImportRules, NormalisedTextAndMatching) {
     row.payee = rows.text.add(c.payee);
     EXPECT_EQ(RuleApplier(rules, rows).apply(row), c.matches) << c.match << " " << c.pattern << " / " << c.payee;
     EXPECT_EQ(rows.view(row.payee), c.matches ? "Renamed" : c.payee);
+  }
+}
+
+// The fingerprint's payee key keeps only a to z and digits: payees in other scripts must still tell
+// apart, as the page's preview tells them (importPreview.test.ts).
+TEST(StageImport, TellsPayeesOfOtherScriptsApartAsLatinOnes) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool possible;
+  };
+  const Case cases[] = {
+      {"Оплата МТС", "Оплата Билайн", true},
+      {"Πληρωμή ΔΕΗ", "Πληρωμή ΕΥΔΑΠ", true},
+      {"東京ガス", "東京電力", true},
+      {"Payment MTS", "Payment Beeline", true},
+      {"Joe's Café #12", "JOES CAF 12", false},
+  };
+  for (const auto& c : cases) {
+    for (bool imported : {true, false}) {
+      auto db = schema_db();
+      add_account(db.get(), 1, "Checking");
+      const std::string first = bank("Checking", std::string("D3/1/24\nT-300\nP") + c.first + "\n^\n");
+      auto once = stage(db.get(), first);
+      add_txn(db.get(), 1, "2024-03-01", -30000, c.first, imported ? *all_row_texts(once.rows)[0].import_fp : "");
+      auto other = stage(db.get(), bank("Checking", std::string("D3/1/24\nT-300\nP") + c.second + "\n^\n"));
+      Outcome expected = c.possible ? Outcome{"possible", std::string("Looks like 2024-03-01 ") + c.first, false}
+                         : imported ? Outcome{"duplicate", "Same import fingerprint", false}
+                                    : Outcome{"duplicate", "Same date, amount and payee", false};
+      EXPECT_EQ(outcomes(other), std::vector<Outcome>{expected}) << c.second << ", imported: " << imported;
+      auto again = stage(db.get(), first);
+      EXPECT_EQ(outcomes(again)[0].note, imported ? "Same import fingerprint" : "Same date, amount and payee") << c.first;
+    }
   }
 }

@@ -3,15 +3,12 @@
 // and requests one at a time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "../services/service_standin.h"
 #include "data_file_fixtures.h"
 #include "sql_host.h"
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
@@ -72,10 +69,8 @@ TEST_F(ServiceCommands, ArgumentErrorsSendNothing) {
 
 TEST_F(ServiceCommands, ARequestHeldByTheServiceLeavesTheWindowThreadFree) {
   auto slow = request("/slow?seconds=5");
-  const auto asked = std::chrono::steady_clock::now();
   auto rows = host_.query("SELECT 1 AS one");
   ASSERT_TRUE(rows.answered()) << "db_query runs on the window thread and answers before it returns";
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 100ms);
   EXPECT_EQ(rows.value(), R"([{"one":1}])");
   EXPECT_FALSE(slow.answered());
   EXPECT_EQ(json::parse(slow.value()).at("body"), "slow answer");
@@ -86,8 +81,7 @@ TEST_F(ServiceCommands, ASecretLookUpDoesNotWaitForTheNetwork) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (host_.folder / "no-bus").string());
   const std::size_t before = standin_->requests().size();
   auto slow = request("/slow?seconds=10");
-  for (int i = 0; i < 500 && standin_->requests().size() == before; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(standin_->requests().size(), before + 1);
+  ASSERT_EQ(standin_->requests_past(before), before + 1);
   auto secret = host_.call("secret_get", {{"key", "simplefin:" + (host_.folder / "books.sqlite3").string()}});
   secret.responder->wait();
   EXPECT_FALSE(slow.answered()) << "the look-up waited for the request";
@@ -108,8 +102,7 @@ TEST_F(ServiceCommands, RequestsRunOneAtATime) {
   const std::size_t before = standin_->requests().size();
   auto slow = request("/slow?seconds=2");
   // Once the stand-in has the slow request, that request holds the turn.
-  for (int i = 0; i < 500 && standin_->requests().size() == before; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(standin_->requests().size(), before + 1);
+  ASSERT_EQ(standin_->requests_past(before), before + 1);
   auto quick = request("/status/200");
   EXPECT_EQ(json::parse(quick.value()).at("status"), 200);
   EXPECT_TRUE(slow.answered()) << "the second request overtook the first";

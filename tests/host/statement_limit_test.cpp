@@ -52,15 +52,17 @@ TEST_F(StatementLimit, StopsAnEndlessStatementOfEachPageCommandAndAnswersTheNext
 
 // A call of many statements, each far under the limit, shares one limit: otherwise a call of a
 // few thousand statements could hold the window for hours. Each statement counts to 20,000, a
-// few milliseconds of work; a thousand of them run far past the call's half second.
+// few milliseconds of work; five thousand of them run for many times the call's half second, with
+// room for a much faster machine.
 TEST_F(StatementLimit, TheStatementsOfOneCallShareItsLimit) {
   host.states.db.statement_limit = 500ms;
+  constexpr int kCount = 5'000;
   const std::string kShort =
       "INSERT INTO t (v) SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
       "20000) SELECT x FROM c)";
   std::string script;
   json stmts = json::array();
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     script += kShort + ";";
     stmts.push_back(json::array({kShort, json::array()}));
   }
@@ -70,7 +72,7 @@ TEST_F(StatementLimit, TheStatementsOfOneCallShareItsLimit) {
   host.exec("BEGIN").value();
   EXPECT_EQ(host.batch(stmts).error(), stopped);
   EXPECT_FALSE(host.in_transaction());
-  EXPECT_LT(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"].get<int>(), 1000);
+  EXPECT_LT(host.rows("SELECT COUNT(*) AS n FROM t")[0]["n"].get<int>(), kCount);
   EXPECT_EQ(host.exec(kShort).value(), "null");
 }
 
@@ -136,7 +138,7 @@ TEST(StepLimits, AValueOrPatternPastThePageBoundsStopsItsStepInWords) {
           {"splits", json::array()},
           {"txn_tags", json::array()},
           {"inv_txns", json::array()}}}},
-       too_big},
+       "An imported payee holds a text of 17.0 MiB, more than the 16 MiB one value may hold"},
   };
   SqlHost host;
   ASSERT_EQ(host.migrate(std::string(final_schema_sql()) + "; CREATE TABLE t (id INTEGER PRIMARY KEY, v)", 1).value(),

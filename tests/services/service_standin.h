@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +72,15 @@ class ServiceStandIn {
     std::ifstream log(folder_ / "requests.log");
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
+  }
+  // Waits until it has been asked more than `count` requests, and answers how many. The limit
+  // only ends a run that went wrong: sized for a heavily loaded machine.
+  std::size_t requests_past(std::size_t count) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::size_t asked = requests().size();
+    for (; asked <= count && std::chrono::steady_clock::now() < until; asked = requests().size())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return asked;
   }
 
  private:

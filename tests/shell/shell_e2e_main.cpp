@@ -16,7 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr auto kTimeLimit = 60s;
+// Only ends a run that hangs: sized, as the end-to-end scripts' waits are, for a heavily loaded
+// machine, where the page's cases take several times as long as on a quiet one.
+constexpr auto kTimeLimit = 300s;
 
 ShellContext test_context() {
   ShellContext context = build_app_context(page_assets());
@@ -95,6 +97,7 @@ int main() {
       .books = {.close = [] { return std::expected<void, BooksNotKept>{}; },
                 .keep_at = [](const std::filesystem::path&) { return std::expected<void, BooksNotKept>{}; }},
       .start_notices = [] { return std::vector<std::string>{}; },
+      .page_import_under_way = [] { return false; },
   };
   auto app = Application::build(test_context(), std::move(hooks));
   if (!app) {

@@ -115,9 +115,9 @@ StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label
       std::exit(1);
     }
     t.read_ms = ms_since(start);
-    mb = static_cast<double>(text->size()) / 1e6;
+    mb = static_cast<double>(text->text.size()) / 1e6;
     auto parse_start = Clock::now();
-    ParsedQif parsed = parse_qif(std::move(*text), 0);
+    ParsedQif parsed = parse_qif_file(std::move(*text), 0);
     t.parse_ms = ms_since(parse_start);
     auto stage_start = Clock::now();
     auto result = stage_import(db, std::move(parsed), t.read_ms + t.parse_ms, [](std::string_view, double) {});

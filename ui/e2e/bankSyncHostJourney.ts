@@ -8,7 +8,7 @@
 // booked, counted by the balance check; taken, given the bank's figures), and offer no Import when
 // nothing is new; undo takes each step back. With a login keyring the access key goes into the
 // keychain; without one ("missing") the page asks, and keeps it in the data file only once the
-// user agrees.
+// user agrees. A token pasted and not yet connected is typed work, which a logout connects with.
 // Token, Access URL and its password never show in the page, its console, toasts, questions or
 // crash log, the host's error texts or its output.
 // Usage: tsx e2e/bankSyncHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
@@ -18,7 +18,7 @@ import { randomUUID } from "node:crypto";
 import type { Locator, Page } from "playwright-core";
 import { footer, importButton, importPreview, openImport, previewCard } from "./importSteps";
 import { eventually, toast } from "./pageSteps";
-import { answerQuestion, type HttpsRequest, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
+import { answerQuestion, type HttpsRequest, secretEnteredAtLogout, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
 if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
@@ -235,6 +235,11 @@ try {
   await paste(page, card, secrets[0]);
   await card.getByRole("button", { name: "Connect", exact: true }).click();
   await page.locator(".import .card.error", { hasText: "This SimpleFIN token was already used or doesn’t exist." }).waitFor();
+  await secretsNowhere(opened);
+
+  // A token pasted and not yet connected is typed work: held, and a logout connects with it.
+  await paste(page, card, newToken());
+  await secretEnteredAtLogout(page, questions, mode === "missing", card.getByRole("button", { name: "Disconnect" }), "a pasted token");
   await secretsNowhere(opened);
   assert.deepEqual(problems, []);
   console.log(`bank sync journey on the host (${mode} keyring): claimed, downloaded, committed, a change left and taken, undone; no secret shown`);

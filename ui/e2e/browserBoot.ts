@@ -5,8 +5,7 @@
 
 import assert from "node:assert/strict";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { patience } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: browserBoot.ts <built page directory>");
@@ -17,11 +16,11 @@ const localNoon = new Date(`${demoDay}T12:00:00`);
 
 /** A page whose clock reads `demoDay`, booted on the address's query, with its faults collected. */
 async function bootAt(browser: Browser, url: string, query: string): Promise<{ page: Page; problems: string[] }> {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await page.clock.install({ time: localNoon });
   await page.goto(`${url}${query}`);
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.locator(".sidebar .brand").waitFor();
   return { page, problems };
 }
 
@@ -36,7 +35,7 @@ try {
   const { page, problems } = await bootAt(browser, url, `?today=${demoDay}`);
   assert.equal(await page.locator(".sidebar .brand > span").textContent(), "Bramloft");
   assert.equal(await page.locator(".recovery").count(), 0);
-  await page.locator(".page.register").waitFor({ timeout: patience });
+  await page.locator(".page.register").waitFor();
   const demoNetWorth = await netWorth(page);
   const demoAccounts = await accountNames(page);
   assert.equal(demoAccounts.length, 9);
@@ -48,23 +47,23 @@ try {
   // The demonstration is no undo step of its own; toasts keep their own full 6000 ms.
   const toast = page.locator(".toast");
   await page.keyboard.press("Control+z");
-  await page.getByText("Nothing to undo").waitFor({ timeout: patience });
+  await page.getByText("Nothing to undo").waitFor();
   await page.clock.runFor(3000);
   await page.keyboard.press("Control+y");
-  await page.getByText("Nothing to redo").waitFor({ timeout: patience });
+  await page.getByText("Nothing to redo").waitFor();
   await page.clock.runFor(3500);
   assert.equal(await toast.textContent(), "Nothing to redo");
   await page.clock.runFor(3000);
-  await toast.waitFor({ state: "detached", timeout: patience });
+  await toast.waitFor({ state: "detached" });
   await page.keyboard.press("Control+z");
-  await toast.waitFor({ timeout: patience });
+  await toast.waitFor();
   await toast.click();
   assert.equal(await toast.count(), 0);
 
   // Without "today", or with one that is no real date, the books are built around the local date.
   for (const query of ["", "?today=2024-02-30", "?today=tomorrow"]) {
     const other = await bootAt(browser, url, query);
-    await other.page.locator(".page.register").waitFor({ timeout: patience });
+    await other.page.locator(".page.register").waitFor();
     assert.equal(await netWorth(other.page), demoNetWorth, `net worth with "${query}"`);
     assert.deepEqual(other.problems, [], query);
     await other.page.close();
@@ -73,17 +72,17 @@ try {
   // "?empty": the welcome page; exploring the demonstration is one undo step.
   const empty = await bootAt(browser, url, "?empty");
   const welcome = empty.page.locator(".page.welcome");
-  await welcome.waitFor({ timeout: patience });
+  await welcome.waitFor();
   assert.equal(await welcome.locator("h1").textContent(), "Welcome to Bramloft");
   assert.equal(await netWorth(empty.page), "Net worth$0.00");
   await welcome.getByRole("button", { name: /Explore with demo data/ }).click();
-  await empty.page.locator(".page.register").waitFor({ timeout: patience });
+  await empty.page.locator(".page.register").waitFor();
   // Every part of the frame is read again: the balances, the holdings and the due bills.
   assert.equal(await netWorth(empty.page), demoNetWorth);
   assert.deepEqual(await dueBadge(empty.page), demoDue);
   await empty.page.keyboard.press("Control+z");
-  await empty.page.getByText("Undid: Demo data").waitFor({ timeout: patience });
-  await welcome.waitFor({ timeout: patience });
+  await empty.page.getByText("Undid: Demo data").waitFor();
+  await welcome.waitFor();
   assert.deepEqual(await accountNames(empty.page), []);
   assert.deepEqual(await dueBadge(empty.page), []);
 

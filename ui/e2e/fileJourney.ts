@@ -15,8 +15,8 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { eventually, patience, toast } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { eventually, toast } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: fileJourney.ts <built page directory> <host_pipe tool>");
@@ -78,7 +78,7 @@ async function openMenu(page: Page): Promise<void> {
 }
 
 async function frameOn(page: Page, name: string): Promise<void> {
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.locator(".sidebar .brand").waitFor();
   await openMenu(page);
   assert.equal(await menu(page).locator(".menu-head").last().textContent(), `Current: ${name}`);
   await page.getByRole("button", { name: "File menu" }).click();
@@ -92,7 +92,7 @@ function sqlite(file: string, sql: string): string {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, answerPage);
   await page.goto(url);
@@ -184,7 +184,7 @@ try {
   await reloadsAfter(page, () => item(page, "Open…").click());
   assert.deepEqual(openAsked(), { mode: "open", title: "Open data file", exts: ["sorvik", "sqlite3", "sqlite", "db"] });
   const recovery = page.locator(".recovery");
-  await recovery.waitFor({ timeout: patience });
+  await recovery.waitFor();
   assert.match(await recovery.locator("p.muted").first().textContent() ?? "", /duplicate column name/);
   assert.equal(await recovery.locator("code").first().textContent(), broken);
   const row = recovery.locator(".recovery-table tbody tr", { hasText: "2026-01-01" });
@@ -220,7 +220,7 @@ try {
   await host.handOut(held);
   startFailure = [held, busy];
   await page.reload();
-  await recovery.waitFor({ timeout: patience });
+  await recovery.waitFor();
   assert.equal(await recovery.locator("p").last().textContent(), "Restore always writes a new file.");
   await recovery.getByRole("button", { name: "Try again" }).click();
   await recovery.locator(".toast-inline", { hasText: busy }).waitFor();
@@ -234,7 +234,7 @@ try {
   await host.handOut(catalogue);
   startFailure = [catalogue, foreign];
   await page.reload();
-  await recovery.waitFor({ timeout: patience });
+  await recovery.waitFor();
   assert.equal(await recovery.locator("p.muted").first().textContent(), foreign);
   assert.deepEqual(await recovery.locator(".row-flex button").allTextContents(), ["Open another file…", "New file…"]);
   assert.equal(await recovery.locator("p").last().textContent(), "Restore always writes a new file.");
@@ -247,9 +247,9 @@ try {
   assert.ok(readFileSync(catalogue).equals(catalogueBytes), "the other program's database is unchanged");
 
   // In a plain browser the menu offers undo and redo only.
-  const plain = await browser.newPage();
+  const plain = await journeyPage(browser);
   await plain.goto(url);
-  await plain.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await plain.locator(".sidebar .brand").waitFor();
   await openMenu(plain);
   assert.equal(await item(plain, /^Undo/).count(), 1);
   assert.equal(await item(plain, /^Redo/).count(), 1);

@@ -4,9 +4,12 @@
 // before File › New file…; Cancel keeps the file and the work, Enter enters it in the file it was
 // typed in before the switch. A filled investment dialog is asked about when the window is to
 // close (as the program's shell asks the page); Escape keeps it open, Enter saves it. Every other
-// dialog, view form and field that saves when left holds its typed work the same way: a logout
-// enters it. A loan's payment dialog whose bill exists takes Enter as its Replace once a field
-// changed. With nothing typed, nothing is asked.
+// dialog, view form and field that saves when left holds its typed work the same way (prices
+// pasted for import and an import preview with choices made among them): a logout enters it. A
+// loan's payment dialog whose bill exists takes Enter as its Replace once a field changed. A
+// reconciliation is offered for entering only once its difference is 0. A field that saves when
+// left saves nothing while the question shows, nor on the File menu's click: Discard leaves the
+// books as they were. With nothing typed, nothing is asked.
 // Usage: tsx e2e/heldWorkJourney.ts <built page directory> <host_pipe tool>
 
 import assert from "node:assert/strict";
@@ -17,8 +20,10 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, eventually, patience } from "./pageSteps";
+import { chooseFile, openImport, previewCard } from "./importSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually } from "./pageSteps";
+import { closing, keepClosingAnswer } from "./windowClosing";
 
 const [dist, tool] = process.argv.slice(2);
 if (!dist || !tool) throw new Error("usage: heldWorkJourney.ts <built page directory> <host_pipe tool>");
@@ -60,7 +65,6 @@ async function loggedOut(page: Page, file: string, works: readonly TypedWork[]):
   }
 }
 
-const closing = (page: Page, how: string) => page.evaluate((how) => (window as unknown as { closingAnswer(how: string): unknown }).closingAnswer(how), how);
 
 async function fileCommand(page: Page, entry: string, path: string): Promise<void> {
   picks.push(path);
@@ -71,14 +75,10 @@ async function fileCommand(page: Page, entry: string, path: string): Promise<voi
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, answerPage);
-  // The shell's side of the window's close: the page's answer is kept to be called as the shell does.
-  await page.addInitScript(`
-    const internals = window.__BRAMLOFT_INTERNALS__;
-    window.__BRAMLOFT_INTERNALS__ = { ...internals, whenClosing: (answer) => ((window.closingAnswer = answer), () => undefined) };
-  `);
+  await keepClosingAnswer(page);
   await page.goto(url);
   await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Everyday", { type: "checking" });
@@ -95,7 +95,7 @@ try {
 
   // Cancel keeps the file and the typed entry.
   await fileCommand(page, "New file…", other);
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await question(page).getByRole("button", { name: "Cancel" }).click();
   await question(page).waitFor({ state: "detached" });
   assert.equal(sent.includes("db_switch"), false, "Cancel switches nothing");
@@ -105,14 +105,14 @@ try {
   // Enter enters it in this file, then the page goes on in the new one.
   await fileCommand(page, "New file…", other);
   await question(page).getByRole("button", { name: "Enter" }).click();
-  await page.waitForEvent("load", { timeout: patience });
+  await page.waitForEvent("load");
   assert.equal(
     sqlite(books, "SELECT p.name || ' ' || t.amount || ' ' || (SELECT COUNT(*) FROM splits s WHERE s.txn_id = t.id) FROM transactions t JOIN payees p ON p.id = t.payee_id"),
     "Split Shop -3000 2",
   );
 
   // In the new file: a filled investment dialog when the window is to close.
-  await page.getByRole("button", { name: /Start fresh/ }).click({ timeout: patience });
+  await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Brokerage", { type: "investment" });
   await page.getByRole("button", { name: "+ Transaction" }).click();
   const dialog = page.getByRole("dialog", { name: "Investment transaction" });
@@ -123,7 +123,7 @@ try {
   assert.equal(await closing(page, "holds"), true);
   // The question keeps the keyboard over the dialog: Escape answers it (Cancel), not the dialog below.
   const kept = closing(page, "ask");
-  await question(page).waitFor({ timeout: patience });
+  await question(page).waitFor();
   await page.keyboard.press("Escape");
   assert.equal(await kept, false, "Cancel keeps the window open");
   assert.equal(await dialog.getByLabel("Shares", { exact: true }).inputValue(), "10", "and the dialog as it was");
@@ -145,6 +145,15 @@ try {
       entered: ["SELECT COUNT(*) FROM prices WHERE price = 13.25", "1"],
     },
     {
+      name: "prices pasted in Import CSV",
+      type: async (page) => {
+        await page.getByRole("button", { name: "Update prices" }).click();
+        await page.getByRole("dialog", { name: "Update prices" }).getByRole("button", { name: "Import CSV" }).click();
+        await page.getByLabel("Paste prices").fill("VTI,2026-12-15,99.5");
+      },
+      entered: ["SELECT date || ' ' || price FROM prices WHERE price = 99.5", "2026-12-15 99.5"],
+    },
+    {
       name: "a statement's shares typed",
       type: async (page) => {
         await page.getByRole("button", { name: "Match holdings" }).click();
@@ -156,8 +165,8 @@ try {
 
   // Nothing typed: nothing is asked.
   await fileCommand(page, "Open…", books);
-  await page.waitForEvent("load", { timeout: patience });
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.waitForEvent("load");
+  await page.locator(".sidebar .brand").waitFor();
   assert.equal(await question(page).count(), 0);
 
   // A new account typed when the window is to close: asked about by name, entered on Enter.
@@ -225,6 +234,16 @@ try {
       entered: ["SELECT amount FROM budgets", "35000"],
     },
     {
+      name: "an import previewed with choices made",
+      type: async (page) => {
+        await openImport(page);
+        await chooseFile(page, "statement.qif", "!Account\nNBank File\nTBank\n^\n!Type:Bank\nD1/5/2026\nT-10\nPShop A\n^\nD1/6/2026\nT-20\nPShop B\n^\n");
+        await previewCard(page, "Bank File").getByLabel("New account name for Bank File").fill("Main");
+        await page.getByLabel("Include 2026-01-06 Shop B").uncheck();
+      },
+      entered: ["SELECT GROUP_CONCAT(t.amount) FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE a.name = 'Main'", "-1000"],
+    },
+    {
       name: "a loan's terms",
       type: async (page) => {
         await page.getByRole("button", { name: "+ Add account" }).click();
@@ -266,6 +285,76 @@ try {
       entered: ["SELECT COUNT(*) FROM recurring WHERE splits LIKE '%-50000%'", "1"],
     },
   ]);
+
+  // A reconciliation is offered for entering only once it can be finished; until then the question
+  // says why, and offers Discard and Cancel.
+  await page.locator(".sidebar nav.accounts button", { hasText: "Everyday Bank" }).click();
+  const reconcile = async (balance: string) => {
+    await page.getByRole("button", { name: "Reconcile…" }).click();
+    await page.getByRole("dialog", { name: "Reconcile" }).getByLabel("Statement ending balance").fill(balance);
+    await page.getByRole("dialog", { name: "Reconcile" }).getByRole("button", { name: "Next" }).click();
+  };
+  await reconcile("12");
+  const unfinished = question(page, "Discard the reconciliation you are doing?");
+  const notFinished = closing(page, "ask");
+  await unfinished.waitFor();
+  assert.deepEqual(await unfinished.locator("footer button").allInnerTexts(), ["Cancel", "Discard"]);
+  assert.match(await unfinished.locator("p").innerText(), /only once its difference is 0/);
+  await page.keyboard.press("Enter");
+  assert.equal(await notFinished, false, "Enter on the question's focused Cancel keeps the window open");
+  await page.getByRole("button", { name: "Finish later" }).click();
+  await reconcile("0");
+  const finished = closing(page, "ask");
+  await question(page, "Enter the reconciliation you are doing?").getByRole("button", { name: "Enter" }).click();
+  assert.equal(await finished, true);
+  assert.equal(sqlite(books, "SELECT COUNT(*) FROM meta WHERE key LIKE 'reconcile:%'"), "1");
+
+  // A field saved when left keeps what is typed in it while the question shows: the question tells
+  // the truth and Discard leaves the books as they were; after Cancel, leaving the field saves it.
+  for (const field of [
+    {
+      view: "Budget",
+      input: () => page.getByLabel("Budget for Food", { exact: true }),
+      typed: "850",
+      title: "Enter the budget amount for Food?",
+      books: ["SELECT amount FROM budgets", "35000", "85000"],
+    },
+    {
+      view: "Settings",
+      input: () => page.getByLabel("Account name").and(page.locator('[value="Unsaved Acct"]')),
+      typed: "Unsaved Z",
+      title: "Enter the new name of Unsaved Acct?",
+      books: ["SELECT GROUP_CONCAT(name) FROM accounts WHERE name LIKE 'Unsaved%'", "Unsaved Acct", "Unsaved Z"],
+    },
+  ]) {
+    const [query, before, after] = field.books;
+    await view(page, field.view);
+    await field.input().fill(field.typed);
+    const discarded = closing(page, "ask");
+    await question(page, field.title).waitFor();
+    assert.equal(sqlite(books, query), before, `${field.title} asked while the books hold what they held`);
+    await question(page, field.title).getByRole("button", { name: "Discard" }).click();
+    assert.equal(await discarded, true);
+    assert.equal(sqlite(books, query), before, "Discard left the books as they were");
+    const cancelled = closing(page, "ask");
+    await question(page, field.title).getByRole("button", { name: "Cancel" }).click();
+    assert.equal(await cancelled, false);
+    assert.equal(await field.input().inputValue(), field.typed, "Cancel kept the typing");
+    assert.equal(sqlite(books, query), before);
+    await page.locator(".page h1").first().click();
+    await eventually(() => Promise.resolve(sqlite(books, query)), after, "leaving the field saved it");
+  }
+
+  // The File menu's click saves no field behind the question: Discard switches with the books as they were.
+  await view(page, "Budget");
+  await page.getByLabel("Budget for Food", { exact: true }).fill("900");
+  await fileCommand(page, "New file…", join(folder, "Third.sorvik"));
+  await question(page, "Enter the budget amount for Food?").waitFor();
+  assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "the menu's click saved nothing");
+  const switched = page.waitForEvent("load");
+  await question(page, "Enter the budget amount for Food?").getByRole("button", { name: "Discard" }).click();
+  await switched;
+  assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "Discard switched with the books as they were");
 
   assert.deepEqual(problems, []);
   console.log(

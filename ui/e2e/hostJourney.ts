@@ -13,8 +13,7 @@ import type { Db } from "../src/core/db";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { patience } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 
 export interface HostJourney {
   page: Page;
@@ -60,7 +59,7 @@ export async function startHostJourney(
   };
   try {
     browser = await launchChromium();
-    const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+    const page = await journeyPage(browser, { viewport: { width: 1360, height: 900 } });
     const journey: HostJourney = { page, host, folder, picks: [], asked: [], sent: [], problems: watchProblems(page), close };
     await answerCommands(page, async (cmd, args) => {
       journey.sent.push(cmd);
@@ -74,7 +73,7 @@ export async function startHostJourney(
     });
     await page.clock.setFixedTime(new Date(`${today}T12:00:00`));
     await page.goto(url);
-    await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+    await page.locator(".sidebar .brand").waitFor();
     return journey;
   } catch (failure) {
     await close();

@@ -6,18 +6,21 @@
 // it duplicates from under the open preview); a yen statement previewed in yen and balance-checked; a rule added
 // in Settings renames a payee and says so; a new account's name refused when empty or taken; a
 // category list alone said as what it adds; Quicken files cut short or without entries refused in words;
-// names and ticks kept when another card's target changes, and a new account's currency chosen. With a folder, screenshots of the view's pages are written there at both window sizes.
+// names and ticks kept when another card's target changes, and a new account's currency chosen; a file of
+// 45 accounts previewed twenty at a time; a file too large to read refused at once. With a folder, screenshots of the view's pages are written there at both window sizes.
 // Usage: tsx e2e/importJourney.ts <built page directory> [screenshot folder]
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Dialog, Page } from "playwright-core";
 import { benchOfx } from "../scripts/importBenchFiles";
 import { damagedQuickenMessage, quickenEncryptedMessage, unreadableEntriesMessage } from "../src/import/quickenMac";
 import { QuickenMacStore } from "../src/import/quickenMacFixtures";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { books, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
-import { toast, until } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { books, booksShow, chooseFile, footer, importAnother, importButton, importPreview, openImport, previewCard, retarget, statuses, undoImport, undoKey } from "./importSteps";
+import { eventually, toast, until } from "./pageSteps";
 
 const [dist, shots] = process.argv.slice(2);
 if (!dist) throw new Error("usage: importJourney.ts <built page directory> [screenshot folder]");
@@ -119,7 +122,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => footer(page), "6 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "6 transactions and 0 investment transactions imported; 1 skipped; 2 accounts created.");
   await shot(page, "chromium-result");
-  assert.match(await books(page), /Credit Union/);
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n-\$525\.20\nSavings\n\$20\.44\n/);
   await undoImport(page, before);
 
   // Again, all of it; a third time every row is a duplicate of what the second wrote.
@@ -145,6 +148,7 @@ async function qifJourney(page: Page): Promise<void> {
   await until(() => previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked"), "Create new account");
   await shot(page, "chromium-read-again");
   assert.equal(await importPreview(page), "7 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
+  await booksShow(page, /Credit Union\n\$300\.00\nEveryday\n\$1,474\.80\nSavings\n\$20\.44\n/);
   await importAnother(page);
 }
 
@@ -182,7 +186,7 @@ async function quickenJourney(page: Page): Promise<void> {
   const before = await books(page);
   await chooseQuicken(page, store);
   await page.locator(".import .file-name", { hasText: "data" }).waitFor();
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Checking", "Savings"]);
+  await until(() => page.locator(".preview-account h3"), ["Checking", "Savings"]);
   assert.equal(await previewCard(page, "Savings").getByLabel("Target of Savings").locator("option:checked").innerText(), "Savings");
   await retarget(page, "Checking", "Everyday");
   assert.deepEqual(await previewCard(page, "Checking").locator("tbody tr").nth(1).locator("td").allInnerTexts(), ["", "New", "2024-04-08", "Corner Grocer", "Split (2)", "-92.50"]);
@@ -194,6 +198,7 @@ async function quickenJourney(page: Page): Promise<void> {
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$3,840\.20\nSavings\n\$23\.65\n/);
   await importAnother(page);
   await chooseQuicken(page, store);
   await retarget(page, "Checking", "Everyday");
@@ -235,7 +240,7 @@ async function transfersJourney(page: Page): Promise<void> {
     await page.locator(".import .preview-account").first().waitFor();
     assert.deepEqual(await statuses(page), ["New", "New"], round);
     assert.equal(await importPreview(page), "2 transactions and 0 investment transactions imported; 0 skipped; 2 accounts created.");
-    assert.match(await books(page), /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
+    await booksShow(page, /Holiday Fund\n\$105\.00\nHousehold\n-\$120\.00\n/);
     if (round === "first") await undoImport(page, before);
     await importAnother(page);
   }
@@ -254,15 +259,15 @@ async function transfersJourney(page: Page): Promise<void> {
   const withEuros = await books(page);
   for (const round of ["first", "after the undo"]) {
     await chooseFile(page, "trip.qif", dollarsToEuros);
-    assert.deepEqual(await statuses(page), ["New", "Transfer (other side)"], round);
+    await eventually(() => statuses(page), ["New", "Transfer (other side)"], round);
     await shot(page, "chromium-two-currencies");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 0 accounts created.");
-    assert.match(await books(page), /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
+    await booksShow(page, /Euro Trip\n€100\.00\n[^]*Household\n-\$230\.00\n/);
     if (round === "first") await undoImport(page, withEuros);
     await importAnother(page);
   }
   await chooseFile(page, "trip.qif", dollarsToEuros);
-  assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate"]);
+  await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate"]);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -288,7 +293,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
   assert.ok(!(await page.getByLabel("Include 2024-04-01 Cafe").isChecked()), "Cafe was ticked again by another card's target");
   await until(() => footer(page), "4 items will be imported · 0 likely duplicates skipped");
   assert.equal(await importPreview(page), "4 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
-  assert.match(await books(page), /Main\n-\$960\.00\n/);
+  await booksShow(page, /Main\n-\$960\.00\n/);
   await undoImport(page, before);
   await importAnother(page);
 
@@ -304,7 +309,7 @@ async function keptChoicesAndCurrencyJourney(page: Page): Promise<void> {
     assert.equal(await warning.count(), 0);
     await shot(page, "chromium-currency-chosen", ".preview-foot");
     assert.equal(await importPreview(page), "1 transaction and 0 investment transactions imported; 1 skipped; 2 accounts created.");
-    assert.match(await books(page), /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
+    await booksShow(page, /Current\n-\$110\.00\n[^]*Euro Account\n€100\.00\n/);
     await undoImport(page, before);
     await importAnother(page);
   }
@@ -322,7 +327,7 @@ async function ofxJourney(page: Page): Promise<void> {
   page.on("dialog", answer);
   await chooseFile(page, "bank.ofx", ofx);
   assert.equal(await page.locator(".import .card.warn b").innerText(), "1 warning");
-  assert.deepEqual(await page.locator(".preview-account h3").allInnerTexts(), ["Account …6789", "Card …42"]);
+  await until(() => page.locator(".preview-account h3"), ["Account …6789", "Card …42"]);
   await retarget(page, "Account …6789", "Everyday");
   await page.getByLabel("Include 2024-02-05 EMPLOYER PAYROLL").uncheck();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 1 skipped; 1 account created.");
@@ -339,9 +344,10 @@ async function ofxJourney(page: Page): Promise<void> {
 
   // Yen as the statement has them; after the import its balance matches the bank's.
   await chooseFile(page, "yen.ofx", fixture("yen.ofx"));
-  assert.deepEqual(await page.locator(".import-preview td.num").allInnerTexts(), ["-1,234", "250,000", "-1,234"]);
+  await until(() => page.locator(".import-preview td.num"), ["-1,234", "250,000", "-1,234"]);
   await importPreview(page);
   await until(() => page.locator(".import .check p"), "✓ Balance on 2024-03-31 matches the bank (¥247,532).");
+  await booksShow(page, /Account …8899\n¥247,532\n/);
   await shot(page, "chromium-balance");
   await importAnother(page);
 
@@ -395,10 +401,10 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   const name = card.getByLabel("New account name for debit-credit");
   await name.fill("everyday");
   await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
-  await until(() => error(page), "Could not read file: An account named everyday already exists: choose it as the target or give the new account another name");
+  await until(() => error(page), "Could not import: An account named everyday already exists: choose it as the target or give the new account another name");
   await name.fill(" ");
   await page.locator(".preview-foot").getByRole("button", { name: "Import" }).click();
-  await until(() => error(page), "Could not read file: Name is required");
+  await until(() => error(page), "Could not import: Name is required");
   await shot(page, "chromium-name-refused");
   await name.fill("Card");
   await page.getByLabel("Include 2024-03-02 SALARY").uncheck();
@@ -415,6 +421,7 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
   await page.getByRole("button", { name: "Preview" }).click();
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 0 accounts created.");
+  await booksShow(page, /Everyday\n\$7,637\.86\n/);
   await importAnother(page);
   await chooseFile(page, "debit-credit.csv", csv);
   await page.getByLabel("Import into").selectOption({ label: "Everyday" });
@@ -452,6 +459,54 @@ async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   assert.deepEqual(await page.locator(".import-preview tbody tr td:nth-child(3)").allInnerTexts(), ["2025-04-05", "2025-04-13"]);
   await page.getByLabel("Dates in this file").selectOption("MDY");
   await hint.waitFor();
+  await page.getByRole("button", { name: "Start over" }).click();
+}
+
+/**
+ * A file of 45 accounts: its preview draws them 20 at a time, paged with the keyboard, an account
+ * on a later page is unticked there and stays so, and Import writes the entries of every page.
+ */
+async function manyAccountsJourney(page: Page): Promise<void> {
+  const name = (i: number) => `Household ${String(i).padStart(2, "0")}`;
+  const qif = Array.from({ length: 45 }, (_, i) => `!Account\nN${name(i + 1)}\nTBank\n^\n!Type:Bank\nD3/${(i % 28) + 1}/2024\nT-${i + 1}.00\nPShop ${i + 1}\n^\n`).join("");
+  const before = await books(page);
+  await chooseFile(page, "household.qif", qif);
+  const headings = () => page.locator(".preview-account h3").allInnerTexts();
+  const pagers = page.locator(".import .pager");
+  await until(() => pagers.first().locator("span"), "Accounts 1–20 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 20 }, (_, i) => name(i + 1)));
+  assert.equal(await pagers.count(), 2);
+  await until(() => footer(page), "45 items will be imported · 0 likely duplicates skipped");
+  await pagers.last().getByRole("button", { name: "Next ›" }).focus();
+  await page.keyboard.press("Enter");
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 41–45 of 45");
+  assert.deepEqual(await headings(), Array.from({ length: 5 }, (_, i) => name(i + 41)));
+  assert.equal(await pagers.first().getByRole("button", { name: "Next ›" }).isDisabled(), true);
+  await page.getByLabel("Include 2024-03-17 Shop 45").uncheck();
+  await until(() => footer(page), "44 items will be imported · 0 likely duplicates skipped");
+  await shot(page, "chromium-many-accounts");
+  await pagers.first().getByRole("button", { name: "‹ Previous" }).click();
+  await until(() => pagers.first().locator("span"), "Accounts 21–40 of 45");
+  await pagers.first().getByRole("button", { name: "Next ›" }).click();
+  assert.equal(await page.getByLabel("Include 2024-03-17 Shop 45").isChecked(), false);
+  assert.equal(await importPreview(page), "44 transactions and 0 investment transactions imported; 1 skipped; 45 accounts created.");
+  await undoImport(page, before);
+  await importAnother(page);
+}
+
+/** A file larger than the view reads is refused at once, before it is read, saying so. */
+async function tooLargeJourney(page: Page): Promise<void> {
+  const record = "D1/5/24\nT-1.00\nPShop\n^\n";
+  const large = Buffer.from(`!Type:Bank\n${record.repeat(Math.ceil((33 << 20) / record.length))}`);
+  // Handed to the browser as a file on disk: its bytes as a message take longer than a step may.
+  const folder = mkdtempSync(join(tmpdir(), "bramloft-large-"));
+  writeFileSync(join(folder, "everything.qif"), large);
+  await page.getByLabel("Import file").setInputFiles(join(folder, "everything.qif"));
+  rmSync(folder, { recursive: true, force: true });
+  await until(() => page.locator(".import .card.error"), `Could not read file: everything.qif is ${(large.length / (1 << 20)).toFixed(1)} MB, more than the 32.0 MB this view reads. Export it from your bank or program in parts, for example a year at a time, and import each part.`);
+  assert.equal(await page.locator(".preview-account, .preview-foot").count(), 0);
   await page.getByRole("button", { name: "Start over" }).click();
 }
 
@@ -576,14 +631,14 @@ async function newBankIdsJourney(page: Page): Promise<void> {
   await fresh();
   await chooseFile(page, "march.ofx", statement(["A1", "A2", "A3"], (entries) => entries));
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
-  const held = await books(page);
+  const held = await booksShow(page, /Account …1234\n\$944\.50\n/);
   for (const [name, ids, order] of [
     ["march.qfx", ["B1", "B2", "B3"], (entries: string[]) => entries],
     ["march-again.qfx", ["C1", "C2", "C3"], (entries: string[]) => [...entries].reverse()],
   ] as const) {
     await fresh();
     await chooseFile(page, name, statement([...ids], order));
-    assert.deepEqual(await statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
+    await eventually(() => statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
     await until(() => footer(page), "0 items will be imported · 3 likely duplicates skipped");
     assert.ok(await importButton(page).isDisabled());
     assert.equal(await books(page), held);
@@ -595,10 +650,10 @@ async function newBankIdsJourney(page: Page): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const page = await journeyPage(browser, { viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.getByRole("button", { name: /Start fresh/ }).click();
   const add = page.getByRole("dialog", { name: "Add account" });
   await add.getByLabel("Name").fill("Everyday");
@@ -612,11 +667,13 @@ try {
   await ofxJourney(page);
   await ruleAndCsvJourney(page);
   await emptyAndDayFirstJourney(page);
+  await manyAccountsJourney(page);
+  await tooLargeJourney(page);
   await categoryListJourney(page);
   await bankLayoutsAndUnreadableJourney(page);
   await newBankIdsJourney(page);
   assert.deepEqual(problems, []);
-  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids; choices kept across targets and a new account's currency chosen");
+  console.log("import journey: QIF, Quicken for Mac, OFX and CSV files imported, undone and read again as duplicates; transfers split on both sides and between currencies booked once; yen in yen; a rule; new-account names refused; empty files and a day-first file said; a category list added; bank CSV layouts, a CSV without a readable row and an unreadable QIF amount; a statement again under new bank ids; choices kept across targets and a new account's currency chosen; many accounts paged; a file too large refused");
 } finally {
   await browser.close();
   server.close();

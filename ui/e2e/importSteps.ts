@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { eventually, toast, until } from "./pageSteps";
+import { eventually, eventuallyMatching, toast, until } from "./pageSteps";
 
 const literal = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
@@ -57,9 +57,17 @@ export async function importAnother(page: Page): Promise<void> {
   await page.getByLabel("Import file").waitFor();
 }
 
-/** What the sidebar says of the books: each account with its balance, and the net worth. */
-export async function books(page: Page): Promise<string> {
-  return `${await page.locator(".sidebar .accounts").innerText()}\n${await page.locator(".sidebar .networth").innerText()}`;
+/** What the sidebar says of the books: each account with its balance, and the net worth, read together. */
+export function books(page: Page): Promise<string> {
+  return page.locator(".sidebar").evaluate((bar) => ["accounts", "networth"].map((part) => bar.querySelector<HTMLElement>(`.${part}`)?.innerText).join("\n"));
+}
+
+/**
+ * Waits until the sidebar says of the books what `pattern` matches, and answers what it says: the
+ * view draws a step's own page first and the sidebar after it.
+ */
+export function booksShow(page: Page, pattern: RegExp): Promise<string> {
+  return eventuallyMatching(() => books(page), pattern);
 }
 
 /** Presses the window's undo key outside any field. */

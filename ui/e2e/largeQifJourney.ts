@@ -26,8 +26,8 @@ import { qifToParsedImport } from "../src/import/qifReader";
 import { brokerageQif } from "./brokerageQif";
 import { answerCommands } from "./hostRoad";
 import { openImport, undoneText } from "./importSteps";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { eventually, patience, toast, until } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { eventually, toast, until } from "./pageSteps";
 
 const [dist, tool, writeQif] = process.argv.slice(2);
 if (!dist || !tool || !writeQif) throw new Error("usage: largeQifJourney.ts <built page directory> <host_pipe tool> <write_bench_qif tool>");
@@ -41,7 +41,7 @@ const host = startHostPipe(tool, join(folder, "books.sqlite3"));
 const db = await openDb(commandDriver(host.call));
 
 // The books already hold the first plain entries of the file's checking account.
-const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)));
+const parsed = qifToParsedImport(decodeImportText(readFileSync(qifPath)).text);
 parsed.accounts = parsed.accounts.filter((a) => a.name === "Checking").map((a) => ({ ...a, txns: a.txns.filter((t) => !t.transfer && !t.splits).slice(0, held) }));
 await commitImportPreview(db, await previewImport(db, parsed, await matchImportAccounts(db, parsed)));
 // Totals in yen: the staged amounts, read as hundredths, must still show two decimals.
@@ -71,7 +71,7 @@ const stageEmpty = () => host.call("import_preview_page", { offset: 0, limit: 1 
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+  const page = await journeyPage(browser, { viewport: { width: 1360, height: 900 } });
   const problems = watchProblems(page);
   await answerCommands(page, async (cmd, args) => {
     sent.push(cmd);
@@ -79,11 +79,11 @@ try {
     return host.call(cmd, args);
   });
   await page.goto(url);
-  await page.locator(".sidebar .brand").waitFor({ timeout: patience });
+  await page.locator(".sidebar .brand").waitFor();
 
   // Staged: the tabs count every row once; the held entries are duplicates and are not included.
   await openLarge(page);
-  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
+  await page.locator(".large-import .filter-tabs").waitFor();
   assert.match(await page.locator(".large-import .card h3").first().innerText(), /^large\.qif$/);
   const [all, fresh, duplicate, possible, counterpart] = (await tabs(page).allInnerTexts()).map((t) => numbers(t).at(-1)!);
   assert.deepEqual((await tabs(page).allInnerTexts()).map((t) => t.replace(/ \([\d,]+\)$/, "")), ["All", "New", "Duplicate", "Possible duplicate", "Transfer (other side)"]);
@@ -109,7 +109,7 @@ try {
 
   // Imported: one transaction per included row, plus the other sides of its transfers.
   await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
-  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: patience });
+  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor();
   const [written, counterparts, skipped, created] = numbers(await page.locator(".large-import .card p").innerText());
   assert.deepEqual([written, skipped, created], [fresh, rows - fresh, 4]);
   await toast(page, `Imported ${fresh.toLocaleString("en-US")} transactions`);
@@ -132,7 +132,7 @@ try {
   await page.getByRole("button", { name: "Add rule" }).click();
   await page.locator(".rules tbody tr", { hasText: "no such payee" }).waitFor();
   await openLarge(page);
-  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
+  await page.locator(".large-import .filter-tabs").waitFor();
   await page.locator(".import").click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+z");
   await toast(page, "Undid: Add rule");
@@ -141,7 +141,7 @@ try {
   assert.equal(await page.locator(".large-import .filter-tabs").count(), 0);
   assert.ok(await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).isDisabled());
   await page.getByRole("button", { name: "Check the file again" }).click();
-  await page.locator(".large-import .filter-tabs").waitFor({ timeout: patience });
+  await page.locator(".large-import .filter-tabs").waitFor();
   assert.equal(await stageEmpty(), false);
 
   // Leaving the screen discards the stage it made.
@@ -193,7 +193,7 @@ try {
   await eventually(() => unreadable.isChecked(), false, "the row is unticked again");
   const beforeBrokerage = await transactionCount();
   await page.locator(".large-import .preview-foot").getByRole("button", { name: "Import" }).click();
-  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor({ timeout: patience });
+  await page.locator(".large-import h3", { hasText: "Import complete" }).waitFor();
   assert.equal(await transactionCount(), beforeBrokerage + 3);
   const brokerage = await db.get<{ accounts: number; inv: number }>(
     "SELECT (SELECT COUNT(*) FROM accounts WHERE name = 'Brokerage') AS accounts, (SELECT COUNT(*) FROM inv_txns) AS inv",

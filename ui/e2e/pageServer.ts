@@ -6,6 +6,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { patience, toast } from "./pageSteps";
 
 const types: Record<string, string> = {
   ".html": "text/html",
@@ -39,6 +40,13 @@ export function launchChromium(args: readonly string[] = []): Promise<Browser> {
   });
 }
 
+/** A new page whose every wait and action may take up to `patience`, as a step may on a loaded machine. */
+export async function journeyPage(browser: Browser, options?: Parameters<Browser["newPage"]>[0]): Promise<Page> {
+  const page = await browser.newPage(options);
+  page.setDefaultTimeout(patience);
+  return page;
+}
+
 /** The page's script errors, console errors and failed loads, collected while the test runs. */
 export function watchProblems(page: Page): string[] {
   const problems: string[] = [];
@@ -55,10 +63,10 @@ export function watchProblems(page: Page): string[] {
 
 /** A new page of the given size on the demonstration books, their first register shown and the browser-mode notice dismissed, with its record of faults. */
 export async function demoBooksPage(browser: Browser, url: string, [width, height]: readonly number[]): Promise<{ page: Page; problems: string[] }> {
-  const page = await browser.newPage({ viewport: { width, height } });
+  const page = await journeyPage(browser, { viewport: { width, height } });
   const problems = watchProblems(page);
   await page.goto(url);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.locator(".register h1").waitFor();
   return { page, problems };
 }

@@ -11,15 +11,28 @@ export const patience = 120_000;
 /** Resolves after `ms` milliseconds. */
 export const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-/** Waits until what `read` answers equals `want` (up to `patience`); fails with the last answer. */
-export async function eventually<T>(read: () => Promise<T>, want: T, message?: string): Promise<void> {
+/** Reads until `holds` takes what `read` answers (up to `patience`), and answers it; else `fail` is given the last answer. */
+async function readUntil<T>(read: () => Promise<T>, holds: (seen: T) => boolean, fail: (seen: T) => void): Promise<T> {
   const until = Date.now() + patience;
   for (;;) {
     const seen = await read();
-    if (JSON.stringify(seen) === JSON.stringify(want)) return;
-    if (Date.now() > until) return assert.deepEqual(seen, want, message);
+    if (holds(seen)) return seen;
+    if (Date.now() > until) {
+      fail(seen);
+      return seen;
+    }
     await pause(50);
   }
+}
+
+/** Waits until what `read` answers equals `want` (up to `patience`); fails with the last answer. */
+export async function eventually<T>(read: () => Promise<T>, want: T, message?: string): Promise<void> {
+  await readUntil(read, (seen) => JSON.stringify(seen) === JSON.stringify(want), (seen) => assert.deepEqual(seen, want, message));
+}
+
+/** Waits until the text `read` answers matches `pattern` (up to `patience`) and answers it; fails with the last text. */
+export function eventuallyMatching(read: () => Promise<string>, pattern: RegExp): Promise<string> {
+  return readUntil(read, (seen) => pattern.test(seen), (seen) => assert.match(seen, pattern));
 }
 
 /** Waits until the text of what `read` finds equals `text` (up to `patience`); fails with the last text seen. */

@@ -7,8 +7,8 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, toast } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually, toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: planningJourney.ts <built page directory>");
@@ -41,11 +41,11 @@ async function registerLines(page: Page, account: string): Promise<string[][]> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await page.clock.setFixedTime(new Date(`${today}T12:00:00`));
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.getByRole("button", { name: /Start fresh/ }).click();
   await page.getByRole("dialog", { name: "Add account" }).getByRole("button", { name: "Cancel" }).click();
   await addAccount(page, "Checking", "checking", "5,000");
@@ -73,8 +73,8 @@ try {
   await dialog.getByLabel("Next due").fill("3/14/2026");
   await dialog.getByRole("button", { name: "Save" }).click();
   await dialog.waitFor({ state: "detached" });
-  await billRow(page, "Power Co").waitFor();
-  assert.deepEqual(await cells(page, "Power Co"), ["2026-03-14 in 4d", "Power Co", "Checking", "Utilities:Power", "monthly", "-$80.00", "EnterSkip✕"]);
+  // The row names its category from the frame's categories, which are read again after the save.
+  await eventually(() => cells(page, "Power Co"), ["2026-03-14 in 4d", "Power Co", "Checking", "Utilities:Power", "monthly", "-$80.00", "EnterSkip✕"]);
   assert.equal(await billRow(page, "Power Co").getAttribute("class"), "due");
   assert.equal(await badge(page).innerText(), "1");
   assert.equal(await page.locator(".bills .page-head .sub").innerText(), "1 due in the next 30 days · net -$80.00");
@@ -83,7 +83,8 @@ try {
   await billRow(page, "Power Co").getByRole("button", { name: "Enter" }).click();
   await toast(page, "Entered “Power Co” of 2026-03-14 in Checking");
   await billRow(page, "Power Co").filter({ hasText: "2026-04-14 in 35d" }).waitFor();
-  assert.equal(await badge(page).count(), 0);
+  // The sidebar's badge is drawn after the view, once the frame has counted the due bills again.
+  await eventually(() => badge(page).count(), 0);
   assert.equal(await billRow(page, "Power Co").getAttribute("class"), null);
   // The next one skipped, then the schedule deleted; the register keeps the entered payment.
   await billRow(page, "Power Co").getByRole("button", { name: "Skip" }).click();

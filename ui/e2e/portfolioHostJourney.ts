@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { portfolioJourney } from "./portfolioSteps";
 
 const [dist, tool] = process.argv.slice(2);
@@ -19,7 +19,7 @@ const host = startHostPipe(tool, join(folder, "books.sqlite3"));
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, (cmd, args) => host.call(cmd, args));
   await page.goto(url);

@@ -10,7 +10,7 @@ import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { addDays, localToday } from "../src/core/dates";
 import { parsePriceCsv } from "../src/investments/priceCsv";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { chooseFile, importPreview, openImport } from "./importSteps";
 import { toast, until } from "./pageSteps";
 import { portfolioJourney } from "./portfolioSteps";
@@ -34,10 +34,10 @@ async function closePrices(page: Page): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ acceptDownloads: true });
+  const page = await journeyPage(browser, { acceptDownloads: true });
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await portfolioJourney(page);
   const today = localToday();
 

@@ -4,9 +4,12 @@
 //   close:   the window is closed as a window manager closes it; the question comes, Enter enters it;
 //   switch:  File › New file… asks; Cancel keeps the file and the typed entry, and a second New
 //            file… answered Discard goes on in the new file without it;
-//   logout:  nothing more: the caller sends the program SIGTERM, which enters it without asking.
+//   logout:  nothing more: the caller sends the program SIGTERM, which enters it without asking;
+//   field:   no entry: a new amount is typed into the budget for Food, a field saved when left, and
+//            File › New file… asks about it although its dialog took the window's focus; Discard
+//            goes on in the new file.
 // The caller checks the files.
-// Usage: tsx --experimental-websocket e2e/programClosing.ts <inspector port> <close|switch|logout>
+// Usage: tsx --experimental-websocket e2e/programClosing.ts <inspector port> <close|switch|logout|field>
 //   <close_window tool> <new file> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -17,34 +20,45 @@ import { inspectPageWhenReady } from "./webInspector";
 
 const [port, road, closeTool, newFile, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
 if (!port || !road || !closeTool || !newFile) {
-  throw new Error("usage: programClosing.ts <inspector port> <close|switch|logout> <close_window tool> <new file> [screenshot folder]");
+  throw new Error("usage: programClosing.ts <inspector port> <close|switch|logout|field> <close_window tool> <new file> [screenshot folder]");
 }
 
-const question = "Enter the transaction you are typing?";
+const question = road === "field" ? "Enter the budget amount for Food?" : "Enter the transaction you are typing?";
 const page = await inspectPageWhenReady(port);
 const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
 const field = (name: string) => `document.querySelector('.editing.new [aria-label="${name}"]')`;
+const budget = `document.querySelector('[aria-label="Budget for Food"]')`;
 const asked = () => run<string>(`return document.querySelector('[role=dialog]')?.getAttribute("aria-label") ?? ""`);
+const sidebarButton = (list: string, text: string) =>
+  run(`[...document.querySelectorAll(args[0])].find((b) => b.textContent.trim().startsWith(args[1])).click()`, list, text);
 
-await resizeWindow(page, 1360, 900);
-await eventually(() => run<boolean>(`return document.querySelector(".sidebar .brand") !== null`), true, "the frame drawn");
-await run(`[...document.querySelectorAll(".sidebar nav.accounts button")].find((b) => b.textContent.trim().startsWith("Checking")).click()`);
-await eventually(() => run<boolean>(`return ${field("Payee")} !== null`), true, "the register's new row");
-
-// Half an entry, typed key by key; a field is typed again if the loaded machine dropped its keys.
-execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-for (const [name, text] of [["Payee", "HalfTyped Payee"], ["Category", "Food"], ["Payment", "12.34"]]) {
+/** Types the text key by key into the field the selector finds; typed again if the loaded machine dropped its keys. */
+async function typeKeys(selector: string, text: string, name: string): Promise<void> {
   for (let tries = 1; ; tries++) {
-    await run(`${field(name)}.focus()`);
+    await run(`${selector}.focus()`);
     execFileSync("xdotool", ["key", "ctrl+a"]);
     execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
     let held = false;
-    for (const until = Date.now() + 10_000; !held && Date.now() < until; await pause(100)) held = (await run<string>(`return ${field(name)}.value`)) === text;
-    if (held) break;
+    for (const until = Date.now() + 10_000; !held && Date.now() < until; await pause(100)) held = (await run<string>(`return ${selector}.value`)) === text;
+    if (held) return;
     assert.ok(tries < 3, `${name} typed`);
   }
 }
-await eventually(() => run<string>(`return ${field("Payment")}.value`), "12.34", "the half entry still typed");
+
+await resizeWindow(page, 1360, 900);
+await eventually(() => run<boolean>(`return document.querySelector(".sidebar .brand") !== null`), true, "the frame drawn");
+if (road === "field") {
+  await sidebarButton(".sidebar .views button", "Budget");
+  await eventually(() => run<boolean>(`return ${budget} !== null`), true, "the budget for Food");
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+  await typeKeys(budget, "850", "the budget for Food");
+} else {
+  await sidebarButton(".sidebar nav.accounts button", "Checking");
+  await eventually(() => run<boolean>(`return ${field("Payee")} !== null`), true, "the register's new row");
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+  for (const [name, text] of [["Payee", "HalfTyped Payee"], ["Category", "Food"], ["Payment", "12.34"]]) await typeKeys(field(name), text, name);
+  await eventually(() => run<string>(`return ${field("Payment")}.value`), "12.34", "the half entry still typed");
+}
 
 async function shoot(name: string): Promise<void> {
   if (!shots) return;
@@ -57,10 +71,31 @@ async function shoot(name: string): Promise<void> {
 
 const fileMenu = (entry: string) =>
   run(`document.querySelector('[aria-label="File menu"]').click();
-    await new Promise((r) => setTimeout(r, 100));
-    [...document.querySelectorAll('.menu-pop [role=menuitem]')].find((b) => b.textContent.trim() === args[0]).click();`, entry);
+    const item = () => [...document.querySelectorAll('.menu-pop [role=menuitem]')].find((b) => b.textContent.trim() === args[0]);
+    while (!item()) await new Promise((r) => requestAnimationFrame(r));
+    item().click();`, entry);
 const answer = (button: string) =>
   run(`[...document.querySelectorAll('[role=dialog] footer button')].find((b) => b.textContent.trim() === args[0]).click()`, button);
+
+/** File › New file… asked about the typed work; Discard goes on in the new file (the page was marked before). */
+async function discardedForNewFile(): Promise<void> {
+  await fileMenu("New file…");
+  await answerFileDialog("New data file", newFile, "save");
+  await eventually(asked, question, "the question before the file changes");
+  // The page reloads on the new file at once: the call's own answer may be lost with it.
+  await answer("Discard").catch(() => undefined);
+  page.close();
+  let switched = false;
+  for (const until = Date.now() + 60_000; !switched && Date.now() < until; await pause(300)) {
+    const fresh = await inspectPageWhenReady(port);
+    switched = await Promise.race([
+      fresh.run<boolean>(`() => window.__beforeTheSwitch === undefined && document.querySelector(".welcome, .sidebar") !== null`).catch(() => false),
+      pause(3000).then(() => false),
+    ]);
+    fresh.close();
+  }
+  assert.ok(switched, "the page went on in the new file");
+}
 
 if (road === "close") {
   execFileSync(closeTool, [windowId()]);
@@ -77,23 +112,13 @@ if (road === "close") {
   await eventually(asked, "", "the question gone");
   assert.equal(await run<string>(`return ${field("Payee")}.value`), "HalfTyped Payee", "Cancel keeps the typed entry");
   await run(`window.__beforeTheSwitch = true`);
-  await fileMenu("New file…");
-  await answerFileDialog("New data file", newFile, "save");
-  await eventually(asked, question, "the question asked again");
-  // The page reloads on the new file at once: the call's own answer may be lost with it.
-  await answer("Discard").catch(() => undefined);
-  page.close();
-  let switched = false;
-  for (const until = Date.now() + 60_000; !switched && Date.now() < until; await pause(300)) {
-    const fresh = await inspectPageWhenReady(port);
-    switched = await Promise.race([
-      fresh.run<boolean>(`() => window.__beforeTheSwitch === undefined && document.querySelector(".welcome, .sidebar") !== null`).catch(() => false),
-      pause(3000).then(() => false),
-    ]);
-    fresh.close();
-  }
-  assert.ok(switched, "the page went on in the new file");
+  await discardedForNewFile();
   console.log("switch: Cancel kept the file and the entry; Discard went on in the new file");
+  process.exit(0);
+} else if (road === "field") {
+  await run(`window.__beforeTheSwitch = true`);
+  await discardedForNewFile();
+  console.log("field: the budget typed was asked about before the switch; Discard went on in the new file");
   process.exit(0);
 }
 page.close();

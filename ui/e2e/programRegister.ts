@@ -4,9 +4,12 @@
 // Payee7's; its answer holds all 150 and arrives with the newest matches in view, as the register
 // opens and as it is again once the search is cleared. Long texts in other scripts pasted into the
 // filter find the entries whose memos hold them; one past the search's bound is refused in words.
-// An OFX entry whose bank memo holds "#" words as text, opened at the keyboard with " #shop" typed
-// at the end of its memo, keeps its memo as the bank wrote it and gets the one tag typed.
-// At both window sizes, each written to a screenshot when a folder is given.
+// Words of other scripts typed at the keyboard or pasted as the register shows them find their
+// entries; a payee typed again in capitals fills the new row from its last transaction, and the
+// payee list offers a name whatever capitals are typed. An OFX entry whose bank memo holds "#" words
+// as text, opened at the keyboard with " #shop" typed at the end of its memo, keeps its memo as the
+// bank wrote it and gets the one tag typed. At both window sizes, each written to a screenshot when
+// a folder is given.
 // Usage: tsx --experimental-websocket e2e/programRegister.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -23,6 +26,11 @@ const page = await inspectPageWhenReady(port);
 const press = (selector: string, text: string) =>
   page.run(`(selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.startsWith(text)).click()`, selector, text);
 const text = (selector: string) => page.run<string>(`(selector) => document.querySelector(selector).textContent`, selector);
+const newRowField = (label: string) => `.editing.new input[aria-label="${label}"]`;
+const focusOn = (selector: string) => page.run(`(selector) => document.querySelector(selector).focus()`, selector);
+/** Waits until the input holds the text. */
+const holds = (selector: string, value: string) =>
+  eventually(() => page.run<string>(`(selector) => document.querySelector(selector).value`, selector), value, `${selector} holds ${value}`);
 
 /** True when the list is scrolled to its end and its last row is wholly in sight. */
 const newestInView = () =>
@@ -155,7 +163,38 @@ for (const [[width, height], payee] of [
   keys("key", "ctrl+a", "BackSpace");
   await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
 
+  // Words of other scripts as the register shows them, typed at the keyboard and pasted.
+  await focusOn(".register .search");
+  keys("type", "--delay", "60", "Überweisung");
+  await shown(page, '.register .rows[data-full="1"] .grid.row', "Überweisung Miete");
+  assert.match(await text(".page-head .sub"), /· 1 match$/, `Überweisung at ${width}`);
+  for (const pasted of ["Привет мир", "Émile Zola", "Πληρωμή ενοικίου"]) {
+    await paste(pasted);
+    await shown(page, '.register .rows[data-full="1"] .grid.row', pasted);
+    assert.match(await text(".page-head .sub"), /· 1 match$/, `${pasted} at ${width}`);
+  }
+  if (shots) await screenshot(`${shots}/register-other-scripts-${width}.png`);
+  keys("key", "ctrl+a", "BackSpace");
+  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
+
+  // A payee typed again in capitals: Tab fills the new row from its last transaction.
+  await focusOn(newRowField("Payee"));
+  keys("type", "--delay", "60", "MÜLLER GMBH");
+  keys("key", "Tab");
+  await holds(newRowField("Payment"), "12.50");
+  await holds(newRowField("Category"), "Gebühren");
+  if (shots) await screenshot(`${shots}/register-payee-in-capitals-${width}.png`);
+  keys("key", "Escape");
+  await holds(newRowField("Payee"), "");
+  // The payee list offers İstanbul Kebap for "istanbul".
+  await focusOn(newRowField("Payee"));
+  keys("type", "--delay", "60", "istanbul");
+  await shown(page, '[role="listbox"] [role="option"]', "İstanbul Kebap");
+  keys("key", "Escape");
+  keys("key", "Escape");
+  await holds(newRowField("Payee"), "");
+
   await tagMemo(payee, width);
 }
 page.close();
-console.log("register search: the newest matches in view, and long texts found, at both window sizes; a tag typed after a bank memo's own \"#\" words is the one tag");
+console.log("register search: the newest matches in view, long texts and words of other scripts found, a payee in capitals filled, at both window sizes; a tag typed after a bank memo's own \"#\" words is the one tag");

@@ -7,7 +7,8 @@
 // With a login keyring the key goes into the keychain. Without one ("missing") the page says the
 // keychain failed and keeps the key in the data file only once the user agrees.
 // In both, the key is typed into a password field and never shows in the page's text, its toasts,
-// its questions, its console, its crash log, the host's error texts or the host's output.
+// its questions, its console, its crash log, the host's error texts or the host's output. A key
+// typed and not saved is typed work, which a logout saves.
 // Usage: tsx e2e/quotesHostJourney.ts <built page directory> <host_pipe tool> <stand-in script> <login|missing>
 
 import assert from "node:assert/strict";
@@ -18,8 +19,8 @@ import { quoteEndpoint } from "../src/investments/alphaVantage";
 import { saveInvestmentTxn } from "../src/investments/investmentTxns";
 import { setPrice } from "../src/investments/priceLookup";
 import { ensureSecurity } from "../src/investments/securities";
-import { eventually, patience, until } from "./pageSteps";
-import { answerQuestion, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
+import { eventually, toast, until } from "./pageSteps";
+import { answerQuestion, secretEnteredAtLogout, type ServicePage, shownNowhere, startServiceJourney } from "./serviceJourney";
 
 const [dist, tool, script, mode] = process.argv.slice(2);
 if (!dist || !tool || !script || (mode !== "login" && mode !== "missing")) {
@@ -132,7 +133,7 @@ try {
   // A refused connection fails that symbol only, and its text names the address without the key.
   brokenSymbol = "MSFT";
   await card.getByRole("button", { name: "Download latest quotes (5 symbols)" }).click();
-  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor({ timeout: patience });
+  await card.locator(".quote-lines li", { hasText: "ZZZZ" }).waitFor();
   const lines = await card.locator(".quote-lines li").allInnerTexts();
   assert.equal(lines[0], "Saved 2 of 5 quotes (Ctrl+Z undoes them).");
   assert.ok(lines[2].startsWith(`MSFT: network error: ${refused}`), lines[2]);
@@ -143,7 +144,7 @@ try {
   await dialog.getByRole("button", { name: "Price history" }).click();
   await dialog.getByLabel("Security").selectOption({ label: "AAPL — Apple" });
   await dialog.getByRole("button", { name: "Download 100 days" }).click();
-  await page.locator(".toast", { hasText: "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)" }).waitFor();
+  await toast(page, "Saved 100 daily closes for AAPL (2024-02-12 → 2024-06-28)");
   // Until the history is read again the table lists the one close the quotes stored, of that date too.
   await eventually(() => dialog.locator(".history-wrap tbody tr").count(), 100, "the hundred closes listed");
   await until(() => dialog.locator(".history-wrap tbody tr").first().locator("td").first(), "2024-06-28");
@@ -169,6 +170,11 @@ try {
   await card.getByRole("button", { name: "Remove key" }).click();
   await card.getByLabel("Alpha Vantage API key").waitFor();
   assert.deepEqual(await secretRows(), []);
+
+  // A key typed and not saved is typed work: held, and a logout saves it as Save key does.
+  await card.getByLabel("Alpha Vantage API key").fill(apiKey);
+  await secretEnteredAtLogout(page, questions, mode === "missing", card.getByRole("button", { name: "Remove key" }), "a typed key");
+  await keyNowhere(opened);
   assert.deepEqual(problems, []);
   console.log(`quotes journey on the host (${mode} keyring): key saved, quotes and daily closes stored, key never shown`);
 } finally {

@@ -6,8 +6,8 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, toast } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually, toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: registerJourney.ts <built page directory>");
@@ -50,10 +50,10 @@ async function openRegister(page: Page, name: string): Promise<void> {
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
 
   // Two accounts: the first from the welcome page, the second from the sidebar. The dialog is
   // drawn outside the sidebar; a new account's register opens with the keys working at once.
@@ -69,7 +69,7 @@ try {
   await page.getByRole("button", { name: "+ Add account" }).click();
   await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").fill("savings");
   await page.getByRole("dialog", { name: "Add account" }).getByLabel("Name").press("Enter");
-  await toast(page, "An account named savings already exists (UNIQUE constraint failed: accounts.name)");
+  await toast(page, "An account named savings already exists");
   await page.getByRole("dialog", { name: "Add account" }).getByRole("button", { name: "Cancel" }).click();
   await openRegister(page, "Checking");
 
@@ -98,8 +98,8 @@ try {
   await page.keyboard.press("Tab");
   await page.keyboard.type("42.10");
   await page.keyboard.press("Enter");
-  await rowOf(page, "Grocer").waitFor();
-  assert.deepEqual(await cells(page, "Grocer"), ["2024-04-29", "101", "Grocer", "Food:Groceries", "weekly #food", "42.10", "", "·", "957.90"]);
+  // The row names its category, new, from the frame's categories, which are read again after the save.
+  await eventually(() => cells(page, "Grocer"), ["2024-04-29", "101", "Grocer", "Food:Groceries", "weekly #food", "42.10", "", "·", "957.90"]);
   assert.equal(await date.inputValue(), "2024-04-29");
   // The next entry starts in the date, selected whole as Tab selects it: a date typed replaces it.
   await page.waitForFunction(() => {
@@ -138,8 +138,6 @@ try {
   await newRow(page).getByLabel("Payment").press("Enter");
   await newRow(page).getByLabel("Payment").press("Enter");
   await rowOf(page, "Again").waitFor();
-  await page.waitForTimeout(300);
-  assert.equal(await rows(page).count(), rowCount + 2);
 
   // Typing on while a save runs: the saved entry leaves the new row, what was typed after Enter
   // stays there for the next one, and the focus stays where the typing goes.
@@ -161,6 +159,8 @@ try {
   await newRow(page).getByLabel("Payee").press("Enter");
   await rowOf(page, "Typed on").waitFor();
   assert.equal((await cells(page, "Typed on"))[5], "30.00");
+  // Changes are saved in turn: a second save of "Twice" or "Again" would show by now.
+  assert.equal(await rows(page).count(), rowCount + 4);
   for (const name of ["Typed on", "Saved first", "Again", "Twice"]) {
     await rowOf(page, name).click();
     await page.keyboard.press("Delete");
@@ -435,8 +435,11 @@ try {
   assert.ok(await inside(page, lastRow, ".register .rows"));
   const stripe = async () => (await rowOf(page, "Bill 30 paid").getAttribute("class"))?.includes(" alt");
   const striped = await stripe();
-  await page.locator(".register .rows").evaluate((list) => (list.scrollTop -= 26));
-  await page.waitForTimeout(100);
+  // Read once the list has drawn the frame after the scroll.
+  await page.locator(".register .rows").evaluate(async (list) => {
+    list.scrollTop -= 26;
+    for (let frame = 0; frame < 2; frame++) await new Promise((painted) => requestAnimationFrame(painted));
+  });
   assert.equal(await stripe(), striped);
   await page.locator(".register .search").fill("Bill 1");
   await page.locator('.rows[data-full="1"]').waitFor();

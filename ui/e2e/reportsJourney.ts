@@ -86,13 +86,6 @@ async function shot(page: Page, name: string): Promise<void> {
   }
 }
 
-/** Waits until the page has sent no command for half a second. */
-async function settled(): Promise<void> {
-  for (let count = -1; count !== journey.sent.length; ) {
-    count = journey.sent.length;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
-}
 const { page, host, folder, picks, asked, sent } = journey;
 const exported = async (name: string, toastText = "Report exported") => {
   const file = join(folder, name);
@@ -166,9 +159,10 @@ try {
     "",
   ]);
 
-  // Switching tabs reads nothing from the file: the figures are kept by period and data version
-  // (once net worth, loaded after the first tab shows, is in).
-  await settled();
+  // Switching tabs reads nothing from the file: the figures are kept by period and data version,
+  // net worth too once it is in (it is loaded after the first tab shows).
+  await tab(page, "Net worth");
+  await page.locator(".nw-chart").waitFor();
   const before = sent.length;
   await tab(page, "Income vs expense");
   await page.locator(".ie-chart").waitFor();

@@ -7,15 +7,16 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { commandDriver } from "../src/core/commandDriver";
 import type { Db } from "../src/core/db";
 import { type HostPipe, startHostPipe } from "../src/core/hostPipe";
 import { openDb } from "../src/core/openDb";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { patience } from "./pageSteps";
 import { type ServiceStandin, startServiceStandin } from "./serviceStandin";
+import { closing, keepClosingAnswer } from "./windowClosing";
 
 export interface HttpsRequest {
   method: string;
@@ -41,7 +42,8 @@ export interface ServiceJourney {
   /**
    * A 1360×900 page of the built page whose commands go to the host; `request` sees each HTTPS
    * request the page sends and answers the one the host is to send instead; each command waits for
-   * what `hold` answers before the host receives it.
+   * what `hold` answers before the host receives it. The page's answer to the window's close is kept
+   * (windowClosing).
    */
   openPage(request?: (args: HttpsRequest) => HttpsRequest, hold?: (cmd: string, args: object) => Promise<void>): Promise<ServicePage>;
   /** Where a secret must never show: the page's text, console and crash log, the texts above, and the host's output. */
@@ -72,7 +74,7 @@ export async function startServiceJourney(dist: string, tool: string, script: st
     const refusals: string[] = [];
     const questions: string[] = [];
     const openPage = async (request = (args: HttpsRequest) => args, hold = async (_cmd: string, _args: object) => undefined) => {
-      const page = await opened.newPage({ viewport: { width: 1360, height: 900 } });
+      const page = await journeyPage(opened, { viewport: { width: 1360, height: 900 } });
       const problems = watchProblems(page);
       const consoleLines: string[] = [];
       page.on("console", (message) => consoleLines.push(message.text()));
@@ -83,6 +85,7 @@ export async function startServiceJourney(dist: string, tool: string, script: st
           return Promise.reject(text);
         });
       });
+      await keepClosingAnswer(page);
       await page.goto(served.url);
       return { page, problems, consoleLines };
     };
@@ -119,4 +122,18 @@ export function answerQuestion(page: Page, questions: string[], yes: boolean): P
       done();
     });
   });
+}
+
+/**
+ * The secret typed into the page and not yet entered is held as typed work, and a logout enters
+ * it; where the keychain cannot keep it (`missing`) the page's question is answered yes. `done`
+ * shows once it was entered; `what` names the secret in a failure.
+ */
+export async function secretEnteredAtLogout(page: Page, questions: string[], missing: boolean, done: Locator, what: string): Promise<void> {
+  assert.equal(await closing(page, "holds"), true, `${what} is held`);
+  const keptInFile = missing ? answerQuestion(page, questions, true) : Promise.resolve();
+  await closing(page, "enter");
+  await keptInFile;
+  await done.waitFor();
+  assert.equal(await closing(page, "holds"), false, `${what} is no longer held`);
 }

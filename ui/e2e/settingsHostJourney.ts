@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startHostPipe } from "../src/core/hostPipe";
 import { answerCommands } from "./hostRoad";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { addAccountInDialog, eventually, until } from "./pageSteps";
 
 const [dist, tool] = process.argv.slice(2);
@@ -26,7 +26,7 @@ const account = (name: string) => fileRows(`SELECT closed, currency, name, type 
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await answerCommands(page, (cmd, args) => host.call(cmd, args));
   await page.goto(url);

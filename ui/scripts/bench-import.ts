@@ -86,7 +86,7 @@ async function qifFigures(entries: number, rounds: number): Promise<void> {
     const page: number[] = [];
     const host: number[] = [];
     for (let round = 0; round < rounds; round++) {
-      page.push(await onFreshFile(async (db) => (await time(() => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(path))))))[1]));
+      page.push(await onFreshFile(async (db) => (await time(() => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(path)).text))))[1]));
       host.push(await onFreshFile(async (_, pipe) => (await pipe.handOut(path), (await time(() => pipe.call("import_qif_file", { path })))[1])));
     }
     const ratios = page.map((p, i) => p / host[i]);
@@ -117,7 +117,7 @@ function bracketScans(): void {
 }
 
 if (mode === "qif-page") {
-  await onFreshFile((db) => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(third)))));
+  await onFreshFile((db) => pageRoad(db, () => qifToParsedImport(decodeImportText(readFileSync(third)).text)));
 } else if (mode === "qif-host") {
   await onFreshFile(async (_, pipe) => (await pipe.handOut(third), await pipe.call("import_qif_file", { path: third })));
 } else {

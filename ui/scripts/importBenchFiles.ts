@@ -47,3 +47,21 @@ export function benchQif(n: number): string {
   }
   return `${lines.join("\n")}\n`;
 }
+
+/**
+ * A QIF file of n accounts, each named by an account record and holding one entry; every tenth
+ * entry is a transfer to the next account, whose own entry is its other side.
+ */
+export function benchAccountsQif(n: number): string {
+  const next = seededRandom(23);
+  const name = (i: number) => `Account ${String(i).padStart(6, "0")}`;
+  const lines: string[] = [];
+  for (let i = 0; i < n; i++) {
+    lines.push("!Account", `N${name(i)}`, "TBank", "^", "!Type:Bank", "D1/15/2024");
+    if (i % 10 === 0 && i + 1 < n) lines.push("T-25.00", `L[${name(i + 1)}]`);
+    else if (i % 10 === 1) lines.push("T25.00", `L[${name(i - 1)}]`);
+    else lines.push(`T${decimal(-Math.floor(1 + next() * 25_000))}`, `P${payees[Math.floor(next() * payees.length)]}`);
+    lines.push("^");
+  }
+  return `${lines.join("\n")}\n`;
+}

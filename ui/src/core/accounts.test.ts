@@ -40,11 +40,11 @@ describe.each(driverFactories)("accounts and payees on the $name road", ({ open 
     expect((await listAccounts(db))[0]).toMatchObject({ name: "Rainy Day", external_id: null, closed: 1 });
   });
 
-  it("refuses a second account of the same name, created or renamed, in words before the engine's", async () => {
+  it("refuses a second account of the same name, created or renamed, in words without the engine's", async () => {
     const db = await openDb(await open());
     await createAccount(db, { name: "Savings", type: "savings" });
     const other = await createAccount(db, { name: "Other", type: "cash" });
-    const taken = "An account named SAVINGS already exists (UNIQUE constraint failed: accounts.name)";
+    const taken = /^An account named SAVINGS already exists$/;
     await expect(createAccount(db, { name: " SAVINGS ", type: "checking" })).rejects.toThrow(taken);
     await expect(updateAccount(db, other, { name: "SAVINGS" })).rejects.toThrow(taken);
     expect((await listAccounts(db)).map((a) => a.name)).toEqual(["Other", "Savings"]);

@@ -1,8 +1,9 @@
 // Accounts: the account list with cached balances, creation with an opening balance, and edits.
-// Names are stored trimmed, since transfers find their target account by the trimmed name.
+// Names are stored trimmed and in NFC, since transfers find their target account by the trimmed name.
 
 import { keepExternalId } from "./accountExternalIds";
 import type { Db } from "./db";
+import { storedName } from "./nameKey";
 import { saveTransaction } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
 
@@ -53,7 +54,7 @@ export function createAccount(db: Db, account: NewAccount): Promise<number> {
   return db.tx(async (t) => {
     const id = await writeUniqueName("accounts", account.name, () =>
       t.insert("INSERT INTO accounts (name, type, currency, external_id) VALUES (?,?,?,?)", [
-        account.name.trim(),
+        storedName(account.name),
         account.type,
         account.currency ?? "USD",
         account.externalId ?? null,
@@ -83,7 +84,7 @@ export async function updateAccount(db: Db, id: number, patch: AccountPatch): Pr
     const used = await db.get("SELECT 1 AS used FROM transactions WHERE account_id = ? LIMIT 1", [id]);
     if (used) throw new Error(`${stored.name} has transactions in ${stored.currency}: its currency cannot be changed`);
   }
-  const name = patch.name !== undefined ? patch.name.trim() : stored.name;
+  const name = patch.name !== undefined ? storedName(patch.name) : stored.name;
   await writeUniqueName("accounts", name, () =>
     db.run("UPDATE accounts SET name = ?, type = ?, closed = ?, external_id = ?, currency = ? WHERE id = ?", [
       name,

@@ -68,9 +68,7 @@ describe.each(driverFactories)("the category tree on the $name road", ({ open })
     expect(await tree(db)).toEqual(["Food", "Food:Supermarket"]);
     expect(await ensureCategoryPath(db, "Food:Supermarket")).toBe(groceries);
     await ensureCategoryPath(db, "Food:Snacks");
-    await expect(renameCategory(db, groceries, "snacks")).rejects.toThrow(
-      "A category named snacks already exists (UNIQUE constraint failed: index 'categories_name')",
-    );
+    await expect(renameCategory(db, groceries, "snacks")).rejects.toThrow(/^A category named snacks already exists$/);
   });
 
   it("deletes a subtree and uncategorises everything filed under it", async () => {

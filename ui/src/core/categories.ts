@@ -2,7 +2,7 @@
 // renaming and deleting a subtree (its transactions stay, uncategorised).
 
 import type { Db } from "./db";
-import { nocase } from "./nocase";
+import { nameKey, sameNameSql, storedName } from "./nameKey";
 import type { SplitInput } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
 
@@ -44,13 +44,14 @@ export async function listCategories(db: Db): Promise<CategoryRow[]> {
 function categoryLevels(path: string): string[] {
   return path
     .split(":")
-    .map((level) => level.trim())
+    .map(storedName)
     .filter((level) => level !== "");
 }
 
 /**
- * The id of the path's leaf, creating missing levels. A new level takes the income flag of its
- * nearest existing ancestor; the caller's flag (or the first level's name) decides only under none.
+ * The id of the path's leaf, creating missing levels. A level is found by its name's key among its
+ * siblings (the first stored of that key). A new level takes the income flag of its nearest
+ * existing ancestor; the caller's flag (or the first level's name) decides only under none.
  */
 export function ensureCategoryPath(db: Db, path: string, income?: boolean): Promise<number> {
   const levels = categoryLevels(path);
@@ -60,8 +61,8 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
     let isIncome = income ?? namesIncome(levels[0]);
     for (const level of levels) {
       const found = await t.get<{ id: number; is_income: number }>(
-        "SELECT id, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND name = ? COLLATE NOCASE",
-        [parent, level],
+        `SELECT id, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND ${sameNameSql("name")} ORDER BY id LIMIT 1`,
+        [parent, nameKey(level)],
       );
       if (found) {
         parent = found.id;
@@ -80,8 +81,9 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
 
 /** How many categories `ensureCategoryPath` would create for these paths, one after another; creates none. */
 export async function missingCategoryCount(db: Db, paths: readonly string[]): Promise<number> {
-  const levelKey = (parent: number, name: string) => `${parent}|${nocase(name)}`;
-  const rows = await db.query<{ id: number; parent_id: number | null; name: string }>("SELECT id, parent_id, name FROM categories");
+  const levelKey = (parent: number, name: string) => `${parent}|${nameKey(name)}`;
+  const rows = await db.query<{ id: number; parent_id: number | null; name: string }>("SELECT id, parent_id, name FROM categories ORDER BY id DESC");
+  // Read last to first: of two levels with one key, the first stored is the one kept.
   const known = new Map(rows.map((r) => [levelKey(r.parent_id ?? 0, r.name), r.id]));
   let missing = 0;
   for (const path of paths) {
@@ -98,7 +100,7 @@ export async function missingCategoryCount(db: Db, paths: readonly string[]): Pr
 
 /** Renames one category; refuses a name that no path could reach (empty, or holding ":"). */
 export async function renameCategory(db: Db, id: number, name: string): Promise<void> {
-  const trimmed = name.trim();
+  const trimmed = storedName(name);
   if (trimmed === "") throw new Error("A category name cannot be empty");
   if (trimmed.includes(":")) throw new Error('A category name cannot contain ":" (it separates the levels of a path)');
   await writeUniqueName("categories", trimmed, () => db.run("UPDATE categories SET name = ? WHERE id = ?", [trimmed, id]));

@@ -15,6 +15,7 @@ export function commandDriver(call: CommandCall): DbDriver {
     batch: async (stmts) => {
       await call("db_batch", { stmts });
     },
+    nameKeyInEngine: true,
     migrate: async (sql, version) => {
       await call("db_migrate", { sql, version });
     },

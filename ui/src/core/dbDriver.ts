@@ -24,6 +24,8 @@ export interface DbDriver {
   /** A script of any number of statements, without parameters. */
   exec(sql: string): Promise<void>;
   batch?(stmts: readonly Stmt[]): Promise<void>;
+  /** The engine's name_key() is its own code (the host's), as cheap on every row as lower(); else each call leaves the engine. */
+  nameKeyInEngine?: boolean;
   /** Runs a migration script and sets the file's version to `version` in one transaction. */
   migrate?(sql: string, version: number): Promise<void>;
   metaSet?(key: string, value: string): Promise<void>;

@@ -1,7 +1,9 @@
-// Finds or creates rows by name (payees, tags) inside one bulk job: names are matched ignoring case
-// (all letters), and a new name is queued on the job's BulkWriter with an explicit id.
+// Finds or creates rows by name (payees, tags) inside one bulk job: names are matched by their keys
+// (the first stored of a key is the one found), and a new name is queued on the job's BulkWriter
+// with an explicit id.
 
 import type { BulkWriter } from "./bulkWriter";
+import { nameKey, storedName } from "./nameKey";
 
 export class NameIdCache {
   private map: Promise<Map<string, number>> | null = null;
@@ -13,13 +15,20 @@ export class NameIdCache {
 
   /** The id for a name, queuing its creation when new; null for an empty name. */
   async get(name: string | null | undefined): Promise<number | null> {
-    const trimmed = name?.trim();
+    const trimmed = name && storedName(name);
     if (!trimmed) return null;
     this.map ??= this.bulk.db
-      .query<{ id: number; name: string }>(`SELECT id, name FROM ${this.table}`)
-      .then((rows) => new Map(rows.map((r) => [r.name.toLowerCase(), r.id])));
+      .query<{ id: number; name: string }>(`SELECT id, name FROM ${this.table} ORDER BY id`)
+      .then((rows) => {
+        const ids = new Map<string, number>();
+        for (const r of rows) {
+          const key = nameKey(r.name);
+          if (!ids.has(key)) ids.set(key, r.id);
+        }
+        return ids;
+      });
     const map = await this.map;
-    const key = trimmed.toLowerCase();
+    const key = nameKey(trimmed);
     let id = map.get(key);
     if (id === undefined) {
       id = await this.bulk.id(this.table);

@@ -1,17 +1,18 @@
-// Payees: found by trimmed name ignoring case, created on first use; the payee's last splits,
-// seen from the register being typed in, serve its autofill.
+// Payees: found by the key of the trimmed name (the first stored of that key), created on first
+// use; the payee's last splits, seen from the register being typed in, serve its autofill.
 
 import type { Db } from "./db";
 import { loadFx } from "./fx";
+import { nameKey, sameNameSql, storedName } from "./nameKey";
 import type { SplitRow } from "./register";
 
 /** The id of the payee the name stands for, or null when there is none yet. */
 export async function findPayee(db: Db, name: string): Promise<number | null> {
-  return (await db.get<{ id: number }>("SELECT id FROM payees WHERE name = ?", [name.trim()]))?.id ?? null;
+  return (await db.get<{ id: number }>(`SELECT id FROM payees WHERE ${sameNameSql("name")} ORDER BY id LIMIT 1`, [nameKey(storedName(name))]))?.id ?? null;
 }
 
 export async function ensurePayee(db: Db, name: string): Promise<number> {
-  return (await findPayee(db, name)) ?? db.insert("INSERT INTO payees (name) VALUES (?)", [name.trim()]);
+  return (await findPayee(db, name)) ?? db.insert("INSERT INTO payees (name) VALUES (?)", [storedName(name)]);
 }
 
 export async function listPayeeNames(db: Db): Promise<string[]> {

@@ -142,20 +142,20 @@ describe.each(driverFactories)("register rows on the $name road", ({ open }) => 
   });
 });
 
-// The search statement as it was first written: containment by instr over lower(), and each shown
+// The search statement in its plainest form: containment by instr over the name keys, and each shown
 // row's balance joined from a running sum over every transaction since the page's oldest date. The
 // reference the faster statement must answer exactly, amounts looked at for every text with a
 // digit (a currency of two digits).
 const referenceSearchSql = () =>
   [
     "WITH m AS MATERIALIZED (SELECT t.id FROM transactions t WHERE t.account_id = ?1 AND (",
-    "t.payee_id IN (SELECT id FROM payees WHERE instr(lower(name), ?2))",
-    "OR instr(lower(coalesce(t.memo, '')), ?2) OR instr(lower(coalesce(t.num, '')), ?2)",
+    "t.payee_id IN (SELECT id FROM payees WHERE instr(name_key(name), ?2))",
+    "OR instr(name_key(coalesce(t.memo, '')), ?2) OR instr(name_key(coalesce(t.num, '')), ?2)",
     "OR (?8 AND instr(printf('%,d.%02d', abs(t.amount) / 100, abs(t.amount) % 100), ?2))",
     "OR (t.inl AND t.category_id IN (SELECT value FROM json_each(?3)))",
     "OR t.id IN (SELECT s.txn_id FROM splits s WHERE s.category_id IN (SELECT value FROM json_each(?3))",
-    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(lower(coalesce(s.memo, '')), ?2))",
-    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(lower(g.name), ?2))",
+    "OR s.transfer_account_id IN (SELECT value FROM json_each(?4)) OR instr(name_key(coalesce(s.memo, '')), ?2))",
+    "OR t.id IN (SELECT x.txn_id FROM txn_tags x JOIN tags g ON g.id = x.tag_id WHERE instr(name_key(g.name), ?2))",
     "OR (?5 AND t.id IN (SELECT txn_id FROM splits GROUP BY txn_id HAVING COUNT(*) > 1))",
     "OR (?6 AND t.inv_id IS NOT NULL))),",
     "page AS (SELECT t.id, t.date FROM transactions t WHERE t.id IN (SELECT id FROM m) ORDER BY t.date DESC, t.id DESC LIMIT ?7),",
@@ -236,7 +236,7 @@ describe.each(driverFactories)("the register search on the $name road", ({ open 
       [checking, "été", {}, 2500],
     ];
     for (const [account, q, options, limit] of cases) {
-      const params = searchParams(account, q, options, limit).slice(0, 8);
+      const params = searchParams(account, q, options, limit, q).slice(0, 8);
       params[7] = /\d/.test(q) ? 1 : 0;
       const reference = await db.query<{ total: number; id: number }>(referenceSearchSql(), params);
       const found = await searchRegister(db, account, q, options, limit);

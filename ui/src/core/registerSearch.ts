@@ -1,10 +1,12 @@
 // The register's full search: every transaction of the account whose payee, memo, num, amount text,
-// categories, transfer accounts, split memos or tags contain the text; the newest matches come back
-// with their true running balances in the whole account.
+// categories, transfer accounts, split memos or tags contain the text, compared by their name keys
+// (letter case folded alike in every script); the newest matches come back with their true running
+// balances in the whole account.
 
 import type { Db } from "./db";
 import type { SqlParam } from "./dbDriver";
 import { currencyDigits } from "./money";
+import { beyondAsciiSql, nameKey, nameKeySql } from "./nameKey";
 import { attachSplits, registerColumns, type RawRegisterRow, type RegisterRow } from "./register";
 
 export interface SearchOptions {
@@ -38,19 +40,24 @@ export const searchTooLong = `A search can be at most ${searchLengthLimit.toLoca
 // at every place of a text, within one engine step.
 const likePatternBytes = 256;
 
-// Containment of the lower-cased text, ?9 being what each field is searched for. SQLite's LIKE folds
-// the letters A to Z as its lower() does, without making a lower-cased copy of every field it looks
-// at; a text whose pattern passes the host's bound is looked for by instr over lower() instead,
-// linear on the host.
+// Containment of the text's key (?2) in each field's key, ?9 being what each field is searched for.
+// Where name_key() is the engine's own code, instr over the keys is the fastest. Else, in an ASCII
+// field SQLite's LIKE folds exactly the letters that the key folds, without a call out of the engine
+// for every field; only other fields are compared by their keys. A text whose pattern passes the
+// host's bound is looked for by instr over the keys too, linear on the host.
 interface Containment {
   test: (field: string) => string;
   needle: string;
 }
 
-function containment(q: string): Containment {
+function containment(q: string, nameKeyInEngine: boolean): Containment {
+  if (nameKeyInEngine) return { test: (field) => `instr(name_key(${field}), ?9)`, needle: q };
   const pattern = `%${q.replace(/[\\%_]/g, "\\$&")}%`;
-  if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(lower(${field}), ?9)`, needle: q };
-  return { test: (field) => `${field} LIKE ?9 ESCAPE '\\'`, needle: pattern };
+  if (new TextEncoder().encode(pattern).length > likePatternBytes) return { test: (field) => `instr(${nameKeySql(field)}, ?9)`, needle: q };
+  return {
+    test: (field) => `(CASE WHEN ${beyondAsciiSql(field)} THEN instr(name_key(${field}), ?2) ELSE ${field} LIKE ?9 ESCAPE '\\' END)`,
+    needle: pattern,
+  };
 }
 
 /** The ids of the account's matching transactions, as the first common table `m` of a search statement. */
@@ -93,8 +100,8 @@ function searchSql(digits: number, contains: Containment["test"]): string {
   ].join(" ");
 }
 
-/** The search's parameters ?1 to ?9; amounts are looked at only for a text that an amount's text can hold. */
-export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number): SqlParam[] {
+/** The search's parameters ?1 to ?9 (?9 the `needle` of its containment); amounts are looked at only for a text that an amount's text can hold. */
+export function searchParams(accountId: number, q: string, options: SearchOptions, limit: number, needle: string): SqlParam[] {
   return [
     accountId,
     q,
@@ -104,7 +111,7 @@ export function searchParams(accountId: number, q: string, options: SearchOption
     options.investmentWord ? 1 : 0,
     limit,
     /\d/.test(q) && /^[\d,.]+$/.test(q) ? 1 : 0,
-    containment(q).needle,
+    needle,
   ];
 }
 
@@ -115,13 +122,14 @@ export async function searchRegister(
   options: SearchOptions,
   limit = 2500,
 ): Promise<SearchResult> {
-  const q = query.trim().toLowerCase();
+  const q = nameKey(query.trim());
   if ([...q].length > searchLengthLimit) throw new Error(searchTooLong);
   const currency =
     options.currency ?? (await db.get<{ currency: string }>("SELECT currency FROM accounts WHERE id = ?", [accountId]))?.currency;
+  const contains = containment(q, db.driver.nameKeyInEngine === true);
   const found = await db.query<RawRegisterRow & { total: number }>(
-    searchSql(currencyDigits(currency), containment(q).test),
-    searchParams(accountId, q, options, limit),
+    searchSql(currencyDigits(currency), contains.test),
+    searchParams(accountId, q, options, limit, contains.needle),
   );
   const total = found[0]?.total ?? 0;
   const rows = await attachSplits(

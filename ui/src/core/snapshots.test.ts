@@ -159,3 +159,30 @@ describe.skipIf(!tool)("balance snapshots after a host import", () => {
     }
   });
 });
+
+// The host here reads calls of up to 1 MiB; the months of these accounts make over 3 MiB of rows,
+// which the program's host, with its limit of 64 MiB, meets at about 100,000 accounts.
+describe.skipIf(!tool)("balance snapshots of many accounts on the host road", () => {
+  it("are built in calls the host takes, every month of every account", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-snapshots-"));
+    const pipe = startHostPipe(tool!, join(folder, "data.sqlite3"), { callLimitBytes: 1 << 20 });
+    try {
+      const db = await openDb(commandDriver(pipe.call));
+      const accounts = 500;
+      await db.tx(async (t) => {
+        for (let i = 1; i <= accounts; i++) {
+          const id = await createAccount(t, { name: `Account ${i}`, type: "checking" });
+          await spend(t, id, "2000-01-15", i);
+        }
+      });
+      await ensureBalanceSnapshots(db, "2024-12-31");
+      const built = await db.query<{ rows: number; accounts: number; latest: number }>(
+        "SELECT COUNT(*) AS rows, COUNT(DISTINCT account_id) AS accounts, SUM(balance) FILTER (WHERE asof = '2024-12-31') AS latest FROM balance_snapshots",
+      );
+      expect(built).toEqual([{ rows: accounts * 25 * 12, accounts, latest: (accounts * (accounts + 1)) / 2 }]);
+    } finally {
+      await pipe.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});

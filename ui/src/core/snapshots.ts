@@ -10,6 +10,7 @@
 
 import { addMonths, localToday, monthEnd } from "./dates";
 import type { Db } from "./db";
+import { FrameBreaks } from "./frameBreaks";
 import type { Stmt } from "./dbDriver";
 import { firstTxnDateSql } from "./schema";
 
@@ -32,6 +33,11 @@ const snapshotAtDateSql = [
   "WHERE NOT EXISTS (SELECT 1 FROM balance_snapshots y WHERE y.account_id = a.id AND y.asof = ?1)",
 ].join("\n");
 
+// The rows of a build go to the database in batches of about this many bytes of parameters: the rows
+// of a hundred thousand accounts at once are more than the host takes in one call, and a browser
+// writes each batch without a frame.
+const batchBytes = 32 << 10;
+
 const nextMonth = (month: string) => addMonths(`${month}-01`, 1).slice(0, 7);
 
 // The newest transaction date of any existing account, each account read from its own index range.
@@ -47,14 +53,35 @@ async function snapshotHorizon(db: Db): Promise<string> {
   return newest > today ? newest : today;
 }
 
-/** The month-end rows of one account from its newest row (or the file's first month) up to asOf, as one statement. */
-async function monthRows(db: Db, id: number, newest: { asof: string; balance: number } | undefined, first: string, asOf: string): Promise<Stmt[]> {
+type MonthSums = { m: string; s: number }[];
+
+/** The sums by month of the account's transactions after `after` up to asOf. */
+function monthSums(db: Db, id: number, after: string, asOf: string): Promise<MonthSums> {
+  return db.query<{ m: string; s: number }>(
+    "SELECT substr(date, 1, 7) AS m, SUM(amount) AS s FROM transactions WHERE account_id = ? AND date > ? AND date <= ? GROUP BY m ORDER BY m",
+    [id, after, asOf],
+  );
+}
+
+/** The sums by month of every account's transactions up to asOf, by account: one read where no account has rows yet. */
+async function allMonthSums(db: Db, asOf: string): Promise<Map<number, MonthSums>> {
+  const rows = await db.query<{ account_id: number; m: string; s: number }>(
+    "SELECT account_id, substr(date, 1, 7) AS m, SUM(amount) AS s FROM transactions WHERE date <= ? GROUP BY account_id, m ORDER BY account_id, m",
+    [asOf],
+  );
+  const sums = new Map<number, MonthSums>();
+  for (const { account_id, m, s } of rows) {
+    const account = sums.get(account_id);
+    if (account) account.push({ m, s });
+    else sums.set(account_id, [{ m, s }]);
+  }
+  return sums;
+}
+
+/** The month-end rows of one account from its newest row (or the file's first month) up to asOf, from the sums of its months after that row, as one statement. */
+function monthRows(id: number, newest: { asof: string; balance: number } | undefined, sums: MonthSums, first: string, asOf: string): Stmt[] {
   const last = newest?.asof;
   let balance = newest?.balance ?? 0;
-  const sums = await db.query<{ m: string; s: number }>(
-    "SELECT substr(date, 1, 7) AS m, SUM(amount) AS s FROM transactions WHERE account_id = ? AND date > ? AND date <= ? GROUP BY m ORDER BY m",
-    [id, last ?? "", asOf],
-  );
   const rows: [string, number][] = [];
   let next = 0;
   let month = last === undefined ? first.slice(0, 7) : last === monthEnd(last) ? nextMonth(last.slice(0, 7)) : last.slice(0, 7);
@@ -86,11 +113,23 @@ export function ensureBalanceSnapshots(db: Db, asked: string): Promise<void> {
         )
       ).map((r) => [r.account_id, r]),
     );
-    const stmts: Stmt[] = [];
+    let stmts: Stmt[] = [];
+    let bytes = 0;
+    // A rebuild (after a large import) reads every account's whole history: in one pass, not one read an account.
+    const rebuilt = newest.size === 0 ? await allMonthSums(t, asOf) : undefined;
+    const breaks = new FrameBreaks();
     for (const { id } of accounts) {
       const row = newest.get(id);
       if (row !== undefined && row.asof >= asOf) continue;
-      stmts.push(...(await monthRows(t, id, row, first, asOf)));
+      await breaks.give();
+      const sums = rebuilt ? (rebuilt.get(id) ?? []) : await monthSums(t, id, row?.asof ?? "", asOf);
+      for (const stmt of monthRows(id, row, sums, first, asOf)) {
+        stmts.push(stmt);
+        bytes += JSON.stringify(stmt.params).length;
+      }
+      if (bytes < batchBytes) continue;
+      await t.batch(stmts);
+      [stmts, bytes] = [[], 0];
     }
     if (asOf >= first) stmts.push({ sql: snapshotAtDateSql, params: [asOf] });
     await t.batch(stmts);

@@ -1,6 +1,6 @@
 // Names that must be unique (ignoring case) are kept so by the engine, whose refusal names only the
-// constraint ("UNIQUE constraint failed: accounts.name"). The writers of such names say what is
-// wrong first and keep the engine's text after it.
+// constraint ("UNIQUE constraint failed: accounts.name"). The writers of such names say in the
+// person's words what is wrong, in place of the engine's text.
 
 const uniqueNames = {
   accounts: { noun: "An account", constraint: "accounts.name" },
@@ -17,6 +17,6 @@ export async function writeUniqueName<T>(table: UniquelyNamed, name: string, wri
     const engine = failure instanceof Error ? failure.message : String(failure);
     const { noun, constraint } = uniqueNames[table];
     if (!engine.includes(`UNIQUE constraint failed: ${constraint}`)) throw failure;
-    throw new Error(`${noun} named ${name.trim()} already exists (${engine})`);
+    throw new Error(`${noun} named ${name.trim()} already exists`);
   }
 }

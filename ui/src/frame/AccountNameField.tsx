@@ -8,7 +8,7 @@ import { useLeaveSavedField } from "../kit/useLeaveSavedField";
 export function AccountNameField({ account }: { account: AccountRow }) {
   const { act } = useApp()!;
   const field = useRef<HTMLInputElement>(null);
-  const save = useLeaveSavedField(
+  const onBlur = useLeaveSavedField(
     `the new name of ${account.name}`,
     () => field.current?.value ?? account.name,
     account.name,
@@ -18,6 +18,6 @@ export function AccountNameField({ account }: { account: AccountRow }) {
 
   return (
     // Keyed by the stored name: an undone rename shows again, a refused one keeps what was typed.
-    <input key={account.name} ref={field} aria-label="Account name" defaultValue={account.name} onBlur={() => void save()} />
+    <input key={account.name} ref={field} aria-label="Account name" defaultValue={account.name} onBlur={onBlur} />
   );
 }

@@ -20,6 +20,11 @@ import { undoKey } from "./undoKeys";
 import { useFrameData } from "./useFrameData";
 import "./views";
 
+// The browser's SQLite holds the page's thread while an undo or redo runs: its panel goes up at once
+// and is painted first, the stylesheet showing it once the step has run a moment. The program's
+// steps leave the thread free, and their panel goes up only then, sparing a quick step a redraw.
+const stepHoldsPage = !isNative;
+
 const browserModeNote = "Browser mode: your changes live in memory only and are gone when this page is closed or reloaded.";
 
 export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: string; notice?: string; backupNotice?: Promise<string | undefined> }) {
@@ -50,8 +55,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
 
   const [working, setWorking] = useState<string | null>(null);
   const stepHistory = useMemo(
-    // The browser's SQLite holds the page's thread while a step runs: its panel is painted first.
-    () => historySteps(db, { working: setWorking, notify, changed: () => setVersion(changes.version), painted: isNative ? undefined : nextPaint }),
+    () => historySteps(db, { working: setWorking, notify, changed: () => setVersion(changes.version), painted: stepHoldsPage ? nextPaint : undefined }),
     [db, changes, notify],
   );
 
@@ -133,7 +137,7 @@ export function App({ db, dbPath, notice, backupNotice }: { db: Db; dbPath: stri
       <HeldWorkQuestion />
       {working !== null && (
         // Over the whole window: the books shown stay as they were until the step is done.
-        <div class="modal-bg history-wait" role="status">
+        <div class={stepHoldsPage ? "modal-bg history-wait" : "modal-bg"} role="status">
           <div class="modal history-working">{working}</div>
         </div>
       )}

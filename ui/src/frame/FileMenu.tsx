@@ -10,6 +10,7 @@ import { baseName } from "../platform/dataFiles";
 import { runDataFileCommand } from "./dataFileCommand";
 import type { FileMode } from "./dataFileDialog";
 import { keyName } from "../kit/keyName";
+import { asksFirst } from "../kit/useLeaveSavedField";
 
 interface Position {
   top: number;
@@ -68,7 +69,7 @@ export function FileMenu({ onUndo, onRedo }: { onUndo: () => void; onRedo: () =>
 
   const others = recent.filter((path) => path !== dbPath);
   return (
-    <div class="menu" ref={box} onKeyDown={onKeyDown}>
+    <div class="menu" ref={box} onKeyDown={onKeyDown} {...asksFirst}>
       <button ref={button} class="ghost small" aria-label="File menu" aria-haspopup="menu" aria-expanded={isOpen} onClick={toggle}>
         File ▾
       </button>

@@ -1,9 +1,9 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Db } from "../core/db";
 import { openDb } from "../core/openDb";
 import { installUndo, undoLabel } from "../core/undoLog";
 import { driverFactories } from "../platform/testSupport";
-import { historySteps, type HistoryShow } from "./historySteps";
+import { historySteps, workingAfterMs, type HistoryShow } from "./historySteps";
 
 /** Books with one labelled change per label, and a record of what the steps show. */
 async function booksWithChanges(...labels: string[]) {
@@ -18,7 +18,10 @@ async function booksWithChanges(...labels: string[]) {
 const payees = async (db: Db) => (await db.query<{ name: string }>("SELECT name FROM payees ORDER BY id")).map((r) => r.name);
 
 describe("the frame's undo and redo, one step at a time", () => {
-  it("says that a step is working, refuses a key pressed meanwhile in words, and then takes the next", async () => {
+  afterEach(() => void vi.useRealTimers());
+
+  it("says once a step has run a moment that it is working, refuses a key pressed meanwhile in words, and then takes the next", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const { db, shown, show } = await booksWithChanges("New payee");
     const step = historySteps(db, show);
 
@@ -26,7 +29,10 @@ describe("the frame's undo and redo, one step at a time", () => {
     let release = () => undefined as void;
     const held = db.tx(() => new Promise<void>((resolve) => (release = resolve)), null);
     const undo = step("undo");
-    await vi.waitFor(() => expect(shown.working).toEqual(["Undoing “New payee”…"]));
+    await vi.advanceTimersByTimeAsync(workingAfterMs - 1);
+    expect(shown.working).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shown.working).toEqual(["Undoing “New payee”…"]);
     await step("redo");
     await step("undo");
     expect(shown.told).toEqual([
@@ -39,19 +45,25 @@ describe("the frame's undo and redo, one step at a time", () => {
     await held;
     await undo;
     expect([shown.working.at(-1), shown.told.at(-1), shown.reloads]).toEqual([null, "Undid: New payee", 1]);
+    // A quick step draws nothing.
     await step("redo");
     expect([shown.told.at(-1), shown.reloads]).toEqual(["Redid: New payee", 2]);
-    expect(shown.working).toEqual(["Undoing “New payee”…", null, "Redoing “New payee”…", null]);
+    expect(shown.working).toEqual(["Undoing “New payee”…", null, null]);
   });
 
   it("refuses in words a key pressed while a step held the page, though it is heard only after the step", async () => {
     const { db, shown, show } = await booksWithChanges("Add account", "Import");
-    const step = historySteps(db, show);
-    // The browser hears keys pressed while its SQLite held the page's thread once the step is done, with the time they were pressed.
-    const pressed = performance.now();
-    await step("undo", pressed);
-    await step("undo", pressed + 1);
-    await step("undo", pressed + 2);
+    // The browser hears keys pressed while its SQLite held the page's thread once the step is done,
+    // with the time they were pressed: here as the step put its panel up, and as it was painted.
+    const inside: number[] = [];
+    const stamp = () => void inside.push(performance.now());
+    const working = (text: string | null) => {
+      if (text) stamp();
+      show.working(text);
+    };
+    const step = historySteps(db, { ...show, working, painted: async () => stamp() });
+    await step("undo", performance.now());
+    for (const pressed of [...inside]) await step("undo", pressed);
     expect(shown.told).toEqual([
       "Undid: Import",
       "Still undoing “Import”: wait until it is done, then press again.",

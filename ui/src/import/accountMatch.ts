@@ -4,13 +4,12 @@
 // account. Where the bank account's identifiers lead to several accounts, the one that holds most
 // of the download's bank ids among them; entry ids are numbered per bank account, so only the
 // accounts that receive this one count. Only an account that fits it (its currency, investment or
-// not) is ever proposed. The books are indexed once for the whole file, so that a download of many
-// accounts is matched in proportion to them.
+// not) is ever proposed.
 
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
 import { fileAccountName, type ParsedAccount, type ParsedImport } from "./parsedImport";
@@ -20,43 +19,43 @@ import { fitsTarget } from "./targetFit";
 /** Bank ids of a download's account looked up among the booked ones: enough to tell its account. */
 const bankIdsAsked = 500;
 
-/** What the matching knows of the books: their accounts, and who receives which bank account. */
-interface Books {
-  byId: ReadonlyMap<number, AccountRow>;
-  /** Each account's place in the list. */
-  place: ReadonlyMap<number, number>;
-  /** The accounts of each name, lower-cased, in list order. */
-  byName: ReadonlyMap<string, AccountRow[]>;
-  held: readonly ExternalIdRow[];
-  /** The account that receives each external id. */
-  receiver: ReadonlyMap<string, number>;
-  /** The accounts that receive any bank account. */
-  receivers: ReadonlySet<number>;
-}
+/** The books' accounts and the bank accounts they receive, indexed so that each account of a file is matched in a few look-ups. */
+class BooksAccounts {
+  private readonly byId = new Map<number, AccountRow>();
+  /** By name key, the first stored first. */
+  private readonly named = new Map<string, AccountRow[]>();
+  /** The first holder of each identifier. */
+  private readonly byExternalId = new Map<string, ExternalIdRow>();
+  private readonly receiving = new Set<number>();
 
-function readBooks(accounts: readonly AccountRow[], held: readonly ExternalIdRow[]): Books {
-  const byName = new Map<string, AccountRow[]>();
-  for (const a of accounts) pushTo(byName, a.name.toLowerCase(), a);
-  return {
-    byId: new Map(accounts.map((a) => [a.id, a])),
-    place: new Map(accounts.map((a, i) => [a.id, i])),
-    byName,
-    held,
-    receiver: new Map(held.map((row) => [row.external_id, row.account_id])),
-    receivers: new Set(held.map((row) => row.account_id)),
-  };
-}
+  constructor(
+    private readonly accounts: readonly AccountRow[],
+    private readonly held: readonly ExternalIdRow[],
+    private readonly same: SameBankAccount,
+  ) {
+    for (const a of accounts) this.byId.set(a.id, a);
+    for (const a of [...accounts].sort((x, y) => x.id - y.id)) pushTo(this.named, nameKey(a.name), a);
+    for (const row of held) {
+      if (!this.byExternalId.has(row.external_id)) this.byExternalId.set(row.external_id, row);
+      this.receiving.add(row.account_id);
+    }
+  }
 
-/** The fitting accounts that receive the file account's bank account: the one of its identifier, else those of the same bank account under another key. */
-function byIdentity(source: ParsedAccount, books: Books, same: SameBankAccount): AccountRow[] {
-  const fits = (a: AccountRow | undefined): a is AccountRow => a !== undefined && fitsTarget(source, a);
-  const exact = source.externalId === undefined ? undefined : books.receiver.get(source.externalId);
-  if (exact !== undefined) return [books.byId.get(exact)].filter(fits);
-  const holders = new Set(books.held.filter((row) => same(row.external_id, source)).map((row) => row.account_id));
-  return [...holders]
-    .map((id) => books.byId.get(id))
-    .filter(fits)
-    .sort((a, b) => books.place.get(a.id)! - books.place.get(b.id)!);
+  /** The fitting accounts that receive the file account's bank account: the one of its identifier, else those of the same bank account under another key. */
+  byIdentity(source: ParsedAccount): AccountRow[] {
+    // A file account without an identifier names no bank account.
+    if (!source.externalId) return [];
+    const exact = this.byExternalId.get(source.externalId);
+    const fits = (a: AccountRow | undefined): a is AccountRow => a !== undefined && fitsTarget(source, a);
+    if (exact) return [this.byId.get(exact.account_id)].filter(fits);
+    const holders = new Set(this.held.filter((row) => this.same(row.external_id, source)).map((row) => row.account_id));
+    return this.accounts.filter((a) => holders.has(a.id) && fitsTarget(source, a));
+  }
+
+  /** The first stored fitting account of the file account's name (as the books compare names), unless it receives another bank account. */
+  byName(source: ParsedAccount): AccountRow | undefined {
+    return (this.named.get(nameKey(fileAccountName(source))) ?? []).find((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
+  }
 }
 
 /** Of the accounts that receive the download's bank account, the one that holds more of its bank ids than any other. */
@@ -71,39 +70,27 @@ async function byBookedEntries(db: Db, source: ParsedAccount, holders: readonly 
   return first && first.n !== second?.n ? holders.find((a) => a.id === first.account_id) : undefined;
 }
 
-/** The fitting account of the file account's name (in any case), unless it receives another bank account. */
-function byName(source: ParsedAccount, books: Books): AccountRow | undefined {
-  const receivesOther = (a: AccountRow) => !!source.externalId && books.receivers.has(a.id);
-  return books.byName.get(fileAccountName(source).toLowerCase())?.find((a) => fitsTarget(source, a) && !receivesOther(a));
-}
-
 /** One optional existing account per parsed account. */
 export async function matchImportAccounts(db: Db, parsed: ParsedImport): Promise<(number | null)[]> {
   const held = await listExternalIds(db);
-  const books = readBooks(await listAccounts(db), held);
-  const same = await bankAccountRule(db, parsed, held);
+  const books = new BooksAccounts(await listAccounts(db), held, await bankAccountRule(db, parsed, held));
   const matched: (number | null)[] = [];
   for (const source of parsed.accounts) {
-    const holders = byIdentity(source, books, same);
-    const found = holders.length === 0 ? byName(source, books) : holders.length === 1 ? holders[0] : await byBookedEntries(db, source, holders);
+    const holders = books.byIdentity(source);
+    const found = holders.length === 0 ? books.byName(source) : holders.length === 1 ? holders[0] : await byBookedEntries(db, source, holders);
     matched.push(found?.id ?? null);
   }
   return matched;
 }
 
-/** The first account of each name, as the books compare names: a look-up by name. */
-export function accountNamed(accounts: readonly AccountRow[]): (name: string) => AccountRow | undefined {
-  const named = new Map<string, AccountRow>();
-  for (const a of accounts) if (!named.has(nocase(a.name))) named.set(nocase(a.name), a);
-  return (name) => named.get(nocase(name));
-}
-
 /**
  * The name the preview proposes for a new account: the file's, unless an account of the books that
  * cannot take it holds that name; then followed by what tells them apart, its currency or its type.
+ * `taken`: the books' account of a name, as the books compare names.
  */
 export function newAccountName(source: ParsedAccount, taken: (name: string) => AccountRow | undefined): string {
-  const name = fileAccountName(source);
+  // Made in the form names are stored in, as it names the account in the fingerprints too.
+  const name = fileAccountName(source).normalize("NFC");
   const holder = taken(name);
   if (!holder || fitsTarget(source, holder)) return name;
   const apart = source.currency && source.currency !== holder.currency ? source.currency : accountTypeLabel(source.type ?? "checking");

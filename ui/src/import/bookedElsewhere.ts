@@ -28,18 +28,19 @@ interface BookedId {
 export interface BookedBankIds {
   /** The books' bank transactions that carry one of the file's bank ids, by bank id. */
   byFitid: Map<string, BookedId[]>;
-  /** The account that receives each bank account, by its external id. */
-  receiver: Map<string, number>;
+  /** The accounts that receive each bank account, by its external id. */
+  receivers: Map<string, number[]>;
 }
 
 const bookedColumns = "t.account_id, t.fitid, t.date, t.amount";
 
 /** The books' transactions that carry one of the file's bank ids; `accountCount` is the books' number of accounts. */
 export async function readBookedBankIds(db: Db, parsed: ParsedImport, accountCount: number): Promise<BookedBankIds> {
-  const receiver = new Map((await listExternalIds(db)).map((row) => [row.external_id, row.account_id]));
+  const receivers = new Map<string, number[]>();
+  for (const row of await listExternalIds(db)) pushTo(receivers, row.external_id, row.account_id);
   const fitids = [...new Set(parsed.accounts.flatMap((a) => a.txns.flatMap((t) => (t.fitid ? [t.fitid] : []))))];
   const byFitid = new Map<string, BookedId[]>();
-  if (fitids.length === 0) return { byFitid, receiver };
+  if (fitids.length === 0) return { byFitid, receivers };
   const books = (await db.get<{ n: number }>("SELECT COALESCE(MAX(id), 0) AS n FROM transactions"))?.n ?? 0;
   const rows =
     accountCount * fitids.length <= books
@@ -49,7 +50,7 @@ export async function readBookedBankIds(db: Db, parsed: ParsedImport, accountCou
           [JSON.stringify(fitids)],
         );
   for (const row of rows) pushTo(byFitid, row.fitid, row);
-  return { byFitid, receiver };
+  return { byFitid, receivers };
 }
 
 /** The file account's bank ids booked where its entries went, other than in the target, each with that account's name. */
@@ -61,9 +62,9 @@ export function bookedElsewhere(
 ): Map<string, string> {
   const entries = new Map<string, ParsedTxn>();
   for (const txn of source.txns) if (txn.fitid && !entries.has(txn.fitid)) entries.set(txn.fitid, txn);
-  const wentTo = source.externalId ? booked.receiver.get(source.externalId) : undefined;
+  const wentTo = (source.externalId && booked.receivers.get(source.externalId)) || [];
   const isEntry = (row: BookedId, entry: ParsedTxn, account: AccountRow) =>
-    row.account_id === wentTo || (entry.date === row.date && rescaleMinor(entry.amount, source.currency ?? "USD", account.currency) === row.amount);
+    wentTo.includes(row.account_id) || (entry.date === row.date && rescaleMinor(entry.amount, source.currency ?? "USD", account.currency) === row.amount);
   const found = new Map<string, string>();
   for (const [fitid, entry] of entries) {
     for (const row of booked.byFitid.get(fitid) ?? []) {

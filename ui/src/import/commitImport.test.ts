@@ -256,6 +256,18 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     );
   });
 
+  // A memo past what the host takes in one value once failed there with "not an error", while a browser took it whole.
+  it("writes a bank file's over-long memo cut to what a reader keeps, as every road does", async () => {
+    const db = await openDb(await open());
+    const memo = "m".repeat(17 << 20);
+    const parsed = ofxToParsedImport(
+      `<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-5<NAME>Shop<MEMO>${memo}</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>`,
+    );
+    expect(parsed.warnings).toEqual([`MEMO "${"m".repeat(40)}\u2026" cut to its first 10,000 characters`]);
+    expect((await importInto(db, parsed)).counts.transactions).toBe(1);
+    expect(await db.query("SELECT length(memo) AS n, amount FROM transactions")).toEqual([{ n: 10_000, amount: -500 }]);
+  });
+
   it("keeps the month-end snapshots for up to 200 entries and rebuilds them all above", async () => {
     const db = await openDb(await open());
     const cash = await createAccount(db, { name: "Cash", type: "cash" });

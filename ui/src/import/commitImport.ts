@@ -26,23 +26,23 @@ import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import { utcToday } from "../core/dates";
+import { FrameBreaks } from "../core/frameBreaks";
 import type { Db } from "../core/db";
 import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
 import { setPrice } from "../investments/priceLookup";
 import { ensureSecurity, type SecurityRow } from "../investments/securities";
 import { ensureBalanceSnapshots } from "../core/snapshots";
-import { workSlices } from "../core/workSlices";
 import { type BookedFigures, recordBankFigures, takeBankFigures, takenChanges } from "./bankChanges";
 import { rowsIn } from "./existingEntries";
 import { fileAccountKey, type ImportPreview, type PreviewAccount, type PreviewItem } from "./importPreview";
-import { ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
+import { importBegins, ImportRowBuffer, ImportRowWriter, importUndoSql } from "./importRows";
 import { pushTo } from "./listMap";
 import type { NameCounts } from "./namesToAdd";
 import { entrySplits, type ParsedInv } from "./parsedImport";
@@ -82,20 +82,22 @@ const written = <T>(items: readonly PreviewItem<T>[]) => items.filter((i) => i.i
  * hold, and one new account for two bank accounts of the file.
  */
 export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]): Promise<void> {
-  const stored = await listAccounts(db);
+  const listed = await listAccounts(db);
+  const stored = new Map(listed.map((a) => [a.id, a]));
+  const storedNames = new Set(listed.map((a) => nameKey(a.name)));
   const newFor = new Map<string, string | undefined>();
-  const pause = workSlices();
+  const breaks = new FrameBreaks();
   for (const account of accounts) {
-    await pause();
-    const refusal = previewTargetRefusal(account, stored);
+    await breaks.give();
+    const refusal = previewTargetRefusal(account, account.targetId === undefined ? undefined : stored.get(account.targetId));
     if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
     const name = account.name.trim();
     if (!name) throw new Error("Name is required");
-    if (await db.get("SELECT id FROM accounts WHERE name = ?", [name])) {
+    if (storedNames.has(nameKey(name))) {
       throw new Error(`An account named ${name} already exists: choose it as the target or give the new account another name`);
     }
-    const key = nocase(name);
+    const key = nameKey(name);
     if (newFor.has(key) && newFor.get(key) !== account.source.externalId) {
       throw new Error(`Two accounts of the file would go into one new account named ${name}: give one of them another name`);
     }
@@ -120,7 +122,10 @@ class Committing {
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
-  private readonly pause = workSlices();
+  /** The accounts it made for the file's accounts, by name as the books compare names (the books held none of them: checkTargets). */
+  private readonly madeFor = new Map<string, number>();
+  /** A browser writes on the page's own thread: a large import gives the page its frames. */
+  private readonly breaks = new FrameBreaks();
 
   constructor(
     private readonly db: Db,
@@ -132,16 +137,17 @@ class Committing {
     const { parsed, accounts } = this.preview;
     const before = await this.namesHeld();
     for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
-    for (const s of parsed.securities) this.securities.set(s.name.toLowerCase(), await ensureSecurity(this.db, s));
+    for (const s of parsed.securities) this.securities.set(nameKey(s.name), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
     for (const account of accounts) {
       this.counts.accountIds.push(await this.target(account));
-      await this.pause();
+      await this.breaks.give();
     }
-    for (const a of await listAccounts(this.db)) {
-      this.accountsByName.set(a.name.toLowerCase(), a.id);
+    // Of two accounts whose names have one key, the first stored is the one a name finds.
+    for (const a of (await listAccounts(this.db)).sort((x, y) => x.id - y.id)) {
+      if (!this.accountsByName.has(nameKey(a.name))) this.accountsByName.set(nameKey(a.name), a.id);
       this.currencies.set(a.id, a.currency);
     }
     // A transfer to an account of the file goes where that account goes, whatever its name there.
@@ -251,6 +257,7 @@ class Committing {
         if (takesChanges && txn.fitid) bankFigures.push({ id, date: item.date, amount: rescale(item.amount) });
         this.counts.transactions++;
         flushWhenFull();
+        await this.breaks.give();
       }
       if (account.inv.length === 0) continue;
       const lots = new Map(
@@ -360,7 +367,7 @@ class Committing {
     const { source } = account;
     const name = account.name.trim();
     // Else an account this import made for an earlier statement of the same account.
-    const chosen = account.targetId ?? (await this.db.get<{ id: number }>("SELECT id FROM accounts WHERE name = ?", [name]))?.id;
+    const chosen = account.targetId ?? this.madeFor.get(nameKey(name));
     if (chosen !== undefined) {
       if (source.externalId) await keepExternalId(this.db, chosen, source.externalId);
       return chosen;
@@ -368,12 +375,13 @@ class Committing {
     this.counts.accountsCreated++;
     const id = await createAccount(this.db, { name, type: account.type, externalId: source.externalId ?? null, currency: account.currency });
     this.created.add(id);
+    this.madeFor.set(nameKey(name), id);
     return id;
   }
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
     if (isOpeningBalance(payee)) return own;
-    return remembered(this.accountsByName, name.toLowerCase(), async () => {
+    return remembered(this.accountsByName, nameKey(name), async () => {
       const id = await createAccount(this.db, { name, type: "checking" });
       this.currencies.set(id, "USD");
       this.counts.accountsCreated++;
@@ -382,11 +390,11 @@ class Committing {
   }
 
   private async category(path: string | undefined, income?: boolean): Promise<number | null> {
-    return path ? remembered(this.categories, path.toLowerCase(), () => ensureCategoryPath(this.db, path, income)) : null;
+    return path ? remembered(this.categories, nameKey(path), () => ensureCategoryPath(this.db, path, income)) : null;
   }
 
   private security(name: string, symbol?: string): Promise<number> {
-    return remembered(this.securities, name.toLowerCase(), () => ensureSecurity(this.db, { name, symbol }));
+    return remembered(this.securities, nameKey(name), () => ensureSecurity(this.db, { name, symbol }));
   }
 }
 
@@ -411,6 +419,7 @@ async function ignoringFailure(db: Db, sql: string, params: readonly SqlParam[] 
 /** Writes the kept entries of a reviewed import as one batch in one transaction; answers what it wrote. */
 export function commitImportPreview(db: Db, preview: ImportPreview): Promise<ImportCounts> {
   return db.tx(async (t) => {
+    await importBegins(t);
     await checkTargets(t, preview.accounts);
     const maxBefore = (await t.get<{ m: number }>("SELECT COALESCE(MAX(id), 0) AS m FROM transactions"))?.m ?? 0;
     const entries = preview.accounts.reduce((n, a) => n + a.txns.length + a.inv.length, 0);

@@ -1,7 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { csvFields, csvToParsedImport, everyAmountPositive, guessCsvMapping } from "./csvReader";
 import { fixtureText } from "./importFixtures";
+import { keptCharacters } from "./longText";
 import { parseCsv } from "../core/parseCsv";
+import type { RegisterRow } from "../core/register";
+import { registerCsv } from "../register/registerCsv";
 
 const rows = (text: string) => parseCsv(text);
 
@@ -170,5 +173,74 @@ describe("csvToParsedImport", () => {
       { date: "2024-01-06", amount: -500, payee: "Shop" },
     ]);
     expect(parsed.warnings).toEqual([`Unreadable amount "${quoted}" on 2024-01-05 (Acme): left unticked (imported as 0 if ticked)`]);
+  });
+});
+
+describe("csvToParsedImport: words that say which way an amount goes", () => {
+  const card = "Date,Description,Amount,Card\n01/05/2024,Grocer,-45.10,Credit\n01/06/2024,Refund,12.00,Credit\n01/07/2024,Rent,-60.00,Debit";
+  const register = (amount: number, tags: string | null, balance: number): RegisterRow => ({
+    id: 1, account_id: 1, date: "2024-03-01", num: null, payee: "Shop", memo: null, amount, status: "", inv_id: null, tags, balance, splits: [],
+  });
+  // The program's own register export: a payment tagged "Deposit", and no other tag.
+  const exported = registerCsv([register(100000, null, 100000), register(-2000, "Deposit", 98000), register(-3000, null, 95000)], () => "");
+
+  it.each([
+    ["a card column of signed amounts", card, [-4510, 1200, -6000]],
+    ["the program's register export read back", exported, [100000, -2000, -3000]],
+    ["a column of tags that names a few rows", "Date,Description,Amount,Tags\n01/05/2024,Pay,100.00,Deposit\n01/06/2024,Gift,20.00,\n01/07/2024,Refund,5.00,", [10000, 2000, 500]],
+  ])("takes no column of words for the sign column where it would turn a signed amount or leave most amounts without a word: %s", (_, text, amounts) => {
+    const cells = rows(text);
+    const mapping = guessCsvMapping(cells);
+    expect(mapping.sign).toBeUndefined();
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual(amounts);
+    expect(parsed.warnings).toEqual([]);
+  });
+
+  it.each([["Débit", "Crédit"], ["Soll", "Haben"], ["Withdrawals", "Deposits"], ["DR", "CR"], ["debit", "credit"]])(
+    "signs amounts written without a sign by the words %s and %s",
+    (out, into) => {
+      const cells = rows(`Date,Description,Amount,Kind\n01/05/2024,Coffee,4.50,${out}\n01/06/2024,Pay,10.00,${into}\n01/07/2024,Refund,-1.00,${out}`);
+      const mapping = guessCsvMapping(cells);
+      expect(mapping.sign).toBe(3);
+      const parsed = csvToParsedImport(cells, mapping);
+      expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual([-450, 1000, -100]);
+      expect(parsed.warnings).toEqual([]);
+    },
+  );
+
+  it("keeps the sign an amount carries and tells where its word says the other way, naming the row", () => {
+    const cells = rows(card);
+    const parsed = csvToParsedImport(cells, { ...guessCsvMapping(cells), sign: 3 });
+    expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual([-4510, 1200, -6000]);
+    expect(parsed.warnings).toEqual(['Row 1: "Credit" says money in, but the amount "-45.10" on 2024-01-05 (Grocer) is written as money out: read as -45.10']);
+  });
+
+  it("takes a bank's column of words with a blank cell for the sign column, and leaves that row unticked", () => {
+    const cells = rows("Date,Description,Amount,Type\n01/05/2024,Coffee,4.50,Debit\n01/06/2024,Shop,60.00,\n01/07/2024,Pay,10.00,Credit");
+    const mapping = guessCsvMapping(cells);
+    expect(mapping.sign).toBe(3);
+    expect(everyAmountPositive(cells, mapping)).toBe(false);
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.unreadableAmount])).toEqual([[-450, undefined], [0, true], [1000, undefined]]);
+    expect(parsed.warnings).toEqual(['Row 2: the amount "60.00" on 2024-01-06 (Shop) has no sign and no debit or credit word beside it: left unticked (imported as 0 if ticked)']);
+  });
+
+  it("leaves a row unticked, with a warning naming it, where an amount without a sign has a blank or unknown word", () => {
+    const cells = rows("Date,Description,Amount,Type\n01/05/2024,Coffee,4.50,Debit\n01/06/2024,Shop,60.00,\n01/07/2024,Pay,10.00,Pending\n01/08/2024,Fee,-1.00,");
+    const parsed = csvToParsedImport(cells, { ...guessCsvMapping(cells), sign: 3 });
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.unreadableAmount])).toEqual([[-450, undefined], [0, true], [0, true], [-100, undefined]]);
+    expect(parsed.warnings).toEqual([
+      'Row 2: the amount "60.00" on 2024-01-06 (Shop) has no sign and no debit or credit word beside it: left unticked (imported as 0 if ticked)',
+      'Row 3: the amount "10.00" on 2024-01-07 (Pay) has no sign and "Pending" says neither debit nor credit: left unticked (imported as 0 if ticked)',
+    ]);
+  });
+
+  it("cuts a cell longer than a reader keeps, with a warning naming the row", () => {
+    const memo = "n".repeat(keptCharacters + 1);
+    const cells = rows(`Date,Description,Amount,Memo\n01/05/2024,Shop,-1.00,${memo}`);
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns.map((t) => t.memo)).toEqual([memo.slice(0, keptCharacters)]);
+    expect(parsed.warnings).toEqual([`Row 1: memo "${"n".repeat(40)}\u2026" cut to its first 10,000 characters`]);
   });
 });

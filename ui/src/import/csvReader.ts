@@ -4,8 +4,10 @@
 
 import { type DateOrder, parseDate } from "../core/dates";
 import { parseMoney } from "../core/money";
+import { signedByWord, signsAmounts, wordSign } from "./csvSigns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
+import { cutLongText } from "./longText";
 import { newParsedAccount, newParsedImport, type ParsedImport, type ParsedTxn } from "./parsedImport";
 
 /** The fields a column can be mapped to, in the order the column pickers list them. */
@@ -20,7 +22,7 @@ export interface CsvMapping {
   amount?: number;
   debit?: number;
   credit?: number;
-  /** A column of words that say which way each amount goes ("debit", "credit"), beside an amount column. */
+  /** A column of words that say which way each amount written without a sign goes ("debit", "credit"), beside an amount column. */
   sign?: number;
   memo?: number;
   category?: number;
@@ -46,14 +48,6 @@ const headerRules: Readonly<Record<CsvField, (h: string) => boolean>> = {
 
 const payeeWords = ["payee", "description", "merchant", "name"];
 
-/** The words of a sign column, each with the sign it gives an amount. */
-const signWords = new Map<string, number>([
-  ...["debit", "dr", "withdrawal"].map((w) => [w, -1] as const),
-  ...["credit", "cr", "deposit"].map((w) => [w, 1] as const),
-]);
-
-/** The sign a cell's word gives (-1 or 1); 0 when it is no such word. */
-const cellSign = (cell: string | undefined) => signWords.get((cell ?? "").trim().toLowerCase()) ?? 0;
 /** Headers that some banks give the payee and others the kind of entry ("DEBIT", "CHECK"). */
 const payeeKindWords = ["details", "narrative"];
 
@@ -93,7 +87,7 @@ const dateOrders: readonly DateOrder[] = ["MDY", "DMY", "YMD"];
 function cellReads(field: CsvField): (cell: string) => boolean {
   if (field === "date") return (cell) => dateOrders.some((order) => parseDate(cell, order) !== null);
   if (field === "amount" || field === "debit" || field === "credit") return (cell) => parseMoney(cell) !== null;
-  if (field === "sign") return (cell) => cellSign(cell) !== 0;
+  if (field === "sign") return (cell) => wordSign(cell) !== 0;
   return (cell) => cell.trim() !== "";
 }
 
@@ -134,13 +128,12 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
   return mapping;
 }
 
-/** The first column not mapped yet whose every non-blank cell is a debit or credit word; -1 when none is. */
+/** The first column not mapped yet whose debit and credit words can sign the amount column (a card type or a tag cannot); -1 when none can. */
 function signColumn(data: readonly (readonly string[])[], mapping: CsvMapping): number {
   const mapped = new Set(csvFields.map((field) => mapping[field]));
   const width = data.reduce((widest, row) => Math.max(widest, row.length), 0);
   for (let column = 0; column < width; column++) {
-    const cells = data.map((row) => (row[column] ?? "").trim()).filter((cell) => cell !== "");
-    if (!mapped.has(column) && cells.length > 0 && cells.every((cell) => cellSign(cell) !== 0)) return column;
+    if (!mapped.has(column) && signsAmounts(data.map((row) => [row[mapping.amount!] ?? "", row[column] ?? ""]))) return column;
   }
   return -1;
 }
@@ -215,12 +208,12 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
     for (const field of ["payee", "memo", "category", "num"] as const) {
       const column = mapping[field];
       const text = column === undefined ? "" : (row[column] ?? "").trim();
-      if (text) txn[field] = text;
+      if (text) txn[field] = cutLongText(text, `Row ${i + 1}: ${field}`, warnings);
     }
     const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
     const read = rowAmount(cells, amounts);
-    const sign = mapping.amount === undefined || mapping.sign === undefined ? 0 : cellSign(row[mapping.sign]);
-    const amount = sign < 0 ? 0 - Math.abs(read) : sign > 0 ? Math.abs(read) : read;
+    const bySign = cells.amount !== undefined && mapping.sign !== undefined && !amounts.unreadable;
+    const amount = bySign ? signedByWord(read, cells.amount!, row[mapping.sign!], i + 1, amounts) : read;
     txn.amount = mapping.invert ? 0 - amount : amount;
     if (amount === 0) zeroRows.push(i);
     account.txns.push(amounts.mark(txn));

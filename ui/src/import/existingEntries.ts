@@ -9,6 +9,7 @@ import type { BookedEntry, Figures } from "./bankChanges";
 import type { SqlParam } from "../core/dbDriver";
 import { pushTo } from "./listMap";
 import type { ParsedTxn } from "./parsedImport";
+import { sameLettersBeyondKey } from "./payeeLetters";
 
 export interface ExistingTxn extends BookedEntry {
   fitid: string | null;
@@ -136,12 +137,12 @@ export async function readFingerprintMatches(db: Db, accountId: number, entries:
     const withFp = entries.slice(at, at + block).filter((e) => e.importFp !== undefined);
     if (withFp.length === 0) continue;
     const dates = withFp.map((e) => e.date).sort();
-    const rows = await db.query<{ import_fp: string; id: number; date: string; amount: number }>(
-      `SELECT import_fp, id, date, amount FROM transactions WHERE account_id = ? AND date BETWEEN ? AND ? AND import_fp IN (${placeholders(withFp.length)})`,
+    const rows = await db.query<{ import_fp: string; id: number; date: string; amount: number; payee: string | null }>(
+      `SELECT t.import_fp, t.id, t.date, t.amount, p.name AS payee FROM transactions t LEFT JOIN payees p ON p.id = t.payee_id WHERE t.account_id = ? AND t.date BETWEEN ? AND ? AND t.import_fp IN (${placeholders(withFp.length)})`,
       [accountId, dates[0], dates[dates.length - 1], ...(withFp.map((e) => e.importFp) as SqlParam[])],
     );
     for (const row of rows) {
-      into.byFp.set(row.import_fp, { id: row.id, date: row.date, amount: row.amount, fitid: null, import_fp: row.import_fp, payee: null, bank_date: null, bank_amount: null });
+      into.byFp.set(row.import_fp, { ...row, fitid: null, bank_date: null, bank_amount: null });
     }
   }
 }
@@ -170,9 +171,9 @@ export async function readBankIdMatches(db: Db, accountId: number, fitids: reado
   for (const row of rows) into.byFitid.set(row.fitid, { ...row, import_fp: null, payee: null });
 }
 
-/** The existing transaction with the entry's fingerprint, date and amount (in the account's digits). */
+/** The existing transaction with the entry's fingerprint, date and amount (in the account's digits), and a payee of its letters. */
 export function fingerprintMatch(existing: ExistingTxns, entry: ParsedTxn, amount: number): ExistingTxn | undefined {
   const found = entry.importFp === undefined ? undefined : existing.byFp.get(entry.importFp);
-  return found && found.date === entry.date && found.amount === amount ? found : undefined;
+  return found && found.date === entry.date && found.amount === amount && sameLettersBeyondKey(entry.payee, found.payee) ? found : undefined;
 }
 

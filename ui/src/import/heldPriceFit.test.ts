@@ -6,6 +6,7 @@ import { driverFactories } from "../platform/testSupport";
 import { commitImportPreview } from "./commitImport";
 import { matchImportAccounts, previewImport } from "./importPreview";
 import { ofxToParsedImport } from "./ofxReader";
+import { qifToParsedImport } from "./qifReader";
 
 const huge = "1000000000000";
 
@@ -44,6 +45,16 @@ describe.each(driverFactories)("a file's price weighed against the shares held a
     const [holding] = await loadHoldings(db);
     expect(holding.qty).toBe(shares);
     expect(Number.isSafeInteger(holding.value) && holding.value > 0).toBe(true);
+  });
+
+  it("leaves out a trade's own price its shares cannot be worth, and values them at the price their total gives", async () => {
+    const db = await openDb(await open());
+    const parsed = qifToParsedImport("!Account\nNBroker\nTInvst\n^\n!Type:Invst\nD1/5/24\nNBuy\nYAcme\nI1000000000000\nQ1000\nT-10000.00\n^\n");
+    const preview = await previewImport(db, parsed, await matchImportAccounts(db, parsed));
+    await db.tx((t) => commitImportPreview(t, preview), "Import");
+    const [holding] = await loadHoldings(db);
+    expect([holding.qty, holding.price, holding.value]).toEqual([1000, 10, 1000000]);
+    expect(await db.query("SELECT balance_cached AS b FROM accounts")).toEqual([{ b: -1000000 }]);
   });
 
   it("weighs a file of prices alone against the shares the books hold", async () => {

@@ -7,6 +7,7 @@
 
 import type { Db } from "../core/db";
 import { largestAmount } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import { plainDecimal } from "../core/plainDecimal";
 import { countText } from "../kit/countText";
 import { loadHoldings } from "../investments/holdings";
@@ -42,7 +43,7 @@ function filePeaks(account: HoldingAccount, booked: (security: string) => number
   const held = new Map<string, number>();
   const peaks = new Map<string, number>();
   for (const entry of entries) {
-    const key = entry.security.toLowerCase();
+    const key = nameKey(entry.security);
     const qty = moved(held.get(key) ?? booked(entry.security), entry);
     held.set(key, qty);
     peaks.set(key, Math.max(peaks.get(key) ?? 0, Math.abs(qty)));
@@ -61,12 +62,12 @@ export async function withPricesThatFit(db: Db, parsed: ParsedImport, accounts: 
   const books = await loadHoldings(db);
   const ids = new Map<string, number | null>();
   const securityId = async (name: string) => {
-    const key = name.toLowerCase();
+    const key = nameKey(name);
     if (!ids.has(key)) ids.set(key, await findSecurity(db, { name }));
     return ids.get(key) ?? null;
   };
   const held = new Map<string, Held[]>();
-  const hold = (security: string, h: Held) => held.set(security.toLowerCase(), [...(held.get(security.toLowerCase()) ?? []), h]);
+  const hold = (security: string, h: Held) => held.set(nameKey(security), [...(held.get(nameKey(security)) ?? []), h]);
   for (const name of new Set(parsed.prices.map((p) => p.security))) {
     const id = await securityId(name);
     for (const h of books) if (h.securityId === id) hold(name, h);
@@ -81,7 +82,7 @@ export async function withPricesThatFit(db: Db, parsed: ParsedImport, accounts: 
   }
   const warnings: string[] = [];
   const prices = parsed.prices.filter((price) => {
-    const over = (held.get(price.security.toLowerCase()) ?? []).find((h) => !keepsValue(price.price, h.qty, h.currency));
+    const over = (held.get(nameKey(price.security)) ?? []).find((h) => !keepsValue(price.price, h.qty, h.currency));
     if (over) warnings.push(leftOutText(price, over));
     return !over;
   });

@@ -1,7 +1,8 @@
 // An amount that a file gives for an entry: read as parseMoney reads it, and told in a warning
 // naming the entry when it cannot be read (the entry then counts it as 0 and is left unticked),
 // when its commas group no thousands, or when it has more decimals than the currency keeps (it
-// stands as read and rounded). The host's QIF road and the bank download warn in the same words.
+// stands as read and rounded). The host's QIF road and the bank download warn in the same words,
+// and the entry's other figures (its shares, say) are refused or told through the same entry.
 
 import { currencyDigits, type MoneyReading, plainAmount, readMoney } from "../core/money";
 import { countText } from "../kit/countText";
@@ -36,48 +37,63 @@ export function doubtfulAmountWarning(text: string, reading: MoneyReading & { mi
   return `${amount} rounded to ${minor} (${countText(currencyDigits(currency), "decimal", "decimals")} kept)`;
 }
 
-/** The amounts of one entry, each read and warned of alike; `unreadable` once one of them could not be read. */
+/** The amounts of one entry, each read and warned of alike; `unreadable` once one of its figures could not be used. */
 export class EntryAmounts {
   private failed = false;
 
   constructor(
-    private readonly entry: () => string,
+    /** The entry as a warning names it. */
+    readonly entry: () => string,
     private readonly warnings: ImportWarnings,
-    private readonly currency = "USD",
+    readonly currency = "USD",
   ) {}
 
   /** Minor units of the text; an absent or blank text is 0 without a warning, an unreadable one 0 with one. */
   read(text: string | undefined): number {
     if (text === undefined || text.trim() === "") return 0;
-    return this.checked(this.reading(text), text);
+    return this.taken(readMoney(text, this.currency), text);
   }
 
   /** Minor units of a text that may be left out: null when absent, blank or unreadable, without a warning. */
   optional(text: string | undefined): number | null {
-    return text === undefined || text.trim() === "" ? null : this.reading(text);
+    return text === undefined || text.trim() === "" ? null : this.told(readMoney(text, this.currency), text, this.currency);
+  }
+
+  /** Minor units of a reading of the written text, in the currency given: warned of when doubtful, 0 and told when it gives none. */
+  taken(reading: MoneyReading, text: string, currency = this.currency): number {
+    return this.checked(this.told(reading, text, currency), text);
   }
 
   /** Warns of a doubtful reading. */
-  private reading(text: string): number | null {
-    const reading = readMoney(text, this.currency);
-    if (isDoubtful(reading)) this.warnings.add("amount", () => doubtfulAmountWarning(text, reading, this.entry(), this.currency));
+  private told(reading: MoneyReading, text: string, currency: string): number | null {
+    if (isDoubtful(reading)) this.tell(() => doubtfulAmountWarning(text, reading, this.entry(), currency));
     return reading.minor;
   }
 
   /** The amount; null, worked out from the text but unusable, counts as 0 and leaves the entry unticked, with the warning. */
   checked(minor: number | null, text: string): number {
     if (minor !== null) return minor;
-    this.failed = true;
-    this.warnings.add("amount", () => `Unreadable amount "${quotedText(text.trim())}" on ${this.entry()}: left unticked (imported as 0 if ticked)`);
+    this.refuse(() => `Unreadable amount "${quotedText(text.trim())}" on ${this.entry()}: left unticked (imported as 0 if ticked)`);
     return 0;
   }
 
-  /** Whether one of the entry's amounts could not be read. */
+  /** Tells of one of the entry's figures, read otherwise than written. */
+  tell(text: () => string): void {
+    this.warnings.add("amount", text);
+  }
+
+  /** Leaves the entry unticked, with the warning that says which of its figures cannot be used. */
+  refuse(text: () => string): void {
+    this.failed = true;
+    this.tell(text);
+  }
+
+  /** Whether one of the entry's figures could not be used. */
   get unreadable(): boolean {
     return this.failed;
   }
 
-  /** The entry, marked to start unticked when one of its amounts could not be read. */
+  /** The entry, marked to start unticked when one of its figures could not be used. */
   mark<T extends ParsedTxn | ParsedInv>(entry: T): T {
     if (this.failed) entry.unreadableAmount = true;
     return entry;

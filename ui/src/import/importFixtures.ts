@@ -5,5 +5,5 @@ import { readFileSync } from "node:fs";
 import { decodeImportText } from "./importText";
 
 export function fixtureText(name: string): string {
-  return decodeImportText(readFileSync(new URL(`../../../tests/fixtures/import/${name}`, import.meta.url)));
+  return decodeImportText(readFileSync(new URL(`../../../tests/fixtures/import/${name}`, import.meta.url))).text;
 }

@@ -2,9 +2,10 @@
 // CSV files need a column mapping first, so parseImportText reads only QIF and OFX.
 
 import type { DateOrder } from "../core/dates";
+import type { FrameBreaks } from "../core/frameBreaks";
 import { ofxToParsedImport } from "./ofxReader";
 import type { ParsedImport } from "./parsedImport";
-import { qifToParsedImport } from "./qifReader";
+import { qifToParsedImport, readQifText } from "./qifReader";
 
 export type FileFormat = "qif" | "ofx" | "csv";
 
@@ -19,4 +20,9 @@ export function detectFormat(name: string, text: string): FileFormat {
 
 export function parseImportText(format: FileFormat, text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
   return format === "qif" ? qifToParsedImport(text, dateOrder) : ofxToParsedImport(text);
+}
+
+/** parseImportText for the import view: a QIF file is read giving the page its frames. */
+export function readImportText(format: FileFormat, text: string, dateOrder: DateOrder, breaks: FrameBreaks): Promise<ParsedImport> {
+  return format === "qif" ? readQifText(text, dateOrder, breaks) : Promise.resolve(ofxToParsedImport(text));
 }

@@ -59,7 +59,7 @@ describe.skipIf(!pipeTool || !writeQif)("the host's QIF road and the page's road
       const hostResult = await host.call<{ transactions: number }>("import_qif_file", { path });
 
       const pageDb = await openDb(commandDriver(page.call));
-      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)));
+      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)).text);
       const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
       const counts = await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
 
@@ -94,7 +94,7 @@ describe.skipIf(!pipeTool || !writeQif)("the host's QIF road and the page's road
       for (const db of [hostDb, pageDb]) for (const sql of books) await db.run(sql);
       await host.handOut(path);
       await host.call("import_qif_file", { path });
-      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)));
+      const parsed = qifToParsedImport(decodeImportText(readFileSync(path)).text);
       const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
       await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
 

@@ -77,6 +77,27 @@ describe.each(driverFactories)("the duplicate preview on the $name road", ({ ope
     ]);
   });
 
+  // The fingerprint's payee key keeps only a to z and digits: payees in other scripts must still tell apart.
+  it.each([
+    ["Cyrillic", "Оплата МТС", "Оплата Билайн", "possible"],
+    ["Greek", "Πληρωμή ΔΕΗ", "Πληρωμή ΕΥΔΑΠ", "possible"],
+    ["Japanese", "東京ガス", "東京電力", "possible"],
+    ["Latin", "Payment MTS", "Payment Beeline", "possible"],
+    ["Latin differing only in accents and case", "Joe's Café #12", "JOES CAF 12", "duplicate"],
+  ])("tells %s payees apart on one day and amount as Latin letters are", async (_, first, second, status) => {
+    for (const imported of [true, false]) {
+      const { db, checking } = await booksWith(open, []);
+      const once = await previewImport(db, parsedOf(account("Checking", [txn("2024-03-01", -30000, first)])), [checking]);
+      const { item } = once.accounts[0].txns[0];
+      await saveTransaction(db, { accountId: checking, date: item.date, payee: first, importFp: imported ? item.importFp : undefined, splits: [{ amount: -30000 }] });
+      const other = await previewImport(db, parsedOf(account("Checking", [txn("2024-03-01", -30000, second)])), [checking]);
+      const note = status === "possible" ? `Looks like 2024-03-01 ${first}` : imported ? "Same import fingerprint" : "Same date, amount and payee";
+      expect(statuses(other.accounts[0].txns), `${second}, the other entry imported: ${imported}`).toEqual([[status, note, false]]);
+      const again = await previewImport(db, parsedOf(account("Checking", [txn("2024-03-01", -30000, first)])), [checking]);
+      expect(statuses(again.accounts[0].txns)[0][1]).toBe(imported ? "Same import fingerprint" : "Same date, amount and payee");
+    }
+  });
+
   it("from 20,000 entries on compares only fingerprints and bank ids", async () => {
     const { db, checking } = await booksWith(open, [txn("2024-03-01", -500, "Shop", { fitid: "F1" })]);
     const many = Array.from({ length: 20_000 }, (_, i) => txn("2024-03-01", -500, "Shop", { fitid: i === 5 ? "F1" : undefined }));

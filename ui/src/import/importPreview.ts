@@ -26,10 +26,10 @@
 import { type AccountRow, type AccountType, listAccounts } from "../core/accounts";
 import { daysBetween } from "../core/dates";
 import type { Db } from "../core/db";
+import { FrameBreaks } from "../core/frameBreaks";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
-import { workSlices } from "../core/workSlices";
-import { nocase } from "../core/nocase";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import {
   emptyExisting,
@@ -52,10 +52,13 @@ export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { type BookedBankIds, bookedElsewhere, readBookedBankIds } from "./bookedElsewhere";
+import { warnBookedMirrors } from "./bookedMirrors";
+import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
+import { sameLettersBeyondKey } from "./payeeLetters";
 import { pushTo } from "./listMap";
 import { type NameCounts, namesToAdd } from "./namesToAdd";
 import type { TransferLine } from "./transferDay";
@@ -133,13 +136,16 @@ const legs = (txn: ParsedTxn): Leg[] =>
 /** Whether an account of the file goes into a target of `count` bank transactions in large mode. */
 const isLarge = (source: ParsedAccount, count: number) => source.txns.length >= largeImport || count >= largeImport;
 
-/** The lower-cased name by which the file's transfers name a parsed account; none for an unnamed one. */
-export const fileAccountKey = (source: ParsedAccount) => source.name?.toLowerCase();
+/** The key of the name by which the file's transfers name a parsed account; none for an unnamed one. */
+export const fileAccountKey = (source: ParsedAccount) => (source.name === undefined ? undefined : nameKey(source.name));
 
 class Previewing {
   private readonly targets = new Map<string, Target>();
-  /** The account of the books of a name, as the books compare names. */
-  private readonly named: (name: string) => AccountRow | undefined;
+  private readonly byId: ReadonlyMap<number, AccountRow>;
+  /** A file of many accounts or entries is previewed giving the page its frames. */
+  private readonly breaks = new FrameBreaks();
+  /** The books' accounts by their names in any case; the first of the account list where two compare equal. */
+  private readonly byName = new Map<string, AccountRow>();
   readonly warnings: string[] = [];
   /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
   readonly dateWarnings = new ImportWarnings(this.warnings);
@@ -149,9 +155,8 @@ class Previewing {
   constructor(
     private readonly db: Db,
     accounts: readonly AccountRow[],
-    private readonly byId: ReadonlyMap<number, AccountRow>,
     private readonly rules: readonly LoadedRule[],
-    /** Display name, lower-cased, of the target of each account of the file, by its file name. */
+    /** The key of the display name of the target of each account of the file, by its file name's key. */
     private readonly fileTargets: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
@@ -161,24 +166,28 @@ class Previewing {
     private readonly reads: TargetReads,
     fx: FxConverter,
   ) {
-    this.pairing = new TransferPairing(fx, this.warnings);
-    this.named = accountNamed(accounts);
+    this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => nameKey(a.name))));
+    this.byId = new Map(accounts.map((a) => [a.id, a]));
+    for (const a of [...accounts].sort((x, y) => x.id - y.id)) if (!this.byName.has(nameKey(a.name))) this.byName.set(nameKey(a.name), a);
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
   private transferAccount(leg: Leg): string {
-    const named = leg.account.toLowerCase();
+    const named = nameKey(leg.account);
     return this.fileTargets.get(named) ?? named;
   }
 
   /** `currency`: the one a new account is made in, when the person chose it. */
   async account(source: ParsedAccount, targetId: number | undefined, currency: string | undefined): Promise<PreviewAccount> {
+    await this.breaks.give();
     const stored = targetId === undefined ? undefined : this.byId.get(targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? newAccountName(source, this.named);
-    const key = name.toLowerCase();
+    const name = stored?.name ?? newAccountName(source, (text) => this.byName.get(nameKey(text)));
+    // The fingerprints keep the lower-cased name; transfers find the account by the name's key.
+    const fpKey = name.toLowerCase();
+    const key = nameKey(name);
     const target = this.target(stored, name, source.currency ?? currency);
-    const fps = importFingerprints(key, source.txns, txnImportKey, target.txnScope);
+    const fps = importFingerprints(fpKey, source.txns, txnImportKey, target.txnScope);
     const large = stored !== undefined && isLarge(source, this.reads.counts.get(stored.id) ?? 0);
     let existing = emptyExisting();
     if (stored && !large) existing = this.reads.all.get(stored.id)!;
@@ -199,21 +208,34 @@ class Previewing {
       const unbooked = unmatched.filter((w) => !existing.byFitid.has(w.item.fitid!));
       await readSameDayTxns(this.db, stored.id, unbooked.map(({ item }) => ({ date: item.date, amount: rescale(item.amount) })), existing);
     }
-    const txns = working.map(({ item, ruled }) => {
+    const splitLines = (entry: ParsedTxn): SplitTransferLine[] =>
+      (entry.splits ? legs(entry) : []).flatMap((leg) => {
+        const other = this.transferAccount(leg);
+        return other === key ? [] : [{ line: leg.line, other, amount: rescale(leg.amount) }];
+      });
+    const withLines = working.filter((w) => splitLines(w.item).length > 0).map((w) => w.item.date);
+    const booked = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map<string, BookedTransfer[]>();
+    const txns: PreviewItem[] = [];
+    for (const { item, ruled } of working) {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      this.classify(preview, existing, target, large, rescale(item.amount), elsewhere, listed);
+      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, nameKey, target.currency);
+      if (rest) {
+        Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
+        this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
+      } else Object.assign(preview, { status: "duplicate", include: false, note });
       if (ruled && preview.note === undefined) preview.note = ruleNote;
       this.addLegs(preview, key, name, target.currency, rescale);
       const { fitid } = preview.item;
       if (fitid) pushTo(target.fitids, fitid, `${item.date}|${rescale(item.amount)}`);
-      return preview;
-    });
-    const inv = await this.investments(source, key, stored, target);
+      txns.push(preview);
+      await this.breaks.give();
+    }
+    const inv = await this.investments(source, fpKey, stored, target);
     return { source, ...(targetId !== undefined && { targetId }), name, type: source.type ?? "checking", currency: target.currency, txns, inv };
   }
 
   private target(stored: AccountRow | undefined, name: string, currency: string | undefined): Target {
-    const key = stored ? `id:${stored.id}` : `new:${nocase(name)}`;
+    const key = stored ? `id:${stored.id}` : `new:${nameKey(name)}`;
     let target = this.targets.get(key);
     if (!target) {
       target = {
@@ -280,7 +302,10 @@ class Previewing {
     const another = (t: ExistingTxn) => anotherBankEntry(t.fitid, item.fitid);
     const key = payeeKey(item.payee);
     const same = candidates.find(
-      (t) => t.date === item.date && (t.payee === null || !item.payee || payeeKey(t.payee) === key) && !(another(t) && listed.has(t.fitid!)),
+      (t) =>
+        t.date === item.date &&
+        (t.payee === null || !item.payee || (payeeKey(t.payee) === key && sameLettersBeyondKey(t.payee, item.payee))) &&
+        !(another(t) && listed.has(t.fitid!)),
     );
     if (same) return mark("duplicate", "Same date, amount and payee", same.id);
     if (large) return;
@@ -338,30 +363,28 @@ export async function previewImport(
   progress?: PreviewProgress,
 ): Promise<ImportPreview> {
   const stored = await listAccounts(db);
-  const byId = new Map(stored.map((a) => [a.id, a]));
+  const storedById = new Map(stored.map((a) => [a.id, a]));
   const fileTargets = new Map<string, string>();
   // As the commit resolves a transfer's account: an account of the file where it goes, else the books' account of that name.
   for (const [i, source] of parsed.accounts.entries()) {
     const fileName = fileAccountKey(source);
     const targetId = targetIds[i];
-    const target = (targetId == null ? undefined : byId.get(targetId))?.name ?? source.name;
+    const target = (targetId == null ? undefined : storedById.get(targetId))?.name ?? source.name;
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
-    fileTargets.set(fileName, target.toLowerCase());
+    fileTargets.set(fileName, nameKey(target));
   }
   const booked = await readBookedBankIds(db, parsed, stored.length);
   // Every target's entries are read whole unless each account of the file that goes there is large.
-  const targets = [...new Set(targetIds.filter((id): id is number => id != null && byId.has(id)))];
+  const targets = [...new Set(targetIds.filter((id): id is number => id != null && storedById.has(id)))];
   const wholeFor = (id: number, count: number) => parsed.accounts.some((source, i) => targetIds[i] === id && !isLarge(source, count));
   const reads = await readTargets(db, targets, wholeFor);
-  const previewing = new Previewing(db, stored, byId, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, reads, await loadFx(db));
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, reads, await loadFx(db));
   const accounts: PreviewAccount[] = [];
-  const pause = workSlices();
   for (const [i, source] of parsed.accounts.entries()) {
     accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
     progress?.(i + 1, parsed.accounts.length);
-    await pause();
   }
-  previewing.pairing.pairAll();
+  await warnBookedMirrors(db, stored, previewing.pairing.pairAll(), previewing.warnings);
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;
     if (item.unreadableAmount) Object.assign(preview, { include: false, ...(preview.status === "new" && { note: unreadableNote }) });

@@ -89,6 +89,15 @@ const tables: readonly Table[] = ["payees", "tags", "transactions", "splits", "t
 /** Statements per db.batch in a browser. */
 const browserSlice = 4000;
 
+/**
+ * Tells the host, first thing in the import's transaction, that the transaction writes an import
+ * (an import_rows of no rows): a logout then waits for it, and should the program end before it is
+ * made, the next start says so. Nothing in a browser.
+ */
+export async function importBegins(db: Db): Promise<void> {
+  await db.driver.importRows?.(Object.fromEntries(tables.map((table) => [table, []])));
+}
+
 export class ImportRowBuffer implements ImportPayload {
   private readonly ids: RowIds;
   payees: ImportPayee[] = [];

@@ -4,6 +4,7 @@
 
 import { listCategories } from "../core/categories";
 import type { Db } from "../core/db";
+import { nameKey } from "../core/nameKey";
 import { splitTagList } from "../core/tags";
 import type { ParsedTxn } from "./parsedImport";
 
@@ -66,9 +67,9 @@ export async function loadRules(db: Db): Promise<LoadedRule[]> {
   });
 }
 
-/** Lower-cased, white-space runs made one blank, trimmed. */
+/** The name's key (core/nameKey), white-space runs made one blank, trimmed. */
 export function ruleText(text: string): string {
-  return text.toLowerCase().replace(/\s+/g, " ").trim();
+  return nameKey(text).replace(/\s+/g, " ").trim();
 }
 
 /** Whether the payee matches the pattern, both already made rule text. */

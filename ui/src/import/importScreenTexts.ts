@@ -1,6 +1,6 @@
 // The counted lines of the import screens, each count with its noun through countText so that one
-// entry reads "1 transaction", never "1 transactions"; and what a result page says once its import
-// was undone.
+// entry reads "1 transaction", never "1 transactions"; what a result page says once its import was
+// undone; and what the error card says failed.
 
 import { countText, groupDigits } from "../kit/countText";
 import type { ImportPreview, PreviewAccount } from "./importPreview";
@@ -23,6 +23,18 @@ export function previewFootText(preview: ImportPreview): string {
   const changes = updated > 0 ? ` · ${countText(updated, "changed entry", "changed entries")} updated` : "";
   return `${countText(selected, "item", "items")} will be imported${changes} · ${countText(duplicates, "likely duplicate", "likely duplicates")} skipped`;
 }
+
+/** What failed on the import view: reading the file or download chosen, or writing its import. */
+export type FailedStep = "read" | "import";
+
+/** The import view's error card: a file that was read and then failed to import says so, not that it could not be read; a bank download's words stand alone. */
+export function importErrorText(error: string, failed: FailedStep, file: { download?: boolean } | null): string {
+  if (!file || file.download) return error;
+  return `${failed === "import" ? "Could not import" : "Could not read file"}: ${error}`;
+}
+
+/** What the import view says while a chosen file is read and its preview made. */
+export const readingFileText = "Reading the file…";
 
 /** What an import's screen says while its entries are written. */
 export const importingText = "Importing…";

@@ -1,4 +1,4 @@
-// The texts on which the two QIF roads used to part: Windows-1252 bytes, NUL bytes, lines ended by a
+// The texts on which the two QIF roads used to part: Windows-1252 bytes, a stray byte in UTF-8, direction controls, NUL bytes, lines ended by a
 // lone CR, the white space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, digits past the hundredths, UTF-16 files, more unusable
 // records than the warnings keep, lines longer than the readers keep, sections they do not read,
@@ -18,8 +18,8 @@ import { utcToday } from "../core/dates";
 import { startHostPipe } from "../core/hostPipe";
 import { openDb } from "../core/openDb";
 import { commitImportPreview } from "./commitImport";
-import { matchImportAccounts, previewImport } from "./importPreview";
-import { decodeImportText } from "./importText";
+import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
+import { decodeImportText, withFileWarnings } from "./importText";
 import { qifToParsedImport } from "./qifReader";
 
 const pipeTool = process.env.BRAMLOFT_HOST_PIPE;
@@ -34,6 +34,7 @@ function utf16(bytes: Uint8Array, bigEndian: boolean): Uint8Array {
   return out;
 }
 
+const directionControls = new TextEncoder().encode("!Type:Bank\nD1/2/24\nT-99.01\nPRent\u202e99.01\nMPaid \u2066rent\u2069\nL[Sav\u200fings]\n^\n");
 const emptyRecords = new TextEncoder().encode("^\n".repeat(260));
 const oneRecordMore = new TextEncoder().encode(`!Type:Bank\nD1/2/24\nT-5.00\nPShop\n^\n${"^\n".repeat(201)}`);
 const overlongLine = new TextEncoder().encode(`!Type:Bank\nD01/05/2024\nT-1.00\nP${"é".repeat(10_001)}\n^\nT2.00\nPNo date\n^\n`);
@@ -62,6 +63,8 @@ const classicMac = (bytes: Uint8Array) => new TextEncoder().encode(new TextDecod
 const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
   ["a UTF-8 file", fixture("text-edges.qif")],
+  ["a UTF-8 file but for one stray byte, in four scripts", fixture("stray-byte.qif")],
+  ["a file whose names hold direction controls", directionControls],
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
   ["a UTF-16 BE file", utf16(fixture("text-edges.qif"), true)],
   ["a file with more unusable records than warnings are kept", Buffer.concat([fixture("windows-1252.qif"), emptyRecords])],
@@ -121,7 +124,8 @@ describe.skipIf(!pipeTool)("the host's QIF road and the page's road on edge text
       );
 
       const pageDb = await openDb(commandDriver(page.call));
-      const parsed = qifToParsedImport(decodeImportText(bytes));
+      const file = decodeImportText(bytes);
+      const parsed = withFileWarnings(qifToParsedImport(file.text), file.warnings);
       const preview = await previewImport(pageDb, parsed, await matchImportAccounts(pageDb, parsed));
       await pageDb.tx((t) => commitImportPreview(t, preview), "Import");
 
@@ -187,6 +191,18 @@ const twoCurrencies: [string, string, { name: string; balance: number }[], numbe
   ],
 ];
 
+/** What the large QIF screen shows of a staged row, and what the page's preview shows of an entry. */
+interface StagedRow {
+  status: string;
+  include: boolean;
+  amount: number;
+  note: string | null;
+}
+/** The rows as texts in a fixed order: the page reads a section the file lists twice as one account. */
+const shown = (rows: StagedRow[]) => rows.map(({ status, include, amount, note }) => JSON.stringify([status, include, amount, note])).sort();
+const previewRows = (preview: ImportPreview): StagedRow[] =>
+  preview.accounts.flatMap((a) => a.txns.map((t) => ({ status: t.status, include: t.include, amount: t.item.amount, note: t.note ?? null })));
+
 /** The same books in three data files, one for each QIF road: the host's staged import (the large QIF screen's), its one-shot import and the page's. */
 async function threeRoads(folder: string, books: readonly string[]) {
   const pipes = ["host", "one-shot", "page"].map((name) => startHostPipe(pipeTool!, join(folder, `${name}.sqlite3`)));
@@ -208,13 +224,14 @@ async function threeRoads(folder: string, books: readonly string[]) {
       writeFileSync(path, text);
       await host.handOut(path);
       const summary = await host.call<{ warnings: string[]; new: number }>("import_stage_file", { path, dateOrder: "MDY" });
+      const staged = await host.call<StagedRow[]>("import_preview_page", { offset: 0, limit: 5000, status: null });
       await host.call("import_commit", { today: utcToday() });
       await oneShot.handOut(path);
       await oneShot.call("import_qif_file", { path });
-      const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)));
+      const parsed = qifToParsedImport(decodeImportText(new TextEncoder().encode(text)).text);
       const preview = await previewImport(dbs[2], parsed, await matchImportAccounts(dbs[2], parsed));
       await dbs[2].tx((t) => commitImportPreview(t, preview), "Import");
-      return { summary, parsed, preview };
+      return { summary, staged, parsed, preview };
     },
     close: () => Promise.all([host.close(), oneShot.close(), page.close()]),
   };
@@ -266,6 +283,8 @@ const splitBoth = qif(
 );
 const checkingToSavings: [string, string[]] = ["Checking", [wise("-110.00", "Savings")]];
 const savingsFromChecking: [string, string[]] = ["Savings", [wise("110.00", "Checking")]];
+const paidFromChecking = qif(["Checking", ["D3/05/24\nT-110.00\nPSB\nL[Savings]"]]);
+const receivedWithAGift = qif(["Savings", ["D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nSGifts\n$5.00"]]);
 const rankedDayLines = 256;
 const chosen = (between: string, paired: string, alone: string) =>
   `More than one line could be the other side of a transfer between ${between} on 2024-03-01: paired ${paired}; booked with an other side of its own ${alone}. Check them after import`;
@@ -347,6 +366,54 @@ const pairingCases: [string, PairingCase][] = [
     balances: { Checking: -11000, Savings: 0 },
     warnings: [],
   }]),
+  // One transfer in two files: the split's line finds the other side the first file booked, in
+  // either order, and each file imported again is booked already.
+  ...[["USD"], ["EUR"]].flatMap(([currency]) =>
+    [["plain side", [paidFromChecking, receivedWithAGift]], ["split side", [receivedWithAGift, paidFromChecking]]].map(([first, files]): [string, PairingCase] => [
+      `one transfer in two files, the ${first} imported first, the savings in ${currency}`,
+      { books: accounts(["Checking", "USD"], ["Savings", currency]), files: [...files, ...files], balances: { Checking: -11000, Savings: 11500 }, warnings: [] },
+    ]),
+  ),
+  ["one transfer in two files whose split has no line the first file did not book", {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [
+      qif(["Checking", ["D3/05/24\nT-110.00\nPSB\nL[Savings]", "D3/05/24\nT-5.00\nPSB\nL[Savings]"]]),
+      qif(["Savings", ["D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nS[Checking]\n$5.00"]]),
+    ],
+    balances: { Checking: -11500, Savings: 11500 },
+    warnings: [],
+  }],
+  ["the two sides of one transfer a day apart", {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", ["D3/01/24\nT-100.00\nPMove\nL[Savings]"]], ["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 20000 },
+    warnings: [
+      "These look like the two sides of one transfer: Checking -100.00 Move on 2024-03-01 and Savings 100.00 Move on 2024-03-02 name each other, " +
+        "but their dates differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }],
+  ["a transfer whose other side the books hold two days before, not as a transfer", {
+    books: [...accounts(["Checking", "USD"], ["Savings", "USD"]), "INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-29', -10000)"],
+    files: [qif(["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
+    balances: { Checking: -20000, Savings: 10000 },
+    warnings: [
+      "This looks like the other side of an entry already booked: Savings 100.00 Move on 2024-03-02 names Checking -100.00, booked on 2024-02-29, " +
+        "so it would be booked with an other side of its own. Check it after import",
+    ],
+  }],
+  ...(
+    [
+      ["plain lines", "D3/01/24\nT-75.00\nPMove\nL[Savings]", "D3/01/24\nT74.00\nPMove\nL[Checking]", { Checking: -7500 - 7400, Savings: 7500 + 7400 }],
+      ["split lines", "D3/01/24\nT-80.00\nPMove\nSFood\n$-5.00\nS[Savings]\n$-75.00", "D3/01/24\nT75.00\nPMove\nS[Checking]\n$74.00\nSGifts\n$1.00", { Checking: -8000 - 7400, Savings: 7500 + 7500 }],
+    ] as const
+  ).map(([kind, checking, savings, balances]): [string, PairingCase] => [`${kind} of one day in one currency that disagree`, {
+    books: accounts(["Checking", "USD"], ["Savings", "USD"]),
+    files: [qif(["Checking", [checking]], ["Savings", [savings]])],
+    balances,
+    warnings: [
+      "These look like the two sides of one transfer: Checking -75.00 Move and Savings 74.00 Move on 2024-03-01 name each other, but their amounts differ, so each would be booked with an other side of its own. Check them after import",
+    ],
+  }]),
   ["one payee on both sides in other letters", {
     books: [],
     files: [qif(["Checking", [line("-5.00", "Savings", "Wise")]], ["Savings", [line("5.00", "Checking", "WISE")]])],
@@ -384,13 +451,74 @@ describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => 
     try {
       let last;
       for (const text of files) last = await roads.import(text);
-      const { summary, parsed, preview } = last!;
+      const { summary, staged, parsed, preview } = last!;
       const pageEntries = await entries(roads.page);
       expect(Object.fromEntries(pageEntries.accounts.map((a) => [a.name, a.balance]))).toEqual(balances);
       expect(preview.warnings).toEqual(warnings);
       expect(summary.warnings).toEqual([...parsed.warnings, ...preview.warnings].map(onTheLargeQifScreen));
+      expect(shown(staged)).toEqual(shown(previewRows(preview)));
       expect(await entries(roads.staged)).toEqual(pageEntries);
       expect(await entries(roads.oneShot)).toEqual(pageEntries);
+    } finally {
+      await roads.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
+// Names of the books written in a file in other capitals, in several scripts, or decomposed (a
+// letter followed by its combining mark, as files made on some systems are): every road finds the
+// names the books hold, makes each new name once and stores it composed, and a second import of the
+// file finds every entry booked.
+const nameBooks = (names: Record<string, string[]>) =>
+  Object.entries(names).flatMap(([table, list]) => list.map((name) => `INSERT INTO ${table} (name${table === "accounts" ? ", type" : ""}) VALUES ('${name}'${table === "accounts" ? ", 'checking'" : ""})`));
+
+const nameCases: [string, string[], string, Record<string, string[]>][] = [
+  [
+    "names of the books in other capitals",
+    nameBooks({ accounts: ["Girokonto", "Épargne"], categories: ["Φαγητό", "Ärzte", "Продукты"], payees: ["Müller GmbH", "İstanbul Kebap", "Σοφία"] }),
+    qif(["GIROKONTO", [
+      "D03/01/2024\nT-10.00\nPMÜLLER GMBH\nLΦΑΓΗΤΌ",
+      "D03/02/2024\nT-20.00\nPİSTANBUL KEBAP\nLÄRZTE",
+      "D03/03/2024\nT-30.00\nPISTANBUL KEBAP\nLärzte",
+      "D03/04/2024\nT-40.00\nPΣΟΦΊΑ\nLПРОДУКТЫ",
+      "D03/05/2024\nT-50.00\nPMüller GmbH\nL[ÉPARGNE]",
+    ]]),
+    { accounts: ["Girokonto", "Épargne"], categories: ["Ärzte", "Продукты", "Φαγητό"], payees: ["Müller GmbH", "Σοφία", "İstanbul Kebap"] },
+  ],
+  [
+    "names written decomposed, of the books and new ones",
+    nameBooks({ accounts: ["Girokonto Süd"], categories: ["Gebühren"], payees: ["Müller GmbH"] }),
+    qif(["Girokonto Su\u0308d", [
+      "D03/01/2024\nT-10.00\nPMu\u0308ller GmbH\nLGebu\u0308hren",
+      "D03/02/2024\nT-20.00\nPSu\u0308dbahn\nLFa\u0308rber",
+      "D03/03/2024\nT-30.00\nPSÜDBAHN\nLFÄRBER",
+      "D03/04/2024\nT-40.00\nPMÜLLER GMBH\nL[Konto Mu\u0308nchen]",
+      "D03/05/2024\nT-50.00\nPMüller GmbH\nL[KONTO MÜNCHEN]",
+    ]]),
+    { accounts: ["Girokonto Süd", "Konto München"], categories: ["Färber", "Gebühren"], payees: ["Müller GmbH", "Südbahn"] },
+  ],
+];
+
+async function names(db: Db): Promise<Record<string, string[]>> {
+  const list = async (table: string) => (await db.query<{ name: string }>(`SELECT name FROM ${table}`)).map((r) => r.name).sort();
+  return { accounts: await list("accounts"), categories: await list("categories"), payees: await list("payees") };
+}
+
+describe.skipIf(!pipeTool)("the QIF roads on names in other capitals and forms", () => {
+  it.each(nameCases)("find %s alike, and make no second name", async (_, books, text, expected) => {
+    const folder = mkdtempSync(join(tmpdir(), "bramloft-names-parity-"));
+    const roads = await threeRoads(folder, books);
+    const sorted = Object.fromEntries(Object.entries(expected).map(([table, list]) => [table, [...list].sort()]));
+    try {
+      for (const round of [1, 2]) {
+        const { summary } = await roads.import(text);
+        if (round === 2) expect(summary.new).toBe(0);
+        const pageEntries = await entries(roads.page);
+        for (const db of [roads.page, roads.staged, roads.oneShot]) expect(await names(db), `round ${round}`).toEqual(sorted);
+        expect(await entries(roads.staged)).toEqual(pageEntries);
+        expect(await entries(roads.oneShot)).toEqual(pageEntries);
+      }
     } finally {
       await roads.close();
       rmSync(folder, { recursive: true, force: true });

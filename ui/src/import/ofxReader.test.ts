@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { fixtureText } from "./importFixtures";
+import { keptCharacters } from "./longText";
 import { ofxToParsedImport } from "./ofxReader";
 import { parseOfxTree } from "./ofxTree";
 import type { ParsedInv } from "./parsedImport";
@@ -192,10 +193,23 @@ describe("ofxToParsedImport", () => {
     ["a split of a negative ratio is read as its size, and said", "SPLIT", "<NUMERATOR>-2<DENOMINATOR>1", { action: "split", qty: 2, amount: 0 }, ["Split of ACME on 2024-01-05 has a negative ratio -2; read as 2"]],
     ["a unit price no share can be worth is left out, and said", "BUYSTOCK", `<UNITS>1<UNITPRICE>1${"0".repeat(308)}<TOTAL>100`, { action: "buy", amount: 10000 },
       [`Unit price "1${"0".repeat(39)}\u2026" on 2024-01-05 (ACME) left out: one share would be worth more than the largest amount kept (90,071,992,547,409.91)`]],
+    ["a unit price its units cannot be worth is left out, and said", "BUYSTOCK", "<UNITS>1000<UNITPRICE>1000000000000<TOTAL>-10000", { action: "buy", qty: 1000, amount: 1000000 },
+      ['Unit price "1000000000000" on 2024-01-05 (ACME) left out: 1,000 shares would be worth more than the largest amount kept (90,071,992,547,409.91)']],
+    ["a sale of units too few to keep is left unticked, and said", "SELLSTOCK", "<UNITS>-1e-300<TOTAL>5", { action: "sell", qty: 0, amount: 500, unreadableAmount: true },
+      ['Shares "-1e-300" on 2024-01-05 (ACME) round to 0 (6 decimals kept): left unticked (imported as 0 if ticked)']],
+    ["a buy of units that cannot be read is left unticked, and said", "BUYSTOCK", "<UNITS>ten<TOTAL>-5", { action: "buy", qty: 0, amount: 500, unreadableAmount: true },
+      ['Unreadable shares "ten" on 2024-01-05 (ACME): left unticked (imported as 0 if ticked)']],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);
     expect(parsed.warnings).toEqual(warnings);
+  });
+
+  it("cuts a value longer than a reader keeps, with a warning naming its element", () => {
+    const memo = "m".repeat(keptCharacters + 1);
+    const parsed = ofxToParsedImport(statement(`<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>Shop<MEMO>${memo}</STMTTRN>`));
+    expect(parsed.accounts[0].txns.map((t) => [t.payee, t.memo])).toEqual([["Shop", memo.slice(0, keptCharacters)]]);
+    expect(parsed.warnings).toEqual([`MEMO "${"m".repeat(40)}\u2026" cut to its first 10,000 characters`]);
   });
 
   it("keeps the fields of an entry left unclosed apart from the entry after it", () => {

@@ -1,15 +1,17 @@
 // The OFX and QFX reader: one account per bank, card or investment statement with its entries, its
 // booked balance or its positions, and the file's securities with their prices. The tree comes from
 // the tolerant scanner; this walks it by element names and passes over everything else (the extra
-// elements of QFX among them). Amounts are read in the statement's own currency.
+// elements of QFX among them). Amounts are read in the statement's own currency; a value longer
+// than a reader keeps is cut, with a warning.
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
-import { parseNumber, plainAmount } from "../core/money";
+import { parseNumber } from "../core/money";
 import type { InvAction } from "../investments/invTxns";
 import { balanceName, EntryAmounts, entryName, quotedText } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
-import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, parseOfxTree } from "./ofxTree";
+import { cutLongText, keptCharacters } from "./longText";
+import { type OfxNode, ofxAll, ofxFirst, ofxText, ofxUnclosedCdata, ofxWhere, parseOfxTree } from "./ofxTree";
 import {
   newParsedAccount,
   newParsedImport,
@@ -19,9 +21,10 @@ import {
   type ParsedSecurity,
   type ParsedTxn,
 } from "./parsedImport";
+import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
-import { tradeShares } from "./tradeShares";
+import { keptShares, tradeShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 const incomeCategories: Readonly<Record<string, string>> = {
@@ -80,6 +83,9 @@ class OfxReading {
   constructor(private readonly root: OfxNode) {}
 
   read(): ParsedImport {
+    for (const node of ofxWhere(this.root, (n) => n.text !== undefined && n.text.length > keptCharacters)) {
+      node.text = cutLongText(node.text!, node.tag, this.warnings);
+    }
     const banks = ofxAll(this.root, "STMTRS").map((s) => this.bankStatement(s, false));
     const cards = ofxAll(this.root, "CCSTMTRS").map((s) => this.bankStatement(s, true));
     for (const node of ofxAll(this.root, "SECINFO")) this.security(node);
@@ -183,23 +189,21 @@ class OfxReading {
     const tag = node.tag;
     const total = ofxText(node, "TOTAL");
     const signed = amounts.read(total);
-    // Income and a return of capital pay in: a file that signs their total means its size.
-    if (signed < 0 && (tag === "INCOME" || tag === "RETOFCAP")) {
-      this.warnings.add("amount", () => `Negative total "${quotedText(total!.trim())}" on ${entryText()} read as ${plainAmount(-signed, currency)}`);
-    }
     const entry: Omit<ParsedInv, "action"> = {
       date: traded,
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
-      amount: Math.abs(signed),
+      amount: tag === "INCOME" || tag === "RETOFCAP" ? paidInTotal(signed, total ?? "", amounts) : Math.abs(signed),
     };
     // Buys and reinvestments take shares in, as QIF trades do; a sale's units are negative by the standard.
     const unitsText = ofxText(node, "UNITS");
-    const units = tag.startsWith("BUY") || tag === "REINVEST" ? tradeShares(unitsText, entryText, this.warnings) : parseNumber(unitsText);
+    const takesIn = tag.startsWith("BUY") || tag === "REINVEST";
+    const moves = tag.startsWith("SELL") || tag === "TRANSFER";
+    const units = takesIn ? tradeShares(unitsText, amounts) : moves ? keptShares(parseNumber(unitsText), unitsText, amounts) : parseNumber(unitsText);
     const shares = { qty: Math.abs(units ?? 0) };
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency);
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency, shares.qty);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;

@@ -189,14 +189,19 @@ function walk(node: OfxNode, visit: (n: OfxNode) => boolean): void {
   }
 }
 
-/** Every descendant with the tag, in document order at any depth (within the node's own kind). */
-export function ofxAll(node: OfxNode, tag: string): OfxNode[] {
+/** Every descendant that passes the test, in document order at any depth (within the node's own kind). */
+export function ofxWhere(node: OfxNode, test: (n: OfxNode) => boolean): OfxNode[] {
   const found: OfxNode[] = [];
   walk(node, (n) => {
-    if (n.tag === tag) found.push(n);
+    if (test(n)) found.push(n);
     return false;
   });
   return found;
+}
+
+/** Every descendant with the tag, in document order at any depth (within the node's own kind). */
+export function ofxAll(node: OfxNode, tag: string): OfxNode[] {
+  return ofxWhere(node, (n) => n.tag === tag);
 }
 
 /** The first descendant with the tag, depth first. */

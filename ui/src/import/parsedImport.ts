@@ -71,7 +71,7 @@ export interface ParsedInv {
   fitid?: string;
   incomeCategory?: string;
   lotPicks?: LotPickRef[];
-  /** As for a bank entry: an amount or fee could not be read, and the preview leaves it unticked. */
+  /** As for a bank entry: an amount, fee or share count could not be used, and the preview leaves it unticked. */
   unreadableAmount?: true;
   /** Set by the preview, never by a reader. */
   importFp?: string;

@@ -238,6 +238,33 @@ describe("qifToParsedImport: investment entries", () => {
     expect(parsed.warnings).toEqual(warning ? [warning] : []);
   });
 
+  const leftOutPrice = (price: string, held: string) =>
+    `Unit price "${price}" on 2024-01-05 (Acme) left out: ${held} would be worth more than the largest amount kept (90,071,992,547,409.91)`;
+  const unticked = (what: string) => `${what}: left unticked (imported as 0 if ticked)`;
+
+  it.each<[string, string[], [string, number | undefined, number | undefined, number, true | undefined][], string[]]>([
+    ["a price its shares cannot be worth, left out for the one its total gives", ["NBuy", "I1000000000000", "Q1000", "T-10000.00"],
+      [["buy", 1000, undefined, 1000000, undefined]], [leftOutPrice("1000000000000", "1,000 shares")]],
+    ["a price its shares can be worth, kept", ["NBuy", "I90000000000", "Q1000", "T-10000.00"], [["buy", 1000, 90000000000, 1000000, undefined]], []],
+    ["a negative dividend, read as its size", ["NDiv", "T-7.50"], [["div", undefined, undefined, 750, undefined]], ['Negative total "-7.50" on 2024-01-05 (Acme) read as 7.50']],
+    ["a negative return of capital moved out, read as its size", ["NRtrnCapX", "T-3", "L[Checking]"], [["retcap", undefined, undefined, 300, undefined]],
+      ['Negative total "-3" on 2024-01-05 (Acme) read as 3.00']],
+    ["shares too few to keep, left unticked", ["NBuy", "Q1e-300", "T5"], [["buy", 0, undefined, 500, true]], [unticked('Shares "1e-300" on 2024-01-05 (Acme) round to 0 (6 decimals kept)')]],
+    ["shares that cannot be read, left unticked", ["NSell", "Qmany", "T5"], [["sell", undefined, undefined, 500, true]], [unticked('Unreadable shares "many" on 2024-01-05 (Acme)')]],
+    ["a split of a ratio too small to keep a share, read as 1", ["NStkSplit", "Q1e-300"], [["split", 1, undefined, 0, undefined]],
+      ["Split of Acme on 2024-01-05 has no usable ratio; read as 1"]],
+  ])("tells of a trade's figures it cannot use, or reads otherwise than written: %s", (_, lines, entries, warnings) => {
+    const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", "D1/5/24", "YAcme", ...lines, "^");
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty, i.price, i.amount, i.unreadableAmount])).toEqual(entries);
+    expect(parsed.warnings).toEqual(warnings);
+  });
+
+  it("books a negative dividend without a security as money in, and says so", () => {
+    const parsed = qif("!Type:Invst", "D1/5/24", "NDiv", "T-7.50", "^");
+    expect(parsed.accounts[0].txns.map((t) => [t.amount, t.category])).toEqual([[750, "Income:Dividends"]]);
+    expect(parsed.warnings).toEqual(['Negative total "-7.50" on 2024-01-05 read as 7.50']);
+  });
+
   it("sells the size of negative shares and moves the cash of a SellX the right way", () => {
     const parsed = qif("!Account", "NNegBroker", "TInvst", "^", "!Type:Invst",
       "D1/2/24", "NBuy", "YACME", "Q10", "I10", "T100", "^",

@@ -5,13 +5,16 @@
 
 import type { AccountType } from "../core/accounts";
 import { type DateOrder, parseDate } from "../core/dates";
+import type { FrameBreaks } from "../core/frameBreaks";
 import { parseMoney, parseNumber } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
 import { SkippedRecords } from "./qifSkippedSections";
+import { paidInTotal } from "./paidInTotal";
 import { importedInvestmentsName, newParsedAccount, newParsedImport, type ParsedAccount, type ParsedImport, type ParsedInv, type ParsedTxn } from "./parsedImport";
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
@@ -52,6 +55,9 @@ const reinvestCategories: Readonly<Record<string, string>> = {
 
 /** Actions whose Q is shares bought, sold or moved (a split's is its ratio). */
 const movesShares = (action: string) => ["buy", "sell", "shrsin", "shrsout"].includes(action) || action.startsWith("reinv");
+
+/** Actions that pay money in: income, and a return of capital. */
+const paysIn = (action: string) => action in qifIncomeCategories || action === "rtrncap";
 
 export interface QifCategoryParts {
   category?: string;
@@ -192,9 +198,9 @@ class QifReading {
     }
   }
 
-  /** The account of that name (in any case) read so far, or a new one. */
+  /** The account of that name (as the books compare names) read so far, or a new one. */
   private namedAccount(name: string): ParsedAccount {
-    const key = name.toLowerCase();
+    const key = nameKey(name);
     let account = this.named.get(key);
     if (!account) {
       account = newParsedAccount({ name });
@@ -302,10 +308,11 @@ class QifReading {
     const amountText = fields.get("T") ?? fields.get("U");
     const entryText = () => entryName(date, present(fields.get("P")) ?? (security || undefined));
     const amounts = new EntryAmounts(entryText, this.warnings);
-    const total = Math.abs(amounts.read(amountText));
+    const signed = amounts.read(amountText);
+    const total = paysIn(action) ? paidInTotal(signed, amountText ?? "", amounts) : Math.abs(signed);
     const fee = Math.abs(amounts.read(fields.get("O")));
-    const qty = movesShares(action) ? tradeShares(fields.get("Q"), entryText, this.warnings) : parseNumber(fields.get("Q"));
-    const price = unitPrice(fields.get("I"), entryText, this.warnings);
+    const qty = movesShares(action) ? tradeShares(fields.get("Q"), amounts) : parseNumber(fields.get("Q"));
+    const price = unitPrice(fields.get("I"), entryText, this.warnings, "USD", movesShares(action) ? (qty ?? 1) : 1);
     const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
     const memo = present(fields.get("M"));
@@ -369,14 +376,29 @@ class QifReading {
   }
 }
 
-/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
-export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
-  const reading = new QifReading(dateOrder);
+/** The lines of a QIF text, without a byte-order mark, trailing blanks and empty lines. */
+function* qifLines(text: string): Generator<string> {
   const body = text.startsWith("\uFEFF") ? text.slice(1) : text;
   // LF, CR LF, or the lone CR of classic Mac files; a file of LF alone is cut the quicker way.
   for (const raw of body.includes("\r") ? body.split(/\r\n?|\n/) : body.split("\n")) {
     const line = raw.trimEnd();
-    if (line !== "") reading.line(line);
+    if (line !== "") yield line;
+  }
+}
+
+/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
+export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
+  const reading = new QifReading(dateOrder);
+  for (const line of qifLines(text)) reading.line(line);
+  return reading.finish();
+}
+
+/** Reads a QIF text as qifToParsedImport does, giving the page its frames while it reads a large one. */
+export async function readQifText(text: string, dateOrder: DateOrder, breaks: FrameBreaks): Promise<ParsedImport> {
+  const reading = new QifReading(dateOrder);
+  for (const line of qifLines(text)) {
+    reading.line(line);
+    if (breaks.due()) await breaks.give();
   }
   return reading.finish();
 }

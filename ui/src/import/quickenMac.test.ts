@@ -227,6 +227,22 @@ function expectUnreadable(parsed: ParsedImport, text: string, entry: string): vo
   expect(parsed.warnings).toEqual([unreadableWarning(text, entry)]);
 }
 
+/** A trade's shares a store holds but no road can use, and what the warning says of each: the trade is never booked as income. */
+const unusableShares: [string, string, string][] = [
+  ["a buy whose units are NULL", "UPDATE ZTRANSACTION SET ZUNITS = NULL WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
+  ["a buy whose units and amount are NULL", "UPDATE ZTRANSACTION SET ZUNITS = NULL, ZAMOUNT = NULL WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
+  ["a buy whose units are a blob", "UPDATE ZTRANSACTION SET ZUNITS = X'02' WHERE Z_PK = 3", 'Unreadable shares "binary value" on 2024-01-08 (Acme Corp)'],
+  ["a buy of units too few to keep", "UPDATE ZTRANSACTION SET ZUNITS = 1e-300 WHERE Z_PK = 3", 'Shares "1e-300" on 2024-01-08 (Acme Corp) round to 0 (6 decimals kept)'],
+  ["a buy of no units", "UPDATE ZTRANSACTION SET ZUNITS = 0 WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
+];
+
+/** Checks that the trade alone starts unticked, as a buy of no shares, and is told, whichever road read the store. */
+function expectUntickedTrade(parsed: ParsedImport, warning: string): void {
+  expect(unticked(parsed).sort()).toEqual([["2024-01-05", false], ["2024-01-06", false], ["2024-01-08", true]]);
+  expect(parsed.accounts.flatMap((a) => a.inv).map((i) => [i.action, i.qty ?? 0])).toEqual([["buy", 0]]);
+  expect(parsed.warnings).toEqual([`${warning}: left unticked (imported as 0 if ticked)`]);
+}
+
 async function readError(read: Promise<unknown>): Promise<unknown> {
   return read.then(
     () => expect.unreachable("the read succeeded"),
@@ -272,6 +288,21 @@ describe("readQuickenMacBytes", () => {
 
   it.each(unreadableAmounts)("leaves %s unticked, named in a warning, never booked as 0 in silence", async (_, spoil, text, entry) => {
     expectUnreadable(await readQuickenMacBytes(await spoiledStore(spoil)), text, entry);
+  });
+
+  it.each(unusableShares)("leaves %s unticked as a buy, named in a warning, never booked as income", async (_, spoil, warning) => {
+    expectUntickedTrade(await readQuickenMacBytes(await spoiledStore(spoil)), warning);
+  });
+
+  it("reads income of a negative amount as its size, with a warning", async () => {
+    const s = new QuickenMacStore();
+    const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+    const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+    const dividend = s.category("Dividend", 0);
+    s.txn(brokerage, { kind: "investment", entered: "2024-02-05", position }, [{ amount: -7.5, category: dividend }]);
+    const parsed = await readQuickenMacBytes(await s.bytes());
+    expect(parsed.accounts[0].inv.map((i) => [i.action, i.amount])).toEqual([["div", 750]]);
+    expect(parsed.warnings).toEqual(['Negative total "-7.50" on 2024-02-05 (Acme Corp) read as 7.50']);
   });
 
   it("reads a split of a negative ratio as its size, with a warning", async () => {
@@ -431,6 +462,7 @@ describe("the store's catalogue and values", () => {
     ["Transfer Out", -3, 0, false, "shrsout"], ["Add Shares", 3, 0, false, "shrsin"], ["Sold", -1, 10, false, "sell"],
     ["Bought", 1, -10, false, "buy"], ["Capital Gain Dist", 0, 10, false, "div"], [undefined, 2, -10, false, "buy"],
     [undefined, 2, 0, false, "shrsin"], [undefined, -2, 10, false, "sell"], [undefined, -2, 0, false, "shrsout"], [undefined, 0, 10, false, "div"],
+    [undefined, null, 10, false, "div"], [undefined, null, -100, false, "buy"], [undefined, null, 0, false, "buy"], [undefined, 0, -10, false, "buy"],
   ] as const)("takes the investment entry %s (units %s, amount %s, ratio %s) as %s", (name, units, amount, ratio, action) => {
     expect(quickenInvAction(name, units, amount, ratio)).toBe(action);
   });
@@ -494,6 +526,12 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     const { db, chosen } = await onHost();
     const path = await chosen(await writeStore(`${name}.quicken`, await spoiledStore(spoil)));
     expectUnreadable(await readQuickenMacFile(db, path), text, entry);
+  });
+
+  it.each(unusableShares)("leaves %s unticked as a buy in the words the browser uses", async (name, spoil, warning) => {
+    const { db, chosen } = await onHost();
+    const path = await chosen(await writeStore(`${name}.quicken`, await spoiledStore(spoil)));
+    expectUntickedTrade(await readQuickenMacFile(db, path), warning);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {

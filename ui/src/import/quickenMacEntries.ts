@@ -9,6 +9,8 @@
 // links them to each other instead of giving either a counterpart.
 
 import type { Row, SqlValue } from "../core/dbDriver";
+import { plainAmount } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import { countText } from "../kit/countText";
 import { quickenMacIdPrefix } from "./bankIds";
@@ -19,8 +21,10 @@ import { quickenInvAction, quickenReconcileStatus } from "./quickenMacKinds";
 import type { QuickenLists } from "./quickenMacLists";
 import type { QuickenStore } from "./quickenMacStore";
 import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } from "./quickenMacTxns";
-import { coreDataDate, isMissing, storeMinor, storeNumber, storeText } from "./quickenMacValues";
+import { coreDataDate, isMissing, storeMoney, storeNumber, storeText } from "./quickenMacValues";
+import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
+import { keptShares } from "./tradeShares";
 
 /** Where a transaction without any date is put. */
 const noDate = "2001-01-01";
@@ -41,13 +45,21 @@ interface OtherSide {
   status: TxnStatus;
 }
 
-/** The store's amount in minor units; one that is missing or cannot be read counts as 0 and is told. */
+/** The store's amount in minor units; one that is missing or cannot be read counts as 0 and is told, as is one rounded to the currency's digits. */
 const storeAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency: string | undefined) =>
-  amounts.checked(storeMinor(v, currency), storeText(v) ?? "");
+  amounts.taken(storeMoney(v, currency), storeText(v) ?? "", currency ?? "USD");
 
 /** An amount the store may leave out, as a commission or a trade's own amount is: a missing one is 0. */
 const optionalAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency: string | undefined) =>
   isMissing(v) ? 0 : storeAmount(amounts, v, currency);
+
+/** The shares of a trade as the store gives them, by their size; none given, or none that can be used, leave the entry unticked with a warning. */
+function tradeUnits(v: SqlValue | undefined, amounts: EntryAmounts): number {
+  const read = storeNumber(v);
+  if (!isMissing(v) && read !== 0) return Math.abs(keptShares(read, storeText(v), amounts) ?? 0);
+  amounts.refuse(() => `No shares on ${amounts.entry()}: left unticked (imported as 0 if ticked)`);
+  return 0;
+}
 
 class EntryReading {
   private readonly byQuickenId = new Map<string, Placed>();
@@ -72,7 +84,7 @@ class EntryReading {
       }
     }
     for (const account of lists.accounts.values()) {
-      const key = (account.name ?? "").toLowerCase();
+      const key = nameKey(account.name ?? "");
       if (!this.byName.has(key)) this.byName.set(key, account);
     }
   }
@@ -117,7 +129,7 @@ class EntryReading {
     const other = this.namedEntry(entry.transfer);
     if (other) return this.lists.accounts.get(other.txn.account)?.name;
     if (entry.transfer !== undefined && !digitsOnly.test(entry.transfer)) {
-      const named = this.byName.get(entry.transfer.toLowerCase());
+      const named = this.byName.get(nameKey(entry.transfer));
       if (named) return named.name;
     }
     const plain = txn.entries.length === 1 && (!entry.category || entry.category.system);
@@ -177,21 +189,22 @@ class EntryReading {
 
   private invEntry(txn: QuickenTxn, account: ParsedAccount, date: string, security: { name: string; symbol?: string }): ParsedInv {
     const { row } = txn;
-    const amounts = new EntryAmounts(() => entryName(date, security.name), this.amountWarnings);
+    const currency = account.currency ?? "USD";
+    const amounts = new EntryAmounts(() => entryName(date, security.name), this.amountWarnings, currency);
     const sum =
       txn.entries.length > 0
-        ? txn.entries.reduce((s, e) => s + storeAmount(amounts, e.amount, account.currency), 0)
-        : optionalAmount(amounts, row.ZAMOUNT, account.currency);
+        ? txn.entries.reduce((s, e) => s + storeAmount(amounts, e.amount, currency), 0)
+        : optionalAmount(amounts, row.ZAMOUNT, currency);
     const [numerator, denominator] = [storeNumber(row.ZNUMERATOR) ?? 0, storeNumber(row.ZDENOMINATOR) ?? 0];
     const hasRatio = numerator !== 0 && denominator !== 0;
-    const units = storeNumber(row.ZUNITS) ?? 0;
     const category = txn.entries[0]?.category;
-    const action = quickenInvAction(category?.name, units, sum, hasRatio);
+    const action = quickenInvAction(category?.name, storeNumber(row.ZUNITS), sum, hasRatio);
     const memo = storeText(row.ZNOTE);
+    const paysIn = action === "div" || action === "retcap";
     const qty =
       action === "split" ? usableSplitRatio(hasRatio ? numerator / denominator : 0, security.name, date, this.warnings)
-      : action === "div" || action === "retcap" ? undefined
-      : Math.abs(units);
+      : paysIn ? undefined
+      : tradeUnits(row.ZUNITS, amounts);
     const incomeCategory = (action === "div" || action === "reinv") && category && !category.system ? category.path : undefined;
     const lotPicks = action === "sell" || action === "shrsout" ? this.picks.get(txn.id) : undefined;
     return amounts.mark({
@@ -200,8 +213,8 @@ class EntryReading {
       security: security.name,
       ...(security.symbol !== undefined && { symbol: security.symbol }),
       ...(qty !== undefined && { qty }),
-      amount: Math.abs(sum),
-      fee: Math.abs(optionalAmount(amounts, row.ZCOMMISSION, account.currency)),
+      amount: paysIn ? paidInTotal(sum, plainAmount(sum, currency), amounts) : Math.abs(sum),
+      fee: Math.abs(optionalAmount(amounts, row.ZCOMMISSION, currency)),
       ...(memo !== undefined && { memo }),
       fitid: `${quickenMacIdPrefix}${txn.id}`,
       ...(incomeCategory !== undefined && { incomeCategory }),

@@ -46,17 +46,19 @@ const actionRules: readonly [RegExp, InvAction][] = [
 ];
 
 /**
- * The action of an investment entry from the name of its first entry's category, its units, its
- * cash amount and whether it carries a split ratio.
+ * The action of an investment entry from the name of its first entry's category, its units (null
+ * when the store gives none that can be read), its cash amount and whether it carries a split
+ * ratio. Without units only money in is income: money out, or none, is a purchase of shares the
+ * store does not give, never booked as money in.
  */
-export function quickenInvAction(categoryName: string | undefined, units: number, amount: number, hasRatio: boolean): InvAction {
+export function quickenInvAction(categoryName: string | undefined, units: number | null, amount: number, hasRatio: boolean): InvAction {
   const name = (categoryName ?? "").toLowerCase();
   if (hasRatio || name.includes("split")) return "split";
   const named = actionRules.find(([pattern]) => pattern.test(name));
   if (named) return named[1];
-  if (units > 0) return amount !== 0 ? "buy" : "shrsin";
-  if (units < 0) return amount !== 0 ? "sell" : "shrsout";
-  return "div";
+  if (units !== null && units > 0) return amount !== 0 ? "buy" : "shrsin";
+  if (units !== null && units < 0) return amount !== 0 ? "sell" : "shrsout";
+  return amount > 0 ? "div" : "buy";
 }
 
 export function quickenReconcileStatus(value: number | null): TxnStatus {

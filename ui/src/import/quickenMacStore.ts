@@ -89,8 +89,9 @@ export interface TableQuery {
   /** Selected as NULL when the table lacks them. */
   optional?: readonly string[];
   /**
-   * Amounts among those columns whose infinite or binary values are selected as texts ("Inf",
-   * "binary value"), unreadable as numbers on both roads: the host's answer would carry them as null.
+   * Amounts and share counts among those columns whose infinite or binary values are selected as
+   * texts ("Inf", "binary value"), unreadable as numbers on both roads: the host's answer would
+   * carry them as null, as if the store left them out.
    */
   amounts?: readonly string[];
   /** Leave out rows whose ZDELETIONCOUNT is set. */

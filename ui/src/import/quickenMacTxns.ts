@@ -64,7 +64,7 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
       "Z_ENT", "ZENTEREDDATE", "ZPOSTEDDATE", "ZCHECKNUMBER", "ZUSERPAYEE", "ZNOTE", "ZRECONCILESTATUS", "ZPOSITION",
       "ZUNITS", "ZAMOUNT", "ZCOMMISSION", "ZNUMERATOR", "ZDENOMINATOR", "ZTARGETACCOUNT", "ZSENDACCOUNT", "ZEXCLUDEFROMREPORTS",
     ],
-    amounts: ["ZAMOUNT", "ZCOMMISSION"],
+    amounts: ["ZAMOUNT", "ZCOMMISSION", "ZUNITS"],
     live: true,
     where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
     orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],

@@ -1,10 +1,12 @@
 // The values of a Quicken for Mac store as the reader takes them: texts trimmed (an empty text is
 // missing), numbers whatever their storage class, Core Data dates (seconds since 2001-01-01 UTC)
-// as "YYYY-MM-DD", and amounts (decimal numbers) as minor units of their account's currency.
+// as "YYYY-MM-DD", and amounts (decimal numbers) as minor units of their account's currency, read
+// as the other readers read a file's amounts.
 
 import type { SqlValue } from "../core/dbDriver";
 import { isoDate } from "../core/dates";
-import { toMinor } from "../core/money";
+import { type MoneyReading, readMoney } from "../core/money";
+import { plainDecimal } from "../core/plainDecimal";
 
 /** Seconds from 1970-01-01 to 2001-01-01, Core Data's reference date. */
 const coreDataEpoch = 978_307_200;
@@ -36,9 +38,13 @@ export function coreDataDate(v: SqlValue | undefined): string | null {
 /** A value the store leaves out: NULL, or a blank text. */
 export const isMissing = (v: SqlValue | undefined): boolean => v === null || v === undefined || (typeof v === "string" && v.trim() === "");
 
-/** An amount in minor units of the currency (USD when absent); null when it is missing, no number, or too large to keep exactly. */
-export function storeMinor(v: SqlValue | undefined, currency: string | undefined): number | null {
+/**
+ * An amount read as a file's amount is, in minor units of the currency (USD when absent), with
+ * whether digits beyond the currency's were rounded away; no minor units when it is missing, no
+ * number, or too large to keep exactly. The stored number is read as the shortest decimal that
+ * gives it back, the digits Quicken wrote.
+ */
+export function storeMoney(v: SqlValue | undefined, currency: string | undefined): MoneyReading {
   const n = storeNumber(v);
-  const minor = n === null ? null : toMinor(n, currency ?? "USD");
-  return minor !== null && Number.isSafeInteger(minor) ? minor : null;
+  return readMoney(n === null ? null : plainDecimal(n), currency ?? "USD");
 }

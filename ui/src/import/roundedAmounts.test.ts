@@ -9,6 +9,8 @@ import { csvToParsedImport, guessCsvMapping } from "./csvReader";
 import { ofxToParsedImport } from "./ofxReader";
 import type { ParsedImport } from "./parsedImport";
 import { qifToParsedImport } from "./qifReader";
+import { readQuickenMacBytes } from "./quickenMac";
+import { QuickenMacStore } from "./quickenMacFixtures";
 
 const bank = (cur: string, list: string, balance = "1.00") =>
   `<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>${cur}<BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>${list}</BANKTRANLIST>` +
@@ -35,13 +37,26 @@ const csv = (text: string) => {
   return csvToParsedImport(rows, guessCsvMapping(rows));
 };
 
+async function quickenStore(): Promise<ParsedImport> {
+  const s = new QuickenMacStore();
+  const checking = s.account("Checking", "CHECKING", "USD");
+  const yen = s.account("Yen", "CHECKING", "JPY");
+  const brokerage = s.account("Brokerage", "BROKERAGE", "USD");
+  const position = s.position(brokerage, s.security("Acme Corp", "ACME"));
+  s.txn(checking, { entered: "2024-01-05", payee: s.payee("Acme") }, [{ amount: 0.001 }]);
+  s.txn(checking, { entered: "2024-01-06" }, [{ amount: -12.5 }, { amount: -0.125 }]);
+  s.txn(yen, { entered: "2024-01-07" }, [{ amount: -1234.5 }]);
+  s.txn(brokerage, { kind: "investment", entered: "2024-01-08", position, units: 2, amount: -20, commission: 0.0051 });
+  return readQuickenMacBytes(await s.bytes());
+}
+
 const amounts = (parsed: ParsedImport) =>
   parsed.accounts.flatMap((a) => [...a.txns.flatMap((t) => [t.amount, ...(t.splits ?? []).map((s) => s.amount)]), ...a.inv.flatMap((i) => [i.amount, i.fee ?? 0]), ...(a.balance ? [a.balance.amount] : [])]);
 
 const rounded = (text: string, entry: string, to: string, kept = "2 decimals") => `Amount "${text}" on ${entry} rounded to ${to} (${kept} kept)`;
 
 describe("an amount with more decimals than its currency keeps", () => {
-  it.each<[string, () => ParsedImport, number[], string[]]>([
+  it.each<[string, () => ParsedImport | Promise<ParsedImport>, number[], string[]]>([
     [
       "QIF bank entries and split lines",
       () => qifToParsedImport("!Type:Bank\nD1/5/24\nT-12.345\nPAcme\n^\nD1/6/24\nT-12.3400\nPZeros\n^\nD1/7/24\nT-10\nSFood\n$-4.9999\nSFuel\n$-5.0001\n^\n"),
@@ -84,8 +99,19 @@ describe("an amount with more decimals than its currency keeps", () => {
       [0, -150, 200, 0],
       [`Wallet: ${rounded("0.00012345", "the balance of 2024-01-31", "0.00")}`, `Wallet: ${rounded("0.00012345", "2024-01-05 (Payee 0)", "0.00")}`],
     ],
-  ])("is rounded with a warning naming the entry: %s", (_, read, minor, warnings) => {
-    const parsed = read();
+    [
+      "Quicken for Mac entries, their lines and a trade's commission",
+      quickenStore,
+      [2000, 1, 0, -1263, -1250, -13, -1235],
+      [
+        rounded("0.001", "2024-01-05 (Acme)", "0.00"),
+        rounded("-0.125", "2024-01-06", "-0.13"),
+        rounded("-1234.5", "2024-01-07", "-1235", "0 decimals"),
+        rounded("0.0051", "2024-01-08 (Acme Corp)", "0.01"),
+      ],
+    ],
+  ])("is rounded with a warning naming the entry: %s", async (_, read, minor, warnings) => {
+    const parsed = await read();
     expect(amounts(parsed)).toEqual(minor);
     expect(parsed.warnings).toEqual(warnings);
   });

@@ -37,9 +37,10 @@ export function targetRefusal(source: ParsedAccount, target: TargetFacts): strin
 
 export const fitsTarget = (source: ParsedAccount, target: TargetFacts): boolean => targetRefusal(source, target) === null;
 
-/** Why the preview's account cannot go where it is set to go (an account of the books, else the new account it describes); null when it can. */
-export function previewTargetRefusal(account: PreviewAccount, stored: readonly AccountRow[]): string | null {
-  const { source } = account;
-  const chosen = stored.find((a) => a.id === account.targetId);
-  return targetRefusal(source, chosen ?? { name: account.name.trim(), type: account.type, currency: account.currency, isNew: true });
+/**
+ * Why the preview's account cannot go where it is set to go (`chosen`, the books' account of its
+ * target, else the new account it describes); null when it can.
+ */
+export function previewTargetRefusal(account: PreviewAccount, chosen: AccountRow | undefined): string | null {
+  return targetRefusal(account.source, chosen ?? { name: account.name.trim(), type: account.type, currency: account.currency, isNew: true });
 }

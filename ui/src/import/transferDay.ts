@@ -9,6 +9,7 @@
 // other side.
 
 import type { FxConverter } from "../core/fx";
+import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import { pushTo } from "./listMap";
 import type { ParsedTxn } from "./parsedImport";
@@ -53,8 +54,8 @@ interface Candidate<P extends PairedItem> {
   distance: number;
 }
 
-/** A line's payee as pairing compares it: case and surrounding spaces aside; empty when it has none. */
-export const payeeKey = (l: TransferLine) => l.preview.item.payee?.trim().toLowerCase() ?? "";
+/** A line's payee as pairing compares it: its name's key, surrounding spaces aside; empty when it has none. */
+export const payeeKey = (l: TransferLine) => nameKey(l.preview.item.payee?.trim() ?? "");
 
 /** Two lines that would book the same figures whichever of them is taken. */
 const sayTheSame = (x: TransferLine, y: TransferLine) => x.amount === y.amount && payeeKey(x) === payeeKey(y);

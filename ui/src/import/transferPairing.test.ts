@@ -137,6 +137,52 @@ describe.each(driverFactories)("the sides of the file's transfers on the $name r
   });
 
   it.each([
+    {
+      name: "the split keeps its other lines",
+      checking: ["D3/05/24\nT-110.00\nPSB\nL[Savings]"],
+      lastLine: "SGifts\n$5.00",
+      shown: { status: "new", include: true, note: "Line [Checking] 110.00 booked already as the other side of a transfer: imported without it", amount: 500 },
+      left: -11000,
+    },
+    {
+      name: "every line is booked",
+      checking: ["D3/05/24\nT-110.00\nPSB\nL[Savings]", "D3/05/24\nT-5.00\nPSB\nL[Savings]"],
+      lastLine: "S[Checking]\n$5.00",
+      shown: { status: "duplicate", include: false, note: "Lines [Checking] 110.00; [Checking] 5.00 booked already as the other side of transfers", amount: 11500 },
+      left: -11500,
+    },
+  ])("leave out a split's line whose other side an earlier file booked, and say so: $name", async ({ checking, lastLine, shown, left }) => {
+    const db = await books(open, [["Checking", "USD"], ["Savings", "USD"]]);
+    await importQif(db, qif(["Checking", checking]));
+    const savings = qif(["Savings", [`D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\n${lastLine}`]]);
+    for (const round of [1, 2]) {
+      const [item] = (await importQif(db, savings)).accounts[0].txns;
+      // The same file again is booked already.
+      if (round === 1) expect({ status: item.status, include: item.include, note: item.note, amount: item.item.amount }).toEqual(shown);
+      else expect(item.status).toBe("duplicate");
+      expect(await balances(db)).toEqual({ Checking: left, Savings: 11500 });
+    }
+  });
+
+  const move = (date: string, amount: string, other: string) => `D${date}\nT${amount}\nPMove\nL[${other}]`;
+  const daysApart = (a: string, b: string) =>
+    `These look like the two sides of one transfer: ${a} and ${b} name each other, but their dates differ, so each would be booked with an other side of its own. Check them after import`;
+  it.each([
+    ["a day apart in the file", [], [move("3/01/24", "-100.00", "Savings")], [move("3/02/24", "100.00", "Checking")], [daysApart("Checking -100.00 Move on 2024-03-01", "Savings 100.00 Move on 2024-03-02")]],
+    ["the nearest of two in the file", [], [move("3/01/24", "-100.00", "Savings")], [move("3/04/24", "100.00", "Checking"), move("3/02/24", "100.00", "Checking")], [daysApart("Checking -100.00 Move on 2024-03-01", "Savings 100.00 Move on 2024-03-02")]],
+    ["four days apart", [], [move("3/01/24", "-100.00", "Savings")], [move("3/05/24", "100.00", "Checking")], []],
+    ["a day apart with other amounts", [], [move("3/01/24", "-100.00", "Savings")], [move("3/02/24", "99.00", "Checking")], []],
+    ["three days after a booked entry", ["INSERT INTO transactions (account_id, date, amount) VALUES (1, '2024-02-28', -10000)"], [], [move("3/02/24", "100.00", "Checking")], [
+      "This looks like the other side of an entry already booked: Savings 100.00 Move on 2024-03-02 names Checking -100.00, booked on 2024-02-28, so it would be booked with an other side of its own. Check it after import",
+    ]],
+  ])("tell the two sides of one transfer that pair on no day: %s", async (_, booked, checking, savings, warnings) => {
+    const db = await books(open, [["Checking", "USD"], ["Savings", "USD"]]);
+    for (const sql of booked) await db.run(sql);
+    const parsed = qifToParsedImport(qif(...([["Checking", checking], ["Savings", savings]] as [string, string[]][]).filter(([, lines]) => lines.length > 0)));
+    expect((await previewImport(db, parsed, await matchImportAccounts(db, parsed))).warnings).toEqual(warnings);
+  });
+
+  it.each([
     ["Yen", 7143],
     ["Euro", 4545],
   ])("convert a transfer to %s whose other side the file lacks at the rate of its day", async (other, arriving) => {

@@ -10,6 +10,8 @@ export interface HeldWork {
   what: string;
   /** True while it holds changes that are not in the books. */
   holds(): boolean;
+  /** Why it cannot be entered as it stands (say a reconciliation whose difference is not 0); null when it can. */
+  unready(): string | null;
   /** Enters the work as its own Enter, Save or leaving would; true when it was entered (a failure was told). */
   enter(): Promise<boolean>;
 }
@@ -21,21 +23,21 @@ export function workHeld(): HeldWork[] {
   return [...holders].filter((work) => work.holds());
 }
 
-/** Enters every held work in turn; true when each was entered. */
+/** Enters in turn every held work that can be entered; true when each held work was entered. */
 export async function enterHeldWork(): Promise<boolean> {
   let all = true;
-  for (const work of workHeld()) all = (await work.enter()) && all;
+  for (const work of workHeld()) all = (work.unready() === null && (await work.enter())) && all;
   return all;
 }
 
 /**
- * Registers the component's work while it is mounted. `holds` and `save` are read at the time of
- * asking. The work counts as entered when the save answers true, once the save leaves it holding
- * nothing, or once the save closed the component (an edit or a dialog ends with its save).
+ * Registers the component's work while it is mounted. `holds`, `save` and `unready` are read at the
+ * time of asking. The work counts as entered when the save answers true, once the save leaves it
+ * holding nothing, or once the save closed the component (an edit or a dialog ends with its save).
  */
-export function useHeldWork(what: string, holds: () => boolean, save: () => Promise<boolean | void>): void {
-  const latest = useRef({ what, holds, save });
-  latest.current = { what, holds, save };
+export function useHeldWork(what: string, holds: () => boolean, save: () => Promise<boolean | void>, unready: () => string | null = () => null): void {
+  const latest = useRef({ what, holds, save, unready });
+  latest.current = { what, holds, save, unready };
   useEffect(() => {
     let mounted = true;
     const work: HeldWork = {
@@ -43,6 +45,7 @@ export function useHeldWork(what: string, holds: () => boolean, save: () => Prom
         return latest.current.what;
       },
       holds: () => latest.current.holds(),
+      unready: () => latest.current.unready(),
       enter: async () => (await latest.current.save()) === true || !mounted || !latest.current.holds(),
     };
     holders.add(work);

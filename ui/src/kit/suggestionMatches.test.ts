@@ -17,6 +17,23 @@ describe("suggestionMatches", () => {
     expect(values(text, entries)).toEqual(expected);
   });
 
+  it("offers the names of every script as the books compare them, whatever capitals or form are typed", () => {
+    const payees = ["İstanbul Kebap", "Müller GmbH", "Épargne Logement", "Оплата услуг", "ΣΟΦΊΑ", "Straße 5", "Girokonto Su\u0308d"].map((value) => ({ value }));
+    for (const [typed, offered] of [
+      ["istanbul", ["İstanbul Kebap"]],
+      ["MÜL", ["Müller GmbH"]],
+      ["épargne", ["Épargne Logement"]],
+      ["ОПЛАТА", ["Оплата услуг"]],
+      ["σοφ", ["ΣΟΦΊΑ"]],
+      ["strasse", ["Straße 5"]],
+      ["süd", ["Girokonto Su\u0308d"]],
+      ["MÜLLER GMBH", []],
+      ["Σοφία", []],
+    ] as [string, string[]][]) {
+      expect(values(typed, payees), typed).toEqual(offered);
+    }
+  });
+
   it("matches a note too and skips empty and repeated entries", () => {
     const securities = [
       { value: "VTI", note: "Vanguard Total Stock" },

@@ -5,6 +5,7 @@
 
 import { addDays, daysBetween, localToday } from "../core/dates";
 import type { Db } from "../core/db";
+import { nameKey } from "../core/nameKey";
 import { nextDueDate, type BillFreq } from "./dueDates";
 import { loansPaidOrBilled } from "./loanBills";
 import type { RecurringInput } from "./recurring";
@@ -84,7 +85,7 @@ export async function detectRecurring(db: Db, today = localToday()): Promise<Rec
   const groups = new Map<string, SeenTxn[]>();
   const loans = JSON.stringify(await loansPaidOrBilled(db));
   for (const row of await db.query<SeenTxn>(detectionQuery, [addDays(today, -lookBackDays), loans])) {
-    const key = `${row.account_id}\u0000${row.payee.toLowerCase()}`;
+    const key = `${row.account_id}\u0000${nameKey(row.payee)}`;
     const group = groups.get(key);
     if (group) group.push(row);
     else groups.set(key, [row]);

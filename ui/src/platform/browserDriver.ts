@@ -1,14 +1,17 @@
 // The DbDriver of browser mode: statements run unguarded on an in-memory SQLite database of the
-// browser SQLite module. The driver frees its statements; closing the database is its owner's job.
+// browser SQLite module, which is given the books' name_key() as the host's connection has it. The
+// driver frees its statements; closing the database is its owner's job.
 
 import type { BindParams, Database, Statement } from "sql.js";
 import type { DbDriver, Row, SqlParam, Stmt } from "../core/dbDriver";
+import { nameKey } from "../core/nameKey";
 import { wellFormedText } from "../core/wellFormedText";
 
 /** The parameters as sql.js binds them, texts well-formed as the host's bridge sends them. */
 const bindable = (params: readonly SqlParam[]) => params.map((p) => (typeof p === "string" ? wellFormedText(p) : p)) as BindParams;
 
 export function browserDriver(database: Database): DbDriver {
+  database.create_function("name_key", (text: unknown) => (text === null ? null : nameKey(String(text))));
   return {
     async query(sql: string, params: readonly SqlParam[]): Promise<Row[]> {
       const stmt = database.prepare(sql);

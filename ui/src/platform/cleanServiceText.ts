@@ -3,17 +3,14 @@
 // screen or the file it takes, nor which way its text or the text after it runs: the bidirectional
 // controls go (after a U+202E a payee, and what follows it on the line, shows backwards).
 
-const longest = 300;
+import { withoutDirectionControls } from "../core/directionControls";
 
-/** The marks and embeddings, overrides and isolates that turn the direction of text. */
-const bidiControls = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+const longest = 300;
 
 /** Tags and bidirectional controls removed, control characters as blanks, white space collapsed and trimmed, at most 300 UTF-16 units cut between characters. */
 export function cleanServiceText(value: unknown): string {
   const text = value === null || value === undefined ? "" : String(value);
-  const plain = text
-    .replace(/<[^>]*>/g, "")
-    .replace(bidiControls, "")
+  const plain = withoutDirectionControls(text.replace(/<[^>]*>/g, ""))
     .replace(/[\u0000-\u001f\u007f]/g, " ")
     .replace(/\s+/g, " ")
     .trim();

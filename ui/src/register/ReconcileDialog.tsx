@@ -23,8 +23,8 @@ interface ReconcileDialogProps {
   onClose: () => void;
 }
 
-/** What entering a reconciliation that cannot be finished yet says. */
-const unfinished = "The reconciliation can be entered only once its difference is 0. The transactions you ticked stay cleared.";
+/** Why a reconciliation cannot be entered before it can be finished. */
+const unfinished = "It can be entered only once its difference is 0. The transactions you ticked stay cleared.";
 
 interface Statement {
   date: string;
@@ -32,7 +32,7 @@ interface Statement {
 }
 
 export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogProps) {
-  const { db, accounts, act, notify } = useApp()!;
+  const { db, accounts, act } = useApp()!;
   const currency = accounts.find((a) => a.id === accountId)?.currency ?? "USD";
   const [dateText, setDateText] = useState(localToday);
   const [balanceText, setBalanceText] = useState("");
@@ -42,11 +42,12 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   const last = useAsync(() => lastReconcile(db, accountId), [db, accountId]);
   // Set while the statement's ticks add up, so that entering it finishes the reconciliation.
   const finishNow = useRef<(() => Promise<boolean>) | null>(null);
-  useHeldWork("the reconciliation you are doing", () => balanceText.trim() !== "", async () => {
-    if (finishNow.current) return finishNow.current();
-    notify(unfinished);
-    return false;
-  });
+  useHeldWork(
+    "the reconciliation you are doing",
+    () => balanceText.trim() !== "",
+    async () => (await finishNow.current?.()) ?? false,
+    () => (finishNow.current ? null : unfinished),
+  );
 
   const candidates = useMemo(
     () => (statement ? rows.filter((r) => r.status !== "R" && r.date <= statement.date) : []),

@@ -4,6 +4,7 @@
 import type { AccountRow } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
+import { nameKey } from "../core/nameKey";
 import type { RegisterRow } from "../core/register";
 import { splitEditedMemoTags, splitMemoTags } from "../core/tags";
 import { saveTransaction, type SplitInput, type TxnInput } from "../core/transactions";
@@ -12,12 +13,12 @@ import { readSaveDate, savedTotal, type EditorForm } from "./editorForm";
 
 const bracketed = /^\[(.*)\]$/s;
 
-/** The account a "[name]" category text names (trimmed, ignoring case), or undefined. */
+/** The account a "[name]" category text names (trimmed, by the name's key), or undefined. */
 export function transferTarget(text: string, accounts: readonly AccountRow[]): AccountRow | undefined {
   const inner = bracketed.exec(text.trim());
   if (!inner) return undefined;
-  const name = inner[1].trim().toLowerCase();
-  return accounts.find((a) => a.name.toLowerCase() === name);
+  const name = nameKey(inner[1].trim());
+  return accounts.find((a) => nameKey(a.name) === name);
 }
 
 /** The memo and tags a memo field's text gives, typed afresh or edited from a stored memo; an empty memo is none. */

@@ -6,7 +6,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { Db } from "../core/db";
-import { formatAmount } from "../core/money";
+import { nameKey } from "../core/nameKey";
 import { clearedBalance, countTransactions } from "../core/reconcile";
 import { registerRows, type RegisterRow } from "../core/register";
 import { patchRegister, type RegisterFigures } from "../core/registerPatch";
@@ -14,13 +14,11 @@ import { searchRegister } from "../core/registerSearch";
 import { errorMessage } from "../core/errorMessage";
 import { useApp } from "../kit/appContext";
 import { useAsync } from "../kit/useAsync";
-import { categoryCellText, investmentCellText, splitCellText, useCategoryText } from "./categoryText";
+import { useCategoryText } from "./categoryText";
+import { filterOptions, rowShows } from "./registerFilter";
 
 const registerLimit = 2500;
 const searchDelayMs = 150;
-// The search finds the words the Category cell shows.
-const splitWord = splitCellText.toLowerCase();
-const investmentWord = investmentCellText.toLowerCase();
 
 export interface RegisterResult {
   /** The query the rows answer; empty for the newest rows. */
@@ -34,7 +32,7 @@ export interface RegisterResult {
 export interface RegisterData {
   filter: string;
   setFilter: (text: string) => void;
-  /** The filter trimmed and lower-cased. */
+  /** The key of the filter trimmed (core/nameKey), which every field's key is searched for. */
   wanted: string;
   /** Undefined until the first rows arrive. */
   result: RegisterResult | undefined;
@@ -79,7 +77,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
   const [filter, setFilter] = useState("");
   const [query, setQuery] = useState("");
 
-  const wanted = filter.trim().toLowerCase();
+  const wanted = nameKey(filter.trim());
   useEffect(() => {
     if (wanted === "") {
       setQuery("");
@@ -96,13 +94,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
     kept.current = newest;
     if (query === "") return { newest, result: { query, rows: newest.rows, total: 0 } };
     try {
-      const found = await searchRegister(db, accountId, query, {
-        catIds: [...catPath].filter(([, path]) => path.toLowerCase().includes(query)).map(([id]) => id),
-        acctIds: [...acctName].filter(([, name]) => `[${name}]`.toLowerCase().includes(query)).map(([id]) => id),
-        splitWord: splitWord.includes(query),
-        investmentWord: investmentWord.includes(query),
-        currency,
-      });
+      const found = await searchRegister(db, accountId, query, { ...filterOptions(query, catPath, acctName), currency });
       return { newest, result: { query, ...found } };
     } catch (failure) {
       notify(errorMessage(failure));
@@ -131,11 +123,7 @@ export function useRegisterData(accountId: number, currency: string): RegisterDa
   const shown = useMemo(() => {
     if (!result) return [];
     if (wanted === "" || (result.query === wanted && !result.stopped)) return result.rows;
-    return result.rows.filter((r) =>
-      [r.payee, r.memo, r.tags, r.num, categoryCellText(r, textOf), formatAmount(Math.abs(r.amount), currency)].some((field) =>
-        (field ?? "").toLowerCase().includes(wanted),
-      ),
-    );
+    return result.rows.filter((r) => rowShows(r, wanted, textOf, currency));
   }, [result, wanted, textOf, currency]);
 
   const answers = result !== undefined && wanted !== "" && result.query === wanted && !result.stopped;

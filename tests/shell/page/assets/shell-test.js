@@ -65,10 +65,11 @@ const cases = {
     return [released.ok === null && got.ok?.offWindowThread === true, { released, got }];
   },
   async "an event emitted from a worker reaches the page"() {
-    let seen;
-    const stop = shell.listen("test-event", (payload) => (seen = payload));
+    let stop;
+    const heard = new Promise((resolve) => (stop = shell.listen("test-event", resolve)));
     const got = await outcome("emit", { payload: { frac: 0.25, stage: "parse" } });
-    for (let i = 0; i < 50 && seen === undefined; i++) await sleep(20);
+    // An event that never comes ends the whole run at the test program's time limit.
+    const seen = await heard;
     stop();
     return [got.ok === null && same(seen, { frac: 0.25, stage: "parse" }), { got, seen }];
   },

@@ -6,7 +6,7 @@
 // which names the bank and not the login) cannot be told apart at all: such a download is refused,
 // never taken into one account.
 
-import { nocase } from "../../core/nocase";
+import { nameKey } from "../../core/nameKey";
 import { BankSyncError } from "../../platform/bankSyncError";
 import { cleanServiceText } from "../../platform/cleanServiceText";
 import type { ParsedAccount } from "../parsedImport";
@@ -17,11 +17,11 @@ const shownCharacters = 4;
 function sharedNames(accounts: readonly ParsedAccount[]): Set<string> {
   const seen = new Set<string>();
   const shared = new Set<string>();
-  for (const { name = "" } of accounts) (seen.has(nocase(name)) ? shared : seen).add(nocase(name));
+  for (const { name = "" } of accounts) (seen.has(nameKey(name)) ? shared : seen).add(nameKey(name));
   return shared;
 }
 
-const sharesName = (shared: Set<string>, { name = "" }: ParsedAccount) => shared.has(nocase(name));
+const sharesName = (shared: Set<string>, { name = "" }: ParsedAccount) => shared.has(nameKey(name));
 
 /** The account named by its name and the end of its account id (all of it when `length` is absent). */
 function withId(account: ParsedAccount, length?: number): ParsedAccount {

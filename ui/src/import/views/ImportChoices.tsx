@@ -1,13 +1,17 @@
-// The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped, the date order,
-// and in the desktop program the large QIF file.
+// The file card of the import view: a QIF, OFX, QFX or CSV file picked or dropped (one too large
+// to read refused at once), the date order, and in the desktop program the large QIF file.
 
 import { isNative } from "../../platform/bridge";
+import { fileTooLarge } from "../fileSizeLimit";
 import { decodeImportText } from "../importText";
 import { DateOrderSelect } from "./DateOrderSelect";
 import type { ImportFlow } from "./useImportFlow";
 
 async function readChosen(flow: ImportFlow, file: File | undefined): Promise<void> {
   if (!file) return;
+  // Refused at once, before its bytes are read.
+  const refusal = fileTooLarge(file.name, file.size, isNative);
+  if (refusal) return flow.refuseFile(file.name, refusal);
   await flow.readFile(file.name, decodeImportText(new Uint8Array(await file.arrayBuffer())));
 }
 

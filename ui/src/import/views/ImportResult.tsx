@@ -10,7 +10,7 @@ import { useAsync } from "../../kit/useAsync";
 import { useGrowingCount } from "../../kit/useGrowingCount";
 import { changesLeft } from "../bankChanges";
 import type { ImportCounts } from "../commitImport";
-import type { ImportPreview } from "../importPreview";
+import type { ImportPreview, PreviewAccount } from "../importPreview";
 import { importUndoneText, namesAddedText } from "../importScreenTexts";
 import { BalanceCheck } from "./BalanceCheck";
 import { HoldingsCheck } from "./HoldingsCheck";
@@ -28,8 +28,13 @@ const checksAtOnce = 20;
 
 export function ImportResult({ counts, preview, undone, onAnother }: ImportResultProps) {
   const { db } = useApp()!;
+  // Only accounts with a check to show are drawn: a file of many accounts mostly has none.
+  const checked = preview.accounts.flatMap((account, i) => (account.source.holdings || account.source.balance ? [{ account, i }] : []));
   // Read here, not from the frame, whose lists may not hold the accounts the import just made.
-  const currencies = useAsync(async () => new Map((await listAccounts(db)).map((a) => [a.id, a.currency])), [db, counts]);
+  const currencies = useAsync(
+    async () => (checked.length === 0 ? new Map<number, string>() : new Map((await listAccounts(db)).map((a) => [a.id, a.currency]))),
+    [db, counts],
+  );
   return (
     <>
       <div class="card">
@@ -38,17 +43,25 @@ export function ImportResult({ counts, preview, undone, onAnother }: ImportResul
           Import another file
         </button>
       </div>
-      {currencies && !undone && <AccountChecks counts={counts} preview={preview} currencies={currencies} />}
+      {currencies && !undone && <AccountChecks counts={counts} preview={preview} checked={checked} currencies={currencies} />}
     </>
   );
 }
 
-/** The checks of each imported account, `currencies` giving each account's currency. */
-function AccountChecks({ counts, preview, currencies }: { counts: ImportCounts; preview: ImportPreview; currencies: ReadonlyMap<number, string> }) {
-  const drawn = useGrowingCount(preview.accounts.length, checksAtOnce);
+interface ChecksProps {
+  counts: ImportCounts;
+  preview: ImportPreview;
+  /** The accounts with a check to show, each with its place in the preview. */
+  checked: readonly { account: PreviewAccount; i: number }[];
+  currencies: ReadonlyMap<number, string>;
+}
+
+/** The checks of each imported account that has one, `currencies` giving each account's currency. */
+function AccountChecks({ counts, preview, checked, currencies }: ChecksProps) {
+  const drawn = useGrowingCount(checked.length, checksAtOnce);
   return (
     <>
-      {preview.accounts.slice(0, drawn).map(({ source, name }, i) => {
+      {checked.slice(0, drawn).map(({ account: { source, name }, i }) => {
         const accountId = counts.accountIds[i];
         // The statement balance is in the file's digits; the account's may differ.
         const currency = currencies.get(accountId) ?? "USD";

@@ -5,6 +5,7 @@
 import type { ComponentChildren } from "preact";
 import type { ImportCounts } from "../commitImport";
 import type { ImportPreview } from "../importPreview";
+import { importErrorText } from "../importScreenTexts";
 import { BankSyncCard } from "./BankSyncCard";
 import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
@@ -15,6 +16,7 @@ import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
 import { useImportFlow } from "./useImportFlow";
+import { readingFileText } from "../importScreenTexts";
 import { useNewestChangeUndone } from "../../kit/useNewestChangeUndone";
 
 const bankSyncSource = "SimpleFIN Bridge";
@@ -53,8 +55,9 @@ export function ImportView() {
           </>
         )}
         {file?.format === "qif" && file.text && <DateOrderCard order={flow.dateOrder} better={flow.betterOrder} onOrder={flow.setDateOrder} />}
-        {error && <div class="card error">{file && !file.download ? `Could not read file: ${error}` : error}</div>}
+        {error && <div class="card error">{importErrorText(error, flow.failed, file)}</div>}
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
+        {flow.readingFile && !flow.preview && !error && <div class="card muted">{readingFileText}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
         {flow.progress && !flow.preview && (
           <div class="card reading" role="status">

@@ -44,7 +44,7 @@ export const PreviewAccountCard = memo(function PreviewAccountCard({ index, acco
   // A target an undo took away is shown as none until the preview is read again: set to a value
   // no option holds, the box would show nothing, and keep showing nothing once "" is its value.
   const target = chosen !== null && accounts.some((a) => a.id === chosen) ? chosen : "";
-  const refusal = reading ? null : previewTargetRefusal(account, accounts);
+  const refusal = reading ? null : previewTargetRefusal(account, accounts.find((a) => a.id === account.targetId));
   const fixed = reading || committing;
   const onNewAccount = (fields: { name?: string; type?: AccountType }) => actions.nameNewAccount(index, fields);
   return (

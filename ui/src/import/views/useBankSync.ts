@@ -1,11 +1,13 @@
 // The bank-sync card's state and actions. Where the access key is kept and the last download are
 // read again whenever the file's content changes and after every action. One action runs at a
-// time; each clears the import view's error first and hands a failure's message to it.
+// time; each clears the import view's error first and hands a failure's message to it. A token
+// pasted and not yet connected is typed work.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../kit/appContext";
 import { ask, httpClient, openSecretStore } from "../../platform/bridge";
 import { useAsync } from "../../kit/useAsync";
+import { useHeldWork } from "../../kit/heldWork";
 import { useBusyAction } from "../../kit/useBusyAction";
 import type { ParsedImport } from "../parsedImport";
 import { fetchBankSync, lastBankSync } from "../bankSync/bankSync";
@@ -36,6 +38,7 @@ export function useBankSync(onParsed: (parsed: ParsedImport) => void, onError: (
       await claimSimplefinToken(httpClient, state!.store, token, (reason) => ask(accessKeyFileQuestion(reason)));
       setToken("");
     });
+  useHeldWork("the setup token you pasted", () => token.trim() !== "", connect);
 
   const download = () => perform("download", async () => onParsed(await fetchBankSync(db, httpClient, state!.store)));
 

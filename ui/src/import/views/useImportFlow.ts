@@ -17,20 +17,22 @@ import { BooksChanged, booksChangedSince, ensureBooksUnchanged } from "../../cor
 import { ask, isNative, pickPath, preImportBackup } from "../../platform/bridge";
 import { nextPaint } from "../../kit/nextPaint";
 import { errorMessage } from "../../core/errorMessage";
+import { FrameBreaks } from "../../core/frameBreaks";
 import { reconciledAmong, takenChanges } from "../bankChanges";
 import { otherBankAccountQuestion } from "../bankIdentities";
 import { checkTargets, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
 import { csvParsedImport, csvTarget } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
-import { detectFormat, type FileFormat, parseImportText } from "../importFormat";
+import { detectFormat, type FileFormat, readImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
-import { reconciledChangesQuestion } from "../importScreenTexts";
+import { type FailedStep, reconciledChangesQuestion } from "../importScreenTexts";
 import { choseNewAccount, choseTick, chosenCurrencies, type NewAccountChoice, noChoices, type PreviewChoices, ticksResetNotice, withChoices } from "../previewChoices";
 import { type EntryKind, previewTargets, retargeted, setEntryIncluded, setNewAccount } from "../previewEdits";
 import { commitReadPreview, readPreview } from "../previewReading";
 import { parseCsv } from "../../core/parseCsv";
 import { betterQifDateOrder } from "../qifDateOrder";
+import { type ImportFileText, withFileWarnings } from "../importText";
 import type { ParsedImport } from "../parsedImport";
 
 export interface ChosenFile {
@@ -39,6 +41,8 @@ export interface ChosenFile {
   text: string;
   /** Absent for files read by a reader of their own. */
   format?: FileFormat;
+  /** What reading its bytes as text warned of. */
+  warnings: string[];
   /** A bank download: no file was read. */
   download?: boolean;
 }
@@ -68,8 +72,12 @@ interface FlowState {
   progress: { done: number; total: number } | null;
   counts: ImportCounts | null;
   error: string;
+  /** What failed: reading what was chosen, or writing its import. */
+  failed: FailedStep;
   /** Why the chosen file gives nothing to import; no preview and no Import then. */
   nothingFound: string;
+  /** The chosen file is being read, and its first preview with it. */
+  readingFile: boolean;
   /** For a QIF file: another date order that reads all its dates when the chosen one fails on some. */
   betterOrder: DateOrder | null;
   largePath: string | null;
@@ -88,7 +96,9 @@ const cleared: FlowState = {
   progress: null,
   counts: null,
   error: "",
+  failed: "read",
   nothingFound: "",
+  readingFile: false,
   betterOrder: null,
   largePath: null,
 };
@@ -105,7 +115,7 @@ export function useImportFlow() {
   // known at once, also to a press that comes before the page is drawn again.
   const ended = useRef(0);
   const patch = (change: Partial<FlowState>) => setState((s) => ({ ...s, ...change }));
-  const fail = (failure: unknown) => patch({ error: errorMessage(failure) });
+  const fail = (failure: unknown, failed: FailedStep = "read") => patch({ error: errorMessage(failure), failed, readingFile: false });
 
   /** Reads the preview and takes the person's choices back into it. */
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[], choices = noChoices) => {
@@ -117,7 +127,7 @@ export function useImportFlow() {
       const { value, readAt } = await readPreview(db, parsed, targets, chosenCurrencies(choices), progress);
       const { preview, reset } = withChoices(value, choices);
       const notice = (s: FlowState) => (reset > 0 ? [s.notice, ticksResetNotice(reset)].filter(Boolean).join(" ") : s.notice);
-      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, progress: null, notice: notice(s) }));
+      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, readingFile: false, progress: null, notice: notice(s) }));
     } catch (failure) {
       if (latest()) patch({ readingFor: null, progress: null });
       throw failure;
@@ -142,18 +152,22 @@ export function useImportFlow() {
     if (state.preview && !state.counts && booksChangedSince(db, state.readAt)) void readAgain(state.preview);
   }, [version, state.preview]);
 
-  const readFile = async (name: string, text: string, order = dateOrder) => {
+  const readFile = async (name: string, { text, warnings }: ImportFileText, order = dateOrder) => {
     const format = detectFormat(name, text);
-    patch({ ...cleared, file: { name, text, format }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
+    patch({ ...cleared, file: { name, text, format, warnings }, betterOrder: format === "qif" ? betterQifDateOrder(text, order) : null });
+    // Another file, or Start over, while this one is read drops it, and any preview still being read.
+    const run = ++runs.current;
     try {
       if (format === "csv") {
         const rows = parseCsv(text);
         if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
-        const parsed = parseImportText(format, text, order);
+        patch({ readingFile: true });
+        const parsed = withFileWarnings(await readImportText(format, text, order, new FrameBreaks()), warnings);
+        if (run !== runs.current) return;
         const nothingFound = nothingToImport(format, text, parsed);
-        if (nothingFound) return patch({ nothingFound });
+        if (nothingFound) return patch({ nothingFound, readingFile: false });
         await showPreview(parsed);
       }
     } catch (failure) {
@@ -161,12 +175,18 @@ export function useImportFlow() {
     }
   };
 
+  /** A file refused before it is read, saying why. */
+  const refuseFile = (name: string, why: string) => {
+    runs.current++;
+    setState({ ...cleared, file: { name, text: "", warnings: [] }, error: why });
+  };
+
   /** A file read by a reader of its own, or a bank `download`; a failure leaves no file chosen. */
   const readWith = async (name: string, read: () => Promise<ParsedImport>, download = false) => {
     patch({ ...cleared });
     try {
       const parsed = await read();
-      patch({ file: { name, text: "", download } });
+      patch({ file: { name, text: "", download, warnings: [] } });
       await showPreview(parsed);
     } catch (failure) {
       fail(failure);
@@ -177,7 +197,7 @@ export function useImportFlow() {
     const { csv, file } = state;
     if (!csv || !file) return;
     try {
-      const parsed = csvParsedImport(csv.rows, csv.mapping, file.name);
+      const parsed = withFileWarnings(csvParsedImport(csv.rows, csv.mapping, file.name), file.warnings);
       const nothingFound = nothingToImport("csv", file.text, parsed);
       patch({ nothingFound });
       if (!nothingFound) await showPreview(parsed, [csv.targetId]);
@@ -244,7 +264,7 @@ export function useImportFlow() {
       refresh();
     } catch (failure) {
       if (failure instanceof BooksChanged) void readAgain(preview);
-      else fail(failure);
+      else fail(failure, "import");
     } finally {
       patch({ committing: false, writing: false });
     }
@@ -254,7 +274,7 @@ export function useImportFlow() {
   const changeDateOrder = (order: DateOrder) => {
     setDateOrder(order);
     const { file } = state;
-    if (file?.format === "qif" && file.text) void readFile(file.name, file.text, order);
+    if (file?.format === "qif" && file.text) void readFile(file.name, file, order);
   };
 
   const openLarge = async () => {
@@ -273,6 +293,7 @@ export function useImportFlow() {
     setDateOrder: changeDateOrder,
     readFile,
     readWith,
+    refuseFile,
     setCsv: (csv: CsvStepState) => patch({ csv }),
     previewCsv,
     include,
@@ -282,7 +303,7 @@ export function useImportFlow() {
     commit,
     openLarge,
     startOver,
-    setError: (error: string) => patch({ error }),
+    setError: (error: string) => patch({ error, failed: "read" }),
   };
 }
 

@@ -1,10 +1,12 @@
 // "Import CSV": a price file chosen or pasted, previewed per symbol with the security each symbol's
-// prices go to (or "Skip"), and stored as one change "Import prices".
+// prices go to (or "Skip"), and stored as one change "Import prices". Prices read and not yet
+// imported are typed work.
 
 import { useApp } from "../../kit/appContext";
 import { useSingleFlight } from "../../kit/singleFlight";
+import { useHeldWork } from "../../kit/heldWork";
 import type { DateOrder } from "../../core/dates";
-import { importPrices, type PriceImportResult } from "../priceStore";
+import { importPrices, previewPrices, type PriceImportResult } from "../priceStore";
 import type { SecurityRow } from "../securities";
 import { formatPrice } from "./portfolioText";
 import {
@@ -41,20 +43,22 @@ const securityOptions = (secs: readonly SecurityRow[]) =>
   ));
 
 export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
-  const { act, notify } = useApp()!;
+  const { db, act, notify } = useApp()!;
   const data = usePriceImport();
   const { result, preview, choices, fileSecurity } = data;
   const count = preview ? importCount(preview, choices, fileSecurity) : 0;
   const fileName = (id: PriceChoice) => secs.find((s) => String(s.id) === id)?.name;
 
   const run = useSingleFlight(async () => {
-    if (!result || !preview) return;
+    if (!result) return;
     let saved: PriceImportResult | undefined;
-    const mapping = importMapping(preview, choices, fileSecurity);
+    // Entered before its preview was drawn (at a logout, say), the import reads it itself.
+    const mapping = importMapping(preview ?? (await previewPrices(db, result.quotes)), choices, fileSecurity);
     if (!(await act(async (t) => (saved = await importPrices(t, result.quotes, mapping)), "Import prices"))) return;
     notify(importToast(saved!, result.warnings.length));
     onDone();
   });
+  useHeldWork("the prices you are importing", () => (result?.quotes.length ?? 0) > 0, run);
 
   return (
     <>

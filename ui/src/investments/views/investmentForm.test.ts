@@ -185,6 +185,9 @@ describe.each(driverFactories)("saving the investment entry form on the $name ro
       // Without the name the save makes a new security ACME, which holds nothing.
       [{ symbol: "acme", name: "" }, null, "You hold 0 shares of ACME on 2024-06-01."],
       [{ symbol: "", name: "Acme Fund" }, null, null],
+      // A direction control typed in a symbol would turn the question around ("Sell 12" read "21").
+      [{ symbol: "acme\u202e", name: "Acme Fund" }, acme, null],
+      [{ symbol: "AB\u202e", name: "" }, null, "You hold 0 shares of AB on 2024-06-01."],
     ];
     for (const [changes, security, asked] of cases) {
       const question = await oversellQuestion(books.db, books.account, sale(changes), secs, "USD");

@@ -9,6 +9,7 @@ import { saveInvestmentTxn } from "../investmentTxns";
 import { type InvAction, invAmount, type InvTxnInput } from "../invTxns";
 import type { CostBasisMethod, LotPick } from "../lots";
 import { chooseSecurity, ensureSecurity, type SecurityRow } from "../securities";
+import { plainName } from "../../core/directionControls";
 
 export type LotMode = "fifo" | "specific";
 
@@ -46,7 +47,7 @@ export function shownFields(action: InvAction) {
 
 /** The loaded security whose symbol is the typed one (trimmed, any letter case). */
 export function knownSecurity(secs: readonly SecurityRow[], symbol: string): SecurityRow | undefined {
-  const wanted = symbol.trim().toLowerCase();
+  const wanted = plainName(symbol).toLowerCase();
   return wanted === "" ? undefined : secs.find((s) => s.symbol?.trim().toLowerCase() === wanted);
 }
 
@@ -126,8 +127,8 @@ export function readInvestmentForm(form: InvestmentForm, cur: string, method: Co
 
 /** The security as typed: the symbol in upper case, the name (else the symbol). */
 function typedSecurity(form: InvestmentForm): { symbol: string; name: string } {
-  const symbol = form.symbol.trim().toUpperCase();
-  return { symbol, name: form.name.trim() || symbol };
+  const symbol = plainName(form.symbol).toUpperCase();
+  return { symbol, name: plainName(form.name) || symbol };
 }
 
 /**

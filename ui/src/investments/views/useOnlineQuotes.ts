@@ -1,11 +1,13 @@
 // The online-quotes card's state and actions. One action runs at a time: it shows its busy text,
 // clears the result lines, shows a failure as a toast, and reloads the card's data when it ends.
-// A key the keychain refused goes into the data file only when the user says so.
+// A key the keychain refused goes into the data file only when the user says so. A key typed and
+// not saved is typed work.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../kit/appContext";
 import { ask, httpClient } from "../../platform/bridge";
 import { useAsync } from "../../kit/useAsync";
+import { useHeldWork } from "../../kit/heldWork";
 import { useBusyAction } from "../../kit/useBusyAction";
 import { alphaVantageProvider } from "../alphaVantage";
 import { quoteSymbols, updateQuotes } from "../quoteRun";
@@ -40,6 +42,7 @@ export function useOnlineQuotes() {
       }
       setTyped("");
     });
+  useHeldWork("the API key you typed", () => typed.trim() !== "", save);
 
   const download = () =>
     perform("Downloading…", async () => {

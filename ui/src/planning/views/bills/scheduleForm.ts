@@ -6,6 +6,7 @@ import { ensureCategoryPath } from "../../../core/categories";
 import { parseTypedDate } from "../../../core/dates";
 import type { Db } from "../../../core/db";
 import { parseTypedNumber, roundHalfUp, typedMoney } from "../../../core/money";
+import { nameKey } from "../../../core/nameKey";
 import type { BillFreq } from "../../dueDates";
 import { forecastAccountTypes } from "../../projectCashFlow";
 import { saveRecurring } from "../../recurring";
@@ -64,8 +65,8 @@ export async function saveScheduleForm(db: Db, form: ScheduleForm, accounts: rea
   let categoryId: number | null = null;
   const named = bracketed.exec(category);
   if (named) {
-    const name = named[1].toLowerCase();
-    const target = accounts.find((a) => a.name.toLowerCase() === name);
+    const name = nameKey(named[1]);
+    const target = accounts.find((a) => nameKey(a.name) === name);
     if (!target) throw new Error(`No account named "${named[1]}"`);
     transferAccountId = target.id;
   } else if (category !== "") {

@@ -26,7 +26,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
   const stored = plainAmount(r.amount, fx.base);
   const [text, setText] = useState(stored);
   useEffect(() => setText(stored), [stored]);
-  const save = useLeaveSavedField(`the budget amount for ${r.path}`, () => text, stored, (typed) => onSave(typed, r.period));
+  const onBlur = useLeaveSavedField(`the budget amount for ${r.path}`, () => text, stored, (typed) => onSave(typed, r.period));
 
   const available = r.budget + r.carry;
   const classes = [r.nested && "nested", r.kind === "expense" && r.remaining < 0 && "over"].filter(Boolean).join(" ");
@@ -47,7 +47,7 @@ export function BudgetRowEditor({ r, onSave, onRollover, showCarry, pace }: Budg
           aria-label={`Budget for ${r.path}`}
           value={text}
           onInput={(e) => setText(e.currentTarget.value)}
-          onBlur={() => void save()}
+          onBlur={onBlur}
           onKeyDown={(e) => {
             const key = keyName(e);
             // Enter saves as leaving the field does, and the field keeps the focus for the next change.

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A logout while the page writes an import into the real program's data file
+# (programImportLogout.ts drives the page): an OFX file's entries are previewed and Import pressed,
+# and while they are being written the program is sent SIGTERM, as a logout does. The program waits
+# for the import, which is made; the next start has nothing to say. Then the same with a second
+# SIGTERM, which ends the program at once: the import is not made, and the next start says so over
+# the window. Run inside tests/e2e/headless; with a SCREENSHOT_FOLDER that start is written there.
+# Usage: program_import_logout.sh PROGRAM [SCREENSHOT_FOLDER]
+set -uo pipefail
+program="$(realpath "$1")"
+shots="${2:+$(realpath "$2")}"
+source "$(dirname "${BASH_SOURCE[0]}")/inspected_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+
+entries=5000
+notices="$XDG_DATA_HOME/com.bramloft.app/start-notices"
+transactions() { sqlite3 "$1" "SELECT COUNT(*) FROM transactions"; }
+closed_cleanly() { [ ! -s "$1-wal" ] && flock -n "${1%.*}.lock" true; }
+notice_text() { cat "$notices"/*.notice 2>/dev/null; }
+
+# run_round DATA_FILE SIGNALS: the program on a new data file, the import pressed, then SIGNALS
+# SIGTERMs while it is written; waits until the program has ended.
+run_round() {
+  start_inspected "$program" "$1" || return 1
+  (cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programImportLogout.ts "$port" "$pid" "$entries" "$2") ||
+    { echo "the page's run ended with status $?"; return 1; }
+  wait_for '! kill -0 "$pid" 2>/dev/null' || { echo "the program did not end"; return 1; }
+  wait "$pid"
+  status=$?
+  pid=""
+}
+
+run_round "$tmp/waited.sorvik" 1 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "a logout while the page wrote an import waited for it: the file holds its $entries entries" \
+  '[ "$(transactions "$tmp/waited.sorvik")" = "$entries" ]'
+check "and ended the program with status 0, its file closed cleanly" '[ "$status" = 0 ] && closed_cleanly "$tmp/waited.sorvik"'
+check "and left the next start nothing to say" '[ -z "$(notice_text)" ]'
+
+run_round "$tmp/cut.sorvik" 2 || { grep -v "^dbus-daemon" "$tmp/err"; exit 1; }
+check "a second SIGTERM ended it at once: the file holds none of the import" '[ "$(transactions "$tmp/cut.sorvik")" = 0 ]'
+check "and the next start is left the words that the import was not made" \
+  '[ "$(notice_text)" = "Bramloft ended while an import was being written into $tmp/cut.sorvik, so the import was not made: the file holds none of it. Import the file again." ]'
+start_inspected "$program" "$tmp/cut.sorvik" || exit 1
+(cd "$ui" && npx tsx --experimental-websocket --no-warnings e2e/programImportLogout.ts "$port" "$pid" notice $shots)
+check "which it says over the window, once" '[ $? = 0 ] && [ -z "$(notice_text)" ]'
+exit $((failures > 0))

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/name_key.h"
+#include "sql_host.h"
+
+namespace {
+
+struct Pair {
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+// Names in other capitals, in either Unicode form, are one name in every script; other letters
+// (accents, the dotless ı) stay other names.
+constexpr Pair kPairs[] = {
+    {"MÜLLER GMBH", "Müller GmbH", true},
+    {"STRASSE", "Straße", true},
+    {"GROẞ", "groß", true},
+    {"Müller", "Muller", false},
+    {"ÉPARGNE", "épargne", true},
+    {"ÉCOLE PRIMAIRE", "École primaire", true},
+    {"Ecole", "École", false},
+    {"ОПЛАТА УСЛУГ", "Оплата услуг", true},
+    {"ЁЛКА", "ёлка", true},
+    {"Елка", "Ёлка", false},
+    {"ΣΟΦΊΑ", "σοφία", true},
+    {"ΔΕΗ ΛΟΓΑΡΙΑΣΜΌΣ", "ΔΕΗ λογαριασμός", true},
+    {"ΟΔΟΣ", "οδοσ", true},
+    {"İSTANBUL KEBAP", "İstanbul Kebap", true},
+    {"ISTANBUL", "İstanbul", true},
+    {"istanbul", "İstanbul", true},
+    {"KIRMIZI", "kırmızı", false},
+    {"Girokonto Su\u0308d", "GIROKONTO SÜD", true},
+    {"Caf\u0065\u0301", "CAFÉ", true},
+    {"I\u0307stanbul", "İSTANBUL", true},
+};
+
+TEST(NameKey, OneKeyForEveryFormAndCaseOfANameInEveryScript) {
+  for (const Pair& p : kPairs) EXPECT_EQ(name_key(p.a) == name_key(p.b), p.same) << p.a << " / " << p.b;
+}
+
+TEST(NameKey, KeysAndStoredNamesAreComposed) {
+  EXPECT_EQ(name_key("Girokonto Su\u0308d"), "girokonto süd");
+  EXPECT_EQ(name_key("ΔΕΗ ΛΟΓΑΡΙΑΣΜΌΣ"), "δεη λογαριασμόσ");
+  EXPECT_EQ(name_key("Payee7 RENT"), "payee7 rent");
+  EXPECT_EQ(nfc_text("Girokonto Su\u0308d"), "Girokonto Süd");
+  EXPECT_EQ(nfc_text("MÜLLER"), "MÜLLER");
+}
+
+TEST(NameKey, TheDataFilesConnectionAnswersItInSql) {
+  SqlHost host;
+  EXPECT_EQ(host.rows("SELECT name_key('ÄRZTE') AS k, name_key(NULL) AS n, name_key(12) AS d"),
+            nlohmann::json::parse(R"([{"k": "ärzte", "n": null, "d": "12"}])"));
+  auto found = nlohmann::json::parse(host.query("SELECT name_key(?) AS k", nlohmann::json::array({"ΣΟΦΊΑ"})).value());
+  EXPECT_EQ(found[0]["k"], name_key("σοφία"));
+}
+
+}  // namespace

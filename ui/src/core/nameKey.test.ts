@@ -1,0 +1,113 @@
+import { describe, expect, it } from "vitest";
+import { ensureSecurity } from "../investments/securities";
+import { driverFactories } from "../platform/testSupport";
+import { createAccount } from "./accounts";
+import { ensureCategoryPath } from "./categories";
+import { nameKey, nameKeySql } from "./nameKey";
+import { openDb } from "./openDb";
+import { ensurePayee, memorizedSplits } from "./payees";
+import { saveTransaction } from "./transactions";
+
+// Names in other capitals, in either Unicode form, are one name in every script; other letters
+// (accents, the dotless ı) stay other names.
+const pairs: [string, string, boolean][] = [
+  ["MÜLLER GMBH", "Müller GmbH", true],
+  ["STRASSE", "Straße", true],
+  ["GROẞ", "groß", true],
+  ["Müller", "Muller", false],
+  ["ÉPARGNE", "épargne", true],
+  ["Ecole", "École", false],
+  ["ОПЛАТА УСЛУГ", "Оплата услуг", true],
+  ["Елка", "Ёлка", false],
+  ["ΣΟΦΊΑ", "σοφία", true],
+  ["ΔΕΗ ΛΟΓΑΡΙΑΣΜΌΣ", "ΔΕΗ λογαριασμός", true],
+  ["İSTANBUL KEBAP", "İstanbul Kebap", true],
+  ["ISTANBUL", "İstanbul", true],
+  ["KIRMIZI", "kırmızı", false],
+  ["Girokonto Su\u0308d", "GIROKONTO SÜD", true],
+  ["I\u0307stanbul", "İSTANBUL", true],
+];
+
+describe("name keys", () => {
+  it.each(pairs)("%s and %s: one name is %s", (a, b, same) => {
+    expect(nameKey(a) === nameKey(b)).toBe(same);
+  });
+});
+
+/** Every character from `first` to `last`. */
+const letters = (first: number, last: number) => Array.from({ length: last - first + 1 }, (_, i) => String.fromCodePoint(first + i));
+
+// The letters of the scripts names are written in, as characters alone and in words. Letters a
+// later Unicode than the host's ICU knows are left out (Latin Extended-D, the newest Cyrillic).
+const texts = [
+  ...letters(0x20, 0x24f),
+  ...letters(0x370, 0x58f),
+  ...letters(0x10a0, 0x10ff),
+  ...letters(0x13a0, 0x13ff),
+  ...letters(0x1c80, 0x1c88),
+  ...letters(0x1c90, 0x1cbf),
+  ...letters(0x1e00, 0x1fff),
+  ...letters(0x2100, 0x214f),
+  ...letters(0xab70, 0xabbf),
+  ...letters(0xfb00, 0xfb17),
+  ...pairs.flat().filter((p): p is string => typeof p === "string"),
+  "Überweisung Miete",
+  "ΟΔΟΣ ΣΟΦΊΑΣ",
+  "ᾼ ΐ ǰ ŉ ﬃ",
+];
+
+describe.each(driverFactories)("the books' name_key on the $name road", ({ open }) => {
+  it("gives every letter of every script the page's key, in SQL and in the page alike", async () => {
+    const db = await openDb(await open());
+    const keys = await db.query<{ folded: string; plain: string }>(
+      `SELECT name_key(value) AS folded, ${nameKeySql("value")} AS plain FROM json_each(?) ORDER BY key`,
+      [JSON.stringify(texts)],
+    );
+    const expected = texts.map((text) => nameKey(text));
+    expect(keys.map((k) => k.folded)).toEqual(expected);
+    expect(keys.map((k) => k.plain)).toEqual(expected);
+  });
+});
+
+// A name typed in other capitals, or decomposed, beside the name first stored.
+const typed: [string, string][] = [
+  ["Müller GmbH", "MÜLLER GMBH"],
+  ["Gebühren", "GEBÜHREN"],
+  ["Épargne", "ÉPARGNE"],
+  ["Оплата услуг", "ОПЛАТА УСЛУГ"],
+  ["Σοφία", "ΣΟΦΊΑ"],
+  ["İstanbul Kebap", "ISTANBUL KEBAP"],
+  ["Süd", "SU\u0308D"],
+];
+
+describe.each(driverFactories)("names looked up on the $name road", ({ open }) => {
+  it("find the name first stored in every script and form, and make no second one", async () => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Girokonto", type: "checking", currency: "EUR" });
+    for (const [stored, other] of typed) {
+      const category = await ensureCategoryPath(db, `Ausgaben:${stored}`);
+      await saveTransaction(db, { accountId: account, date: "2024-03-01", payee: stored, tags: [stored], splits: [{ categoryId: category, amount: -100 }] });
+      expect(await ensureCategoryPath(db, `AUSGABEN:${other}`), other).toBe(category);
+      expect(await ensurePayee(db, other), other).toBe(await ensurePayee(db, stored));
+      expect((await memorizedSplits(db, other, account))?.map((s) => s.category_id), other).toEqual([category]);
+      await saveTransaction(db, { accountId: account, date: "2024-03-02", payee: other, tags: [other], splits: [{ categoryId: category, amount: -100 }] });
+      const security = await ensureSecurity(db, { name: stored });
+      expect(await ensureSecurity(db, { name: other }), other).toBe(security);
+    }
+    const names = async (table: string) => (await db.query<{ name: string }>(`SELECT name FROM ${table} ORDER BY id`)).map((r) => r.name);
+    const stored = typed.map(([name]) => name);
+    expect(await names("payees")).toEqual(stored);
+    expect(await names("tags")).toEqual(stored);
+    expect(await names("securities")).toEqual(stored);
+    expect(await names("categories")).toEqual(["Ausgaben", ...stored]);
+  });
+
+  it("store a decomposed name composed, and keep two names of one key apart, finding the first", async () => {
+    const db = await openDb(await open());
+    expect(await ensurePayee(db, "Girokonto Su\u0308d")).toBe(await ensurePayee(db, "Girokonto Süd"));
+    await db.run("INSERT INTO payees (name) VALUES ('Müller'), ('MÜLLER')");
+    const first = await ensurePayee(db, "Müller");
+    for (const name of ["MÜLLER", "müller", "MU\u0308LLER"]) expect(await ensurePayee(db, name), name).toBe(first);
+    expect((await db.query<{ name: string }>("SELECT name FROM payees ORDER BY id")).map((r) => r.name)).toEqual(["Girokonto Süd", "Müller", "MÜLLER"]);
+  });
+});
