@@ -16,11 +16,14 @@ import { footer, importButton, importPreview, openImport, previewCard } from "./
 import { eventually } from "./pageSteps";
 import { type HttpsRequest, startServiceJourney } from "./serviceJourney";
 import { manyBankAccounts } from "./serviceStandin";
+import { accountsPerPage } from "../src/import/previewPages";
 
 const [dist, tool, script] = process.argv.slice(2);
 if (!dist || !tool || !script) throw new Error("usage: bankManyHostJourney.ts <built page directory> <host_pipe tool> <stand-in script>");
 
 const accounts = 120;
+/** The cards of the preview's first page. */
+const cards = Math.min(accounts, accountsPerPage);
 const name = (n: number) => `Many Bank – Account ${String(n).padStart(5, "0")}`;
 const journey = await startServiceJourney(dist, tool, script);
 
@@ -29,7 +32,7 @@ const journey = await startServiceJourney(dist, tool, script);
 const gate = commandGate();
 const holdAt = [
   "SELECT account_id, COUNT(*) AS c FROM transactions WHERE account_id IN (SELECT value FROM json_each(?)) AND inv_id IS NULL GROUP BY account_id",
-  "SELECT id, parent_id, name FROM categories",
+  "SELECT id, parent_id, name FROM categories ORDER BY id DESC",
 ];
 let holding = false;
 // How many commands have come to the shut gate: the screen is read only once the reading waits there.
@@ -57,7 +60,7 @@ try {
 
   // The first download: every account new, each card with its new account's name and type.
   await download.click();
-  await eventually(() => cardCount(page), accounts);
+  await eventually(() => cardCount(page), cards);
   assert.equal(await footer(page).innerText(), `${accounts} items will be imported · 0 likely duplicates skipped`);
   assert.equal(await importPreview(page), `${accounts} transactions and 0 investment transactions imported; 0 skipped; ${accounts} accounts created.`);
   await eventually(() => page.locator(".card.check p.ok").count(), accounts);
@@ -76,7 +79,7 @@ try {
     if (done === 0) gate.shut();
   }
   holding = false;
-  await eventually(() => cardCount(page), accounts);
+  await eventually(() => cardCount(page), cards);
   assert.equal(await progress.count(), 0);
   assert.equal(await footer(page).innerText(), `0 items will be imported · ${accounts} likely duplicates skipped`);
   assert.ok(await importButton(page).isDisabled());
@@ -86,16 +89,16 @@ try {
   // the first card's list, which took the focus the download's button left, lists every account.
   await page.mouse.move(1, 1);
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), `Target of ${name(1)}`);
-  await eventually(() => optionCount(page), 2 * accounts + accounts - 1);
-  assert.equal(await previewCard(page, name(60)).getByLabel(`Target of ${name(60)}`).locator("option:checked").innerText(), name(60));
-  await previewCard(page, name(60)).getByLabel(`Target of ${name(60)}`).focus();
-  await eventually(() => listed(page, 60), accounts + 1);
+  await eventually(() => optionCount(page), 2 * cards + accounts - 1);
+  assert.equal(await previewCard(page, name(10)).getByLabel(`Target of ${name(10)}`).locator("option:checked").innerText(), name(10));
+  await previewCard(page, name(10)).getByLabel(`Target of ${name(10)}`).focus();
+  await eventually(() => listed(page, 10), accounts + 1);
   await page.keyboard.press("Tab");
-  await eventually(() => listed(page, 60), 2);
-  await previewCard(page, name(90)).getByLabel(`Target of ${name(90)}`).hover();
-  await eventually(() => listed(page, 90), accounts + 1);
-  await previewCard(page, name(90)).getByLabel(`Target of ${name(90)}`).selectOption({ label: "Create new account" });
-  await previewCard(page, name(90)).getByLabel(`New account name for ${name(90)}`).waitFor();
+  await eventually(() => listed(page, 10), 2);
+  await previewCard(page, name(15)).getByLabel(`Target of ${name(15)}`).hover();
+  await eventually(() => listed(page, 15), accounts + 1);
+  await previewCard(page, name(15)).getByLabel(`Target of ${name(15)}`).selectOption({ label: "Create new account" });
+  await previewCard(page, name(15)).getByLabel(`New account name for ${name(15)}`).waitFor();
   assert.deepEqual(problems, []);
   console.log(`bank download of ${accounts} accounts: imported with every balance checked, read again with progress words, each card's list made when turned to`);
 } finally {

@@ -2,7 +2,7 @@
 // SimpleFIN Bridge (its Many Bank: one account per entry): on the host road (the built page with its
 // commands answered by the real host, host_pipe) or in browser mode (the page on its in-memory
 // file, the stand-in asked directly). For each number of accounts, on a file of its own: the first
-// download from the press to the first drawn cards of its preview and on to the last, its import
+// download from the press to the first drawn cards of its preview and on to those of its first page, its import
 // from the press to the result page with every account's balance check, then a second download
 // (every account and entry already booked) and its import when it offers one.
 // Each step prints how long it took and its longest stretch without a frame. Run by hand; it
@@ -15,6 +15,7 @@ import { openImport } from "./importSteps";
 import { launchChromium, servePage } from "./pageServer";
 import { type HttpsRequest, startServiceJourney } from "./serviceJourney";
 import { manyBankAccounts, startServiceStandin } from "./serviceStandin";
+import { accountsPerPage } from "../src/import/previewPages";
 
 const [dist, road, script, ...asked] = process.argv.slice(2);
 if (!dist || !road || !script) throw new Error("usage: bankSyncSpeed.ts <built page directory> <host_pipe tool | browser> <stand-in script> [accounts ...]");
@@ -64,7 +65,7 @@ async function connect(page: Page, origin: string): Promise<void> {
 /** Both downloads and their imports on a fresh file; prints each step. */
 async function run(page: Page, origin: string, accounts: number): Promise<void> {
   page.on("dialog", (dialog) => void dialog.accept());
-  await page.evaluate((n) => (document.body.dataset.accounts = String(n)), accounts);
+  await page.evaluate(([n, perPage]) => Object.assign(document.body.dataset, { accounts: String(n), perPage: String(perPage) }), [accounts, accountsPerPage]);
   await openImport(page);
   await connect(page, origin);
   const download = () => page.getByRole("button", { name: "Download new transactions" }).click();
@@ -73,7 +74,7 @@ async function run(page: Page, origin: string, accounts: number): Promise<void> 
   for (const round of ["first", "second"]) {
     // The whole preview: every account's card drawn.
     const preview = await timed(page, download, () => document.querySelectorAll(".preview-account").length > 0 && document.querySelector(".preview-foot") !== null);
-    const cards = await timed(page, async () => undefined, () => [...document.querySelectorAll(".preview-account")].length === Number(document.body.dataset.accounts));
+    const cards = await timed(page, async () => undefined, () => document.querySelectorAll(".preview-account").length >= Math.min(Number(document.body.dataset.accounts), Number(document.body.dataset.perPage)));
     steps.push(`${round} download to preview ${shown(preview)}, to all its cards ${shown(cards)}`);
     if (await importButton.isEnabled()) {
       const done = () => document.querySelector(".import h1")?.textContent === "Import complete" && document.querySelectorAll(".card.check").length === Number(document.body.dataset.accounts);
