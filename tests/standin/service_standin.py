@@ -54,6 +54,10 @@ SimpleFIN Bridge
                                 entry "2" equals Number Bank's checking entry "2"), "alpha-second"
                                 (a second login at Alpha Bank, its account "1" too, with an entry
                                 "t1"); scenes joined by "+" in one download
+  GET  /simplefin/bridge/accounts?...&accounts=N
+                                Many Bank: N checking accounts of one connection (at most
+                                10,000), "Account 00001" on, each with one entry posted five days
+                                ago, the same in every download
 Alpha Vantage
   GET  /query?function=GLOBAL_QUOTE&symbol=S&apikey=K
   GET  /query?function=TIME_SERIES_DAILY&symbol=S&outputsize=compact&apikey=K
@@ -291,6 +295,30 @@ def scene_set(scene, version2):
     return {"errors": [], "accounts": accounts}
 
 
+MANY_ACCOUNTS = 10_000
+
+
+def many_set(count, version2):
+    """Many Bank: `count` accounts of one connection, one entry each, the same in every download."""
+    now = int(time.time())
+    posted = now - now % DAY - 5 * DAY
+    accounts = []
+    for n in range(1, min(count, MANY_ACCOUNTS) + 1):
+        entry = {"id": f"m-{n}", "posted": posted, "amount": f"-{n % 97 + 1}.{n % 100:02d}", "payee": f"Shop {n % 50}",
+                 "description": f"SHOP {n % 50}"}
+        account = {"id": f"many-{n}", "name": f"Account {n:05d}", "currency": "USD", "balance": entry["amount"],
+                   "balance-date": now - 3600, "transactions": [entry]}
+        if version2:
+            account["conn_id"] = "conn-many"
+        else:
+            account["org"] = {"domain": "manybank.example", "name": "Many Bank"}
+        accounts.append(account)
+    answer = {"accounts": accounts}
+    if version2:
+        return {"errlist": [], "connections": [{"conn_id": "conn-many", "name": "Many Bank"}], **answer}
+    return {"errors": [], **answer}
+
+
 def trading_days(count):
     days, day = [], LAST_TRADING_DAY
     while len(days) < count:
@@ -380,6 +408,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if bank is None:
                 return self.answer(403, "Forbidden", "text/plain")
             version2 = query.get("version") == "2"
+            if query.get("accounts", "").isdigit():
+                return self.answer(200, many_set(int(query["accounts"]), version2))
             scenes = query.get("scene", "").split("+")
             if all(scene in SCENES for scene in scenes):
                 return self.answer(200, scenes_set(scenes, version2))

@@ -87,6 +87,8 @@ async function shot(name: string): Promise<void> {
 
 /** Chooses a target and presses Import in one turn of the page, before it is drawn again (as a script could). */
 async function chooseAndPress(heading: string, target: string): Promise<void> {
+  await targetBox(heading).focus();
+  await targetBox(heading).locator("option", { hasText: target }).waitFor({ state: "attached" });
   await targetBox(heading).evaluate((box, label) => {
     const select = box as HTMLSelectElement;
     select.value = [...select.options].find((option) => option.text === label)!.value;
@@ -103,7 +105,10 @@ async function chooseWhileReading(page: Page, choices: [string, string][]): Prom
   holdCommands();
   for (const [at, [heading, target]] of choices.entries()) {
     if (at === 0) await chooseAndPress(heading, target);
-    else await targetBox(heading).selectOption({ label: target });
+    else {
+      await targetBox(heading).focus();
+      await targetBox(heading).selectOption({ label: target });
+    }
     await until(() => targetBox(heading).locator("option:checked"), target);
     assert.ok(await importButton(page).isDisabled(), `Import is offered while the preview is read for ${heading} → ${target}`);
   }

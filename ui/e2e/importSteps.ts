@@ -30,9 +30,13 @@ export async function chooseFile(page: Page, name: string, contents: string | Bu
 /** The cards of a preview being read again for the targets just chosen. */
 export const readingCards = (page: Page) => page.locator('.preview-account[aria-busy="true"]');
 
-/** Chooses the target of an account of the preview, and waits until the preview was read again for it. */
+/**
+ * Chooses the target of an account of the preview, and waits until the preview was read again for
+ * it. The list is turned to first, as a person does: it lists the accounts only then.
+ */
 export async function retarget(page: Page, heading: string, target: string): Promise<void> {
   const card = previewCard(page, heading);
+  await card.getByLabel(`Target of ${heading}`).focus();
   await card.getByLabel(`Target of ${heading}`).selectOption({ label: target });
   await until(() => card.getByLabel(`Target of ${heading}`).locator("option:checked"), target);
   await eventually(() => readingCards(page).count(), 0);

@@ -6,8 +6,10 @@
 // filter find the entries whose memos hold them; one past the search's bound is refused in words.
 // Words of other scripts typed at the keyboard or pasted as the register shows them find their
 // entries; a payee typed again in capitals fills the new row from its last transaction, and the
-// payee list offers a name whatever capitals are typed. At both window sizes, each written to a
-// screenshot when a folder is given.
+// payee list offers a name whatever capitals are typed. An OFX entry whose bank memo holds "#" words
+// as text, opened at the keyboard with " #shop" typed at the end of its memo, keeps its memo as the
+// bank wrote it and gets the one tag typed. At both window sizes, each written to a screenshot when
+// a folder is given.
 // Usage: tsx --experimental-websocket e2e/programRegister.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -74,8 +76,76 @@ function keys(...args: string[]): void {
   execFileSync("xdotool", args);
 }
 
+/** The accessible label of the control that has the keyboard. */
+const focusedLabel = () => page.run<string | null>(`() => document.activeElement?.getAttribute("aria-label") ?? null`);
+
+// Two bank entries whose memos hold "#" words as text: one is tagged at each window size.
+const bankMemo = "Order #ABC paid";
+const orderEntry = (n: number) =>
+  `<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024030${n}<TRNAMT>-1${n}.00<FITID>WEB-${n}<NAME>Web Shop ${n}<MEMO>${bankMemo}</STMTTRN>`;
+const orderOfx =
+  "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>WEB-4321<ACCTTYPE>CHECKING</BANKACCTFROM>" +
+  `<BANKTRANLIST>${orderEntry(1)}${orderEntry(2)}</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>`;
+
+/** Imports the OFX text through the import view's file input, as a file chosen there. */
+async function importOrders(): Promise<void> {
+  await press(".sidebar .views button", "Import");
+  await shown(page, ".import h1", "Import");
+  await page.run(
+    `(text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], "orders.ofx"));
+      const input = document.querySelector('input[aria-label="Import file"]');
+      input.files = files.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    }`,
+    orderOfx,
+  );
+  await shown(page, ".import-preview tbody td", "Web Shop 2");
+  await press(".preview-foot button", "Import");
+  await shown(page, ".import h1", "Import complete");
+}
+
+/** The memo cell of the register row of the payee: its memo text and its tag marks. */
+const memoCell = (payee: string) =>
+  page.run<{ memo: string; tags: string[] }>(
+    `(payee) => {
+      const cell = [...document.querySelectorAll(".register .rows .grid.row")].find((r) => r.children[2].textContent === payee).children[4];
+      return { memo: cell.firstChild?.nodeType === Node.TEXT_NODE ? cell.firstChild.textContent : "", tags: [...cell.querySelectorAll(".tag")].map((t) => t.textContent.trim()) };
+    }`,
+    payee,
+  );
+
+/** Opens the payee's row at the keyboard, puts the cursor at the end of its memo and types a tag there. */
+async function tagMemo(payee: string, width: number): Promise<void> {
+  await press(".sidebar nav button", "Account …4321");
+  await shown(page, ".register .rows .grid.row", payee);
+  assert.deepEqual(await memoCell(payee), { memo: bankMemo, tags: [] });
+  await page.run(
+    `(payee) => [...document.querySelectorAll(".register .rows .grid.row")].find((r) => r.children[2].textContent === payee).click()`,
+    payee,
+  );
+  await shown(page, ".register .rows .grid.row.sel", payee);
+  keys("key", "Return");
+  await shown(page, ".register .rows .editing");
+  assert.equal(await focusedLabel(), "Date");
+  keys("key", "Tab", "Tab", "Tab", "Tab");
+  assert.equal(await focusedLabel(), "Memo");
+  keys("key", "End");
+  keys("type", "--delay", "60", " #shop");
+  if (shots) await screenshot(`${shots}/register-memo-tag-typed-${width}.png`);
+  keys("key", "Return");
+  await eventually(() => page.run<number>(`() => document.querySelectorAll(".register .rows .editing").length`), 0, "the edit ended");
+  await eventually(() => memoCell(payee), { memo: bankMemo, tags: ["#shop"] });
+  if (shots) await screenshot(`${shots}/register-memo-tag-saved-${width}.png`);
+}
+
 await shown(page, ".sidebar .brand");
-for (const [width, height] of [[1360, 900], [960, 600]]) {
+await importOrders();
+for (const [[width, height], payee] of [
+  [[1360, 900], "Web Shop 1"],
+  [[960, 600], "Web Shop 2"],
+] as const) {
   await resizeWindow(page, width, height);
   await press(".sidebar .views button", "Settings");
   await shown(page, ".page.scroll");
@@ -136,6 +206,8 @@ for (const [width, height] of [[1360, 900], [960, 600]]) {
   keys("key", "Escape");
   keys("key", "Escape");
   await holds(newRowField("Payee"), "");
+
+  await tagMemo(payee, width);
 }
 page.close();
-console.log("register search: the newest matches in view, long texts and words of other scripts found, a payee in capitals filled, at both window sizes");
+console.log("register search: the newest matches in view, long texts and words of other scripts found, a payee in capitals filled, at both window sizes; a tag typed after a bank memo's own \"#\" words is the one tag");

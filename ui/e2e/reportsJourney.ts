@@ -1,11 +1,14 @@
 // The reports page on the prepared report file (reportBooks.ts) with the real host's commands, in
-// Debian's chromium on 2026-03-10: each tab over the last quarter of 2025 (its dates typed key by
+// Debian's chromium on 2026-03-10: a period being read, its load held back, with the figures shown
+// before kept in sight under their own period (the heading and the period's fields agreeing in every
+// frame); each tab over the last quarter of 2025 (its dates typed key by
 // key, read once the typing is done) with its figures worked out by hand and its CSV export read
 // back, tab switches that compute nothing again,
 // the capital gains of 2025 by lot and by sale with the Form 8949 export, a refused write said in
 // the host's words, periods refused with the model's messages, snapshots never built past today,
 // and the print: the button's print dialog, and the page printed to PDF read back with pdftotext.
-// Usage: tsx e2e/reportsJourney.ts <built page directory> <host_pipe tool>
+// With a FOLDER it writes screenshots of a period being read there at 960×600 and 1360×900.
+// Usage: tsx e2e/reportsJourney.ts <built page directory> <host_pipe tool> [FOLDER]
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -17,8 +20,8 @@ import { startHostJourney } from "./hostJourney";
 import { eventually, toast, typeKeys } from "./pageSteps";
 import { seedReportBooks } from "./reportBooks";
 
-const [dist, tool] = process.argv.slice(2);
-if (!dist || !tool) throw new Error("usage: reportsJourney.ts <built page directory> <host_pipe tool>");
+const [dist, tool, shots] = process.argv.slice(2);
+if (!dist || !tool) throw new Error("usage: reportsJourney.ts <built page directory> <host_pipe tool> [FOLDER]");
 
 const tab = (page: Page, label: string) => page.locator(".reports .report-tabs button", { hasText: label }).click();
 const tableRows = (page: Page, table: string) => page.locator(`${table} tr`).allInnerTexts();
@@ -32,6 +35,56 @@ async function setEnd(page: Page, label: "From" | "To", text: string, done: "Ent
 
 const gate = commandGate();
 const journey = await startHostJourney(dist, tool, seedReportBooks, "2026-03-10", { hold: gate.pass });
+
+/** What the page shows of its period and its body, read in one turn of the page. */
+interface PeriodShown {
+  heading: string | null;
+  fields: string;
+  reading: string | null;
+  before: { heading: string | null; inert: boolean; spending: boolean } | null;
+  spending: number;
+  exportOff: boolean;
+}
+// Page-side helpers, sent as text: the heading and the fields, each of a frame or of a moment.
+const pageHelpers = `
+  window.periodFields = () => {
+    const field = (label) => document.querySelector('.reports input[aria-label="' + label + '"]')?.value;
+    return [document.querySelector(".reports .page-head .sub")?.textContent ?? "", field("From") + " → " + field("To")];
+  };
+  window.periodShown = () => {
+    const text = (selector) => document.querySelector(selector)?.textContent ?? null;
+    const before = document.querySelector(".reports .report-before");
+    const exporting = [...document.querySelectorAll(".reports .tools button")].find((b) => b.textContent === "Export CSV");
+    return {
+      heading: text(".reports .page-head .sub"),
+      fields: periodFields()[1],
+      reading: text(".reports .card.reading"),
+      before: before && { heading: text(".report-before-head"), inert: before.inert, spending: before.querySelector(".spending-report") !== null },
+      spending: document.querySelectorAll(".reports .scroll > .spending-report").length,
+      exportOff: exporting.disabled,
+    };
+  };
+  window.watchFrames = () => {
+    window.framesSeen = [];
+    const look = () => {
+      window.framesSeen.push(periodFields());
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  };
+`;
+const periodShown = (page: Page) => page.evaluate<PeriodShown>("periodShown()");
+/** From now on, each frame's heading and period fields, until `framesSeen` reads them. */
+const watchFrames = (page: Page) => page.evaluate("watchFrames()");
+const framesSeen = (page: Page) => page.evaluate<string[][]>("framesSeen.splice(0)");
+
+async function shot(page: Page, name: string): Promise<void> {
+  if (!shots) return;
+  for (const [width, height] of [[960, 600], [1360, 900]]) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: `${shots}/${name}-${width}.png` });
+  }
+}
 
 const { page, host, folder, picks, asked, sent } = journey;
 const exported = async (name: string, toastText = "Report exported") => {
@@ -48,15 +101,36 @@ try {
   await page.locator(".reports .page-head .sub", { hasText: "2026-01-01 → 2026-03-10" }).waitFor();
   assert.equal(await page.getByLabel("Report period").inputValue(), "This year");
 
+  // While the figures of a period are read, those shown before stay in sight under their own
+  // period, dimmed and out of reach, below a line saying which period is read; nothing exports. The
+  // heading and the period's fields agree in every frame, from the choice on.
+  await page.locator(".spending-report").waitFor();
+  await page.evaluate(pageHelpers);
+  await watchFrames(page);
+  gate.shut();
+  await page.getByLabel("Report period").selectOption("Last 24 months");
+  const reading = (heading: string, before: string) => ({
+    heading,
+    fields: heading,
+    reading: `Reading ${heading}…`,
+    before: { heading: `Still showing ${before}`, inert: true, spending: true },
+    spending: 0,
+    exportOff: true,
+  });
+  await eventually(() => periodShown(page), reading("2024-03-11 → 2026-03-10", "2026-01-01 → 2026-03-10"));
+  await shot(page, "reports-period-read");
+  gate.open();
+  const read = (heading: string) => ({ heading, fields: heading, reading: null, before: null, spending: 1, exportOff: false });
+  await eventually(() => periodShown(page), read("2024-03-11 → 2026-03-10"));
+  const frames = await framesSeen(page);
+  assert.ok(frames.length > 1);
+  assert.deepEqual(frames.filter(([heading, fields]) => heading !== fields), [], "a frame whose heading and fields disagree");
+
   // October to December 2025, typed as dates: rent 3 × 1,500.00; groceries 3 × 400.00; dining
   // 3 × 100.00 less the 50.00 refund; travel €300.00 at $1.20; the uncategorised 80.00.
-  // Until the figures of a period are read, none of the period before show under it, nor export.
-  await page.locator(".spending-report").waitFor();
   gate.shut();
   await setEnd(page, "From", "10/1/2025");
-  await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2026-03-10" }).waitFor();
-  assert.equal(await page.locator(".spending-report").count(), 0, "this year's spending shown from 2025-10-01");
-  assert.equal(await page.getByRole("button", { name: "Export CSV" }).isDisabled(), true);
+  await eventually(() => periodShown(page), reading("2025-10-01 → 2026-03-10", "2024-03-11 → 2026-03-10"));
   gate.open();
   await setEnd(page, "To", "2025-12-31", "Tab");
   await page.locator(".reports .page-head .sub", { hasText: "2025-10-01 → 2025-12-31" }).waitFor();

@@ -41,10 +41,11 @@ export interface ServiceJourney {
   questions: string[];
   /**
    * A 1360×900 page of the built page whose commands go to the host; `request` sees each HTTPS
-   * request the page sends and answers the one the host is to send instead. The page's answer to
-   * the window's close is kept (windowClosing).
+   * request the page sends and answers the one the host is to send instead; each command waits for
+   * what `hold` answers before the host receives it. The page's answer to the window's close is kept
+   * (windowClosing).
    */
-  openPage(request?: (args: HttpsRequest) => HttpsRequest): Promise<ServicePage>;
+  openPage(request?: (args: HttpsRequest) => HttpsRequest, hold?: (cmd: string, args: object) => Promise<void>): Promise<ServicePage>;
   /** Where a secret must never show: the page's text, console and crash log, the texts above, and the host's output. */
   places(shown: ServicePage): Promise<Record<string, unknown>>;
   close(): Promise<void>;
@@ -72,17 +73,18 @@ export async function startServiceJourney(dist: string, tool: string, script: st
     const opened = browser;
     const refusals: string[] = [];
     const questions: string[] = [];
-    const openPage = async (request = (args: HttpsRequest) => args) => {
+    const openPage = async (request = (args: HttpsRequest) => args, hold = async (_cmd: string, _args: object) => undefined) => {
       const page = await journeyPage(opened, { viewport: { width: 1360, height: 900 } });
       const problems = watchProblems(page);
       const consoleLines: string[] = [];
       page.on("console", (message) => consoleLines.push(message.text()));
-      await answerCommands(page, (cmd, args) =>
-        host.call(cmd, cmd === "https_request" ? request(args as HttpsRequest) : args).catch((text: string) => {
+      await answerCommands(page, async (cmd, args) => {
+        await hold(cmd, args);
+        return host.call(cmd, cmd === "https_request" ? request(args as HttpsRequest) : args).catch((text: string) => {
           refusals.push(text);
           return Promise.reject(text);
-        }),
-      );
+        });
+      });
       await keepClosingAnswer(page);
       await page.goto(served.url);
       return { page, problems, consoleLines };

@@ -41,3 +41,11 @@ export async function startServiceStandin(script: string): Promise<ServiceStandi
     },
   };
 }
+
+/** A download address of the stand-in's bridge made to answer `accounts` accounts of its Many Bank; other addresses as they are. */
+export function manyBankAccounts(url: string, accounts: number): string {
+  const address = new URL(url);
+  if (!address.pathname.endsWith("/simplefin/bridge/accounts")) return url;
+  address.searchParams.set("accounts", String(accounts));
+  return address.toString();
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { joinMemoTags, splitMemoTags } from "./tags";
+import { joinMemoTags, splitEditedMemoTags, splitMemoTags } from "./tags";
 
 describe("memo tags", () => {
   it.each([
@@ -18,5 +18,22 @@ describe("memo tags", () => {
     expect(field).toBe("Lunch #work #travel plans");
     expect(splitMemoTags(field)).toEqual({ memo: "Lunch", tags: ["work", "travel plans"] });
     expect(joinMemoTags(null, null)).toBe("");
+  });
+
+  // A stored memo holding "#" words as text, shown with its tags and then edited.
+  it.each([
+    ["Order #ABC paid", [], "Order #ABC paid #shop", "Order #ABC paid", ["shop"]],
+    ["Order #ABC paid", ["old"], "Order #ABC paid #old #shop", "Order #ABC paid", ["old", "shop"]],
+    ["Order #ABC paid", ["old"], "Order #ABC paid #shop", "Order #ABC paid", ["shop"]],
+    ["Order #ABC paid", [], "Order #ABC paid today", "Order #ABC paid today", []],
+    ["Order #ABC paid", [], "Web Order #ABC paid", "Web Order #ABC paid", []],
+    ["Order #ABC paid", [], "Order #ABC paid #shop #home", "Order #ABC paid", ["shop", "home"]],
+    ["Order #ABC paid", [], "Order #ABC unpaid #late", "Order #ABC unpaid", ["late"]],
+    ["Order #ABC paid", [], "Order #XYZ paid", "Order #XYZ paid", []],
+    ["Order #ABC paid", [], "Order #ABC #ABC paid", "Order #ABC", ["ABC paid"]],
+    ["Lunch", ["work"], "Lunch #work trip", "Lunch", ["work trip"]],
+    ["", ["work"], "Room #42 #work", "Room #42", ["work"]],
+  ])("keeps the memo %j with tags %j as memo text when edited to %j", (memo, tags, edited, savedMemo, savedTags) => {
+    expect(splitEditedMemoTags(edited, joinMemoTags(memo, tags.join(", ")), memo)).toEqual({ memo: savedMemo, tags: savedTags });
   });
 });

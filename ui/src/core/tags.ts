@@ -5,8 +5,7 @@ import type { Db } from "./db";
 import { nameKey, sameNameSql, storedName } from "./nameKey";
 
 // "#" at the start or after white space, followed by a letter of any alphabet.
-const tagStart = /(?:^|(?<=\s))#(?=\p{L})/u;
-const tagBreak = /\s+#(?=\p{L})/u;
+const tagStarts = /(?:^|(?<=\s))#(?=\p{L})/gu;
 
 function distinct(names: readonly string[]): string[] {
   return [...new Set(names)];
@@ -20,16 +19,34 @@ export function splitTagList(text: string | null | undefined): string[] {
     .filter((part) => part !== "");
 }
 
-/** Splits a memo field into the memo text and the tag names that follow it. */
-export function splitMemoTags(text: string): { memo: string; tags: string[] } {
-  const start = text.search(tagStart);
-  if (start < 0) return { memo: text.trim(), tags: [] };
-  const tags = text
-    .slice(start + 1)
-    .split(tagBreak)
-    .map((piece) => piece.trim())
-    .filter((piece) => piece !== "");
-  return { memo: text.slice(0, start).trim(), tags: distinct(tags) };
+/**
+ * Splits a memo field into the memo text and the tag names that follow it. A "#" at a position
+ * `plain` holds is memo text, never the start of a tag.
+ */
+export function splitMemoTags(text: string, plain: (at: number) => boolean = () => false): { memo: string; tags: string[] } {
+  const starts = [...text.matchAll(tagStarts)].map((found) => found.index).filter((at) => !plain(at));
+  if (starts.length === 0) return { memo: text.trim(), tags: [] };
+  const tags = starts.map((at, i) => text.slice(at + 1, starts[i + 1]).trim()).filter((name) => name !== "");
+  return { memo: text.slice(0, starts[0]).trim(), tags: distinct(tags) };
+}
+
+/**
+ * The memo and tags of a memo field edited from `shown`, the field `joinMemoTags` made of the stored
+ * `memo` and its tags. A stored memo may hold "#" words as plain text (a bank's "Order #ABC"): those
+ * stay memo text wherever the edit leaves them; only the "#" words typed since, or shown as tags,
+ * are tags. The edit is taken as one change between the text's unchanged start and end.
+ */
+export function splitEditedMemoTags(text: string, shown: string, memo: string): { memo: string; tags: string[] } {
+  const most = Math.min(text.length, shown.length);
+  let start = 0;
+  while (start < most && text[start] === shown[start]) start++;
+  let end = 0;
+  while (end < most - start && text[text.length - 1 - end] === shown[shown.length - 1 - end]) end++;
+  const inStoredMemo = (at: number) => {
+    const was = at < start ? at : at >= text.length - end ? at - text.length + shown.length : -1;
+    return was >= 0 && was < memo.length;
+  };
+  return splitMemoTags(text, inStoredMemo);
 }
 
 /** The memo field text of a memo and a ", "-joined tag list. */

@@ -19,6 +19,8 @@
 // Two kept lines that the file links to each other (a transfer split on both sides) are written
 // linked to each other, each in its own account's money, and neither gets a counterpart; a line
 // whose other end is left out gets one as usual.
+//
+// A file or download of many accounts gives the page turns to draw between its accounts.
 
 import { keepExternalId } from "../core/accountExternalIds";
 import { createAccount, listAccounts } from "../core/accounts";
@@ -84,7 +86,9 @@ export async function checkTargets(db: Db, accounts: readonly PreviewAccount[]):
   const stored = new Map(listed.map((a) => [a.id, a]));
   const storedNames = new Set(listed.map((a) => nameKey(a.name)));
   const newFor = new Map<string, string | undefined>();
+  const breaks = new FrameBreaks();
   for (const account of accounts) {
+    await breaks.give();
     const refusal = previewTargetRefusal(account, account.targetId === undefined ? undefined : stored.get(account.targetId));
     if (refusal) throw new Error(refusal);
     if (account.targetId !== undefined) continue;
@@ -203,6 +207,7 @@ class Committing {
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
+      await this.pause();
       const accountId = this.counts.accountIds[i];
       const sourceCurrency = account.source.currency ?? "USD";
       const currency = this.currencies.get(accountId) ?? "USD";
@@ -345,7 +350,7 @@ class Committing {
     const values = [...new Set(wanted.filter((v): v is string => !!v))];
     const held = taken.get(accountId) ?? new Set<string>();
     taken.set(accountId, held);
-    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, accountId, values.filter((v) => !held.has(v)))) held.add(v);
+    if (!this.created.has(accountId)) for (const { v } of await rowsIn<{ v: string }>(this.db, sql, [accountId], values.filter((v) => !held.has(v)))) held.add(v);
     return (value: string | undefined): string | null => {
       if (!value || held.has(value)) return null;
       held.add(value);

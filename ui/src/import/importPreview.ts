@@ -36,23 +36,22 @@ import {
   type ExistingInv,
   type ExistingTxn,
   type ExistingTxns,
-  existingTxnCount,
   fingerprintMatch,
   largeImport,
-  readAllTxns,
   readBankIdMatches,
-  readExistingInv,
   readFingerprintMatches,
   readSameDayTxns,
+  readTargets,
+  type TargetReads,
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
-import { newAccountName } from "./accountMatch";
+import { accountNamed, newAccountName } from "./accountMatch";
 // The preview's callers find the proposed targets beside it.
 export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
-import { bookedElsewhere } from "./bookedElsewhere";
+import { type BookedBankIds, bookedElsewhere, readBookedBankIds } from "./bookedElsewhere";
 import { warnBookedMirrors } from "./bookedMirrors";
 import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
@@ -121,8 +120,6 @@ interface Target {
   invFitids: Set<string>;
   used: Set<number>;
   currency: string;
-  all?: ExistingTxns;
-  inv?: ExistingInv[];
 }
 
 interface Leg {
@@ -135,6 +132,9 @@ interface Leg {
 /** The transfer lines that pair by their amounts: a line the file links to another pairs through that link. */
 const legs = (txn: ParsedTxn): Leg[] =>
   entrySplits(txn).flatMap((s, line) => (s.transfer && s.transferLink === undefined ? [{ account: s.transfer, amount: s.amount, line }] : []));
+
+/** Whether an account of the file goes into a target of `count` bank transactions in large mode. */
+const isLarge = (source: ParsedAccount, count: number) => source.txns.length >= largeImport || count >= largeImport;
 
 /** The key of the name by which the file's transfers name a parsed account; none for an unnamed one. */
 export const fileAccountKey = (source: ParsedAccount) => (source.name === undefined ? undefined : nameKey(source.name));
@@ -160,6 +160,10 @@ class Previewing {
     private readonly fileTargets: ReadonlyMap<string, string>,
     /** A booked bank id with other figures is a change to take, not a duplicate. */
     private readonly takesChanges: boolean,
+    /** The books' transactions that carry the file's bank ids. */
+    private readonly booked: BookedBankIds,
+    /** What the accounts of the books the entries go to hold. */
+    private readonly reads: TargetReads,
     fx: FxConverter,
   ) {
     this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => nameKey(a.name))));
@@ -184,15 +188,15 @@ class Previewing {
     const key = nameKey(name);
     const target = this.target(stored, name, source.currency ?? currency);
     const fps = importFingerprints(fpKey, source.txns, txnImportKey, target.txnScope);
-    const large = stored !== undefined && (source.txns.length >= largeImport || (await existingTxnCount(this.db, stored.id)) >= largeImport);
+    const large = stored !== undefined && isLarge(source, this.reads.counts.get(stored.id) ?? 0);
     let existing = emptyExisting();
-    if (stored && !large) existing = target.all ??= await readAllTxns(this.db, stored.id);
+    if (stored && !large) existing = this.reads.all.get(stored.id)!;
     const working = source.txns.map((txn, i) => {
       const ruled = this.rules.length > 0 ? applyRule(this.rules, txn) : undefined;
       return { item: { ...(ruled ?? txn), importFp: fps[i] }, ruled: ruled !== undefined };
     });
     const rescale = (amount: number) => rescaleMinor(amount, source.currency ?? "USD", target.currency);
-    const elsewhere = await bookedElsewhere(this.db, this.byId, source, stored?.id);
+    const elsewhere = bookedElsewhere(this.booked, this.byId, source, stored?.id);
     // The bank ids this bank account lists, in this account of the file and those before it with the same target.
     const listed = new Set([...target.fitids.keys(), ...source.txns.flatMap((t) => (t.fitid ? [t.fitid] : []))]);
     if (stored && large) {
@@ -321,7 +325,7 @@ class Previewing {
 
   private async investments(source: ParsedAccount, key: string, stored: AccountRow | undefined, target: Target): Promise<PreviewItem<ParsedInv>[]> {
     const fps = importFingerprints(key, source.inv, invImportKey, target.invScope);
-    const existing = stored ? (target.inv ??= await readExistingInv(this.db, stored.id)) : [];
+    const existing = stored ? (this.reads.inv.get(stored.id) ?? []) : [];
     const fpsBefore = new Set(existing.flatMap((e) => (e.import_fp === null ? [] : [e.import_fp])));
     const fitidsBefore = new Set(existing.flatMap((e) => (e.fitid === null ? [] : [e.fitid])));
     const byDay = new Map<string, ExistingInv[]>();
@@ -343,15 +347,20 @@ class Previewing {
   }
 }
 
+/** Told after each account of the file is previewed: how many are, of how many. */
+export type PreviewProgress = (done: number, total: number) => void;
+
 /**
  * The preview of the parsed file against the books; `targetIds` holds one optional account id per
- * parsed account, `newCurrencies` the currency chosen for each that goes to a new account.
+ * parsed account, `newCurrencies` the currency chosen for each that goes to a new account. A file
+ * of many accounts gives the page turns to draw between them, and `progress` is told how far it is.
  */
 export async function previewImport(
   db: Db,
   parsed: ParsedImport,
   targetIds: readonly (number | null | undefined)[],
   newCurrencies: readonly (string | null | undefined)[] = [],
+  progress?: PreviewProgress,
 ): Promise<ImportPreview> {
   const stored = await listAccounts(db);
   const storedById = new Map(stored.map((a) => [a.id, a]));
@@ -364,9 +373,17 @@ export async function previewImport(
     if (fileName === undefined || target === undefined || fileTargets.has(fileName)) continue;
     fileTargets.set(fileName, nameKey(target));
   }
-  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", await loadFx(db));
+  const booked = await readBookedBankIds(db, parsed, stored.length);
+  // Every target's entries are read whole unless each account of the file that goes there is large.
+  const targets = [...new Set(targetIds.filter((id): id is number => id != null && storedById.has(id)))];
+  const wholeFor = (id: number, count: number) => parsed.accounts.some((source, i) => targetIds[i] === id && !isLarge(source, count));
+  const reads = await readTargets(db, targets, wholeFor);
+  const previewing = new Previewing(db, stored, await loadRules(db), fileTargets, parsed.format === "bank-sync", booked, reads, await loadFx(db));
   const accounts: PreviewAccount[] = [];
-  for (const [i, source] of parsed.accounts.entries()) accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
+  for (const [i, source] of parsed.accounts.entries()) {
+    accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
+    progress?.(i + 1, parsed.accounts.length);
+  }
   await warnBookedMirrors(db, stored, previewing.pairing.pairAll(), previewing.warnings);
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;

@@ -39,6 +39,12 @@ export const readingFileText = "Reading the file…";
 /** What an import's screen says while its entries are written. */
 export const importingText = "Importing…";
 
+/** What the import view says while a file's preview is read, before it shows: how many of its accounts are compared with the books. */
+export function previewProgressText(done: number, total: number): string {
+  const where = total > 1 ? `: ${groupDigits(done)} of ${countText(total, "account", "accounts")}` : "";
+  return `Comparing with the books${where}…`;
+}
+
 /** The preview's footer while it is read again for the targets just chosen (or for books changed under it). */
 export const previewReadingText = "Reading the preview again…";
 

@@ -8,17 +8,24 @@ import { type BooksRead, ensureBooksUnchanged, readBooks } from "../core/booksRe
 import type { Db } from "../core/db";
 import { recordBankSync } from "./bankSync/bankSync";
 import { commitImportPreview, type ImportCounts } from "./commitImport";
-import { type ImportPreview, matchImportAccounts, previewImport } from "./importPreview";
+import { type ImportPreview, matchImportAccounts, previewImport, type PreviewProgress } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
 
 export type ReadPreview = BooksRead<ImportPreview>;
 
 /**
  * The preview of `parsed` into the given targets (null: a new account), else into the matched ones;
- * `currencies`: the one chosen for each account that goes to a new account.
+ * `currencies`: the one chosen for each account that goes to a new account; `progress` is told how
+ * far the reading is.
  */
-export function readPreview(db: Db, parsed: ParsedImport, targets?: readonly (number | null)[], currencies?: readonly (string | undefined)[]): Promise<ReadPreview> {
-  return readBooks(db, async () => previewImport(db, parsed, await standingTargets(db, parsed, targets), currencies));
+export function readPreview(
+  db: Db,
+  parsed: ParsedImport,
+  targets?: readonly (number | null)[],
+  currencies?: readonly (string | undefined)[],
+  progress?: PreviewProgress,
+): Promise<ReadPreview> {
+  return readBooks(db, async () => previewImport(db, parsed, await standingTargets(db, parsed, targets), currencies, progress));
 }
 
 async function standingTargets(db: Db, parsed: ParsedImport, targets?: readonly (number | null)[]): Promise<(number | null)[]> {

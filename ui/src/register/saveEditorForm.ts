@@ -6,7 +6,7 @@ import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
 import { nameKey } from "../core/nameKey";
 import type { RegisterRow } from "../core/register";
-import { splitMemoTags } from "../core/tags";
+import { splitEditedMemoTags, splitMemoTags } from "../core/tags";
 import { saveTransaction, type SplitInput, type TxnInput } from "../core/transactions";
 import { readAmount } from "../kit/readAmount";
 import { readSaveDate, savedTotal, type EditorForm } from "./editorForm";
@@ -21,9 +21,9 @@ export function transferTarget(text: string, accounts: readonly AccountRow[]): A
   return accounts.find((a) => nameKey(a.name) === name);
 }
 
-/** The memo and tags a memo field's text gives; an empty memo is none. */
-function typedMemo(text: string): { memo: string | null; tags: string[] } {
-  const { memo, tags } = splitMemoTags(text);
+/** The memo and tags a memo field's text gives, typed afresh or edited from a stored memo; an empty memo is none. */
+function typedMemo(text: string, stored: EditorSaveContext["storedMemo"]): { memo: string | null; tags: string[] } {
+  const { memo, tags } = stored ? splitEditedMemoTags(text, stored.field, stored.memo ?? "") : splitMemoTags(text);
   return { memo: memo || null, tags };
 }
 
@@ -66,7 +66,7 @@ export interface EditorSaveContext {
    * The edited transaction's memo as stored and the memo field's text it was shown as. The field's
    * "#" words are the tag syntax, which a stored memo may hold as plain text ("Order #ABC") and a
    * tag name may break (a "," in it): a field left as shown writes the memo back as stored and
-   * leaves the tags as they are.
+   * leaves the tags as they are; an edited one keeps the stored memo's "#" words as memo text.
    */
   storedMemo?: { field: string; memo: string | null };
 }
@@ -97,7 +97,7 @@ export function readEditorForm(form: EditorForm, ctx: EditorSaveContext): { txn:
     read.push(readTarget(form.category, savedTotal(form, ctx.currency), null, form.arrival, ctx));
   }
   if (read.length === 0) throw new Error("Add at least one split line");
-  const { memo, tags } = ctx.storedMemo?.field === form.memo ? { memo: ctx.storedMemo.memo, tags: undefined } : typedMemo(form.memo);
+  const { memo, tags } = ctx.storedMemo?.field === form.memo ? { memo: ctx.storedMemo.memo, tags: undefined } : typedMemo(form.memo, ctx.storedMemo);
   return {
     txn: {
       id: ctx.txnId,

@@ -245,4 +245,37 @@ describe.each(driverFactories)("the accounts of a bank download on the $name roa
     const [item] = (await readPreview(db, coffee(bankDate, bankAmount))).value.accounts[0].txns;
     expect([item.status, item.include, item.note]).toEqual(["changed", false, note]);
   });
+
+  it("of a download of many are read against the books in proportion to their number, in as many queries, each entry found booked", async () => {
+    const many = (n: number) =>
+      download({
+        connections: [{ conn_id: "m", name: "Many Bank" }],
+        accounts: Array.from({ length: n }, (_, i) =>
+          bankAccount({ id: `a-${i}`, name: `Account ${i}`, conn_id: "m", balance: "-1.00", transactions: [posted(`t-${i}`, "2024-03-01", "-1.00", "Shop")] }),
+        ),
+      });
+    /** The queries and rows the preview of a second download of n accounts reads from the books. */
+    const read = async (n: number) => {
+      const driver = await open();
+      const counted = { queries: 0, rows: 0 };
+      const counting: DbDriver = {
+        ...driver,
+        query: async (sql, params) => {
+          const rows = await driver.query(sql, params);
+          counted.queries++;
+          counted.rows += rows.length;
+          return rows;
+        },
+      };
+      const db = await books(async () => counting);
+      await importInto(db, many(n));
+      Object.assign(counted, { queries: 0, rows: 0 });
+      const { value } = await readPreview(db, many(n));
+      expect(value.accounts.map((a) => a.txns.map((t) => [t.status, t.note]))).toEqual(Array.from({ length: n }, () => [["duplicate", "Same import fingerprint"]]));
+      return counted;
+    };
+    const [some, twice] = [await read(20), await read(40)];
+    expect(twice.queries).toBe(some.queries);
+    expect(twice.rows).toBeLessThanOrEqual(2.2 * some.rows);
+  });
 });

@@ -1,15 +1,16 @@
 // After a commit: what was written (once undone, that nothing of it stays), and for each imported
 // account whose file carried share balances or a statement balance, the holdings check and the
-// balance check.
+// balance check, a few accounts at a time for a download of many.
 
 import { listAccounts } from "../../core/accounts";
 import { rescaleMinor } from "../../core/money";
 import { useApp } from "../../kit/appContext";
 import { countText, groupDigits } from "../../kit/countText";
 import { useAsync } from "../../kit/useAsync";
+import { useGrowingCount } from "../../kit/useGrowingCount";
 import { changesLeft } from "../bankChanges";
 import type { ImportCounts } from "../commitImport";
-import type { ImportPreview } from "../importPreview";
+import type { ImportPreview, PreviewAccount } from "../importPreview";
 import { importUndoneText, namesAddedText } from "../importScreenTexts";
 import { BalanceCheck } from "./BalanceCheck";
 import { HoldingsCheck } from "./HoldingsCheck";
@@ -21,6 +22,9 @@ interface ImportResultProps {
   undone: boolean;
   onAnother: () => void;
 }
+
+/** Accounts whose checks are drawn in one frame. */
+const checksAtOnce = 20;
 
 export function ImportResult({ counts, preview, undone, onAnother }: ImportResultProps) {
   const { db } = useApp()!;
@@ -39,20 +43,36 @@ export function ImportResult({ counts, preview, undone, onAnother }: ImportResul
           Import another file
         </button>
       </div>
-      {currencies &&
-        !undone &&
-        checked.map(({ account: { source, name }, i }) => {
-          const accountId = counts.accountIds[i];
-          // The statement balance is in the file's digits; the account's may differ.
-          const currency = currencies.get(accountId) ?? "USD";
-          const balance = source.balance && { ...source.balance, amount: rescaleMinor(source.balance.amount, source.currency ?? "USD", currency) };
-          return (
-            <div key={i}>
-              {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
-              {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} left={changesLeft(preview.accounts[i])} />}
-            </div>
-          );
-        })}
+      {currencies && !undone && <AccountChecks counts={counts} preview={preview} checked={checked} currencies={currencies} />}
+    </>
+  );
+}
+
+interface ChecksProps {
+  counts: ImportCounts;
+  preview: ImportPreview;
+  /** The accounts with a check to show, each with its place in the preview. */
+  checked: readonly { account: PreviewAccount; i: number }[];
+  currencies: ReadonlyMap<number, string>;
+}
+
+/** The checks of each imported account that has one, `currencies` giving each account's currency. */
+function AccountChecks({ counts, preview, checked, currencies }: ChecksProps) {
+  const drawn = useGrowingCount(checked.length, checksAtOnce);
+  return (
+    <>
+      {checked.slice(0, drawn).map(({ account: { source, name }, i }) => {
+        const accountId = counts.accountIds[i];
+        // The statement balance is in the file's digits; the account's may differ.
+        const currency = currencies.get(accountId) ?? "USD";
+        const balance = source.balance && { ...source.balance, amount: rescaleMinor(source.balance.amount, source.currency ?? "USD", currency) };
+        return (
+          <div key={i}>
+            {source.holdings && <HoldingsCheck accountId={accountId} target={source.holdings} name={name} />}
+            {balance && <BalanceCheck accountId={accountId} target={balance} name={name} currency={currency} left={changesLeft(preview.accounts[i])} />}
+          </div>
+        );
+      })}
     </>
   );
 }

@@ -11,6 +11,7 @@ import { ImportChoices } from "./ImportChoices";
 import { CsvStep } from "./CsvStep";
 import { DateOrderCard } from "./DateOrderSelect";
 import { ImportResult } from "./ImportResult";
+import { previewProgressText } from "../importScreenTexts";
 import { LargeQifImport } from "./LargeQifImport";
 import { PreviewPanel } from "./PreviewPanel";
 import { QuickenCard } from "./QuickenCard";
@@ -58,6 +59,11 @@ export function ImportView() {
         {flow.nothingFound && <div class="card warn">{flow.nothingFound}</div>}
         {flow.readingFile && !flow.preview && !error && <div class="card muted">{readingFileText}</div>}
         {flow.csv && !flow.preview && <CsvStep flow={flow} csv={flow.csv} />}
+        {flow.progress && !flow.preview && (
+          <div class="card reading" role="status">
+            {previewProgressText(flow.progress.done, flow.progress.total)}
+          </div>
+        )}
         {flow.preview && flow.notice && <div class="card warn">{flow.notice}</div>}
         {flow.preview && <PreviewPanel flow={flow} preview={flow.preview} />}
       </div>

@@ -4,6 +4,7 @@
 // While the preview is read again the card shows the target chosen, and its entries, read for the
 // earlier one, wait dimmed and take no tick; while it is imported nothing of it changes.
 
+import { memo } from "preact/compat";
 import { type AccountType, accountTypes } from "../../core/accounts";
 import { useApp } from "../../kit/appContext";
 import { accountTypeLabel } from "../../kit/accountTypeLabel";
@@ -13,21 +14,29 @@ import { previewAccountLine } from "../importScreenTexts";
 import type { EntryKind } from "../previewEdits";
 import { previewTargetRefusal } from "../targetFit";
 import { PreviewTable } from "./PreviewTable";
+import { TargetSelect } from "./TargetSelect";
+
+/** What a card changes in the preview, for the account of the file at `i`. */
+export interface CardActions {
+  retarget: (i: number, id: number | null) => void;
+  nameNewAccount: (i: number, fields: { name?: string; type?: AccountType }) => void;
+  /** Reads the preview again with the new account in that currency. */
+  chooseCurrency: (i: number, currency: string) => void;
+  include: (i: number, kind: EntryKind, index: number, include: boolean) => void;
+}
 
 interface PreviewAccountCardProps {
+  /** The account's place in the file. */
+  index: number;
   account: PreviewAccount;
   /** The target the person chose last (null: a new account); while reading, not yet the account's. */
   chosen: number | null;
   reading: boolean;
   committing: boolean;
-  onTarget: (id: number | null) => void;
-  onNewAccount: (fields: { name?: string; type?: AccountType }) => void;
-  /** Reads the preview again with the new account in that currency. */
-  onCurrency: (currency: string) => void;
-  onInclude: (kind: EntryKind, index: number, include: boolean) => void;
+  actions: CardActions;
 }
 
-export function PreviewAccountCard({ account, chosen, reading, committing, onTarget, onNewAccount, onCurrency, onInclude }: PreviewAccountCardProps) {
+export const PreviewAccountCard = memo(function PreviewAccountCard({ index, account, chosen, reading, committing, actions }: PreviewAccountCardProps) {
   const { accounts } = useApp()!;
   const { source } = account;
   const heading = source.name ?? "Account in file";
@@ -37,6 +46,7 @@ export function PreviewAccountCard({ account, chosen, reading, committing, onTar
   const target = chosen !== null && accounts.some((a) => a.id === chosen) ? chosen : "";
   const refusal = reading ? null : previewTargetRefusal(account, accounts.find((a) => a.id === account.targetId));
   const fixed = reading || committing;
+  const onNewAccount = (fields: { name?: string; type?: AccountType }) => actions.nameNewAccount(index, fields);
   return (
     <div class="card preview-account" aria-busy={reading}>
       <div class="card-head">
@@ -47,19 +57,13 @@ export function PreviewAccountCard({ account, chosen, reading, committing, onTar
         <div class="row-flex target">
           <label>
             →{" "}
-            <select
-              aria-label={`Target of ${heading}`}
+            <TargetSelect
+              label={`Target of ${heading}`}
               value={target}
+              accounts={accounts}
               disabled={committing}
-              onChange={(e) => onTarget(e.currentTarget.value ? Number(e.currentTarget.value) : null)}
-            >
-              <option value="">Create new account</option>
-              {accounts.map((a) => (
-                <option key={a.id} value={a.id}>
-                  {a.name}
-                </option>
-              ))}
-            </select>
+              onChange={(id) => actions.retarget(index, id)}
+            />
           </label>
           {isNew && (
             <>
@@ -77,14 +81,19 @@ export function PreviewAccountCard({ account, chosen, reading, committing, onTar
                 ))}
               </select>
               {source.currency === undefined && (
-                <CurrencySelect label={`New account currency for ${heading}`} value={account.currency} disabled={fixed} onChange={onCurrency} />
+                <CurrencySelect
+                  label={`New account currency for ${heading}`}
+                  value={account.currency}
+                  disabled={fixed}
+                  onChange={(currency) => actions.chooseCurrency(index, currency)}
+                />
               )}
             </>
           )}
         </div>
       </div>
       {refusal && <p class="warn-text">{refusal}</p>}
-      <PreviewTable account={account} fixed={fixed} onInclude={onInclude} />
+      <PreviewTable account={account} fixed={fixed} onInclude={(kind, at, include) => actions.include(index, kind, at, include)} />
     </div>
   );
-}
+});

@@ -3,9 +3,10 @@
 // alone: what they add, or that the books hold them all). While the preview is read again for
 // newer targets, the cards show the targets chosen and the rest of them waits, Import with it.
 // Once the person chose in it (a tick, a new account's name), what Import would write is typed work.
-// The accounts are drawn a page at a time; the footer counts them all.
+// The accounts are drawn a page at a time, and a card is drawn again only when what it shows
+// changes; the footer counts them all.
 
-import { useState } from "preact/hooks";
+import { useMemo, useRef, useState } from "preact/hooks";
 import { useSingleFlight } from "../../kit/singleFlight";
 import { useHeldWork } from "../../kit/heldWork";
 import { nothingNew } from "../emptyImport";
@@ -14,13 +15,25 @@ import { importingText, previewFootText, previewReadingText } from "../importScr
 import { nothingTicked } from "../previewEdits";
 import { noChoices } from "../previewChoices";
 import { accountPage, accountPageText } from "../previewPages";
-import { PreviewAccountCard } from "./PreviewAccountCard";
+import { type CardActions, PreviewAccountCard } from "./PreviewAccountCard";
 import type { ImportFlow } from "./useImportFlow";
 import { WarningsCard } from "./WarningsCard";
 
 export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: ImportPreview }) {
   const nothing = nothingNew(preview);
   const commit = useSingleFlight(flow.commit);
+  // The cards reach the flow as it is now through one unchanging set of actions.
+  const latest = useRef(flow);
+  latest.current = flow;
+  const actions = useMemo<CardActions>(
+    () => ({
+      retarget: (i, id) => void latest.current.retarget(i, id),
+      nameNewAccount: (i, fields) => latest.current.nameNewAccount(i, fields),
+      chooseCurrency: (i, currency) => void latest.current.chooseCurrency(i, currency),
+      include: (i, kind, index, include) => latest.current.include(i, kind, index, include),
+    }),
+    [],
+  );
   useHeldWork("the import you are previewing", () => flow.choices !== noChoices && !nothing && !nothingTicked(preview), commit);
   const { readingFor, committing, writing } = flow;
   const [asked, setAsked] = useState(0);
@@ -36,14 +49,12 @@ export function PreviewPanel({ flow, preview }: { flow: ImportFlow; preview: Imp
         return (
           <PreviewAccountCard
             key={i}
+            index={i}
             account={account}
             chosen={readingFor ? readingFor[i] : (account.targetId ?? null)}
             reading={readingFor !== null}
             committing={committing}
-            onTarget={(id) => void flow.retarget(i, id)}
-            onNewAccount={(fields) => flow.nameNewAccount(i, fields)}
-            onCurrency={(currency) => void flow.chooseCurrency(i, currency)}
-            onInclude={(kind, index, include) => flow.include(i, kind, index, include)}
+            actions={actions}
           />
         );
       })}

@@ -7,7 +7,8 @@
 // A preview holds only for the books it was read from: when they change under it (an undo, a redo)
 // it is read again, and a commit that finds them changed writes nothing and reads it again too.
 // What the person chose in the preview (ticks, a new account's name, type and currency) is kept
-// apart and taken back by every preview read again for the same file.
+// apart and taken back by every preview read again for the same file. While a preview is read, the
+// view is told how many of the file's accounts are done.
 
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
@@ -67,6 +68,8 @@ interface FlowState {
   writing: boolean;
   /** Why the preview was read again. */
   notice: string;
+  /** How far the preview being read is: accounts of the file done, of all. */
+  progress: { done: number; total: number } | null;
   counts: ImportCounts | null;
   error: string;
   /** What failed: reading what was chosen, or writing its import. */
@@ -90,6 +93,7 @@ const cleared: FlowState = {
   committing: false,
   writing: false,
   notice: "",
+  progress: null,
   counts: null,
   error: "",
   failed: "read",
@@ -117,14 +121,15 @@ export function useImportFlow() {
   const showPreview = async (parsed: ParsedImport, targets?: readonly (number | null)[], choices = noChoices) => {
     const run = ++runs.current;
     const latest = () => run === runs.current;
-    patch({ readingFor: targets ?? null, choices });
+    patch({ readingFor: targets ?? null, choices, progress: { done: 0, total: parsed.accounts.length } });
+    const progress = (done: number, total: number) => latest() && patch({ progress: { done, total } });
     try {
-      const { value, readAt } = await readPreview(db, parsed, targets, chosenCurrencies(choices));
+      const { value, readAt } = await readPreview(db, parsed, targets, chosenCurrencies(choices), progress);
       const { preview, reset } = withChoices(value, choices);
       const notice = (s: FlowState) => (reset > 0 ? [s.notice, ticksResetNotice(reset)].filter(Boolean).join(" ") : s.notice);
-      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, readingFile: false, notice: notice(s) }));
+      if (latest()) setState((s) => ({ ...s, preview, readAt, readingFor: null, readingFile: false, progress: null, notice: notice(s) }));
     } catch (failure) {
-      if (latest()) patch({ readingFor: null });
+      if (latest()) patch({ readingFor: null, progress: null });
       throw failure;
     } finally {
       if (latest()) ended.current = run;

@@ -1,9 +1,9 @@
-// The body of the reports page's active tab, from the loaded figures: the empty card when the period
-// has no categorised income or spending (first two tabs), else the tab's report once it is loaded.
+// The body of the reports page's active tab, from loaded figures: the empty card when the period has
+// no categorised income or spending (first two tabs), else the tab's report once it is loaded. The
+// capital-gains report shows the grouping and account it was read for.
 
 import type { GainsGroup } from "../../capitalGains";
 import { IncomeExpenseReport } from "./IncomeExpenseReport";
-import type { ReportFigures } from "./loadReportFigures";
 import { NetWorthReport } from "./NetWorthReport";
 import type { LoadedReports, ReportTab } from "./reportExport";
 import { SpendingReport } from "./SpendingReport";
@@ -11,16 +11,15 @@ import { TaxReport } from "./TaxReport";
 
 interface ReportBodyProps {
   tab: ReportTab;
-  loaded: LoadedReports & { figures: ReportFigures };
-  group: GainsGroup;
+  loaded: LoadedReports;
   setGroup: (group: GainsGroup) => void;
-  acct: number;
   setAcct: (acct: number) => void;
 }
 
-export function ReportBody({ tab, loaded: { figures, nw, tax }, group, setGroup, acct, setAcct }: ReportBodyProps) {
-  if (tab === "tax") return tax ? <TaxReport r={tax} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} /> : null;
+export function ReportBody({ tab, loaded: { figures, nw, tax }, setGroup, setAcct }: ReportBodyProps) {
+  if (tab === "tax") return tax ? <TaxReport r={tax.report} group={tax.report.group} setGroup={setGroup} acct={tax.acct} setAcct={setAcct} /> : null;
   if (tab === "networth") return nw ? <NetWorthReport rows={nw.points} /> : null;
+  if (!figures) return null;
   const empty = figures.spending.length === 0 && figures.ie.every((m) => m.income === 0 && m.expense === 0);
   if (empty) {
     return (

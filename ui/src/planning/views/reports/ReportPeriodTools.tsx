@@ -1,7 +1,7 @@
 // The reports page's period: a preset, or either end typed in a field (any date the page reads; a
 // text that is no date is kept as typed, and the page says what is wrong with the period).
 
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { localToday } from "../../../core/dates";
 import { presetOf, readPeriodEnd, reportPeriods } from "./reportPeriods";
 import { keyName } from "../../../kit/keyName";
@@ -38,19 +38,23 @@ export function ReportPeriodTools({ from, to, onPeriod }: ReportPeriodToolsProps
   );
 }
 
-/** A period end, read when the typing is done (the field left or Enter pressed), never between keys. */
+/**
+ * A period end, read when the typing is done (the field left or Enter pressed), never between keys.
+ * What was typed belongs to the end it was typed over: once the period has another end (a preset
+ * chosen, say), the field shows that end in the same frame as the page's heading does.
+ */
 function PeriodEndField({ label, value, onValue }: { label: string; value: string; onValue: (day: string) => void }) {
-  const [text, setText] = useState(value);
-  useEffect(() => setText(value), [value]);
-  const typed = useTypingDone((typedText) => onValue(readPeriodEnd(typedText)));
+  const [typed, setTyped] = useState({ text: value, over: value });
+  const text = typed.over === value ? typed.text : value;
+  const done = useTypingDone((typedText) => onValue(readPeriodEnd(typedText)));
   return (
     <input
-      ref={typed}
+      ref={done}
       class="period-end"
       aria-label={label}
       value={text}
-      onInput={(e) => setText(e.currentTarget.value)}
-      onKeyDown={(e) => keyName(e) === "Escape" && setText(value)}
+      onInput={(e) => setTyped({ text: e.currentTarget.value, over: value })}
+      onKeyDown={(e) => keyName(e) === "Escape" && setTyped({ text: value, over: value })}
     />
   );
 }

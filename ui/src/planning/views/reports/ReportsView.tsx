@@ -1,6 +1,8 @@
 // The "Reports" page: spending by category, income versus expense, net worth and capital gains over
 // one period, each with its chart or tables, exported as CSV and printed (the print stylesheet leaves
-// the sidebar and the tools out). Every amount is in the base currency.
+// the sidebar and the tools out). Every amount is in the base currency. While the figures of the
+// period chosen are read, a line says so, and the figures shown before stay under their own period,
+// dimmed and out of reach, with no export.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../../kit/appContext";
@@ -11,7 +13,7 @@ import { isNative } from "../../../platform/bridge";
 import type { GainsGroup } from "../../capitalGains";
 import { checkReportPeriod } from "../../reportPeriod";
 import { ReportBody } from "./ReportBody";
-import { reportExport, type ReportTab, reportTabs } from "./reportExport";
+import { reportExport, type ReportTab, reportTabs, tabFigures } from "./reportExport";
 import { ReportPeriodTools } from "./ReportPeriodTools";
 import { reportPeriods } from "./reportPeriods";
 import { useReportData } from "./useReportData";
@@ -42,7 +44,9 @@ export function ReportsView() {
   const [group, setGroup] = useState<GainsGroup>("lot");
   const [acct, setAcct] = useState(0);
   const problem = periodProblem(from, to);
-  const loaded = useReportData({ from, to, valid: problem === null, taxShown: tab === "tax", group, acct });
+  const { loaded, before } = useReportData({ from, to, valid: problem === null, taxShown: tab === "tax", group, acct });
+  const shown = tabFigures(tab, loaded);
+  const shownBefore = tabFigures(tab, before);
 
   const exportTab = async () => {
     const file = reportExport(tab, loaded, fx.base);
@@ -59,7 +63,7 @@ export function ReportsView() {
         </div>
         <div class="tools">
           <ReportPeriodTools from={from} to={to} onPeriod={(f, t) => setPeriod([f, t])} />
-          <button disabled={!loaded.figures || problem !== null} onClick={() => void exportTab()}>
+          <button disabled={!shown || problem !== null} onClick={() => void exportTab()}>
             Export CSV
           </button>
           <button title={printTitle} onClick={() => window.print()}>
@@ -77,10 +81,22 @@ export function ReportsView() {
       <div class="scroll">
         {problem !== null ? (
           <div class="card error narrow">{problem}</div>
+        ) : shown ? (
+          <ReportBody tab={tab} loaded={loaded} setGroup={setGroup} setAcct={setAcct} />
         ) : (
-          loaded.figures && (
-            <ReportBody tab={tab} loaded={{ ...loaded, figures: loaded.figures }} group={group} setGroup={setGroup} acct={acct} setAcct={setAcct} />
-          )
+          <>
+            <div class="card reading" role="status">
+              Reading {from} → {to}…
+            </div>
+            {shownBefore && (
+              <div class="report-before" inert>
+                <h2 class="report-before-head">
+                  Still showing {shownBefore.from} → {shownBefore.to}
+                </h2>
+                <ReportBody tab={tab} loaded={before} setGroup={setGroup} setAcct={setAcct} />
+              </div>
+            )}
+          </>
         )}
       </div>
     </div>
