@@ -207,7 +207,7 @@ class Committing {
     const bankIds = new Map<number, Set<string>>();
     const invFps = new Map<number, Set<string>>();
     for (const [i, account] of this.preview.accounts.entries()) {
-      await this.pause();
+      await this.breaks.give();
       const accountId = this.counts.accountIds[i];
       const sourceCurrency = account.source.currency ?? "USD";
       const currency = this.currencies.get(accountId) ?? "USD";

@@ -46,7 +46,7 @@ import {
 } from "./existingEntries";
 import { type FingerprintScope, importFingerprints, invImportKey, newFingerprintScope, payeeKey, txnImportKey } from "./importFingerprint";
 import { applyRule, type LoadedRule, loadRules } from "./importRules";
-import { accountNamed, newAccountName } from "./accountMatch";
+import { newAccountName } from "./accountMatch";
 // The preview's callers find the proposed targets beside it.
 export { matchImportAccounts } from "./accountMatch";
 import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
