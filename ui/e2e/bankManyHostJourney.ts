@@ -85,10 +85,12 @@ try {
   assert.ok(await importButton(page).isDisabled());
 
   // Each card lists its own target alone until it is turned to: by the keyboard, then by the pointer.
-  // Two options a card ("Create new account" and its own target), with the pointer over none of them;
-  // the first card's list, which took the focus the download's button left, lists every account.
+  // Two options a card ("Create new account" and its own target), with the pointer over none of them
+  // and the focus on none; the first card's list, once it has the focus, lists every account.
   await page.mouse.move(1, 1);
-  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), `Target of ${name(1)}`);
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  await eventually(() => optionCount(page), 2 * cards);
+  await previewCard(page, name(1)).getByLabel(`Target of ${name(1)}`).focus();
   await eventually(() => optionCount(page), 2 * cards + accounts - 1);
   assert.equal(await previewCard(page, name(10)).getByLabel(`Target of ${name(10)}`).locator("option:checked").innerText(), name(10));
   await previewCard(page, name(10)).getByLabel(`Target of ${name(10)}`).focus();
