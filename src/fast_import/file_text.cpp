@@ -124,35 +124,14 @@ Utf8Counts walk_utf8(std::string_view bytes, OnBad&& on_bad) {
       }
       continue;
     }
-    int need = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < n && p[j] >= lo && p[j] <= hi) {
-      ++j;
-      ++got;
-      lo = 0x80;
-      hi = 0xBF;
-    }
-    if (need > 0 && got == need) {
+    Utf8Sequence sequence = utf8_sequence(bytes, i);
+    if (sequence.well_formed) {
       ++counts.multi_byte;
     } else {
       ++counts.ill_formed;
-      on_bad(i, j, line, line_start);
+      on_bad(i, sequence.end, line, line_start);
     }
-    // The byte that broke a sequence starts the next one.
-    i = j;
+    i = sequence.end;
   }
   return counts;
 }
