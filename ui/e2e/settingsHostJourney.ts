@@ -49,11 +49,12 @@ try {
   await row("Rainy Day").getByLabel("Account currency").selectOption("EUR");
   await eventually(account("Rainy Day"), [{ closed: 0, currency: "EUR", name: "Rainy Day", type: "checking" }], "another currency");
 
-  await row("Rainy Day").getByLabel("Closed").check();
+  // The box shows what the books hold, so it turns once the save has come back: clicked, not checked at once.
+  await row("Rainy Day").getByLabel("Closed").click();
   await eventually(account("Rainy Day"), [{ closed: 1, currency: "EUR", name: "Rainy Day", type: "checking" }], "closed");
   await eventually(() => page.locator(".sidebar nav.accounts button", { hasText: "Rainy Day" }).count(), 0, "a closed account leaves the sidebar");
-  assert.equal(await row("Rainy Day").getByLabel("Closed").isChecked(), true);
-  await row("Rainy Day").getByLabel("Closed").uncheck();
+  await eventually(() => row("Rainy Day").getByLabel("Closed").isChecked(), true, "the box shows the account closed");
+  await row("Rainy Day").getByLabel("Closed").click();
   await eventually(account("Rainy Day"), [{ closed: 0, currency: "EUR", name: "Rainy Day", type: "checking" }], "opened again");
   await eventually(() => page.locator(".sidebar nav.accounts button", { hasText: "Rainy Day" }).count(), 1, "an opened account is back");
 
