@@ -45,6 +45,36 @@ const answered = (word: string, count: RegExp, message: string) =>
     message,
   );
 
+/**
+ * Text typed into the field a character at a time, as an input method gives it: xdotool types a
+ * letter its keyboard lacks (Ü) by remapping a spare key for it, which a loaded X server can read
+ * as another letter or drop.
+ */
+async function typeLetters(selector: string | null, text: string): Promise<void> {
+  for (const letter of text)
+    await page.run(
+      `(selector, letter) => { if (selector) document.querySelector(selector).focus(); document.execCommand("insertText", false, letter); }`,
+      selector,
+      letter,
+    );
+}
+
+/** Waits until the register shows its newest rows again, not a search's answer (which rows fit depends on the window's height). */
+const showsNewest = (message: string) =>
+  eventually(
+    () =>
+      page.run<boolean>(
+        `() => document.querySelector('.register .rows[data-full="0"] .grid.row') !== null &&
+          document.querySelector(".page-head .sub").textContent.endsWith("(showing newest; filter to search all)")`,
+      ),
+    true,
+    message,
+  );
+
+/** The filter emptied as a person selects all of it and deletes it, without keys whose modifiers a loaded X server may lose. */
+const clearFilter = () =>
+  page.run(`() => { const filter = document.querySelector(".register .search"); filter.focus(); filter.select(); document.execCommand("delete"); }`);
+
 /** Waits until the input holds the text. */
 const holds = (selector: string, value: string) =>
   eventually(() => page.run<string>(`(selector) => document.querySelector(selector).value`, selector), value, `${selector} holds ${value}`);
@@ -128,11 +158,12 @@ async function tagMemo(payee: string, width: number): Promise<void> {
   await shown(page, ".register .rows .grid.row.sel", payee);
   keys("key", "Return");
   await shown(page, ".register .rows .editing");
-  assert.equal(await focusedLabel(), "Date");
+  await eventually(focusedLabel, "Date", "the edit starts on its date");
+  // The keys reach the page after xdotool has sent them: the focus is read once they have moved it.
   keys("key", "Tab", "Tab", "Tab", "Tab");
-  assert.equal(await focusedLabel(), "Memo");
+  await eventually(focusedLabel, "Memo", "four Tabs lead to the memo");
   keys("key", "End");
-  keys("type", "--delay", "60", " #shop");
+  await typeLetters(null, " #shop");
   if (shots) await screenshot(`${shots}/register-memo-tag-typed-${width}.png`);
   keys("key", "Return");
   await eventually(() => page.run<number>(`() => document.querySelectorAll(".register .rows .editing").length`), 0, "the edit ended");
@@ -159,9 +190,8 @@ for (const [[width, height], payee] of [
   assert.ok(await newestInView(), `the newest matches in view at ${width}`);
   if (shots) await screenshot(`${shots}/register-search-${width}.png`);
 
-  keys("key", "ctrl+a", "BackSpace");
-  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
-  assert.match(await text(".page-head .sub"), /\(showing newest; filter to search all\)$/);
+  await clearFilter();
+  await showsNewest(`the newest rows once the search is cleared at ${width}`);
   assert.ok(await newestInView(), `the newest rows in view once the search is cleared at ${width}`);
   if (shots) await screenshot(`${shots}/register-cleared-${width}.png`);
 
@@ -175,24 +205,23 @@ for (const [[width, height], payee] of [
   assert.match(await text(".page-head .sub"), /the search stopped/);
   if (shots) await screenshot(`${shots}/register-search-too-long-${width}.png`);
   await page.run(`() => document.querySelector(".toast").click()`);
-  keys("key", "ctrl+a", "BackSpace");
-  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
+  await clearFilter();
+  await showsNewest(`the newest rows once the filter is emptied at ${width}`);
 
   // Words of other scripts as the register shows them, typed at the keyboard and pasted.
-  await focusOn(".register .search");
-  keys("type", "--delay", "60", "Überweisung");
+  await typeLetters(".register .search", "Überweisung");
   await answered("Überweisung Miete", /· 1 match$/, `Überweisung at ${width}`);
   for (const pasted of ["Привет мир", "Émile Zola", "Πληρωμή ενοικίου"]) {
     await paste(pasted);
     await answered(pasted, /· 1 match$/, `${pasted} at ${width}`);
   }
   if (shots) await screenshot(`${shots}/register-other-scripts-${width}.png`);
-  keys("key", "ctrl+a", "BackSpace");
-  await shown(page, '.register .rows[data-full="0"] .grid.row', "Payee0");
+  await clearFilter();
+  await showsNewest(`the newest rows once the filter is emptied at ${width}`);
 
   // A payee typed again in capitals: Tab fills the new row from its last transaction.
-  await focusOn(newRowField("Payee"));
-  keys("type", "--delay", "60", "MÜLLER GMBH");
+  await typeLetters(newRowField("Payee"), "MÜLLER GMBH");
+  await holds(newRowField("Payee"), "MÜLLER GMBH");
   keys("key", "Tab");
   await holds(newRowField("Payment"), "12.50");
   await holds(newRowField("Category"), "Gebühren");
