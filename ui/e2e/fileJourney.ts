@@ -131,19 +131,19 @@ try {
   // A cancelled "New data file" dialog switches nothing.
   await openMenu(page);
   const newAsked = nextPick(null);
-  const before = sent.length;
+  const beforeNew = sent.length;
   await item(page, "New file…").click();
   await menu(page).waitFor({ state: "detached" });
   // The dialog is asked through a command of the page, which a loaded machine may send later than a fixed wait.
   await eventually(async () => newAsked(), { mode: "save", title: "New data file", exts: ["sorvik", "sqlite3", "sqlite", "db"], defaultName: "Finances.sorvik" });
-  await page.waitForTimeout(200);
-  assert.equal(sent.slice(before).includes("db_switch"), false);
 
   // A taken name is refused by the host, and the page stays on its file.
   await openMenu(page);
   nextPick(books);
   await item(page, "New file…").click();
   await toast(page, "A file with that name already exists. Choose a new name.");
+  // The cancelled dialog was answered before this one: the only switch asked for since is this one's.
+  assert.deepEqual(sent.slice(beforeNew).filter((cmd) => cmd === "db_switch"), ["db_switch"]);
 
   // The original is a recent file now that it is not the current one; opening it needs no dialog.
   await openMenu(page);
@@ -194,12 +194,14 @@ try {
 
   // Cancelled: nothing changes. A taken name: the host's refusal, and the button usable again.
   nextPick(null);
+  const beforeRestore = sent.length;
   await restoreButton.click();
-  await page.waitForTimeout(200);
-  assert.equal(await recovery.locator(".toast-inline").count(), 0);
   const takenAsked = nextPick(books);
   await restoreButton.click();
   await recovery.locator(".toast-inline", { hasText: "A file with that name already exists. Choose a new name." }).waitFor();
+  // The cancelled dialog was answered before this one: the only restore asked for since is this one's.
+  assert.deepEqual(sent.slice(beforeRestore).filter((cmd) => cmd === "restore_backup"), ["restore_backup"]);
+  assert.equal(await recovery.locator(".toast-inline").count(), 1);
   // Asked beside the file that failed.
   assert.deepEqual(takenAsked(), { mode: "save", title: "Restore backup as new file", exts: ["sorvik", "sqlite3"], defaultName: "Restored 2026-01-01.sorvik", near: broken });
   assert.equal(await restoreButton.textContent(), "Restore to new file");

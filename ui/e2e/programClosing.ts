@@ -15,7 +15,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { eventually, patience, pause } from "./pageSteps";
-import { answerFileDialog, resizeWindow, screenshot, windowId } from "./programWindow";
+import { answerFileDialog, resizeWindow, screenshot, typeUntilHeld, windowId } from "./programWindow";
 import { inspectPageWhenReady } from "./webInspector";
 
 const [port, road, closeTool, newFile, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
@@ -32,35 +32,16 @@ const asked = () => run<string>(`return document.querySelector('[role=dialog]')?
 const sidebarButton = (list: string, text: string) =>
   run(`[...document.querySelectorAll(args[0])].find((b) => b.textContent.trim().startsWith(args[1])).click()`, list, text);
 
-/**
- * Types the text key by key into the field the selector finds; typed again if the loaded machine
- * dropped its keys, each time waiting longer for them, until the patience of a step runs out.
- */
-async function typeKeys(selector: string, text: string, name: string): Promise<void> {
-  const end = Date.now() + patience;
-  for (let tries = 1; ; tries++) {
-    await run(`${selector}.focus()`);
-    execFileSync("xdotool", ["key", "ctrl+a"]);
-    execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
-    let held = false;
-    for (const until = Date.now() + 10_000 * tries; !held && Date.now() < until; await pause(100)) held = (await run<string>(`return ${selector}.value`)) === text;
-    if (held) return;
-    assert.ok(Date.now() < end, `${name} typed`);
-  }
-}
-
 await resizeWindow(page, 1360, 900);
 await eventually(() => run<boolean>(`return document.querySelector(".sidebar .brand") !== null`), true, "the frame drawn");
 if (road === "field") {
   await sidebarButton(".sidebar .views button", "Budget");
   await eventually(() => run<boolean>(`return ${budget} !== null`), true, "the budget for Food");
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-  await typeKeys(budget, "850", "the budget for Food");
+  await typeUntilHeld(page, budget, "850", "the budget for Food");
 } else {
   await sidebarButton(".sidebar nav.accounts button", "Checking");
   await eventually(() => run<boolean>(`return ${field("Payee")} !== null`), true, "the register's new row");
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-  for (const [name, text] of [["Payee", "HalfTyped Payee"], ["Category", "Food"], ["Payment", "12.34"]]) await typeKeys(field(name), text, name);
+  for (const [name, text] of [["Payee", "HalfTyped Payee"], ["Category", "Food"], ["Payment", "12.34"]]) await typeUntilHeld(page, field(name), text, name);
   await eventually(() => run<string>(`return ${field("Payment")}.value`), "12.34", "the half entry still typed");
 }
 
@@ -90,7 +71,7 @@ async function discardedForNewFile(): Promise<void> {
   await answer("Discard").catch(() => undefined);
   page.close();
   let switched = false;
-  for (const until = Date.now() + 60_000; !switched && Date.now() < until; await pause(300)) {
+  for (const until = Date.now() + patience; !switched && Date.now() < until; await pause(300)) {
     const fresh = await inspectPageWhenReady(port);
     switched = await Promise.race([
       fresh.run<boolean>(`() => window.__beforeTheSwitch === undefined && document.querySelector(".welcome, .sidebar") !== null`).catch(() => false),

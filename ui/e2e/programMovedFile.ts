@@ -20,7 +20,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, renameSync, rmSync, unlinkSync } from "node:fs";
 import { dirname } from "node:path";
 import { eventually, patience, pause } from "./pageSteps";
-import { answerFileDialog, resizeWindow, screenshot, windowId, windowsNamed } from "./programWindow";
+import { answerFileDialog, resizeWindow, screenshot, typeUntilHeld, windowId, windowsNamed } from "./programWindow";
 import { type InspectedPage, InspectorClosed, inspectPageWhenReady } from "./webInspector";
 
 const [port, dataFile, movedTo, answer, closeTool, shots] = [Number(process.argv[2]), ...process.argv.slice(3)];
@@ -34,55 +34,41 @@ const gone =
   "This change was not saved: the data file was moved, renamed or deleted while it was open, so its path no longer leads to it. Save a copy of your books where you choose (File › Save a copy as…) and go on in the copy.";
 
 
-async function entries(page: InspectedPage): Promise<{ run: <T = void>(body: string, ...args: unknown[]) => Promise<T> }> {
-  const run = <T = void>(body: string, ...args: unknown[]) => page.run<T>(`async (...args) => { ${body} }`, ...args);
+type PageRun = <T = void>(body: string, ...args: unknown[]) => Promise<T>;
+/** The register of Checking on a page, and page scripts run there. */
+type Register = { page: InspectedPage; run: PageRun };
+
+async function entries(page: InspectedPage): Promise<Register> {
+  const run: PageRun = (body, ...args) => page.run(`async (...args) => { ${body} }`, ...args);
   await eventually(() => run<boolean>(`return document.querySelector(".sidebar .brand") !== null`), true, "the frame drawn");
   await run(`[...document.querySelectorAll(".sidebar nav.accounts button")].find((b) => b.textContent.trim().startsWith("Checking")).click()`);
   await eventually(() => run<boolean>(`return document.querySelector('.editing.new [aria-label="Payee"]') !== null`), true, "the register's new row");
-  return { run };
+  return { page, run };
 }
 
-/** Types an entry into the register's new row and presses Enter, as a person does. */
-async function typeEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
-  // On a loaded machine the first keys xdotool sends right after a save can be dropped before they
-  // reach the window (the page sees no keydown for them): a person would type them again, and so
-  // does this. Each field is left only once it holds what was typed: the keys reach the page after
-  // xdotool has sent them, within moments; a field still without them after a while lost them.
-  const value = (field: string) => run<string>(`return document.querySelector('.editing.new [aria-label="${field}"]').value`);
-  const holds = async (field: string, text: string) => {
-    for (const until = Date.now() + 10_000; Date.now() < until; await pause(100)) if ((await value(field)) === text) return true;
-    return false;
-  };
-  await eventually(() => value("Payee"), "", "the new row clear");
-  await pause(500);
-  for (const [field, text] of [["Payee", payee], ["Payment", "12.34"]]) {
-    for (let tries = 1; ; tries++) {
-      await run(`document.querySelector('.editing.new [aria-label="${field}"]').focus()`);
-      execFileSync("xdotool", ["key", "ctrl+a"]);
-      execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
-      if (await holds(field, text)) break;
-      if (tries === 3) assert.equal(await value(field), text, `${field} typed`);
-    }
-  }
+/** Types an entry into the register's new row, each field left only once it holds what was typed, and presses Enter, as a person does. */
+async function typeEntry({ page, run }: Register, payee: string): Promise<void> {
+  const field = (name: string) => `document.querySelector('.editing.new [aria-label="${name}"]')`;
+  await eventually(() => run<string>(`return ${field("Payee")}.value`), "", "the new row clear");
+  for (const [name, text] of [["Payee", payee], ["Payment", "12.34"]]) await typeUntilHeld(page, field(name), text, name);
   execFileSync("xdotool", ["key", "Return"]);
 }
 
-const rowsWith = (run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string) =>
+const rowsWith = (run: PageRun, payee: string) =>
   run<number>(`return [...document.querySelectorAll(".register .rows .grid.row")].filter((r) => r.textContent.includes(args[0])).length`, payee);
 
 /** Types an entry and waits until the register shows one more row of it: the file may already hold one from an earlier run. */
-async function saveEntry(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>, payee: string): Promise<void> {
-  const before = await rowsWith(run, payee);
-  await typeEntry(run, payee);
-  await eventually(() => rowsWith(run, payee), before + 1, `${payee} saved`);
+async function saveEntry(register: Register, payee: string): Promise<void> {
+  const before = await rowsWith(register.run, payee);
+  await typeEntry(register, payee);
+  await eventually(() => rowsWith(register.run, payee), before + 1, `${payee} saved`);
 }
 
 /**
  * Presses the question's Discard a moment after the call has returned: the page reloads (or the
  * program ends) with the press, which on a loaded machine can come before the call's last answer.
  */
-async function discardTyped(run: <T = void>(body: string, ...args: unknown[]) => Promise<T>): Promise<void> {
+async function discardTyped(run: PageRun): Promise<void> {
   await run(`setTimeout(() => [...document.querySelectorAll("[role=dialog] footer button")].find((b) => b.textContent.trim() === "Discard").click(), 100)`).catch(
     (failure) => {
       if (!(failure instanceof InspectorClosed)) throw failure;
@@ -136,18 +122,19 @@ if (answer === "notice") {
   process.exit(0);
 }
 await resizeWindow(page, 1360, 900);
-const { run } = await entries(page);
+const register = await entries(page);
+const { run } = register;
 if (answer.startsWith("crash:")) {
   assert.equal(await rowsWith(run, "Before move"), Number(answer.slice("crash:".length)), "every entry saved before shown");
-  await saveEntry(run, "Before move");
+  await saveEntry(register, "Before move");
   console.log("an entry saved, for the program to be killed");
   process.exit(0);
 }
-await saveEntry(run, "Before move");
+await saveEntry(register, "Before move");
 
 moveFile(dataFile, movedTo);
 if (keepAt) rmSync(dirname(dataFile), { recursive: true });
-await typeEntry(run, "After move");
+await typeEntry(register, "After move");
 await eventually(() => run<string>(`return document.querySelector(".toast")?.textContent ?? ""`), gone, "the refusal in words");
 const offer = await messageBox(main, "the offer to save the books where the person chooses");
 await screenshots(page, "moved-file-offer");
@@ -176,7 +163,7 @@ if (copy) {
   assert.ok(fresh, "the page went on in the copy");
   const inCopy = await entries(fresh);
   await eventually(() => rowsWith(inCopy.run, "Before move"), 2, "the copy's books shown");
-  await saveEntry(inCopy.run, "In the copy");
+  await saveEntry(inCopy, "In the copy");
   if (shots) await screenshot(`${shots}/moved-file-copy-1360.png`);
   fresh.close();
   execFileSync(closeTool, [windowId()]);

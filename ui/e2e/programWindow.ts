@@ -1,6 +1,6 @@
 // Test support: the real program's window under Xvfb, found by its title with xdotool: resized to a
-// window size the page then has, and written to a screenshot; and the program's own file dialogs,
-// answered as a user answers them.
+// window size the page then has, typed into, and written to a screenshot; and the program's own file
+// dialogs, answered as a user answers them.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -30,6 +30,25 @@ export function windowId(name = "^Bramloft$"): string {
 export async function resizeWindow(page: InspectedPage, width: number, height: number): Promise<void> {
   execFileSync("xdotool", ["windowsize", windowId(), String(width), String(height)]);
   await page.run(`(w) => new Promise((resolve) => { const look = () => (innerWidth === w ? resolve() : setTimeout(look, 50)); look(); })`, width);
+}
+
+/**
+ * Types the text key by key into the field the page script `field` finds, its text selected first.
+ * A loaded machine can drop keys sent right after a save or a redraw (the page sees no keydown for
+ * them): the text is typed again, as a person would, each time waiting longer for the keys, until
+ * the patience of a step runs out.
+ */
+export async function typeUntilHeld(page: InspectedPage, field: string, text: string, name: string): Promise<void> {
+  const value = () => page.run<string>(`() => ${field}.value`);
+  const end = Date.now() + patience;
+  for (let tries = 1; ; tries++) {
+    await page.run(`() => ${field}.focus()`);
+    execFileSync("xdotool", ["windowfocus", "--sync", windowId()]);
+    execFileSync("xdotool", ["key", "ctrl+a"]);
+    execFileSync("xdotool", ["type", "--delay", "40", "--", text]);
+    for (const until = Date.now() + 10_000 * tries; Date.now() < until; await pause(100)) if ((await value()) === text) return;
+    assert.ok(Date.now() < end, `${name} typed`);
+  }
 }
 
 /** Writes the program's window to a PNG file once what was drawn last has settled. */
