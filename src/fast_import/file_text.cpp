@@ -153,14 +153,19 @@ std::string lossy_text(std::string_view bytes) {
 // Bytes of a line decoded for its warning: more than the quoted characters, however written.
 constexpr std::size_t kLineBytes = 400;
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The first line is quoted without the byte-order mark, as the page's decoder drops it.
 std::string line_text(std::string_view bytes, std::size_t start) {
+  if (start == 0 && bytes.starts_with(kUtf8Mark)) start = kUtf8Mark.size();
   std::string_view line = bytes.substr(start, kLineBytes);
   line = line.substr(0, line.find_first_of("\r\n"));
   return lossy_text(line);
 }
 
 // The bytes read as UTF-8 with their stray bytes replaced and one warning per line holding any;
-// nothing when they are not UTF-8 but for a few bytes.
+// nothing when they are not UTF-8 but for a few bytes and do not begin with its byte-order mark
+// (the mark says what the file is, however few characters beside it are well-formed).
 std::optional<ImportFileText> mostly_utf8(std::string_view bytes) {
   std::vector<std::size_t> lines;  // the first byte of each kept line
   std::vector<std::size_t> numbers;
@@ -176,7 +181,7 @@ std::optional<ImportFileText> mostly_utf8(std::string_view bytes) {
       ++more_lines;
     }
   });
-  if (counts.ill_formed >= counts.multi_byte) return std::nullopt;
+  if (!bytes.starts_with(kUtf8Mark) && counts.ill_formed >= counts.multi_byte) return std::nullopt;
   ImportFileText file{lossy_text(bytes), {}};
   for (std::size_t k = 0; k < lines.size(); ++k) {
     file.warnings.push_back(fmt::format("Line {}: bytes that are not UTF-8 replaced by \uFFFD in \"{}\"", numbers[k],

@@ -1,5 +1,6 @@
 #include "fast_import/qif_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -66,8 +67,19 @@ std::expected<ImportFileText, std::string> read_qif_text(const std::string& path
   return text;
 }
 
-ParsedQif parse_qif_file(ImportFileText file, QifDateOrder order) {
+std::string not_qif_text(std::string_view text) {
+  bool binary = std::ranges::any_of(text, [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b <= 0x08 || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
+  });
+  return fmt::format("This file could not be read as QIF: {}",
+                     binary ? "it is not a text file"
+                            : "none of its lines is a header, such as !Type:Bank, that says what its records are");
+}
+
+std::expected<ParsedQif, std::string> parse_qif_file(ImportFileText file, QifDateOrder order) {
   ParsedQif parsed = parse_qif(std::move(file.text), order);
+  if (parsed.headerless) return std::unexpected(not_qif_text(parsed.rows.text.file()));
   if (!file.warnings.empty()) {
     file.warnings.insert(file.warnings.end(), std::make_move_iterator(parsed.warnings.begin()),
                          std::make_move_iterator(parsed.warnings.end()));

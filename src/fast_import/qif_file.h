@@ -14,5 +14,9 @@ std::expected<void, std::string> check_regular_file(const std::string& path);
 // The whole file as UTF-8 text (qif_text_from_bytes), or the operating system's error text, or
 // the refusal of a text larger than an import takes.
 std::expected<ImportFileText, std::string> read_qif_text(const std::string& path);
-// The file's text parsed, the warnings of reading its bytes before the parser's.
-ParsedQif parse_qif_file(ImportFileText file, QifDateOrder order);
+// The refusal of a text with lines but no header line among them, in the page's words: no text at
+// all when it holds controls that no text file of a bank or a finance program holds.
+std::string not_qif_text(std::string_view text);
+// The file's text parsed, the warnings of reading its bytes before the parser's; refused (above)
+// when it has lines but no header line, so that no road answers it as an import of nothing.
+std::expected<ParsedQif, std::string> parse_qif_file(ImportFileText file, QifDateOrder order);

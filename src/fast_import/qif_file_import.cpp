@@ -41,7 +41,9 @@ std::expected<QifImportResult, std::string> import_qif_path(Guarded<Connection>&
   auto start = std::chrono::steady_clock::now();
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
-  ParsedQif parsed = parse_qif_file(std::move(*text), kMonthFirst);
+  auto read = parse_qif_file(std::move(*text), kMonthFirst);
+  if (!read) return std::unexpected(read.error());
+  ParsedQif parsed = std::move(*read);
   if (parsed.unsupported > 0) return std::unexpected(std::string(kInvestmentRecords));
   if (parsed.bad_dates > 0) return std::unexpected(month_first_refusal(parsed.bad_dates, parsed.better_date_order));
   // A record whose amount could not be read, or dated outside the years books hold, stays unticked,

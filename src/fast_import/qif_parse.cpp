@@ -59,6 +59,8 @@ struct QifChunkResult {
   QifDateTally dates;
   std::size_t bad_dates = 0;  // records skipped whose date line the order does not read
   std::size_t undated = 0;    // records skipped without a date line (not the empty ones)
+  bool lines = false;         // a line that is not blank
+  bool headers = false;       // a header line
 };
 
 std::string_view trim_line_end(std::string_view line) {
@@ -119,8 +121,12 @@ class RecordParser {
   void line(std::string_view raw) {
     std::string_view l = trim_line_end(raw);
     if (l.empty()) return;
+    out_.lines = true;
     char code = l[0];
-    if (code == '!') return header(l);
+    if (code == '!') {
+      out_.headers = true;
+      return header(l);
+    }
     if (l == "^") return end_record();
     if (kind_ == QifSectionKind::prices) return add_event(QifEvent::Kind::unsupported, 0);
     l = cut_long_line(l, out_.warnings);
@@ -406,8 +412,11 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
     return it->second;
   };
   merged.runs.resize(chunks.size());
+  bool lines = false, headers = false;
   for (std::size_t piece = 0; piece < chunks.size(); ++piece) {
     QifChunkResult& chunk = chunks[piece];
+    lines |= chunk.lines;
+    headers |= chunk.headers;
     for (const QifEvent& event : chunk.events) {
       switch (event.kind) {
         case QifEvent::Kind::type_header: {
@@ -453,6 +462,7 @@ MergedEvents replay_events(std::vector<QifChunkResult>& chunks) {
     out.unread += chunk.bad_dates + chunk.undated;
     warnings.append(std::move(chunk.warnings));
   }
+  out.headerless = lines && !headers;
   skipped.warn(warnings);
   out.warnings = std::move(warnings).texts();
   merged.renumber.resize(out.accounts.size());

@@ -17,9 +17,10 @@ std::expected<StageSummary, std::string> stage_file(Guarded<Connection>& db, Sta
   progress("parse", 0.0);
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
-  ParsedQif parsed = parse_qif_file(std::move(*text), order);
+  auto parsed = parse_qif_file(std::move(*text), order);
+  if (!parsed) return std::unexpected(parsed.error());
   double parse_ms = std::max(0.0, ms_since(start));
-  auto staged = stage_import(conn->get(), std::move(parsed), parse_ms, progress);
+  auto staged = stage_import(conn->get(), std::move(*parsed), parse_ms, progress);
   if (!staged) return std::unexpected(staged.error());
   StageSummary summary = staged->summary;
   auto fresh = std::make_shared<StagedImport>(std::move(*staged));

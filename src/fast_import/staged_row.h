@@ -134,6 +134,9 @@ struct ParsedQif {
   // ("^" alone) are no records.
   std::size_t unread = 0;
   std::size_t bad_dates = 0;
+  // The text has lines and none of them is a header: its records belong to no section, so none
+  // could be read, and the text is no QIF.
+  bool headerless = false;
 
   bool operator==(const ParsedQif&) const = default;
 };

@@ -26,11 +26,12 @@ std::expected<BenchImport, std::string> bench_import_qif(sqlite3* db, const std:
   auto text = read_qif_text(path);
   if (!text) return std::unexpected(text.error());
   double read_ms = ms_since(start);
-  ParsedQif parsed = parse_qif_file(std::move(*text), kMonthFirst);
+  auto parsed = parse_qif_file(std::move(*text), kMonthFirst);
+  if (!parsed) return std::unexpected(parsed.error());
   double parse_ms = ms_since(start);
   std::cerr << fmt::format("read {} ms, parse+read {} ms", std::llround(read_ms), std::llround(parse_ms)) << '\n';
 
-  auto staged = stage_import(db, std::move(parsed), parse_ms, [](std::string_view, double) {});
+  auto staged = stage_import(db, std::move(*parsed), parse_ms, [](std::string_view, double) {});
   if (!staged) return std::unexpected(staged.error());
   auto owned = std::make_shared<StagedImport>(std::move(*staged));
   CommitOptions options{std::nullopt, new_batch_id(), today_utc(), env_text("SORVIK_IMPORT_JOURNAL") != "wal"};

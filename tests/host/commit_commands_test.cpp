@@ -370,6 +370,59 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, TransferRoads, testing::Values(Road::staged, Road::one_shot),
                          [](const auto& info) { return info.param == Road::staged ? "Staged" : "OneShot"; });
+
+// A UTF-8 file with its byte-order mark and one stray byte was read as Windows-1252, so that its
+// first line was no header: both roads imported nothing, or made an account "Imported" of the
+// entries, and answered success. The mark now means UTF-8; and a file none of whose lines is a
+// header is refused in words, with nothing written and the staged import left staged.
+class UnreadFileRoads : public testing::TestWithParam<Road> {};
+
+TEST_P(UnreadFileRoads, ReadAMarkedFileWithAStrayByteAsUtf8) {
+  const std::string records = "!Type:Bank\nD1/2/24\nT-5.00\nPCaf\xE9\n^\nD1/3/24\nT-7.00\nPShop\n^\n";
+  struct Case {
+    std::string qif;
+    const char* entries;  // account|amount|payee
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + records, "Imported|-700|Shop\nImported|-500|Caf\uFFFD\n"},
+      {"\xEF\xBB\xBF!Account\nNChecking\nTBank\n^\n" + records, "Checking|-700|Shop\nChecking|-500|Caf\uFFFD\n"},
+  };
+  for (const Case& c : cases) {
+    CommitHost h;
+    import_on(h, GetParam(), c.qif);
+    EXPECT_EQ(dump_rows(h.db(), "SELECT a.name, t.amount, p.name FROM transactions t JOIN accounts a ON a.id = "
+                                "t.account_id LEFT JOIN payees p ON p.id = t.payee_id ORDER BY a.name, t.amount"),
+              c.entries)
+        << c.qif;
+  }
+}
+
+TEST_P(UnreadFileRoads, RefuseAFileNoneOfWhoseLinesIsAHeader) {
+  const std::string not_a_header = "This file could not be read as QIF: none of its lines is a header, such as "
+                                   "!Type:Bank, that says what its records are";
+  struct Case {
+    std::string qif;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      // The marked file as Windows-1252 reads it.
+      {"\u00EF\u00BB\u00BF!Type:Bank\nD1/2/24\nT-5.00\n^\n", not_a_header},
+      {"Statement of January\nPaid: 5.00\n", not_a_header},
+      {"\x89PNG\r\n\x1A\n", "This file could not be read as QIF: it is not a text file"},
+  };
+  CommitHost h;
+  h.stage(h.write_qif("staged.qif", generate_qif({.transactions = 20, .seed = 9})));
+  const std::size_t staged = h.staged().rows.size();
+  const std::string before = dump_books(h.db());
+  const char* command = GetParam() == Road::staged ? "import_stage_file" : "import_qif_file";
+  for (const Case& c : cases)
+    EXPECT_EQ(h.host.call(command, {{"path", h.write_qif("unread.qif", c.qif)}}).error(), c.refusal) << c.qif;
+  EXPECT_EQ(dump_books(h.db()), before);
+  EXPECT_EQ(h.preview(100).size(), staged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnreadFileRoads, testing::Values(Road::staged, Road::one_shot),
+                         [](const auto& info) { return info.param == Road::staged ? "Staged" : "OneShot"; });
 // A logout while a large import is being written: the end of the process waits for it, so it is
 // made and the next start has nothing to say.
 TEST(ImportCommit, TheEndOfTheProcessWaitsForIt) {

@@ -100,11 +100,70 @@ TEST(QifFile, StrayBytesWarnBeforeTheParser) {
   TempDir dir;
   auto file = read_qif_text(dir.write("stray.qif", "!Type:Bank\nD1/5/24\nT1\nPCaf\xC3\xA9 M\xC3\xBCller \xE9\n^\nD13/45/24\n^\n"));
   ASSERT_TRUE(file);
-  ParsedQif parsed = parse_qif_file(std::move(*file), 0);
+  ParsedQif parsed = parse_qif_file(std::move(*file), 0).value();
   ASSERT_EQ(parsed.warnings.size(), 2u);
   EXPECT_TRUE(parsed.warnings[0].starts_with("Line 4: ")) << parsed.warnings[0];
   EXPECT_TRUE(parsed.warnings[1].starts_with("Skipped record in bank: ")) << parsed.warnings[1];
   EXPECT_EQ(parsed.rows.view(parsed.rows[0].payee), "Caf\u00E9 M\u00FCller \uFFFD");
+}
+
+// The mark counted as the file's one well-formed character, tied a stray byte, and the tie read the
+// file as Windows-1252: its first line then began "\u00EF\u00BB\u00BF!" and was no header.
+TEST(QifFile, AByteOrderMarkMeansUtf8WhateverItsStrayBytes) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    std::string warning;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF!Type:Bank\nD1/2/24\nT-5.00\nPCaf\xE9\n^\nD1/3/24\nT-7.00\nPShop\n^\n",
+       "\xEF\xBB\xBF!Type:Bank\nD1/2/24\nT-5.00\nPCaf\uFFFD\n^\nD1/3/24\nT-7.00\nPShop\n^\n",
+       "Line 4: bytes that are not UTF-8 replaced by \uFFFD in \"PCaf\uFFFD\"", 2},
+      // More stray bytes than characters, on the first line: quoted without the mark, as the page quotes it.
+      {"\xEF\xBB\xBF!Option:\xE9\xFC\n!Type:Bank\nD1/2/24\nT-5.00\n^\n",
+       "\xEF\xBB\xBF!Option:\uFFFD\uFFFD\n!Type:Bank\nD1/2/24\nT-5.00\n^\n",
+       "Line 1: bytes that are not UTF-8 replaced by \uFFFD in \"!Option:\uFFFD\uFFFD\"", 1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    auto file = read_qif_text(dir.write("marked.qif", c.bytes));
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->text, c.text);
+    EXPECT_EQ(file->warnings, std::vector<std::string>{c.warning});
+    auto parsed = parse_qif_file(std::move(*file), 0);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->rows.size(), c.rows) << c.text;
+  }
+}
+
+// Records before any header belong to no section: a file of them alone was parsed as one of nothing.
+TEST(QifFile, RefusesATextWithLinesButNoHeaderLine) {
+  const std::string not_a_header =
+      "This file could not be read as QIF: none of its lines is a header, such as !Type:Bank, that says what its records are";
+  std::string large;
+  while (large.size() <= kQifParallelBytes) large += "D1/2/24\nT-5.00\n^\n";
+  struct Case {
+    std::string text;
+    std::string refusal;  // empty: read
+  };
+  const Case cases[] = {
+      {"hello\nworld\n", not_a_header},
+      {"\u00EF\u00BB\u00BF!Type:Bank\nD1/2/24\nT-5.00\n^\n", not_a_header},
+      {" !Type:Bank\nD1/2/24\nT-5.00\n^\n", not_a_header},
+      {large, not_a_header},
+      {"PNG\r\n\x1A\n\r", "This file could not be read as QIF: it is not a text file"},
+      // Blank, or headers without records: nothing to import, but nothing unread either.
+      {"", ""},
+      {" \r\n\t\n", ""},
+      {"!Type:Bank\n", ""},
+      {"!Option:AutoSwitch\n!Type:Cat\nNFood\n^\n", ""},
+      {"\xEF\xBB\xBF!Type:Bank\nD1/2/24\nT-5.00\n^\n", ""},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse_qif_file(ImportFileText{c.text, {}}, 0);
+    EXPECT_EQ(parsed ? "" : parsed.error(), c.refusal) << c.text.substr(0, 40);
+  }
 }
 
 TEST(QifFile, LargeFilesAreCheckedWholeForUtf8) {

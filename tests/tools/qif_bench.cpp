@@ -117,10 +117,14 @@ StagedImport timed_stage(sqlite3* db, const std::string& path, const char* label
     t.read_ms = ms_since(start);
     mb = static_cast<double>(text->text.size()) / 1e6;
     auto parse_start = Clock::now();
-    ParsedQif parsed = parse_qif_file(std::move(*text), 0);
+    auto parsed = parse_qif_file(std::move(*text), 0);
     t.parse_ms = ms_since(parse_start);
+    if (!parsed) {
+      std::fprintf(stderr, "parse failed: %s\n", parsed.error().c_str());
+      std::exit(1);
+    }
     auto stage_start = Clock::now();
-    auto result = stage_import(db, std::move(parsed), t.read_ms + t.parse_ms, [](std::string_view, double) {});
+    auto result = stage_import(db, std::move(*parsed), t.read_ms + t.parse_ms, [](std::string_view, double) {});
     t.stage_ms = ms_since(stage_start);
     if (!result) {
       std::fprintf(stderr, "stage failed: %s\n", result.error().c_str());

@@ -429,18 +429,21 @@ async function ruleAndCsvJourney(page: Page): Promise<void> {
   await until(() => page.locator(".import-preview tbody .badge"), ["Duplicate", "Duplicate", "Duplicate"]);
 }
 
-/** Files that give nothing say so and offer no Import; a day-first QIF read month first says so and is read again day first. */
+/**
+ * Files that give nothing say so, and files that cannot be read as their kind are refused; neither
+ * offers Import. A day-first QIF read month first says so and is read again day first.
+ */
 async function emptyAndDayFirstJourney(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Start over" }).click();
-  const nothing = page.locator(".import .card.warn", { hasText: "No transactions were found in this file" });
-  for (const [name, contents, why] of [
-    ["empty.qif", "", "it is empty"],
-    ["photo.qif", Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]), "it is not a text file"],
-    ["signon.ofx", "<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>", "it holds no bank, card or investment statement"],
-    ["empty.csv", "\r\n", "it is empty"],
+  const said = page.locator(".import .card.warn, .import .card.error");
+  for (const [name, contents, words] of [
+    ["empty.qif", "", "No transactions were found in this file (it is empty)."],
+    ["photo.qif", Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]), "Could not read file: This file could not be read as QIF: it is not a text file"],
+    ["signon.ofx", "<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>", "No transactions were found in this file (it holds no bank, card or investment statement)."],
+    ["empty.csv", "\r\n", "No transactions were found in this file (it is empty)."],
   ] as const) {
     await chooseFile(page, name, contents);
-    await until(() => nothing, `No transactions were found in this file (${why}).`);
+    await until(() => said, words);
     if (name === "empty.qif") await shot(page, "chromium-nothing-found");
     assert.equal(await page.locator(".preview-foot").count(), 0);
     await page.getByRole("button", { name: "Start over" }).click();

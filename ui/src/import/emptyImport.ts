@@ -1,12 +1,10 @@
 // A file that gives nothing to import: no entries, names or prices. The import view says so, with
 // the reason where one is plain, in place of a preview whose Import would write nothing.
 
+import { isBinaryText } from "./binaryText";
 import type { FileFormat } from "./importFormat";
 import type { ImportPreview } from "./importPreview";
 import type { ParsedImport } from "./parsedImport";
-
-/** Control characters that no text file of a bank or a finance program holds. */
-const binary = /[\u0000-\u0008\u000e-\u001a\u001c-\u001f]/;
 
 export function givesNothing(parsed: ParsedImport): boolean {
   const { accounts, categories, securities, prices } = parsed;
@@ -25,7 +23,7 @@ export function nothingFoundText(format: FileFormat, text: string, warnings: rea
 
 function nothingFoundReason(format: FileFormat, text: string, warnings: readonly string[]): string {
   if (text.trim() === "") return "it is empty";
-  if (binary.test(text)) return "it is not a text file";
+  if (isBinaryText(text)) return "it is not a text file";
   if (warnings.length > 0) return `no entry could be read: ${warnings[0]}`;
   if (format === "ofx") return "it holds no bank, card or investment statement";
   if (format === "qif") return "it holds no QIF records";

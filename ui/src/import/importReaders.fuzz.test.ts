@@ -14,7 +14,7 @@ import { fixtureText } from "./importFixtures";
 import { ofxToParsedImport } from "./ofxReader";
 import type { ParsedImport } from "./parsedImport";
 import { parseCsv } from "../core/parseCsv";
-import { qifToParsedImport } from "./qifReader";
+import { notQifText, qifToParsedImport } from "./qifReader";
 
 const seconds = Number(process.env.IMPORT_FUZZ_SECONDS ?? 0);
 
@@ -107,9 +107,9 @@ const run = <T>(arbitrary: fc.Arbitrary<T>, predicate: (value: T) => void) =>
   );
 
 describe("the import readers on random and mutated files", { timeout: Math.max(60, seconds * 4) * 1000 }, () => {
-  it("QIF never fails and gives usable figures", () => {
+  it("QIF fails only when no line is a header, and gives usable figures", () => {
     run(fc.tuple(inputs, fc.constantFrom("MDY", "DMY", "YMD") as fc.Arbitrary<"MDY" | "DMY" | "YMD">), ([text, order]) =>
-      ownErrorsOnly(() => timed(text, () => qifToParsedImport(text, order)), []),
+      ownErrorsOnly(() => timed(text, () => qifToParsedImport(text, order)), [notQifText(text)]),
     );
   });
 

@@ -78,6 +78,26 @@ describe("a file that is UTF-8 but for a few bytes", () => {
     expect(decodeImportText(bytes)).toEqual({ text, warnings: [] });
   });
 
+  // The mark counted as the file's one well-formed character, tied a stray byte, and the tie read the
+  // file as Windows-1252: its first line then began "\u00ef\u00bb\u00bf!" and was no header.
+  const marked = (...parts: (string | number[])[]) => join([0xef, 0xbb, 0xbf], ...parts);
+  const records = ["!Type:Bank\nD1/2/24\nT-5.00\nPCaf", [0xe9], "\n^\nD1/3/24\nT-7.00\nPShop\n^\n"];
+  // Each file with its text, its one warning, and the account its entries go into and how many.
+  it.each<[string, Uint8Array, string, string, string | undefined, number]>([
+    ["one stray byte", marked(...records), "!Type:Bank\nD1/2/24\nT-5.00\nPCaf\ufffd\n^\nD1/3/24\nT-7.00\nPShop\n^\n",
+      'Line 4: bytes that are not UTF-8 replaced by \ufffd in "PCaf\ufffd"', undefined, 2],
+    ["one stray byte after an account list", marked("!Account\nNChecking\nTBank\n^\n", ...records),
+      "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/2/24\nT-5.00\nPCaf\ufffd\n^\nD1/3/24\nT-7.00\nPShop\n^\n",
+      'Line 8: bytes that are not UTF-8 replaced by \ufffd in "PCaf\ufffd"', "Checking", 2],
+    ["more stray bytes than characters, on the first line", marked("!Option:", [0xe9, 0xfc], "\n!Type:Bank\nD1/2/24\nT-5.00\n^\n"),
+      "!Option:\ufffd\ufffd\n!Type:Bank\nD1/2/24\nT-5.00\n^\n", 'Line 1: bytes that are not UTF-8 replaced by \ufffd in "!Option:\ufffd\ufffd"', undefined, 1],
+  ])("reads a file that begins with UTF-8's byte-order mark as UTF-8: %s", (_, bytes, text, warning, account, entries) => {
+    const file = decodeImportText(bytes);
+    expect(file).toEqual({ text, warnings: [warning] });
+    const { accounts } = qifToParsedImport(file.text);
+    expect(accounts.map((a) => [a.name, a.txns.length])).toEqual([[account, entries]]);
+  });
+
   it("names the first lines with stray bytes and counts the rest", () => {
     const lines = Array.from({ length: 205 }, (_, i) => join(`Ü${i} `, [0xe9], " €€€\n"));
     const file = decodeImportText(join(...lines.map((l) => [...l])));

@@ -1,10 +1,11 @@
 // The text of an import file from its bytes, read by the rule the host reads a QIF file by:
-// UTF-16 after its byte-order mark; UTF-8 when the bytes are UTF-8, or UTF-8 but for a few bytes
-// (fewer ill-formed sequences than well-formed multi-byte characters: a stray Windows byte pasted
-// into one memo), each ill-formed sequence then replaced by U+FFFD and each line holding one named
-// in a warning; otherwise the character set the file declares, else Windows-1252 (the code page of
-// every bank file that is neither UTF-8 nor says what it is). NUL characters and direction
-// controls are dropped: no field of a bank file holds one, and a control would turn a name around.
+// UTF-16 after its byte-order mark; UTF-8 when the bytes are UTF-8, begin with its byte-order mark,
+// or are UTF-8 but for a few bytes (fewer ill-formed sequences than well-formed multi-byte
+// characters: a stray Windows byte pasted into one memo), each ill-formed sequence then replaced by
+// U+FFFD and each line holding one named in a warning; otherwise the character set the file
+// declares, else Windows-1252 (the code page of every bank file that is neither UTF-8 nor says what
+// it is). NUL characters and direction controls are dropped: no field of a bank file holds one, and
+// a control would turn a name around.
 
 import { withoutDirectionControls } from "../core/directionControls";
 import { quotedText } from "./importAmount";
@@ -154,7 +155,9 @@ function decode(bytes: Uint8Array): ImportFileText {
     // not UTF-8 throughout
   }
   const scan = scanUtf8(bytes, keptWarnings);
-  if (scan.illFormed < scan.multiByte) return { text: lossyUtf8.decode(bytes), warnings: unreadableLines(bytes, scan) };
+  // The mark says what the file is, however few characters beside it are well-formed.
+  const marked = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+  if (marked || scan.illFormed < scan.multiByte) return { text: lossyUtf8.decode(bytes), warnings: unreadableLines(bytes, scan) };
   const declared = declaredCharset(bytes);
   if (declared === null) return { text: windows1252(bytes), warnings: [] };
   const read = charsetReader(declared);

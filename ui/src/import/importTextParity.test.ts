@@ -1,4 +1,4 @@
-// The texts on which the two QIF roads used to part: Windows-1252 bytes, a stray byte in UTF-8, direction controls, NUL bytes, lines ended by a
+// The texts on which the two QIF roads used to part: Windows-1252 bytes, a stray byte in UTF-8 (also after its byte-order mark), direction controls, NUL bytes, lines ended by a
 // lone CR, the white space at a field's ends, dates before the year 100, amounts beyond what a page number holds
 // exactly, commas that group no thousands, digits past the hundredths, UTF-16 files, more unusable
 // records than the warnings keep, lines longer than the readers keep, sections they do not read,
@@ -56,6 +56,12 @@ const roundedAmounts = new TextEncoder().encode(
   "!Type:Bank\nD1/5/24\nT-12.345\nPAcme\n^\nD1/6/24\nT-12.3400\nPZeros\n^\nD1/7/24\nT-10.008\nPSplit\nSFood\n$-4.9999\nSFuel\n$-5.0041\n^\nD1/8/24\nT(1,2,3.456)\n^\n",
 );
 
+/** Two records after UTF-8's byte-order mark (and an account list), one stray Windows byte in a payee. */
+function markedWithStrayByte(accountList: string): Uint8Array {
+  const encode = (text: string) => [...new TextEncoder().encode(text)];
+  return Uint8Array.from([0xef, 0xbb, 0xbf, ...encode(`${accountList}!Type:Bank\nD1/2/24\nT-5.00\nPCaf`), 0xe9, ...encode("\n^\nD1/3/24\nT-7.00\nPShop\n^\n")]);
+}
+
 /** The file with every line ended by a lone CR, as classic Mac programs wrote them. */
 const classicMac = (bytes: Uint8Array) => new TextEncoder().encode(new TextDecoder().decode(bytes).replace(/\r?\n/g, "\r"));
 
@@ -64,6 +70,10 @@ const files: [string, Uint8Array, { name: string; balance: number }[]?][] = [
   ["a Windows-1252 file", fixture("windows-1252.qif")],
   ["a UTF-8 file", fixture("text-edges.qif")],
   ["a UTF-8 file but for one stray byte, in four scripts", fixture("stray-byte.qif")],
+  ["a UTF-8 file with its byte-order mark and one stray byte", markedWithStrayByte(""), [{ name: "Imported", balance: -1200 }]],
+  ["a UTF-8 file with its byte-order mark and one stray byte after its account list", markedWithStrayByte("!Account\nNChecking\nTBank\n^\n"), [
+    { name: "Checking", balance: -1200 },
+  ]],
   ["a file whose names hold direction controls", directionControls],
   ["a UTF-16 LE file", utf16(fixture("text-edges.qif"), false)],
   ["a UTF-16 BE file", utf16(fixture("text-edges.qif"), true)],

@@ -232,3 +232,49 @@ describe("ofxToParsedImport", () => {
     expect(() => ofxToParsedImport("<HTML><BODY>no</BODY></HTML>")).toThrow("Not an OFX/QFX file");
   });
 });
+
+describe("a download cut short", () => {
+  /** The SGML file in XML: each value element closed on its line. */
+  const asXml = (sgml: string) => `<?xml version="1.0"?><?OFX OFXHEADER="200" VERSION="220"?>\n${sgml.slice(sgml.indexOf("<OFX>")).replace(/^<([A-Z.]+)>(.+?)\r?$/gm, "<$1>$2</$1>")}`;
+  /** The text up to and with the first `marker`; whole without one. */
+  const cutAfter = (text: string, marker: string | null) => (marker === null ? text : text.slice(0, text.indexOf(marker) + marker.length));
+  const cutStatement = (account: string) => `The file ends before the statement of ${account} does: entries after the cut may be missing`;
+  const inside = (entry: string) => `The file ends inside the entry of ${entry}: left unticked, as its figures may be cut short`;
+  const noDate = "Skipped transaction: Bad DTPOSTED";
+  const whole = [[-1234, false], [-15000, false], [250000, false]];
+
+  // Each account as [name, [amount, unticked] of each entry, booked balance].
+  it.each<[string, string | null, [string, (number | boolean)[][], number | null][], string[]]>([
+    ["whole", null, [["Account \u20266789", whole, 333766], ["Card \u202642", [[-4567, false]], -4567]], [noDate]],
+    ["cut inside an entry's amount", "<TRNAMT>-15", [["Account \u20266789", [[-1234, false], [-1500, true]], null]], [cutStatement("Account \u20266789"), inside("2024-02-02")]],
+    ["cut inside an entry's payee", "<NAME>EMPLOYER", [["Account \u20266789", [...whole.slice(0, 2), [250000, true]], null]],
+      [cutStatement("Account \u20266789"), inside("2024-02-05 (EMPLOYER)")]],
+    ["cut between two entries", "</STMTTRN>", [["Account \u20266789", whole.slice(0, 1), null]], [cutStatement("Account \u20266789")]],
+    ["cut inside the booked balance", "<BALAMT>3337", [["Account \u20266789", whole, null]], [cutStatement("Account \u20266789"), noDate]],
+    ["cut after the booked balance", "</LEDGERBAL>", [["Account \u20266789", whole, 333766]], [cutStatement("Account \u20266789"), noDate]],
+    ["cut inside the second statement's entry", "<TRNAMT>-45", [["Account \u20266789", whole, 333766], ["Card \u202642", [[-4500, true]], null]],
+      [cutStatement("Card \u202642"), noDate, inside("2024-02-10")]],
+  ])("reads a bank file %s in SGML and XML alike: every entry before a cut kept, the cut said", (_, marker, accounts, warnings) => {
+    for (const text of [fixtureText("bank.ofx"), fixtureText("bank-xml.ofx")]) {
+      const parsed = ofxToParsedImport(cutAfter(text, marker));
+      expect(parsed.accounts.map((a) => [a.name, a.txns.map((t) => [t.amount, t.unreadableAmount === true]), a.balance?.amount ?? null])).toEqual(accounts);
+      expect(parsed.warnings).toEqual(warnings);
+    }
+  });
+
+  const cutBrokerage = cutStatement("Brokerage \u20268765");
+  it.each<[string, string | null, string[], boolean, string[]]>([
+    ["whole", null, ["buy", "sell", "div", "reinv", "split", "split", "shrsout"], true, []],
+    ["cut inside a sale", "<UNITS>-4", ["buy", "sell unticked"], false, [cutBrokerage, inside("2024-02-10 (111111111)")]],
+    ["cut inside its positions", "<UNITS>9", ["buy", "sell", "div", "reinv", "split", "split", "shrsout"], false, [cutBrokerage]],
+  ])("reads a brokerage file %s in SGML and XML alike: no positions read that a cut falls among, the cut said", (_, marker, entries, holdings, warnings) => {
+    const sgml = fixtureText("brokerage.qfx");
+    for (const text of [sgml, asXml(sgml)]) {
+      const parsed = ofxToParsedImport(cutAfter(text, marker));
+      const [account] = parsed.accounts;
+      expect(account.inv.map((i) => `${i.action}${i.unreadableAmount ? " unticked" : ""}`)).toEqual(entries);
+      expect(account.holdings !== undefined).toBe(holdings);
+      expect(parsed.warnings.filter((w) => w.startsWith("The file ends"))).toEqual(warnings);
+    }
+  });
+});

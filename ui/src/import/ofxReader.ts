@@ -2,7 +2,10 @@
 // booked balance or its positions, and the file's securities with their prices. The tree comes from
 // the tolerant scanner; this walks it by element names and passes over everything else (the extra
 // elements of QFX among them). Amounts are read in the statement's own currency; a value longer
-// than a reader keeps is cut, with a warning.
+// than a reader keeps is cut, with a warning. A download cut short is said first of all: the
+// statement the file ends inside loses the entries after the cut, the entry it ends inside is left
+// unticked, and a balance or position list it ends inside is not read, since its figures may be
+// cut short too.
 
 import type { AccountType } from "../core/accounts";
 import { parseDate } from "../core/dates";
@@ -52,6 +55,14 @@ function account(fields: Omit<ParsedAccount, "txns" | "inv" | "externalId">, num
   return newParsedAccount({ ...fields, ...(currency && { currency }), ...(number && { externalId: number }) });
 }
 
+/** Said of a statement the file ends inside. */
+const cutStatementText = (account: string) => `The file ends before the statement of ${account} does: entries after the cut may be missing`;
+
+/** Leaves an entry the file ends inside unticked, saying why. */
+function refuseCut(node: OfxNode, amounts: EntryAmounts): void {
+  if (node.unended) amounts.refuse(() => `The file ends inside the entry of ${amounts.entry()}: left unticked, as its figures may be cut short`);
+}
+
 /** Warns, naming the record, of a CDATA section in it that never ended and was read up to the next tag. */
 function warnUnclosedCdata(node: OfxNode, record: () => string, warnings: ImportWarnings): void {
   const unclosed = ofxUnclosedCdata(node);
@@ -63,6 +74,7 @@ function bankEntry(node: OfxNode, currency: string | undefined, withNum: boolean
   const name = () => entryName(posted, ofxText(node, "NAME"));
   warnUnclosedCdata(node, name, warnings);
   const amounts = new EntryAmounts(name, warnings, currency);
+  refuseCut(node, amounts);
   const txn: ParsedTxn = { date: posted, amount: amounts.read(ofxText(node, "TRNAMT")) };
   const fields: [keyof ParsedTxn, string][] = [["fitid", "FITID"], ["payee", "NAME"], ["memo", "MEMO"]];
   if (withNum) fields.push(["num", "CHECKNUM"]);
@@ -79,6 +91,8 @@ class OfxReading {
   private readonly warnings = new ImportWarnings(this.out.warnings);
   /** Where each security's price of a day stands in the file's prices: a later one of that day replaces it. */
   private readonly priceAt = new Map<string, number>();
+  /** The accounts of the statements the file ends inside. */
+  private readonly cut: string[] = [];
 
   constructor(private readonly root: OfxNode) {}
 
@@ -92,6 +106,8 @@ class OfxReading {
     const investments = ofxAll(this.root, "INVSTMTRS").map((s) => this.investmentStatement(s));
     this.out.accounts = [...banks, ...cards, ...investments];
     this.warnings.finish();
+    // First, so that no count of further warnings hides it.
+    this.out.warnings.unshift(...this.cut.map(cutStatementText));
     return this.out;
   }
 
@@ -99,7 +115,9 @@ class OfxReading {
     const from = ofxFirst(statement, "BANKACCTFROM") ?? ofxFirst(statement, "CCACCTFROM");
     const number = ofxText(from, "ACCTID") ?? "";
     const type: AccountType = card ? "credit" : ofxText(from, "ACCTTYPE")?.toUpperCase() === "SAVINGS" ? "savings" : "checking";
-    const result = account({ name: accountName(card ? "Card" : "Account", number), type }, number, statement);
+    const name = accountName(card ? "Card" : "Account", number);
+    const result = account({ name, type }, number, statement);
+    if (statement.unended) this.cut.push(name);
     for (const node of ofxAll(statement, "STMTTRN")) {
       try {
         result.txns.push(bankEntry(node, result.currency, true, this.warnings));
@@ -108,6 +126,7 @@ class OfxReading {
       }
     }
     const booked = ofxFirst(statement, "LEDGERBAL");
+    if (booked?.unended) return result;
     const asOf = parseDate(ofxText(booked, "DTASOF") ?? "", "YMD");
     const amount = asOf === null ? null : new EntryAmounts(() => balanceName(asOf), this.warnings, result.currency).optional(ofxText(booked, "BALAMT"));
     if (amount !== null && asOf !== null) result.balance = { amount, date: asOf };
@@ -145,7 +164,9 @@ class OfxReading {
 
   private investmentStatement(statement: OfxNode): ParsedAccount {
     const number = ofxText(ofxFirst(statement, "INVACCTFROM"), "ACCTID") ?? "";
-    const result = account({ name: accountName("Brokerage", number), type: "investment" }, number, statement);
+    const name = accountName("Brokerage", number);
+    const result = account({ name, type: "investment" }, number, statement);
+    if (statement.unended) this.cut.push(name);
     const currency = result.currency ?? "USD";
     for (const child of ofxFirst(statement, "INVTRANLIST")?.children ?? []) {
       if (child.text !== undefined) continue;
@@ -162,8 +183,8 @@ class OfxReading {
     }
     const positions = ofxFirst(statement, "INVPOSLIST");
     if (positions) {
-      result.holdings = positions.children
-        .filter((p) => p.text === undefined)
+      const holdings = positions.children
+        .filter((p) => p.text === undefined && !p.unended)
         .map((position) => {
           const key = ofxText(position, "UNIQUEID");
           const security = key === undefined ? undefined : this.securities.get(key);
@@ -175,6 +196,7 @@ class OfxReading {
             qty: ofxText(position, "POSTYPE") === "SHORT" ? -units : units,
           };
         });
+      if (!positions.unended) result.holdings = holdings;
     }
     return result;
   }
@@ -186,6 +208,7 @@ class OfxReading {
     const entryText = () => entryName(traded, security.name);
     warnUnclosedCdata(node, entryText, this.warnings);
     const amounts = new EntryAmounts(entryText, this.warnings, currency);
+    refuseCut(node, amounts);
     const tag = node.tag;
     const total = ofxText(node, "TOTAL");
     const signed = amounts.read(total);

@@ -1,7 +1,8 @@
 // The element tree of an OFX or QFX text, SGML or XML alike, built by one tolerant tag scanner: a
 // value element needs no closing tag, a stray closing tag is passed over, a CDATA section is part of
-// its element's value, and nothing in the markup makes it fail. The scan is linear in the text,
-// however the angle brackets fall.
+// its element's value, and nothing in the markup makes it fail. An aggregate still open where the
+// text ends is marked: SGML leaves out the closing tags of values, never of aggregates, so the file
+// was cut inside it. The scan is linear in the text, however the angle brackets fall.
 
 export interface OfxNode {
   tag: string;
@@ -10,6 +11,8 @@ export interface OfxNode {
   text?: string;
   /** A CDATA section in the value never ended: the value stops at the next tag. */
   unclosedCdata?: true;
+  /** The text ends inside this aggregate: what it holds may be cut short. */
+  unended?: true;
 }
 
 const entities: readonly [RegExp, string][] = [
@@ -166,6 +169,7 @@ export function parseOfxTree(text: string): OfxNode {
     }
     pos = valueStop;
   }
+  for (const node of stack.slice(1)) node.unended = true;
   return root;
 }
 

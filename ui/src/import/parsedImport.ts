@@ -45,7 +45,7 @@ export interface ParsedTxn {
   splits?: ParsedSplit[];
   tags?: string[];
   counterStatus?: TxnStatus;
-  /** The reader could not read one of its amounts (it counts as 0): the preview leaves it unticked. */
+  /** The reader could not read one of its amounts (it counts as 0), or the file ends inside it: the preview leaves it unticked. */
   unreadableAmount?: true;
   /** Set by the preview, never by a reader. */
   importFp?: string;

@@ -1,7 +1,8 @@
 // The page's QIF reader: accounts with their bank entries (splits, transfers, categories, classes)
 // and investment entries, the category, security and price lists. One pass, line by line; a record
-// it cannot use becomes a warning and reading goes on. Amounts are read as hundredths, since a QIF
-// file names no currency.
+// it cannot use becomes a warning and reading goes on. A text with lines but no header line among
+// them is refused whole: its records belong to no section, so none of them could be read. Amounts
+// are read as hundredths, since a QIF file names no currency.
 
 import type { AccountType } from "../core/accounts";
 import { type DateOrder, parseDate } from "../core/dates";
@@ -10,6 +11,7 @@ import { parseMoney, parseNumber } from "../core/money";
 import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import type { InvAction } from "../investments/invTxns";
+import { isBinaryText } from "./binaryText";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongLine } from "./qifLongLine";
@@ -97,6 +99,12 @@ const newRecord = (): QifRecord => ({ fields: new Map(), splits: [] });
 
 const present = (text: string | undefined) => text?.trim() || undefined;
 
+/** The refusal of a text with lines but no header line, the host's words for it too. */
+export function notQifText(text: string): string {
+  const why = isBinaryText(text) ? "it is not a text file" : "none of its lines is a header, such as !Type:Bank, that says what its records are";
+  return `This file could not be read as QIF: ${why}`;
+}
+
 /** Why a record without a readable date was skipped. */
 function skippedRecord(section: string, date: string | undefined, empty: boolean): string {
   if (date !== undefined) return `Skipped record in ${section}: Bad date "${date}"`;
@@ -139,11 +147,17 @@ class QifReading {
   private record = newRecord();
   /** The named accounts read so far, by lower-cased name. */
   private readonly named = new Map<string, ParsedAccount>();
+  private lines = false;
+  private headers = false;
 
   constructor(private readonly dateOrder: DateOrder) {}
 
   line(line: string): void {
-    if (line.startsWith("!")) return this.header(line);
+    this.lines = true;
+    if (line.startsWith("!")) {
+      this.headers = true;
+      return this.header(line);
+    }
     if (line === "^") return this.endRecord();
     if (this.section === "prices") return this.price(line);
     const kept = cutLongLine(line, this.warnings);
@@ -163,7 +177,9 @@ class QifReading {
     if (!this.record.fields.has(code)) this.record.fields.set(code, text);
   }
 
-  finish(): ParsedImport {
+  /** The reading; throws the refusal of a text with lines but no header line. */
+  finish(text: string): ParsedImport {
+    if (this.lines && !this.headers) throw new Error(notQifText(text));
     if (this.record.fields.size > 0) this.endRecord();
     this.skipped.warn(this.warnings);
     this.warnings.finish();
@@ -386,11 +402,11 @@ function* qifLines(text: string): Generator<string> {
   }
 }
 
-/** Reads a QIF text; never throws: what it cannot use becomes a warning. */
+/** Reads a QIF text: what it cannot use becomes a warning; only a text without any header line is refused. */
 export function qifToParsedImport(text: string, dateOrder: DateOrder = "MDY"): ParsedImport {
   const reading = new QifReading(dateOrder);
   for (const line of qifLines(text)) reading.line(line);
-  return reading.finish();
+  return reading.finish(text);
 }
 
 /** Reads a QIF text as qifToParsedImport does, giving the page its frames while it reads a large one. */
@@ -400,5 +416,5 @@ export async function readQifText(text: string, dateOrder: DateOrder, breaks: Fr
     reading.line(line);
     if (breaks.due()) await breaks.give();
   }
-  return reading.finish();
+  return reading.finish(text);
 }
