@@ -499,8 +499,15 @@ async function manyAccountsJourney(page: Page): Promise<void> {
   await importAnother(page);
 }
 
-/** A file larger than the view reads is refused at once, before it is read, saying so. */
+/** A file larger than the view reads is refused at once, before it is read, saying so; so is a CSV of more columns than the view maps. */
 async function tooLargeJourney(page: Page): Promise<void> {
+  const columns = (cell: (i: number) => string) => Array.from({ length: 20_000 }, (_, i) => cell(i)).join(",");
+  await chooseFile(page, "wide.csv", `${columns((i) => `c${i}`)}\n${columns((i) => `v${i % 10}`)}\n`);
+  await until(() => error(page), "Could not read file: This file has 20,000 columns, more than the 200 a bank's CSV export could have: check that it is the statement you meant to import.");
+  assert.equal(await page.locator(".csv-step").count(), 0);
+  await shot(page, "chromium-csv-too-wide");
+  await page.getByRole("button", { name: "Start over" }).click();
+
   const record = "D1/5/24\nT-1.00\nPShop\n^\n";
   const large = Buffer.from(`!Type:Bank\n${record.repeat(Math.ceil((33 << 20) / record.length))}`);
   // Handed to the browser as a file on disk: its bytes as a message take longer than a step may.
@@ -583,11 +590,24 @@ async function bankLayoutsAndUnreadableJourney(page: Page): Promise<void> {
     await page.getByRole("button", { name: "Start over" }).click();
   }
 
+  // No date of the card's tells day from month, so the step asks.
   await chooseFile(page, "card.csv", "Date,Description,Amount\n01/05/2024,COFFEE SHOP,4.50\n01/06/2024,BOOKS,20.00\n");
   await until(() => page.locator(".csv-step .row-flex .muted"), ["Every amount in this file is positive: if it lists money spent, flip the signs."]);
+  await until(() => page.locator(".csv-step .row-flex .warn-text"), ["No date in this file shows whether the day or the month comes first: check the date format."]);
   await shot(page, "chromium-csv-all-positive");
   await page.getByLabel(/Flip signs/).check();
   await until(() => page.locator(".csv-step .row-flex .muted"), []);
+  await page.getByRole("button", { name: "Start over" }).click();
+
+  // A column of nothing but zeros is not guessed as the amount; mapped to it, the step says so.
+  await chooseFile(page, "payments.csv", "Date,Name,Gross,Shipping and Handling Amount\n13/05/2024,Grocer,-45.10,0.00\n14/05/2024,Client,500.00,0.00\n");
+  await until(() => page.locator(".csv-step thead option:checked"), ["date", "payee", "— ignore —", "— ignore —"]);
+  assert.equal(await page.locator(".csv-step .row-flex .warn-text").count(), 0);
+  await page.getByLabel("Column 4").selectOption("amount");
+  await until(() => page.locator(".csv-step .row-flex .warn-text"), ["Every amount read from this file is 0.00: map the column that holds its amounts."]);
+  await shot(page, "chromium-csv-all-zero");
+  await page.getByLabel("Column 3").selectOption("amount");
+  await until(() => page.locator(".csv-step .row-flex .warn-text"), []);
   await page.getByRole("button", { name: "Start over" }).click();
 
   const spelled = Array.from({ length: 9 }, (_, i) => `0${i + 1} Jan 2024,SHOP ${i + 1},-4.50`).join("\n");

@@ -12,6 +12,7 @@ import {
   readMoney,
   rescaleMinor,
   toMinor,
+  writesDecimalCommas,
 } from "./money";
 
 describe("currencyDigits", () => {
@@ -91,6 +92,30 @@ describe("parseMoney", () => {
     ["12", 1200, false],
   ] as const)("readMoney(%j) reads %i, commas that group no thousands %j", (text, minor, looseCommas) => {
     expect(readMoney(text)).toMatchObject({ minor, looseCommas });
+  });
+});
+
+describe("a column of a file that writes decimal commas", () => {
+  it.each([
+    [["-45,10", "2.345,67", "-123,45", "-1.500"], true],
+    [["1,5", "1.234.567"], true],
+    [["-45,10", "12.5"], false],
+    [["1,5", "1,234.56"], false],
+    [["45.10", "1.500"], false],
+    [["1.500", "2.000"], false],
+    [[], false],
+  ])("in %j: %j", (texts, commas) => {
+    expect(writesDecimalCommas(texts)).toBe(commas);
+  });
+
+  it.each([
+    ["-1.500", -150000, -150],
+    ["1.234.567", 123456700, null],
+    ["1,500", 150, 150000],
+    ["12", 1200, 1200],
+    ["1,2,3", 12300, 12300],
+  ])("reads %j as %i there, %j elsewhere", (text, there, elsewhere) => {
+    expect([readMoney(text, "USD", true).minor, readMoney(text).minor]).toEqual([there, elsewhere]);
   });
 });
 

@@ -62,9 +62,13 @@ const decimalComma = /^(?:\d{1,3}(?:\.\d{3})+,\d+|\d*,(?:\d{1,2}|\d{4,})|0,\d+)$
  * How commas are read. A file's commas that group no thousands are dropped and the reading doubted
  * ("1,2,3" is 123), as other programs read such files. A person's comma is a decimal comma where
  * nothing else can be meant, and text whose commas neither group thousands nor mark the decimals
- * ("0,50,5") is no number at all, so that it is refused instead of stored as 505.
+ * ("0,50,5") is no number at all, so that it is refused instead of stored as 505. In a file's
+ * column that writes decimal commas, points group thousands wherever they can ("1.500" is 1500).
  */
-type CommaRule = "file" | "typed";
+type CommaRule = "file" | "typed" | "decimal";
+
+/** Digits with points that group thousands, then an optional decimal comma ("1.500", "2.345,67", "12,5"). */
+const europeanWritten = /^(?:\d{1,3}(?:\.\d{3})+|\d+)(?:,\d+)?$/;
 
 interface WrittenDecimal {
   negative: boolean;
@@ -74,7 +78,7 @@ interface WrittenDecimal {
 }
 
 function withoutCommas(text: string, europeanDigits: number, commas: CommaRule): { text: string; looseCommas: boolean } | null {
-  if (isEuropean(text, europeanDigits) || (commas === "typed" && decimalComma.test(text))) {
+  if (isEuropean(text, europeanDigits) || (commas === "typed" && decimalComma.test(text)) || (commas === "decimal" && europeanWritten.test(text))) {
     return { text: text.replace(/\./g, "").replace(",", "."), looseCommas: false };
   }
   const grouped = thousandsCommas.test(text) && !(commas === "typed" && text.startsWith("0,"));
@@ -146,9 +150,28 @@ function readMinor(input: string | number | null | undefined, currency: string |
 // Beyond 2^53 minor units a figure is no longer exact (and 400 nines are Infinity): not an amount.
 const exact = (reading: MoneyReading) => (reading.minor !== null && Number.isSafeInteger(reading.minor) ? reading : noMoney);
 
-/** parseMoney's reading of a text, and whether it is one to doubt. */
-export function readMoney(input: string | number | null | undefined, currency: string | null = "USD"): MoneyReading {
-  return exact(readMinor(input, currency, "file"));
+/** parseMoney's reading of a text, and whether it is one to doubt; `decimalCommas`: its column writes them (`writesDecimalCommas`). */
+export function readMoney(input: string | number | null | undefined, currency: string | null = "USD", decimalCommas = false): MoneyReading {
+  return exact(readMinor(input, currency, decimalCommas ? "decimal" : "file"));
+}
+
+/** A point that only a decimal point can be: before any number of digits but three, or after a comma ("12.5", "1,234.56"). */
+const decimalPoint = /\.(?:\d{1,2}|\d{4,})$|,\d*\./;
+
+/**
+ * Whether a file's column of amounts writes decimal commas: some of its amounts read as such by
+ * themselves ("-45,10", "2.345,67") and none has a point that only a decimal point can be. Then an
+ * amount that could be either ("-1.500") is read as its column writes amounts.
+ */
+export function writesDecimalCommas(texts: readonly string[], currency: string | null = "USD"): boolean {
+  const europeanDigits = Math.max(currencyDigits(currency), 2);
+  let commas = false;
+  for (const text of texts) {
+    const digits = text.replace(/[^\d.,]/g, "");
+    if (decimalPoint.test(digits)) return false;
+    commas ||= isEuropean(digits, europeanDigits);
+  }
+  return commas;
 }
 
 /** Minor units of an amount from a file ("(1.234,56)", "$ 1,000", "12.50-"), or null when it is not one or not exact. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { csvFields, csvToParsedImport, everyAmountPositive, guessCsvMapping } from "./csvReader";
+import { csvFields, csvToParsedImport, datesTellOrder, everyAmountPositive, everyAmountZero, guessCsvMapping } from "./csvReader";
 import { fixtureText } from "./importFixtures";
 import { keptCharacters } from "./longText";
 import { parseCsv } from "../core/parseCsv";
@@ -54,11 +54,19 @@ describe("guessCsvMapping", () => {
   });
 
   it.each([
-    [["2024-01-31"], "YMD"],
-    [["01/02/2024", "31/01/2024"], "DMY"],
-    [["01.02.2024", "12.02.2024"], "MDY"],
-  ])("guesses the date order of %j as %s", (dates, order) => {
-    expect(guessCsvMapping(rows(`Date,Amount\n${dates.map((d) => `${d},1`).join("\n")}`)).dateOrder).toBe(order);
+    [["2024-01-31"], "YMD", true],
+    [["01/02/2024", "31/01/2024"], "DMY", true],
+    [["01/02/2024", "01/31/2024"], "MDY", true],
+    [["01.02.2024", "12.02.2024"], "DMY", true],
+    [["01.03.2024", "04.03.2024", "11.03.2024"], "DMY", true],
+    [["01/01/2024", "02/02/2024"], "MDY", true],
+    [["01/03/2026", "01/04/2026"], "MDY", false],
+    [["1-3-26", "5-4-26"], "MDY", false],
+  ])("guesses the date order of %j as %s, told by the dates: %s", (dates, order, told) => {
+    const cells = rows(`Date,Amount\n${dates.map((d) => `${d},1`).join("\n")}`);
+    const mapping = guessCsvMapping(cells);
+    expect(mapping.dateOrder).toBe(order);
+    expect(datesTellOrder(cells, mapping)).toBe(told);
   });
 
   it("lists the mappable fields in picker order", () => {
@@ -108,6 +116,22 @@ describe("csvToParsedImport", () => {
     expect(csvToParsedImport(cells, guessCsvMapping(cells)).accounts[0].txns.map((t) => t.amount)).toEqual([-2000, 150000, -2000]);
   });
 
+  it("reads a Debit column as money out and a Credit column as money in, whichever sign they are written with", () => {
+    const cells = rows("Status,Date,Description,Debit,Credit\nCleared,03/01/2026,Grocer,45.10,\nCleared,03/02/2026,Refund,,-89.90\nCleared,03/05/2026,Payment,,-500.00\nCleared,03/06/2026,Fee,-2.00,");
+    const mapping = guessCsvMapping(cells);
+    expect(mapping).toMatchObject({ date: 1, payee: 2, debit: 3, credit: 4 });
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => [t.payee, t.amount])).toEqual([["Grocer", -4510], ["Refund", 8990], ["Payment", 50000], ["Fee", -200]]);
+    expect(parsed.warnings).toEqual([]);
+  });
+
+  it("reads each amount by the decimal mark of its whole column, and dotted dates day first", () => {
+    const cells = rows("Date;Payee;Amount\n01.03.2024;Grocer;-45,10\n04.03.2024;Salary;2.345,67\n05.03.2024;Rent;-123,45\n11.03.2024;Bike;-1.500");
+    const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
+    expect(parsed.accounts[0].txns.map((t) => [t.date, t.amount])).toEqual([["2024-03-01", -4510], ["2024-03-04", 234567], ["2024-03-05", -12345], ["2024-03-11", -150000]]);
+    expect(parsed.warnings).toEqual([]);
+  });
+
   it("inverts a card export and leaves unmapped rows' dates and amounts to the warning", () => {
     const cells = rows(fixtureText("card-noheader.tsv"));
     const guessed = guessCsvMapping(cells);
@@ -143,6 +167,23 @@ describe("csvToParsedImport", () => {
     expect(everyAmountPositive(cells, guessCsvMapping(cells))).toBe(positive);
   });
 
+  describe("a payment service's export whose amount column comes before a column of nothing but zeros headed as an amount", () => {
+    const cells = rows("Date,Name,Type,Gross,Fee,Net,Shipping and Handling Amount\n01/05/2026,Grocer,Payment,-45.10,0.00,-45.10,0.00\n01/06/2026,Client,Payment,500.00,-14.80,485.20,0.00");
+
+    it("takes no column of zeros for the amount", () => {
+      expect(guessCsvMapping(cells).amount).toBeUndefined();
+    });
+
+    it.each([
+      ["the column of zeros as the amount", { amount: 6 }, true],
+      ["the column of zeros as the debit", { debit: 6 }, true],
+      ["the gross amounts", { amount: 3 }, false],
+      ["no amount column", {}, false],
+    ])("says whether every amount read is 0, mapped with %s", (_, columns, zero) => {
+      expect(everyAmountZero(cells, { ...guessCsvMapping(cells), ...columns })).toBe(zero);
+    });
+  });
+
   it("reads money in from an Inflow column beside an Outflow column", () => {
     const cells = rows('Date,Payee,Memo,Outflow,Inflow\n03/03/2025,Bakery,bread,$20.00,$0.00\n03/05/2025,Payroll,,$0.00,"$1,000.00"');
     const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
@@ -164,7 +205,7 @@ describe("csvToParsedImport", () => {
   it.each([
     ["an amount that cannot be read", `Date,Payee,Amount\n1/5/24,Acme,${"9".repeat(400)}\n1/6/24,Shop,-5.00`, `${"9".repeat(40)}\u2026`],
     ["a debit that cannot be read beside a credit", "Date,Payee,Debit,Credit\n1/5/24,Acme,twelve,1.00\n1/6/24,Shop,5.00,", "twelve"],
-    ["a debit and a credit that are no safe integer together", "Date,Payee,Debit,Credit\n1/5/24,Acme,90071992547409.91,-90071992547409.91\n1/6/24,Shop,5.00,", "90071992547409.91 / -90071992547409.91"],
+    ["a credit that cannot be read beside a debit", "Date,Payee,Debit,Credit\n1/5/24,Acme,1.00,twelve\n1/6/24,Shop,5.00,0.00", "twelve"],
   ])("reads a row with %s as 0, marked to start unticked, with a warning naming it", (_, text, quoted) => {
     const cells = rows(text);
     const parsed = csvToParsedImport(cells, guessCsvMapping(cells));
@@ -188,7 +229,12 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
     ["a card column of signed amounts", card, [-4510, 1200, -6000]],
     ["the program's register export read back", exported, [100000, -2000, -3000]],
     ["a column of tags that names a few rows", "Date,Description,Amount,Tags\n01/05/2024,Pay,100.00,Deposit\n01/06/2024,Gift,20.00,\n01/07/2024,Refund,5.00,", [10000, 2000, 500]],
-  ])("takes no column of words for the sign column where it would turn a signed amount or leave most amounts without a word: %s", (_, text, amounts) => {
+    [
+      "a card processor's card_funding column beside its charges",
+      "id,Created date,Amount,Currency,Description,card_funding\nch_1,2016-01-05 10:00,45.00,usd,Widget,credit\nch_2,2016-01-06 11:00,27.50,usd,Gadget,debit\nch_3,2016-01-07 12:00,10.00,usd,Gizmo,credit",
+      [4500, 2750, 1000],
+    ],
+  ])("takes no column of words for the sign column that names a card's kind, or would turn signed amounts or leave most amounts without a word: %s", (_, text, amounts) => {
     const cells = rows(text);
     const mapping = guessCsvMapping(cells);
     expect(mapping.sign).toBeUndefined();
@@ -197,7 +243,7 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
     expect(parsed.warnings).toEqual([]);
   });
 
-  it.each([["Débit", "Crédit"], ["Soll", "Haben"], ["Withdrawals", "Deposits"], ["DR", "CR"], ["debit", "credit"]])(
+  it.each([["Débit", "Crédit"], ["Soll", "Haben"], ["Withdrawals", "Deposits"], ["DR", "CR"], ["debit", "credit"], ["DBIT", "CRDT"]])(
     "signs amounts written without a sign by the words %s and %s",
     (out, into) => {
       const cells = rows(`Date,Description,Amount,Kind\n01/05/2024,Coffee,4.50,${out}\n01/06/2024,Pay,10.00,${into}\n01/07/2024,Refund,-1.00,${out}`);
@@ -208,6 +254,47 @@ describe("csvToParsedImport: words that say which way an amount goes", () => {
       expect(parsed.warnings).toEqual([]);
     },
   );
+
+  it.each([
+    ["S", "H", "Soll/Haben"],
+    ["S", "H", "S/H"],
+    ["D", "C", "Debit/Credit"],
+  ])("signs amounts by the letters %s and %s in a column mapped to signs, and guesses such a column only under a header such as %s", (out, into, heading) => {
+    const text = (header: string) => `Date,Description,Amount,${header}\n01/05/2024,Coffee,4.50,${out}\n01/06/2024,Pay,10.00,${into}\n01/07/2024,Refund,-1.00,${out}`;
+    const classes = rows(text("Class"));
+    const headed = rows(text(heading));
+    expect([guessCsvMapping(classes).sign, guessCsvMapping(headed).sign]).toEqual([undefined, 3]);
+    for (const cells of [classes, headed]) {
+      const parsed = csvToParsedImport(cells, { ...guessCsvMapping(cells), sign: 3 });
+      expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual([-450, 1000, -100]);
+      expect(parsed.warnings).toEqual([]);
+    }
+  });
+
+  it.each([
+    [
+      "a bank's Type column beside one signed amount it says the other way of",
+      "Date,Description,Amount,Type\n01/03/2026,Grocer,45.10,Debit\n01/04/2026,Salary,2000.00,Credit\n01/08/2026,Odd,-7.25,Credit",
+      3,
+      [-4510, 200000, -725],
+      ['Row 3: "Credit" says money in, but the amount "-7.25" on 2026-01-08 (Odd) is written as money out: read as -7.25'],
+    ],
+    [
+      "a budgeting service's Transaction Type in an export whose last line repeats its header",
+      "Date,Description,Original Description,Amount,Transaction Type,Category,Account Name\n1/07/2015,Rent,RENT,1000.00,debit,Housing,Checking\n1/08/2015,Pay,PAYROLL,3000.00,credit,Income,Checking\n1/09/2015,Car,AUTO,1500.00,debit,Auto,Checking\n1/10/2015,Tax,IRS,2500.00,debit,Taxes,Checking\nDate,Description,Original Description,Amount,Transaction Type,Category,Account Name",
+      4,
+      [-100000, 300000, -150000, -250000],
+      [],
+    ],
+  ])("takes for the sign column %s, and passes over the odd row", (_, text, sign, amounts, warnings) => {
+    const cells = rows(text);
+    const mapping = guessCsvMapping(cells);
+    expect(mapping.sign).toBe(sign);
+    expect(everyAmountPositive(cells, mapping)).toBe(false);
+    const parsed = csvToParsedImport(cells, mapping);
+    expect(parsed.accounts[0].txns.map((t) => t.amount)).toEqual(amounts);
+    expect(parsed.warnings).toEqual(warnings);
+  });
 
   it("keeps the sign an amount carries and tells where its word says the other way, naming the row", () => {
     const cells = rows(card);

@@ -3,8 +3,8 @@
 // unnamed account under that mapping. Amounts are hundredths, as a CSV file names no currency.
 
 import { type DateOrder, parseDate } from "../core/dates";
-import { parseMoney } from "../core/money";
-import { signedByWord, signsAmounts, wordSign } from "./csvSigns";
+import { parseMoney, writesDecimalCommas } from "../core/money";
+import { headsCardKinds, headsSigns, signedByWord, signsAmounts, wordSign } from "./csvSigns";
 import { EntryAmounts, entryName } from "./importAmount";
 import { ImportWarnings } from "./importWarnings";
 import { cutLongText } from "./longText";
@@ -83,18 +83,36 @@ function isHeader(cells: readonly string[]): boolean {
 
 const dateOrders: readonly DateOrder[] = ["MDY", "DMY", "YMD"];
 
-/** What a cell of each field must hold to count as a value of it. */
+/** What a cell of each field must hold to count as a value of it; a column of nothing but zeros is no amount column. */
 function cellReads(field: CsvField): (cell: string) => boolean {
   if (field === "date") return (cell) => dateOrders.some((order) => parseDate(cell, order) !== null);
-  if (field === "amount" || field === "debit" || field === "credit") return (cell) => parseMoney(cell) !== null;
+  if (field === "amount") return (cell) => (parseMoney(cell) ?? 0) !== 0;
+  if (field === "debit" || field === "credit") return (cell) => parseMoney(cell) !== null;
   if (field === "sign") return (cell) => wordSign(cell) !== 0;
   return (cell) => cell.trim() !== "";
 }
 
-function guessDateOrder(cells: readonly string[]): DateOrder {
-  if (cells.some((c) => /^\d{4}/.test(c))) return "YMD";
-  if (cells.some((c) => Number(c.split(/[/.-]/)[0]) > 12)) return "DMY";
-  return "MDY";
+/**
+ * The date order of a date column's cells, and whether they tell it: by a year first, a day past
+ * 12 on either side, or dots, which are written day first wherever they are written. Otherwise
+ * month first, told only when no date would read otherwise day first (1/1, say).
+ */
+function guessDateOrder(cells: readonly string[]): { order: DateOrder; told: boolean } {
+  if (cells.some((c) => /^\d{4}/.test(c))) return { order: "YMD", told: true };
+  const parts = cells.map((c) => c.split(/[/.-]/).map(Number));
+  if (parts.some(([first]) => first > 12)) return { order: "DMY", told: true };
+  if (parts.some(([, second]) => second > 12)) return { order: "MDY", told: true };
+  if (cells.some((c) => /^\s*\d{1,2}\s*\./.test(c))) return { order: "DMY", told: true };
+  const differ = cells.some((c) => parseDate(c, "MDY") !== parseDate(c, "DMY"));
+  return { order: "MDY", told: !differ };
+}
+
+/** The data rows of a mapping: those after the header when it has one. */
+const dataRows = (rows: readonly (readonly string[])[], mapping: CsvMapping) => rows.slice(mapping.hasHeader ? 1 : 0);
+
+/** Whether the dates of the mapped date column tell which comes first, the day or the month; false where the person must say. */
+export function datesTellOrder(rows: readonly (readonly string[])[], mapping: CsvMapping): boolean {
+  return mapping.date < 0 || guessDateOrder(dataRows(rows, mapping).map((row) => row[mapping.date] ?? "")).told;
 }
 
 export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMapping {
@@ -121,42 +139,67 @@ export function guessCsvMapping(rows: readonly (readonly string[])[]): CsvMappin
     delete mapping.credit;
   }
   if (mapping.amount !== undefined) {
-    const sign = signColumn(data, mapping);
+    const sign = signColumn(hasHeader ? first : [], data, mapping);
     if (sign >= 0) mapping.sign = sign;
   }
-  mapping.dateOrder = guessDateOrder(data.map((row) => row[mapping.date] ?? ""));
+  mapping.dateOrder = guessDateOrder(data.map((row) => row[mapping.date] ?? "")).order;
   return mapping;
 }
 
-/** The first column not mapped yet whose debit and credit words can sign the amount column (a card type or a tag cannot); -1 when none can. */
-function signColumn(data: readonly (readonly string[])[], mapping: CsvMapping): number {
+/**
+ * The first column not mapped yet whose debit and credit words can sign the amount column (a tag
+ * cannot, nor a card's kind, however it reads); single letters only under a header that says
+ * they sign. -1 when none can.
+ */
+function signColumn(header: readonly string[], data: readonly (readonly string[])[], mapping: CsvMapping): number {
   const mapped = new Set(csvFields.map((field) => mapping[field]));
   const width = data.reduce((widest, row) => Math.max(widest, row.length), 0);
   for (let column = 0; column < width; column++) {
-    if (!mapped.has(column) && signsAmounts(data.map((row) => [row[mapping.amount!] ?? "", row[column] ?? ""]))) return column;
+    const heading = header[column] ?? "";
+    if (mapped.has(column) || headsCardKinds(heading)) continue;
+    if (signsAmounts(data.map((row) => [row[mapping.amount!] ?? "", row[column] ?? ""]), headsSigns(heading))) return column;
   }
   return -1;
 }
 
 export const allPositiveNote = "Every amount in this file is positive: if it lists money spent, flip the signs.";
 
+export const allZeroNote = "Every amount read from this file is 0.00: map the column that holds its amounts.";
+
+type AmountField = "amount" | "debit" | "credit";
+
+/** The amount columns a mapping reads: the amount's, else the debit's and the credit's. */
+const amountFields = (mapping: CsvMapping): readonly AmountField[] => (mapping.amount === undefined ? ["debit", "credit"] : ["amount"]);
+
+/** Every amount the mapping's amount columns read, unsigned by any sign column. */
+function mappedAmounts(rows: readonly (readonly string[])[], mapping: CsvMapping): number[] {
+  const columns = amountFields(mapping).flatMap((field) => mapping[field] ?? []);
+  return dataRows(rows, mapping).flatMap((row) => columns.flatMap((column) => parseMoney(row[column] ?? "") ?? []));
+}
+
 /** Whether every amount the mapping reads is above 0, as a card's or a bank's export without signs gives them; false when a sign column or debit and credit columns say which way each goes. */
 export function everyAmountPositive(rows: readonly (readonly string[])[], mapping: CsvMapping): boolean {
   if (mapping.amount === undefined || mapping.sign !== undefined) return false;
-  const amounts = rows.slice(mapping.hasHeader ? 1 : 0).flatMap((row) => {
-    const amount = parseMoney(row[mapping.amount!] ?? "");
-    return amount === null ? [] : [amount];
-  });
+  const amounts = mappedAmounts(rows, mapping);
   return amounts.length > 0 && amounts.every((a) => a > 0);
 }
 
+/** Whether the mapping reads amounts and every one of them is 0, as a column of fees or shipping costs gives them. */
+export function everyAmountZero(rows: readonly (readonly string[])[], mapping: CsvMapping): boolean {
+  const amounts = mappedAmounts(rows, mapping);
+  return amounts.length > 0 && amounts.every((a) => a === 0);
+}
+
 /** A row's non-blank cells of the amount columns. */
-type AmountCells = Partial<Record<"amount" | "debit" | "credit", string>>;
+type AmountCells = Partial<Record<AmountField, string>>;
+
+/** Which amount columns write decimal commas, each judged by all its cells. */
+type DecimalCommas = Partial<Record<AmountField, boolean>>;
 
 /** The row's non-blank cells of the amount columns; none when it gives no amount. */
 function amountCells(row: readonly string[], mapping: CsvMapping): AmountCells {
   const cells: AmountCells = {};
-  for (const field of mapping.amount === undefined ? (["debit", "credit"] as const) : (["amount"] as const)) {
+  for (const field of amountFields(mapping)) {
     const column = mapping[field];
     const text = column === undefined ? "" : (row[column] ?? "").trim();
     if (text) cells[field] = text;
@@ -164,12 +207,15 @@ function amountCells(row: readonly string[], mapping: CsvMapping): AmountCells {
   return cells;
 }
 
-/** The signed amount of the cells: the amount, else the credit less the magnitude of the debit; 0 when a cell cannot be read. */
-function rowAmount(cells: AmountCells, amounts: EntryAmounts): number {
-  if (cells.amount !== undefined) return amounts.read(cells.amount);
-  const amount = amounts.read(cells.credit) - Math.abs(amounts.read(cells.debit));
-  if (amounts.unreadable) return 0;
-  return amounts.checked(Number.isSafeInteger(amount) ? amount : null, [cells.debit, cells.credit].join(" / "));
+/**
+ * The signed amount of the cells: the amount, else the magnitude of the credit less that of the
+ * debit, as debit columns are money out and credit columns money in whichever sign a bank writes
+ * them with; 0 when a cell cannot be read.
+ */
+function rowAmount(cells: AmountCells, amounts: EntryAmounts, commas: DecimalCommas): number {
+  if (cells.amount !== undefined) return amounts.read(cells.amount, commas.amount);
+  const amount = Math.abs(amounts.read(cells.credit, commas.credit)) - Math.abs(amounts.read(cells.debit, commas.debit));
+  return amounts.unreadable ? 0 : amount;
 }
 
 /**
@@ -180,7 +226,7 @@ function rowAmount(cells: AmountCells, amounts: EntryAmounts): number {
 function unmappedMoneyIn(rows: readonly (readonly string[])[], mapping: CsvMapping, zeroRows: readonly number[]): string | null {
   if (mapping.amount !== undefined || mapping.debit === undefined || mapping.credit !== undefined || zeroRows.length === 0) return null;
   const mapped = new Set(csvFields.map((field) => mapping[field]));
-  const data = rows.slice(mapping.hasHeader ? 1 : 0);
+  const data = dataRows(rows, mapping);
   const width = zeroRows.reduce((widest, i) => Math.max(widest, data[i].length), 0);
   for (let column = 0; column < width; column++) {
     if (mapped.has(column)) continue;
@@ -197,7 +243,16 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
   const warnings = new ImportWarnings(out.warnings);
   const account = newParsedAccount();
   const zeroRows: number[] = [];
-  rows.slice(mapping.hasHeader ? 1 : 0).forEach((row, i) => {
+  const data = dataRows(rows, mapping);
+  const commas: DecimalCommas = {};
+  for (const field of amountFields(mapping)) {
+    const column = mapping[field];
+    if (column !== undefined) commas[field] = writesDecimalCommas(data.map((row) => row[column] ?? ""));
+  }
+  // An export may repeat its header among the rows (as its last line, say): no entry, and no fault.
+  const header = mapping.hasHeader ? rows[0] : undefined;
+  data.forEach((row, i) => {
+    if (header && row.length === header.length && row.every((cell, k) => cell === header[k])) return;
     const date = parseDate(row[mapping.date] ?? "", mapping.dateOrder);
     const cells = amountCells(row, mapping);
     if (date === null || Object.keys(cells).length === 0) {
@@ -211,7 +266,7 @@ export function csvToParsedImport(rows: readonly (readonly string[])[], mapping:
       if (text) txn[field] = cutLongText(text, `Row ${i + 1}: ${field}`, warnings);
     }
     const amounts = new EntryAmounts(() => entryName(date, txn.payee), warnings);
-    const read = rowAmount(cells, amounts);
+    const read = rowAmount(cells, amounts, commas);
     const bySign = cells.amount !== undefined && mapping.sign !== undefined && !amounts.unreadable;
     const amount = bySign ? signedByWord(read, cells.amount!, row[mapping.sign!], i + 1, amounts) : read;
     txn.amount = mapping.invert ? 0 - amount : amount;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CsvMapping } from "./csvReader";
-import { csvColumnField, csvParsedImport, csvTarget, fileStem, mapCsvColumn } from "./csvStep";
+import { csvColumnField, csvParsedImport, csvTarget, csvTooWide, fileStem, mapCsvColumn } from "./csvStep";
 import { parseCsv } from "../core/parseCsv";
 
 const rows = parseCsv("Date,Description,Debit,Credit\n01/05/2024,Shop,12.50,\n01/06/2024,Pay,,100.00\n");
@@ -26,6 +26,15 @@ describe("the CSV step", () => {
     ["the date column given to the payee", mapCsvColumn(base, 0, "payee"), "Choose a date column"],
   ] as const)("refuses %s", (_, mapping, message) => {
     expect(() => csvParsedImport(rows, mapping as CsvMapping, "bank.csv")).toThrow(message);
+  });
+
+  it.each([
+    [200, null],
+    [201, "This file has 201 columns, more than the 200 a bank's CSV export could have: check that it is the statement you meant to import."],
+    [20000, "This file has 20,000 columns, more than the 200 a bank's CSV export could have: check that it is the statement you meant to import."],
+  ])("refuses a file whose widest row has %i columns where its words say: %j", (columns, refusal) => {
+    const wide = [["Date", "Amount"], ["01/05/2024", "1.00"], Array.from({ length: columns }, (_, i) => `c${i}`)];
+    expect(csvTooWide(wide)).toBe(refusal);
   });
 
   it("maps a column to one field only, unmapping what pointed at it before", () => {

@@ -3,12 +3,27 @@
 // the file.
 
 import type { AccountRow } from "../core/accounts";
+import { countText } from "../kit/countText";
 import { type CsvField, type CsvMapping, csvFields, csvToParsedImport } from "./csvReader";
 import type { ParsedImport } from "./parsedImport";
 
 /** The first checking account, else the first that is not an investment account; null: a new one. */
 export function csvTarget(accounts: readonly Pick<AccountRow, "id" | "type">[]): number | null {
   return (accounts.find((a) => a.type === "checking") ?? accounts.find((a) => a.type !== "investment"))?.id ?? null;
+}
+
+/**
+ * The most columns the step maps. Banks' and payment services' exports hold a few dozen at most.
+ * Each column is drawn with a picker of its own, a few milliseconds apiece: 200 are drawn within a
+ * fraction of a second, while thousands would hold the page for seconds, so more are refused at once.
+ */
+export const mostCsvColumns = 200;
+
+/** Why the rows are too wide for the step, or null when they are not. */
+export function csvTooWide(rows: readonly (readonly string[])[]): string | null {
+  const widest = rows.reduce((most, row) => Math.max(most, row.length), 0);
+  if (widest <= mostCsvColumns) return null;
+  return `This file has ${countText(widest, "column", "columns")}, more than the ${mostCsvColumns} a bank's CSV export could have: check that it is the statement you meant to import.`;
 }
 
 /** The field mapped to a column, if any. */

@@ -48,10 +48,10 @@ export class EntryAmounts {
     readonly currency = "USD",
   ) {}
 
-  /** Minor units of the text; an absent or blank text is 0 without a warning, an unreadable one 0 with one. */
-  read(text: string | undefined): number {
+  /** Minor units of the text; an absent or blank text is 0 without a warning, an unreadable one 0 with one. `decimalCommas`: its column writes them. */
+  read(text: string | undefined, decimalCommas = false): number {
     if (text === undefined || text.trim() === "") return 0;
-    return this.taken(readMoney(text, this.currency), text);
+    return this.taken(readMoney(text, this.currency, decimalCommas), text);
   }
 
   /** Minor units of a text that may be left out: null when absent, blank or unreadable, without a warning. */

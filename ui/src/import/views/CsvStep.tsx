@@ -1,14 +1,17 @@
 // The CSV step: the account the rows go to, the date format, the header and sign switches, and the
 // first rows of the file with a field picker over each column.
 
+import { useMemo } from "preact/hooks";
 import type { DateOrder } from "../../core/dates";
 import { useApp } from "../../kit/appContext";
 import { useSingleFlight } from "../../kit/singleFlight";
-import { allPositiveNote, type CsvField, csvFields, everyAmountPositive } from "../csvReader";
+import { allPositiveNote, allZeroNote, type CsvField, csvFields, datesTellOrder, everyAmountPositive, everyAmountZero } from "../csvReader";
 import { csvColumnField, mapCsvColumn } from "../csvStep";
 import type { CsvStepState, ImportFlow } from "./useImportFlow";
 
 const sampleRows = 8;
+
+const dateOrderQuestion = "No date in this file shows whether the day or the month comes first: check the date format.";
 
 const dateFormats: [DateOrder, string][] = [
   ["MDY", "MM/DD/YYYY"],
@@ -23,6 +26,8 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
   const columns = Math.max(0, ...sample.map((r) => r.length));
   const preview = useSingleFlight(flow.previewCsv);
   const allPositive = !mapping.invert && everyAmountPositive(csv.rows, mapping);
+  const allZero = everyAmountZero(csv.rows, mapping);
+  const datesTold = useMemo(() => datesTellOrder(csv.rows, mapping), [csv.rows, mapping.date, mapping.hasHeader]);
   const setMapping = (change: Partial<typeof mapping>) => flow.setCsv({ ...csv, mapping: { ...mapping, ...change } });
 
   return (
@@ -55,6 +60,7 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
             ))}
           </select>
         </label>
+        {!datesTold && <span class="warn-text small">{dateOrderQuestion}</span>}
         <label>
           <input type="checkbox" checked={mapping.hasHeader} onChange={(e) => setMapping({ hasHeader: e.currentTarget.checked })} /> First row is a
           header
@@ -64,6 +70,7 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
           exports)
         </label>
         {allPositive && <span class="muted small">{allPositiveNote}</span>}
+        {allZero && <span class="warn-text small">{allZeroNote}</span>}
       </div>
       <div class="csv-wrap">
         <table class="table compact">

@@ -22,7 +22,7 @@ import { reconciledAmong, takenChanges } from "../bankChanges";
 import { otherBankAccountQuestion } from "../bankIdentities";
 import { checkTargets, type ImportCounts } from "../commitImport";
 import { type CsvMapping, guessCsvMapping } from "../csvReader";
-import { csvParsedImport, csvTarget } from "../csvStep";
+import { csvParsedImport, csvTarget, csvTooWide } from "../csvStep";
 import { nothingFoundText, nothingToImport } from "../emptyImport";
 import { detectFormat, type FileFormat, readImportText } from "../importFormat";
 import type { ImportPreview } from "../importPreview";
@@ -161,6 +161,8 @@ export function useImportFlow() {
       if (format === "csv") {
         const rows = parseCsv(text);
         if (rows.every((row) => row.every((cell) => cell.trim() === ""))) return patch({ nothingFound: nothingFoundText(format, text) });
+        const tooWide = csvTooWide(rows);
+        if (tooWide) return fail(tooWide);
         patch({ csv: { rows, mapping: guessCsvMapping(rows), targetId: csvTarget(accounts) } });
       } else {
         patch({ readingFile: true });
