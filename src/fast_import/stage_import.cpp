@@ -74,7 +74,8 @@ class Classifier {
         booked_(booked),
         rule_matched_(rule_matched),
         fingerprint_matches_(fingerprint_matches),
-        pairing_(pairing) {
+        pairing_(pairing),
+        pending_(windows.size()) {
     same_fingerprint_ = rows_.text.add("Same import fingerprint");
     same_day_ = rows_.text.add("Same date, amount and payee");
     by_rule_ = rows_.text.add("Categorised by a rule");
@@ -105,10 +106,20 @@ class Classifier {
         row.include = false;
       }
       if (!by_fingerprint) dedupe_ms += ms_since(start);
+      if (booked_[row.account] && row.status == RowStatus::new_row && BookedTransfers::has_lines(rows_, row))
+        pending_[row.account].push_back({static_cast<std::uint32_t>(i), dropped.has_value()});
     }
     if (row.unreadable_amount && !row.note.present()) row.note = unreadable_;
     if (rule_matched_[i] && !row.note.present()) row.note = by_rule_;
     pairing_.add_row(i);
+  }
+
+  // Once every row is classified: the other sides the books hold near the lines of the rows still new.
+  void find_near_other_sides() {
+    auto start = Clock::now();
+    for (std::size_t account = 0; account < pending_.size(); ++account)
+      if (!pending_[account].empty()) booked_[account]->find_near_other_sides(rows_, pending_[account], *windows_[account]);
+    dedupe_ms += ms_since(start);
   }
 
   double dedupe_ms = 0;
@@ -120,6 +131,7 @@ class Classifier {
   const std::vector<std::uint8_t>& rule_matched_;
   const std::vector<std::uint32_t>& fingerprint_matches_;
   TransferPairing& pairing_;
+  std::vector<std::vector<BookedTransfers::Pending>> pending_;  // by account, in file order
   TextRef same_fingerprint_, same_day_, by_rule_, unreadable_;
 };
 
@@ -156,24 +168,30 @@ std::expected<std::vector<std::optional<DuplicateWindow>>, std::string> read_win
   return windows;
 }
 
-// The booked transfers of each account with a window, on the days of its split rows with a transfer
-// line; none for the others.
+// The booked transfers of each account with a window, near the days of its split rows with a
+// transfer line and of its plain rows with a transfer to an account kept in another currency; none
+// for the others. `currencies`: those of the accounts of the books by their names' keys.
 std::expected<std::vector<std::optional<BookedTransfers>>, std::string> read_booked_transfers(
     sqlite3* db, const std::vector<StageAccount>& accounts, const std::vector<std::string>& name_keys,
-    const StagedRows& rows, const std::vector<std::optional<DuplicateWindow>>& windows) {
+    const std::unordered_map<std::string, std::string>& currencies, const StagedRows& rows,
+    const std::vector<std::optional<DuplicateWindow>>& windows) {
+  auto looked_for = [&](const StagedRow& row) {
+    if (row.split_count > 0 || !row.transfer.present()) return BookedTransfers::has_lines(rows, row);
+    auto other = currencies.find(name_key(rows.view(row.transfer)));
+    return other != currencies.end() && other->second != currencies.at(name_keys[row.account]);
+  };
   std::vector<std::optional<BookedTransfers>> booked(accounts.size());
   std::vector<std::optional<std::pair<PackedDate, PackedDate>>> span(accounts.size());
   for (const StagedRow& row : rows) {
-    if (!windows[row.account]) continue;
-    auto lines = rows.splits_of(row);
-    if (std::none_of(lines.begin(), lines.end(), [](const StagedSplit& s) { return s.transfer.present(); })) continue;
+    if (!windows[row.account] || !looked_for(row)) continue;
     auto& days = span[row.account];
     days = days ? std::pair(std::min(days->first, row.date), std::max(days->second, row.date)) : std::pair(row.date, row.date);
   }
   for (const StageAccount& account : accounts) {
     const auto& days = span[account.idx];
     if (!days) continue;
-    auto read = BookedTransfers::read(db, *account.existing_id, name_keys[account.idx], days->first, days->second);
+    auto read = BookedTransfers::read(db, *account.existing_id, name_keys[account.idx],
+                                      currencies.at(name_keys[account.idx]), days->first, days->second);
     if (!read) return std::unexpected(read.error());
     booked[account.idx] = std::move(*read);
   }
@@ -257,17 +275,18 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   auto windows = read_windows(db, staged.accounts, rows, payees);
   if (!windows) return std::unexpected(windows.error());
   std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
-  auto booked = read_booked_transfers(db, staged.accounts, name_keys, rows, *windows);
-  if (!booked) return std::unexpected(booked.error());
-  double windows_ms = ms_since(windows_start);
   std::unordered_map<std::string, std::string> currencies;
   for (const auto& [key, account] : *existing) currencies.emplace(key, account.currency);
+  auto booked = read_booked_transfers(db, staged.accounts, name_keys, currencies, rows, *windows);
+  if (!booked) return std::unexpected(booked.error());
+  double windows_ms = ms_since(windows_start);
   TransferPairing pairing(staged, name_keys, currencies, *fx);
   Classifier classifier(rows, *windows, *booked, rule_matched, by_fingerprint, pairing);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     classifier.classify(i);
     if (i % kStageProgressRows == 0) progress("stage", static_cast<double>(i) / static_cast<double>(rows.size()));
   }
+  classifier.find_near_other_sides();
   auto alone = pairing.pair(summary.warnings);
   if (auto told = warn_booked_mirrors(db, *existing, alone, summary.warnings); !told) return std::unexpected(told.error());
   summary.total = rows.size();

@@ -5,6 +5,7 @@
 
 #include <ranges>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <thread>
@@ -297,6 +298,14 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
   const std::string big_and_small = bank("Checking", "D3/01/24\nT-100.00\nPTop-up big\nL[Euro]\n^\n"
                                                      "D3/01/24\nT-50.00\nPTop-up small\nL[Euro]\n^\n");
   const std::string gift_split = bank("Savings", "D3/05/24\nT115.00\nPSB\nS[Checking]\n$110.00\nSGifts\n$5.00\n^\n");
+  // One transfer to euros from two banks' files: the euro bank converts at its own rate.
+  auto sent = [&](const char* date, const char* amount) {
+    return bank("Checking", fmt::format("D{}\nT{}\nPSB\nL[Euro]\n^\n", date, amount));
+  };
+  auto received = [&](const char* date, const char* amount) {
+    return bank("Euro", fmt::format("D{}\nT{}\nPSB\nL[Checking]\n^\n", date, amount));
+  };
+  const std::string received_split = bank("Euro", "D3/05/24\nT104.50\nPSB\nS[Checking]\n$99.50\nSGifts\n$5.00\n^\n");
   const Case cases[] = {
       {"one side alone: at the rate of its date, one to one without a rate",
        {bank("Checking", "D03/01/2024\nT-50.00\nPTo yen\nL[Yen]\n^\nD03/01/2024\nT-50.00\nPTo euro\nL[Euro]\n^\n"
@@ -338,6 +347,24 @@ TEST_P(TransferRoads, BookEachTransferOnceWithWhatArrivesInTheOtherCurrency) {
       {"one transfer in two files, the split side first",
        {gift_split, bank("Checking", "D3/05/24\nT-110.00\nPSB\nL[Savings]\n^\n")},
        "Checking|-11000|SB\nSavings|11500|SB\n"},
+      {"one transfer between currencies in two files, the dollars first: the euros are booked already",
+       {sent("3/05/24", "-110.00"), received("3/05/24", "104.50"), sent("3/05/24", "-110.00"), received("3/05/24", "104.50")},
+       "Checking|-11000|SB\nEuro|10000|SB\n"},
+      {"one transfer between currencies in two files, the euros first",
+       {received("3/05/24", "104.50"), sent("3/05/24", "-110.00"), received("3/05/24", "104.50"), sent("3/05/24", "-110.00")},
+       "Checking|-11495|SB\nEuro|10450|SB\n"},
+      {"one transfer between currencies in two files, the dollars first, the euros' side a split",
+       {sent("3/05/24", "-110.00"), received_split, sent("3/05/24", "-110.00"), received_split},
+       "Checking|-11000|SB\nEuro|500|SB\nEuro|10000|SB\n"},
+      {"one transfer between currencies in two files, the euros' split first",
+       {received_split, sent("3/05/24", "-110.00"), received_split, sent("3/05/24", "-110.00")},
+       "Checking|-10945|SB\nEuro|10450|SB\n"},
+      {"one transfer between currencies in two files a day apart: a possible duplicate, left out",
+       {sent("3/01/24", "-100.00"), received("3/02/24", "90.00")},
+       "Checking|-10000|SB\nEuro|9091|SB\n"},
+      {"two transfers between currencies four days apart",
+       {sent("3/05/24", "-110.00"), received("3/09/24", "104.50")},
+       "Checking|-11495|SB\nChecking|-11000|SB\nEuro|10000|SB\nEuro|10450|SB\n"},
       {"a split on both sides between currencies",
        {bank("Checking", "D3/05/24\nT-130.00\nPSplitBoth\nSFood\n$-20.00\nS[Euro]\n$-110.00\n^\n") +
         bank("Euro", "D3/05/24\nT115.00\nPSplitBoth\nS[Checking]\n$100.00\nSGifts\n$15.00\n^\n")},

@@ -53,7 +53,7 @@ import { type BankChange, bankChange, bankChangeNote } from "./bankChanges";
 import { anotherBankEntry } from "./bankIds";
 import { type BookedBankIds, bookedElsewhere, readBookedBankIds } from "./bookedElsewhere";
 import { warnBookedMirrors } from "./bookedMirrors";
-import { type BookedTransfer, readBookedTransfers, type SplitTransferLine, withoutBookedLines } from "./bookedTransferLines";
+import { type BookedTransfers, type EntryTransferLine, findNearOtherSides, type NearLines, readBookedTransfers, withoutBookedLines } from "./bookedTransferLines";
 import { inBookYears, outOfYearsNote, outOfYearsWarning } from "./bookYears";
 import { withPricesThatFit } from "./heldPriceFit";
 import { entryName } from "./importAmount";
@@ -151,6 +151,8 @@ class Previewing {
   readonly dateWarnings = new ImportWarnings(this.warnings);
   /** The transfer lines of every account, paired once all are classified. */
   readonly pairing: TransferPairing<PreviewItem>;
+  /** The entries with transfer lines whose other sides the books may hold near their dates, in the order of the file. */
+  private readonly nearLines: NearLines[] = [];
 
   constructor(
     private readonly db: Db,
@@ -208,20 +210,25 @@ class Previewing {
       const unbooked = unmatched.filter((w) => !existing.byFitid.has(w.item.fitid!));
       await readSameDayTxns(this.db, stored.id, unbooked.map(({ item }) => ({ date: item.date, amount: rescale(item.amount) })), existing);
     }
-    const splitLines = (entry: ParsedTxn): SplitTransferLine[] =>
-      (entry.splits ? legs(entry) : []).flatMap((leg) => {
+    const transferLines = (entry: ParsedTxn): EntryTransferLine[] =>
+      legs(entry).flatMap((leg) => {
         const other = this.transferAccount(leg);
         return other === key ? [] : [{ line: leg.line, other, amount: rescale(leg.amount) }];
       });
-    const withLines = working.filter((w) => splitLines(w.item).length > 0).map((w) => w.item.date);
-    const booked = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map<string, BookedTransfer[]>();
+    // A split's lines are looked for in one currency too, a plain entry's only between two.
+    const lookedFor = (entry: ParsedTxn) =>
+      transferLines(entry).some(({ other }) => entry.splits || (this.byName.get(other)?.currency ?? target.currency) !== target.currency);
+    const withLines = working.filter((w) => lookedFor(w.item)).map((w) => w.item.date);
+    const booked: BookedTransfers = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map();
     const txns: PreviewItem[] = [];
     for (const { item, ruled } of working) {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      const { item: rest, note } = withoutBookedLines(preview.item, splitLines(preview.item), booked, target.used, nameKey, target.currency);
+      const { item: rest, note } = withoutBookedLines(preview.item, transferLines(preview.item), booked, target.used, target.currency);
       if (rest) {
         Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
         this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
+        const lines = transferLines(rest);
+        if (stored && lines.length > 0) this.nearLines.push({ preview, lines, booked, used: target.used, currency: target.currency, ...(note !== undefined && { dropped: note }) });
       } else Object.assign(preview, { status: "duplicate", include: false, note });
       if (ruled && preview.note === undefined) preview.note = ruleNote;
       this.addLegs(preview, key, name, target.currency, rescale);
@@ -249,6 +256,11 @@ class Previewing {
       this.targets.set(key, target);
     }
     return target;
+  }
+
+  /** Looks for the other sides booked near the dates of the lines of the entries still new, once every entry is classified. */
+  findNearOtherSides(): void {
+    findNearOtherSides(this.nearLines);
   }
 
   /** Whether the date lies outside the years books hold; such an entry is named in a warning. */
@@ -384,6 +396,7 @@ export async function previewImport(
     accounts.push(await previewing.account(source, targetIds[i] ?? undefined, newCurrencies[i] ?? undefined));
     progress?.(i + 1, parsed.accounts.length);
   }
+  previewing.findNearOtherSides();
   await warnBookedMirrors(db, stored, previewing.pairing.pairAll(), previewing.warnings);
   for (const preview of accounts.flatMap((a) => a.txns)) {
     const { item } = preview;

@@ -393,6 +393,30 @@ const pairingCases: [string, PairingCase][] = [
     balances: { Checking: -11500, Savings: 11500 },
     warnings: [],
   }],
+  // One transfer between currencies from two banks' files, each converting at its own rate: the
+  // second file's line finds the side the first booked, in either order, plain or split.
+  ...(
+    [
+      ["plain lines on one day", "3/05/24", "-110.00", "3/05/24", "T104.50\nPSB\nL[Checking]", { Checking: -11000, Savings: 10000 }, { Checking: -11495, Savings: 10450 }],
+      ["a split on one day", "3/05/24", "-110.00", "3/05/24", "T104.50\nPSB\nS[Checking]\n$99.50\nSGifts\n$5.00", { Checking: -11000, Savings: 10500 }, { Checking: -10945, Savings: 10450 }],
+      ["plain lines a day apart", "3/01/24", "-100.00", "3/02/24", "T90.00\nPSB\nL[Checking]", { Checking: -10000, Savings: 9091 }, { Checking: -9900, Savings: 9000 }],
+      ["a split three days apart", "3/05/24", "-110.00", "3/08/24", "T104.50\nPSB\nS[Checking]\n$99.50\nSGifts\n$5.00", { Checking: -11000, Savings: 10000 }, { Checking: -10945, Savings: 10450 }],
+      ["plain lines four days apart", "3/05/24", "-110.00", "3/09/24", "T104.50\nPSB\nL[Checking]", { Checking: -22495, Savings: 20450 }, { Checking: -22495, Savings: 20450 }],
+      ["plain lines further apart in amount than a bank's rate", "3/05/24", "-110.00", "3/05/24", "T110.00\nPSB\nL[Checking]", { Checking: -11000, Savings: 10000 }, { Checking: -12100, Savings: 11000 }],
+    ] as const
+  ).flatMap(([shape, sentOn, sent, receivedOn, received, dollarsFirst, eurosFirst]) => {
+    const dollars = qif(["Checking", [`D${sentOn}\nT${sent}\nPSB\nL[Savings]`]]);
+    const euros = qif(["Savings", [`D${receivedOn}\n${received}`]]);
+    return [
+      ["dollars", [dollars, euros], dollarsFirst],
+      ["euros", [euros, dollars], eurosFirst],
+    ].map(([first, files, balances]): [string, PairingCase] => [`one transfer between currencies in two files, ${shape}, the ${first} first`, {
+      books: [...accounts(["Checking", "USD"], ["Savings", "EUR"]), "INSERT INTO fx_rates (currency, date, rate) VALUES ('EUR', '2024-01-01', 1.1)"],
+      files: files as string[],
+      balances: balances as Record<string, number>,
+      warnings: [],
+    }]);
+  }),
   ["the two sides of one transfer a day apart", {
     books: accounts(["Checking", "USD"], ["Savings", "USD"]),
     files: [qif(["Checking", ["D3/01/24\nT-100.00\nPMove\nL[Savings]"]], ["Savings", ["D3/02/24\nT100.00\nPMove\nL[Checking]"]])],
