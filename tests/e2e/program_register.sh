@@ -4,8 +4,8 @@
 # memos and category are words of other scripts), driven through WebKitGTK's remote inspector and
 # the keyboard: a search's answer arrives with the newest matches in view, a long text pasted into
 # the filter finds its entry, words of other scripts typed or pasted as shown find theirs, a payee
-# typed again in capitals fills the new row, and a tag typed after a bank memo's own "#" words is
-# the one tag, at both window sizes. Run inside
+# typed again in capitals fills the new row, and tags typed after and among a bank memo's own "#"
+# words take only what was typed, at both window sizes. Run inside
 # tests/e2e/headless; with a SCREENSHOT_FOLDER the register is written there at 1360×900 and 960×600.
 # Usage: program_register.sh PROGRAM [SCREENSHOT_FOLDER]
 set -uo pipefail

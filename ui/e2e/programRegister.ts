@@ -7,9 +7,9 @@
 // Words of other scripts typed at the keyboard or pasted as the register shows them find their
 // entries; a payee typed again in capitals fills the new row from its last transaction, and the
 // payee list offers a name whatever capitals are typed. An OFX entry whose bank memo holds "#" words
-// as text, opened at the keyboard with " #shop" typed at the end of its memo, keeps its memo as the
-// bank wrote it and gets the one tag typed. At both window sizes, each written to a screenshot when
-// a folder is given.
+// as text, opened at the keyboard with " #shop" typed at the end of its memo and then " #x" typed
+// before its " paid", keeps its memo as the bank wrote it and gets the tags typed. At both window
+// sizes, each written to a screenshot when a folder is given.
 // Usage: tsx --experimental-websocket e2e/programRegister.ts <inspector port> [screenshot folder]
 
 import assert from "node:assert/strict";
@@ -146,7 +146,31 @@ const memoCell = (payee: string) =>
     payee,
   );
 
-/** Opens the payee's row at the keyboard, puts the cursor at the end of its memo and types a tag there. */
+/** The memo field's cursor, once the keys sent have moved it there. */
+const cursorAt = (at: number) =>
+  eventually(() => page.run<number | null>(`() => document.activeElement?.selectionStart ?? null`), at, `the cursor at ${at} of the memo`);
+
+/**
+ * Opens the payee's selected row at the keyboard, puts the cursor in its memo with the keys `place`
+ * (at `at`), types `typed` there and saves it with Enter.
+ */
+async function typeIntoMemo(payee: string, place: string[], at: number, typed: string, shot: string, width: number): Promise<void> {
+  await shown(page, ".register .rows .grid.row.sel", payee);
+  keys("key", "Return");
+  await shown(page, ".register .rows .editing");
+  await eventually(focusedLabel, "Date", "the edit starts on its date");
+  // The keys reach the page after xdotool has sent them: the focus is read once they have moved it.
+  keys("key", "Tab", "Tab", "Tab", "Tab");
+  await eventually(focusedLabel, "Memo", "four Tabs lead to the memo");
+  keys("key", ...place);
+  await cursorAt(at);
+  await typeLetters(null, typed);
+  if (shots) await screenshot(`${shots}/register-memo-${shot}-typed-${width}.png`);
+  keys("key", "Return");
+  await eventually(() => page.run<number>(`() => document.querySelectorAll(".register .rows .editing").length`), 0, "the edit ended");
+}
+
+/** The payee's bank memo tagged at its end, then in its middle as the row shows it: each time only what was typed is a tag. */
 async function tagMemo(payee: string, width: number): Promise<void> {
   await press(".sidebar nav button", "Account …4321");
   await shown(page, ".register .rows .grid.row", payee);
@@ -155,20 +179,17 @@ async function tagMemo(payee: string, width: number): Promise<void> {
     `(payee) => [...document.querySelectorAll(".register .rows .grid.row")].find((r) => r.children[2].textContent === payee).click()`,
     payee,
   );
-  await shown(page, ".register .rows .grid.row.sel", payee);
-  keys("key", "Return");
-  await shown(page, ".register .rows .editing");
-  await eventually(focusedLabel, "Date", "the edit starts on its date");
-  // The keys reach the page after xdotool has sent them: the focus is read once they have moved it.
-  keys("key", "Tab", "Tab", "Tab", "Tab");
-  await eventually(focusedLabel, "Memo", "four Tabs lead to the memo");
-  keys("key", "End");
-  await typeLetters(null, " #shop");
-  if (shots) await screenshot(`${shots}/register-memo-tag-typed-${width}.png`);
-  keys("key", "Return");
-  await eventually(() => page.run<number>(`() => document.querySelectorAll(".register .rows .editing").length`), 0, "the edit ended");
+  await typeIntoMemo(payee, ["End"], bankMemo.length, " #shop", "tag", width);
   await eventually(() => memoCell(payee), { memo: bankMemo, tags: ["#shop"] });
   if (shots) await screenshot(`${shots}/register-memo-tag-saved-${width}.png`);
+  // Before " paid": the field shows "Order #ABC paid #shop".
+  const beforePaid = bankMemo.indexOf(" paid");
+  await typeIntoMemo(payee, ["Home", ...Array<string>(beforePaid).fill("Right")], beforePaid, " #x", "tag-inside", width);
+  await eventually(async () => {
+    const { memo, tags } = await memoCell(payee);
+    return { memo, tags: tags.sort() };
+  }, { memo: bankMemo, tags: ["#shop", "#x"] });
+  if (shots) await screenshot(`${shots}/register-memo-tag-inside-saved-${width}.png`);
 }
 
 await shown(page, ".sidebar .brand");
@@ -239,4 +260,4 @@ for (const [[width, height], payee] of [
   await tagMemo(payee, width);
 }
 page.close();
-console.log("register search: the newest matches in view, long texts and words of other scripts found, a payee in capitals filled, at both window sizes; a tag typed after a bank memo's own \"#\" words is the one tag");
+console.log("register search: the newest matches in view, long texts and words of other scripts found, a payee in capitals filled, at both window sizes; a tag typed after or among a bank memo's own words takes only what was typed");

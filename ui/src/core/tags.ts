@@ -2,6 +2,7 @@
 // never inside the memo column.
 
 import type { Db } from "./db";
+import { keptFrom } from "./keptText";
 import { nameKey, sameNameSql, storedName } from "./nameKey";
 
 // "#" at the start or after white space, followed by a letter of any alphabet.
@@ -20,33 +21,42 @@ export function splitTagList(text: string | null | undefined): string[] {
 }
 
 /**
- * Splits a memo field into the memo text and the tag names that follow it. A "#" at a position
- * `plain` holds is memo text, never the start of a tag.
+ * Splits a memo field into the memo text and its tag names. A character at a position `stored`
+ * holds is memo text (a stored memo's own words): it never starts a tag nor belongs to one, so a
+ * tag typed in front of stored words ends where they begin, and the memo is what lies outside the
+ * tags, joined with single blanks where a tag was cut out.
  */
-export function splitMemoTags(text: string, plain: (at: number) => boolean = () => false): { memo: string; tags: string[] } {
-  const starts = [...text.matchAll(tagStarts)].map((found) => found.index).filter((at) => !plain(at));
-  if (starts.length === 0) return { memo: text.trim(), tags: [] };
-  const tags = starts.map((at, i) => text.slice(at + 1, starts[i + 1]).trim()).filter((name) => name !== "");
-  return { memo: text.slice(0, starts[0]).trim(), tags: distinct(tags) };
+export function splitMemoTags(text: string, stored: (at: number) => boolean = () => false): { memo: string; tags: string[] } {
+  const starts = [...text.matchAll(tagStarts)].map((found) => found.index).filter((at) => !stored(at) && !stored(at + 1));
+  const tags: string[] = [];
+  const memo: string[] = [];
+  let from = 0;
+  for (const [i, at] of starts.entries()) {
+    let end = at + 1;
+    while (end < (starts[i + 1] ?? text.length) && !stored(end)) end++;
+    memo.push(text.slice(from, at));
+    tags.push(text.slice(at + 1, end).trim());
+    from = end;
+  }
+  memo.push(text.slice(from));
+  return {
+    memo: memo
+      .map((piece) => piece.trim())
+      .filter((piece) => piece !== "")
+      .join(" "),
+    tags: distinct(tags.filter((name) => name !== "")),
+  };
 }
 
 /**
  * The memo and tags of a memo field edited from `shown`, the field `joinMemoTags` made of the stored
- * `memo` and its tags. A stored memo may hold "#" words as plain text (a bank's "Order #ABC"): those
- * stay memo text wherever the edit leaves them; only the "#" words typed since, or shown as tags,
- * are tags. The edit is taken as one change between the text's unchanged start and end.
+ * `memo` and its tags. A stored memo may hold "#" words as plain text (a bank's "Order #ABC"): the
+ * stored memo's words stay memo text wherever the edit leaves them and whatever is typed among
+ * them; only the "#" words typed since, or shown as tags, are tags.
  */
 export function splitEditedMemoTags(text: string, shown: string, memo: string): { memo: string; tags: string[] } {
-  const most = Math.min(text.length, shown.length);
-  let start = 0;
-  while (start < most && text[start] === shown[start]) start++;
-  let end = 0;
-  while (end < most - start && text[text.length - 1 - end] === shown[shown.length - 1 - end]) end++;
-  const inStoredMemo = (at: number) => {
-    const was = at < start ? at : at >= text.length - end ? at - text.length + shown.length : -1;
-    return was >= 0 && was < memo.length;
-  };
-  return splitMemoTags(text, inStoredMemo);
+  const kept = keptFrom(text, shown);
+  return splitMemoTags(text, (at) => kept[at] >= 0 && kept[at] < memo.length);
 }
 
 /** The memo field text of a memo and a ", "-joined tag list. */

@@ -29,10 +29,10 @@ export function AddAccountDialog({ onClose, onAdded }: AddAccountDialogProps) {
     let id = 0;
     if (await act(async (t) => (id = await createAccount(t, readAccountForm(form))), "Add account")) onAdded({ id, type: form.type });
   });
-  useHeldForm("the account you are adding", form, start, add);
+  const holdsWork = useHeldForm("the account you are adding", form, start, add);
 
   return (
-    <Modal title="Add account" onClose={onClose}>
+    <Modal title="Add account" onClose={onClose} holdsWork={holdsWork}>
       <div class="form">
         <label>
           Name

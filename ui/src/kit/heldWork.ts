@@ -3,7 +3,7 @@
 // it is shown, so that the file is not changed and the window not closed under it without a word:
 // the frame asks first, and a logout enters what it can.
 
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 export interface HeldWork {
   /** What is held, as the question names it: "the account you are adding". */
@@ -34,17 +34,20 @@ export async function enterHeldWork(): Promise<boolean> {
  * Registers the component's work while it is mounted. `holds`, `save` and `unready` are read at the
  * time of asking. The work counts as entered when the save answers true, once the save leaves it
  * holding nothing, or once the save closed the component (an edit or a dialog ends with its save).
+ * Answers whether the work holds changes now, for a dialog to tell its Modal (one function for the
+ * component's life).
  */
-export function useHeldWork(what: string, holds: () => boolean, save: () => Promise<boolean | void>, unready: () => string | null = () => null): void {
+export function useHeldWork(what: string, holds: () => boolean, save: () => Promise<boolean | void>, unready: () => string | null = () => null): () => boolean {
   const latest = useRef({ what, holds, save, unready });
   latest.current = { what, holds, save, unready };
+  const [holdsNow] = useState(() => () => latest.current.holds());
   useEffect(() => {
     let mounted = true;
     const work: HeldWork = {
       get what() {
         return latest.current.what;
       },
-      holds: () => latest.current.holds(),
+      holds: holdsNow,
       unready: () => latest.current.unready(),
       enter: async () => (await latest.current.save()) === true || !mounted || !latest.current.holds(),
     };
@@ -54,6 +57,7 @@ export function useHeldWork(what: string, holds: () => boolean, save: () => Prom
       holders.delete(work);
     };
   }, []);
+  return holdsNow;
 }
 
 /** Whether a form differs from `start`, the form as it was first shown or last saved. */
@@ -62,6 +66,6 @@ export function formChanged<T>(form: T, start: T): boolean {
 }
 
 /** useHeldWork for a form that holds work while it differs from `start`. */
-export function useHeldForm<T>(what: string, form: T, start: T, save: () => Promise<boolean | void>): void {
-  useHeldWork(what, () => formChanged(form, start), save);
+export function useHeldForm<T>(what: string, form: T, start: T, save: () => Promise<boolean | void>): () => boolean {
+  return useHeldWork(what, () => formChanged(form, start), save);
 }

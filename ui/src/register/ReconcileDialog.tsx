@@ -42,7 +42,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
   const last = useAsync(() => lastReconcile(db, accountId), [db, accountId]);
   // Set while the statement's ticks add up, so that entering it finishes the reconciliation.
   const finishNow = useRef<(() => Promise<boolean>) | null>(null);
-  useHeldWork(
+  const holdsWork = useHeldWork(
     "the reconciliation you are doing",
     () => balanceText.trim() !== "",
     async () => (await finishNow.current?.()) ?? false,
@@ -62,7 +62,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     const problem = amountProblem(balanceText, currency);
     const ready = date !== null && balanceText.trim() !== "" && problem === null;
     return (
-      <Modal title="Reconcile" onClose={onClose}>
+      <Modal title="Reconcile" onClose={onClose} holdsWork={holdsWork}>
         <Fragment key="statement">
           <div class="form">
             <div>
@@ -124,7 +124,7 @@ export function ReconcileDialog({ accountId, rows, onClose }: ReconcileDialogPro
     // The same dialog, so that the focus stays in it and goes back to where it was before it opened;
     // its own contents, so that the focus starts on the first transaction to tick and never on the
     // button that took the place of "Next".
-    <Modal title={`Reconcile to ${statement.date}`} onClose={onClose} wide>
+    <Modal title={`Reconcile to ${statement.date}`} onClose={onClose} wide holdsWork={holdsWork}>
       <Fragment key="ticks">
         <div class="rec-list" tabIndex={-1} ref={candidates.length === 0 ? focusOnMount : undefined}>
           {candidates.length === 0 ? (

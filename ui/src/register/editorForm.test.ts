@@ -186,10 +186,12 @@ describe("saveEditorForm", () => {
       // A bank's memo holding "#", and a tag holding ",": the field shows them as tag syntax.
       ["Order #ABC paid", [], { payment: "41" }, "Order #ABC paid", []],
       ["x", ["work,home"], { payee: "Other" }, "x", ["work,home"]],
-      // Typed into: the stored memo's "#" words stay memo text; only what was typed becomes tags.
+      // Typed into: the stored memo's words stay memo text wherever a tag is typed; only what was typed becomes tags.
       ["Order #ABC paid", [], { memo: "Order #ABC paid today" }, "Order #ABC paid today", []],
       ["Order #ABC paid", [], { memo: "Order #ABC paid #shop" }, "Order #ABC paid", ["shop"]],
       ["Order #ABC paid", ["old"], { memo: "Order #ABC paid #old #shop" }, "Order #ABC paid", ["old", "shop"]],
+      ["Order #ABC paid", [], { memo: "Order #ABC #x paid" }, "Order #ABC paid", ["x"]],
+      ["Card 1234", [], { memo: "Card #y 1234" }, "Card 1234", ["y"]],
       ["x", ["work,home"], { memo: "y #work #home" }, "y", ["home", "work"]],
       ["x", ["work"], { memo: "" }, null, []],
     ];

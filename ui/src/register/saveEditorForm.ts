@@ -66,7 +66,8 @@ export interface EditorSaveContext {
    * The edited transaction's memo as stored and the memo field's text it was shown as. The field's
    * "#" words are the tag syntax, which a stored memo may hold as plain text ("Order #ABC") and a
    * tag name may break (a "," in it): a field left as shown writes the memo back as stored and
-   * leaves the tags as they are; an edited one keeps the stored memo's "#" words as memo text.
+   * leaves the tags as they are; an edited one keeps the stored memo's words as memo text, a tag
+   * typed among them taking only what was typed.
    */
   storedMemo?: { field: string; memo: string | null };
 }

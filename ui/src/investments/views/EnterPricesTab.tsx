@@ -7,6 +7,7 @@ import type { SecurityRow } from "../securities";
 import { OnlineQuotesCard } from "./OnlineQuotesCard";
 import { typedChange } from "./priceEntry";
 import { formatPrice } from "./portfolioText";
+import type { OnlineQuotes } from "./useOnlineQuotes";
 
 interface EnterPricesTabProps {
   secs: readonly SecurityRow[];
@@ -18,9 +19,11 @@ interface EnterPricesTabProps {
   onTyped: (securityId: number, text: string) => void;
   onSave: () => void;
   onClose: () => void;
+  /** The online-quotes card's state, which the dialog holds. */
+  quotes: OnlineQuotes;
 }
 
-export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onSave, onClose }: EnterPricesTabProps) {
+export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onSave, onClose, quotes }: EnterPricesTabProps) {
   return (
     <>
       <div class="row-flex controls">
@@ -64,7 +67,7 @@ export function EnterPricesTab({ secs, held, date, typed, onDate, onTyped, onSav
           </tbody>
         </table>
       </div>
-      <OnlineQuotesCard />
+      <OnlineQuotesCard quotes={quotes} />
       <footer>
         <button onClick={onClose}>Cancel</button>
         <button class="primary" onClick={onSave}>

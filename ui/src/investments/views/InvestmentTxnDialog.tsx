@@ -47,7 +47,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
     if (await act((t) => saveInvestmentForm(t, accountId, form, secs, cur, method), invActionLabels[form.action])) onClose();
   });
 
-  useHeldForm("the transaction you are typing", form, blank, save);
+  const holdsWork = useHeldForm("the transaction you are typing", form, blank, save);
 
   const text = (field: TextField, label: ComponentChildren, extra: JSX.InputHTMLAttributes<HTMLInputElement> = {}) => (
     <label class={field === "memo" ? "full" : undefined}>
@@ -57,7 +57,7 @@ export function InvestmentTxnDialog({ accountId, onClose }: InvestmentTxnDialogP
   );
 
   return (
-    <Modal title="Investment transaction" onClose={onClose} wide>
+    <Modal title="Investment transaction" onClose={onClose} wide holdsWork={holdsWork}>
       <div class="form cols">
         <label>
           Action

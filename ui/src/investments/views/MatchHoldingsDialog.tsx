@@ -42,10 +42,10 @@ export function MatchHoldingsDialog({ accountId, target, onClose }: MatchHolding
     onClose();
   });
   // A statement typed here is typed work while it asks for adjustments; one given by a file is not.
-  useHeldWork("the statement you are matching", () => !target && differ && typed !== blankStatement, add);
+  const holdsWork = useHeldWork("the statement you are matching", () => !target && differ && typed !== blankStatement, add);
 
   return (
-    <Modal title="Match holdings" onClose={onClose} wide>
+    <Modal title="Match holdings" onClose={onClose} wide holdsWork={holdsWork}>
       <p class="muted">
         {target ? "Your statement lists these share balances. " : "Enter the share balances from your latest statement. "}
         {explanation}

@@ -5,12 +5,12 @@
 import { isNative } from "../../platform/bridge";
 import { quoteRequestLimit } from "../alphaVantage";
 import { allowanceWarning, downloadLabel, keyPlaceLine } from "./quoteCardText";
-import { useOnlineQuotes } from "./useOnlineQuotes";
+import type { OnlineQuotes } from "./useOnlineQuotes";
 
 const keyPage = "https://www.alphavantage.co/support/#api-key";
 
-export function OnlineQuotesCard() {
-  const { key, symbols, typed, setTyped, busy, lines, save, download, remove } = useOnlineQuotes();
+export function OnlineQuotesCard({ quotes }: { quotes: OnlineQuotes }) {
+  const { key, symbols, typed, setTyped, busy, lines, save, download, remove } = quotes;
   if (!key || !symbols) return null;
   const count = symbols.length;
   const warning = allowanceWarning(count);

@@ -1,31 +1,16 @@
 // "Import CSV": a price file chosen or pasted, previewed per symbol with the security each symbol's
-// prices go to (or "Skip"), and stored as one change "Import prices". Prices read and not yet
-// imported are typed work.
+// prices go to (or "Skip"), and stored as one change "Import prices" (usePriceImport, which the
+// dialog holds).
 
-import { useApp } from "../../kit/appContext";
-import { useSingleFlight } from "../../kit/singleFlight";
-import { useHeldWork } from "../../kit/heldWork";
 import type { DateOrder } from "../../core/dates";
-import { importPrices, previewPrices, type PriceImportResult } from "../priceStore";
 import type { SecurityRow } from "../securities";
 import { formatPrice } from "./portfolioText";
-import {
-  importButtonText,
-  importCount,
-  importMapping,
-  importToast,
-  orderWords,
-  rowChoice,
-  securityLabel,
-  skipChoice,
-  warningsLine,
-  type PriceChoice,
-} from "./priceImportChoices";
-import { usePriceImport } from "./usePriceImport";
+import { importButtonText, importCount, orderWords, rowChoice, securityLabel, skipChoice, warningsLine, type PriceChoice } from "./priceImportChoices";
+import type { PriceImport } from "./usePriceImport";
 
 interface PriceImportPanelProps {
   secs: readonly SecurityRow[];
-  onDone: () => void;
+  data: PriceImport;
 }
 
 const orders: readonly [DateOrder | "auto", string][] = [
@@ -42,23 +27,10 @@ const securityOptions = (secs: readonly SecurityRow[]) =>
     </option>
   ));
 
-export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
-  const { db, act, notify } = useApp()!;
-  const data = usePriceImport();
+export function PriceImportPanel({ secs, data }: PriceImportPanelProps) {
   const { result, preview, choices, fileSecurity } = data;
   const count = preview ? importCount(preview, choices, fileSecurity) : 0;
   const fileName = (id: PriceChoice) => secs.find((s) => String(s.id) === id)?.name;
-
-  const run = useSingleFlight(async () => {
-    if (!result) return;
-    let saved: PriceImportResult | undefined;
-    // Entered before its preview was drawn (at a logout, say), the import reads it itself.
-    const mapping = importMapping(preview ?? (await previewPrices(db, result.quotes)), choices, fileSecurity);
-    if (!(await act(async (t) => (saved = await importPrices(t, result.quotes, mapping)), "Import prices"))) return;
-    notify(importToast(saved!, result.warnings.length));
-    onDone();
-  });
-  useHeldWork("the prices you are importing", () => (result?.quotes.length ?? 0) > 0, run);
 
   return (
     <>
@@ -156,7 +128,7 @@ export function PriceImportPanel({ secs, onDone }: PriceImportPanelProps) {
       {result && result.warnings.length > 0 && <p class="muted small">{warningsLine(result.warnings)}</p>}
       {result && <p class="muted small">Dates read as {orderWords(result.order)}.</p>}
       <footer>
-        <button class="primary" disabled={!result || result.quotes.length === 0} onClick={() => void run()}>
+        <button class="primary" disabled={!result || result.quotes.length === 0} onClick={() => void data.run()}>
           {importButtonText(count)}
         </button>
       </footer>

@@ -1,6 +1,7 @@
 // The price dialog: prices typed for a date, a price file, or one security's stored history. Only
-// the open tab exists; the typed prices and their date belong to the dialog and survive a tab change,
-// and are its typed work until they are saved.
+// the open tab is drawn; what is typed in a tab belongs to the dialog and survives a tab change (the
+// prices typed and their date, the price file read and its choices, the quote key typed) and is its
+// typed work until it is saved, so that a press beside the dialog keeps it open.
 
 import { useState } from "preact/hooks";
 import { localToday } from "../../core/dates";
@@ -15,6 +16,8 @@ import { EnterPricesTab } from "./EnterPricesTab";
 import { heldPrices, saveTypedPrices } from "./priceEntry";
 import { PriceHistoryPanel } from "./PriceHistoryPanel";
 import { PriceImportPanel } from "./PriceImportPanel";
+import { useOnlineQuotes } from "./useOnlineQuotes";
+import { usePriceImport } from "./usePriceImport";
 
 type Tab = "enter" | "import" | "history";
 
@@ -33,11 +36,13 @@ export function UpdatePricesDialog({ onClose }: { onClose: () => void }) {
   const save = useSingleFlight(async () => {
     if (await act((t) => saveTypedPrices(t, date, typed), "Update prices")) onClose();
   });
-  useHeldWork("the prices you are typing", () => [...typed.values()].some((text) => text.trim() !== ""), save);
+  const pricesTyped = useHeldWork("the prices you are typing", () => [...typed.values()].some((text) => text.trim() !== ""), save);
+  const priceImport = usePriceImport(onClose);
+  const quotes = useOnlineQuotes();
   if (!data) return null;
 
   return (
-    <Modal title="Update prices" onClose={onClose} wide>
+    <Modal title="Update prices" onClose={onClose} wide holdsWork={() => pricesTyped() || priceImport.holdsWork() || quotes.holdsWork()}>
       <div class="seg tabs">
         {tabs.map(([name, label]) => (
           <button key={name} class={tab === name ? "on" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
@@ -55,9 +60,10 @@ export function UpdatePricesDialog({ onClose }: { onClose: () => void }) {
           onTyped={(id, text) => setTyped((t) => new Map(t).set(id, text))}
           onSave={() => void save()}
           onClose={onClose}
+          quotes={quotes}
         />
       )}
-      {tab === "import" && <PriceImportPanel secs={data.secs} onDone={onClose} />}
+      {tab === "import" && <PriceImportPanel secs={data.secs} data={priceImport} />}
       {tab === "history" && <PriceHistoryPanel secs={data.secs} />}
     </Modal>
   );

@@ -1,7 +1,8 @@
 // The online-quotes card's state and actions. One action runs at a time: it shows its busy text,
 // clears the result lines, shows a failure as a toast, and reloads the card's data when it ends.
 // A key the keychain refused goes into the data file only when the user says so. A key typed and
-// not saved is typed work.
+// not saved is typed work; the price dialog holds the card's state, so that it survives a turn to
+// another tab.
 
 import { useState } from "preact/hooks";
 import { useApp } from "../../kit/appContext";
@@ -42,7 +43,7 @@ export function useOnlineQuotes() {
       }
       setTyped("");
     });
-  useHeldWork("the API key you typed", () => typed.trim() !== "", save);
+  const holdsWork = useHeldWork("the API key you typed", () => typed.trim() !== "", save);
 
   const download = () =>
     perform("Downloading…", async () => {
@@ -55,5 +56,7 @@ export function useOnlineQuotes() {
 
   const remove = () => perform("Removing…", () => key!.store.clear());
 
-  return { key, symbols, typed, setTyped, busy, lines, save, download, remove };
+  return { key, symbols, typed, setTyped, busy, lines, save, download, remove, holdsWork };
 }
+
+export type OnlineQuotes = ReturnType<typeof useOnlineQuotes>;

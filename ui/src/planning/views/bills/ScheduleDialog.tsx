@@ -32,10 +32,10 @@ export function ScheduleDialog({ initial, onClose }: ScheduleDialogProps) {
   const save = useSingleFlight(async () => {
     if (await act((t) => saveScheduleForm(t, form, accounts))) onClose();
   });
-  useHeldForm("the schedule you are filling in", form, start, save);
+  const holdsWork = useHeldForm("the schedule you are filling in", form, start, save);
 
   return (
-    <Modal title="Schedule a bill or deposit" onClose={onClose}>
+    <Modal title="Schedule a bill or deposit" onClose={onClose} holdsWork={holdsWork}>
       <div class="form cols">
         <label>
           Account

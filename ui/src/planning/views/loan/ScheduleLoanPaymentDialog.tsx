@@ -40,10 +40,10 @@ export function ScheduleLoanPaymentDialog({ loanId, bill, onClose }: ScheduleLoa
     }, "Schedule loan payment");
     if (done) showBill(scheduled);
   });
-  useHeldForm(`the payment of ${loan.name} you are scheduling`, form, start, schedule);
+  const holdsWork = useHeldForm(`the payment of ${loan.name} you are scheduling`, form, start, schedule);
 
   return (
-    <Modal title={`Schedule ${loan.name} payment`} onClose={onClose}>
+    <Modal title={`Schedule ${loan.name} payment`} onClose={onClose} holdsWork={holdsWork}>
       <div class="form">
         {bill && (
           <p class="card warn small loan-bill">
