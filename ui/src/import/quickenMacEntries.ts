@@ -24,7 +24,7 @@ import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } fro
 import { coreDataDate, isMissing, storeMoney, storeNumber, storeText } from "./quickenMacValues";
 import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
-import { keptShares } from "./tradeShares";
+import { keptShares, noShares } from "./tradeShares";
 
 /** Where a transaction without any date is put. */
 const noDate = "2001-01-01";
@@ -57,8 +57,7 @@ const optionalAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency
 function tradeUnits(v: SqlValue | undefined, amounts: EntryAmounts): number {
   const read = storeNumber(v);
   if (!isMissing(v) && read !== 0) return Math.abs(keptShares(read, storeText(v), amounts) ?? 0);
-  amounts.refuse(() => `No shares on ${amounts.entry()}: left unticked (imported as 0 if ticked)`);
-  return 0;
+  return noShares(amounts);
 }
 
 class EntryReading {
