@@ -5,6 +5,7 @@
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/handed_paths.h"
+#include "commands/step_limits.h"
 #include "data_files/quicken_snapshot.h"
 
 namespace command_bodies {
@@ -15,7 +16,7 @@ CommandResult qm_snapshot(HostContext& ctx, const InvokeMessage& msg) {
   std::error_code ec;
   const auto temp_folder = std::filesystem::temp_directory_path(ec);
   if (ec) return std::unexpected(ec.message());
-  auto snapshot = snapshot_quicken_store(*path, temp_folder);
+  auto snapshot = snapshot_quicken_store(*path, temp_folder, kPageValueLimit);
   if (!snapshot) return std::unexpected(snapshot.error());
   return json_answer(ctx.states.snapshots.lock()->issue(std::move(*snapshot)));
 }

@@ -16,6 +16,7 @@
 
 #include "base/connection.h"
 #include "base/quoted_text.h"
+#include "base/sql_quote.h"
 #include "base/sqlite_uri.h"
 #include "base/statement.h"
 #include "data_files/path_text.h"
@@ -100,14 +101,68 @@ std::expected<void, std::string> copy_store(const fs::path& store, const fs::pat
   return {};
 }
 
+// The names of a table's columns, generated ones aside.
+std::expected<std::vector<std::string>, std::string> column_names(sqlite3* db, const std::string& table) {
+  auto stmt = prepare_statement(db, "SELECT name FROM pragma_table_info(?1)");
+  if (!stmt) return std::unexpected(stmt.error());
+  sqlite3_bind_text(stmt->get(), 1, table.c_str(), -1, SQLITE_STATIC);
+  std::vector<std::string> names;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) names.push_back(column_text(stmt->get(), 0));
+  if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db));
+  return names;
+}
+
+// "UPDATE OR IGNORE t SET c = CASE WHEN length(c) > kept THEN substr(c, 1, kept) ELSE c END, ...
+// WHERE length(c) > kept OR ...": one pass over the table. A row the cut would make break a UNIQUE
+// index keeps its values.
+std::string shortening_update(const std::string& table, const std::vector<std::string>& columns, std::size_t kept) {
+  std::string sets;
+  std::string where;
+  for (const auto& column : columns) {
+    const std::string c = quoted_name(column);
+    sets += fmt::format("{}{} = CASE WHEN length({}) > {} THEN substr({}, 1, {}) ELSE {} END", sets.empty() ? "" : ", ", c,
+                        c, kept, c, kept, c);
+    where += fmt::format("{}length({}) > {}", where.empty() ? "" : " OR ", c, kept);
+  }
+  return fmt::format("UPDATE OR IGNORE {} SET {} WHERE {}", quoted_name(table), sets, where);
+}
+
+// Cuts every text of the copy longer than `value_limit` / 4 characters to that many (no character
+// takes more than four bytes), and every blob longer than that many bytes likewise: the page reads
+// a text's start only, and a value beyond its limit would stop every query that reads it. The
+// store's own triggers, checks and foreign keys do not run on the copy.
+SqlDone shorten_long_values(const fs::path& copy, std::size_t value_limit) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  SqliteHandle db(raw);
+  if (rc != SQLITE_OK) return std::unexpected(raw ? sqlite_error(raw) : std::string(sqlite3_errstr(rc)));
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  auto tables = query_schema_objects(db.get(),
+                                     "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND sql NOT LIKE 'CREATE VIRTUAL%'");
+  if (!tables) return std::unexpected(tables.error());
+  if (auto begun = run_script(db.get(), "PRAGMA foreign_keys = OFF; PRAGMA ignore_check_constraints = ON; BEGIN"); !begun) return begun;
+  for (const auto& table : *tables) {
+    auto columns = column_names(db.get(), table.name);
+    if (!columns) return std::unexpected(columns.error());
+    if (columns->empty()) continue;
+    if (auto cut = run_script(db.get(), shortening_update(table.name, *columns, value_limit / 4)); !cut) return cut;
+  }
+  return run_script(db.get(), "COMMIT");
+}
+
 }  // namespace
 
-std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const fs::path& path, const fs::path& temp_folder) {
+std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const fs::path& path, const fs::path& temp_folder,
+                                                                   std::size_t value_limit) {
   auto store = store_file(path);
   if (!store) return std::unexpected(store.error());
   auto snapshot = create_private_file(temp_folder);
   if (!snapshot) return snapshot;
-  if (auto copied = copy_store(*store, snapshot->file); !copied) {
+  auto copied = copy_store(*store, snapshot->file);
+  if (copied) copied = shorten_long_values(snapshot->file, value_limit);
+  if (!copied) {
     delete_quicken_snapshot(snapshot->file);
     return std::unexpected(copied.error());
   }

@@ -7,6 +7,7 @@
 // program can tell what a killed one left behind from a copy that another window is reading.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -19,13 +20,16 @@ struct HeldSnapshot {
 };
 
 // Copies the store at `path` (the file itself, or the entry "data" of a folder such as a .quicken
-// package) into a new private folder under `temp_folder`; answers the copy's path. Failures:
+// package) into a new private folder under `temp_folder`; answers the copy's path. Every text of
+// the copy longer than `value_limit` / 4 characters, and every blob longer than that many bytes,
+// is cut to that length, so that a query whose values may take `value_limit` bytes reads it. Failures:
 // "No Quicken data file at {}" naming the store's file when there is no regular file there,
 // "encrypted: file is not a readable SQLite database" when SQLite cannot read it as a database,
 // "damaged: ..." when it is one whose pages are cut short or broken, SQLite's or the system's
 // message otherwise, never naming the copy's path. A failure leaves nothing behind.
 std::expected<HeldSnapshot, std::string> snapshot_quicken_store(const std::filesystem::path& path,
-                                                                   const std::filesystem::path& temp_folder);
+                                                                   const std::filesystem::path& temp_folder,
+                                                                   std::size_t value_limit);
 
 // Deletes a copy made by snapshot_quicken_store and its private folder, ignoring failures.
 void delete_quicken_snapshot(const std::filesystem::path& snapshot);

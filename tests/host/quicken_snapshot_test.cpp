@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/statement.h"
+#include "commands/step_limits.h"
 #include "data_file_fixtures.h"
 #include "data_files/quicken_snapshot.h"
 #include "main/setup_app.h"
@@ -203,8 +204,8 @@ TEST_F(QuickenSnapshot, AttachIsRefusedInsideATransaction) {
 // between is deleted at the next start, and a copy that another running window still holds stays.
 TEST_F(QuickenSnapshot, ACopyLeftByAKilledProcessIsClearedAtTheNextStart) {
   write_store(files / "data");
-  auto killed = snapshot_quicken_store(files / "data", temp.path());
-  auto running = snapshot_quicken_store(files / "data", temp.path());
+  auto killed = snapshot_quicken_store(files / "data", temp.path(), kPageValueLimit);
+  auto running = snapshot_quicken_store(files / "data", temp.path(), kPageValueLimit);
   ASSERT_TRUE(killed && running);
   // The kill: the process and its hold on the copy's folder end, the files stay.
   ASSERT_EQ(killed->folder.close(), 0);

@@ -252,7 +252,18 @@ describe("qifToParsedImport: investment entries", () => {
     ["shares too few to keep, left unticked", ["NBuy", "Q1e-300", "T5"], [["buy", 0, undefined, 500, true]], [unticked('Shares "1e-300" on 2024-01-05 (Acme) round to 0 (6 decimals kept)')]],
     ["shares that cannot be read, left unticked", ["NSell", "Qmany", "T5"], [["sell", undefined, undefined, 500, true]], [unticked('Unreadable shares "many" on 2024-01-05 (Acme)')]],
     ["a split of a ratio too small to keep a share, read as 1", ["NStkSplit", "Q1e-300"], [["split", 1, undefined, 0, undefined]],
-      ["Split of Acme on 2024-01-05 has no usable ratio; read as 1"]],
+      ["Split of Acme on 2024-01-05 has a ratio of less than 1 to 1,000,000; read as 1"]],
+    ["a split of a ratio no security has had, read as 1", ["NStkSplit", "Q1e300"], [["split", 1, undefined, 0, undefined]],
+      ["Split of Acme on 2024-01-05 has a ratio of more than 1,000,000 to 1; read as 1"]],
+    ["a split of a million to one, kept", ["NStkSplit", "Q10000000"], [["split", 1000000, undefined, 0, undefined]], []],
+    ["a buy of no shares, left unticked", ["NBuy", "Q0", "T25.00"], [["buy", 0, undefined, 2500, true]], [unticked("No shares on 2024-01-05 (Acme)")]],
+    ["a buy that writes no shares, left unticked", ["NBuy", "T25.00"], [["buy", 0, undefined, 2500, true]], [unticked("No shares on 2024-01-05 (Acme)")]],
+    ["a sale of no shares, left unticked", ["NSell", "Q0", "T40.00"], [["sell", 0, undefined, 4000, true]], [unticked("No shares on 2024-01-05 (Acme)")]],
+    ["a reinvestment that writes no shares, left unticked", ["NReinvDiv", "T7"], [["reinv", 0, undefined, 700, true]], [unticked("No shares on 2024-01-05 (Acme)")]],
+    ["a buy whose total pays for no shares at its price, left unticked", ["NBuy", "I10", "T5", "O5"], [["buy", 0, 10, 500, true]],
+      [unticked("No shares on 2024-01-05 (Acme)")]],
+    ["a buy that writes no shares buys what its total pays at its price", ["NBuy", "I10", "T1000.00", "O5"], [["buy", 99.5, 10, 100000, undefined]], []],
+    ["a sale of no shares sells what its total and commission come to at its price", ["NSell", "Q0", "I20", "T195", "O5"], [["sell", 10, 20, 19500, undefined]], []],
   ])("tells of a trade's figures it cannot use, or reads otherwise than written: %s", (_, lines, entries, warnings) => {
     const parsed = qif("!Account", "NBroker", "TInvst", "^", "!Type:Invst", "D1/5/24", "YAcme", ...lines, "^");
     expect(parsed.accounts[0].inv.map((i) => [i.action, i.qty, i.price, i.amount, i.unreadableAmount])).toEqual(entries);

@@ -21,7 +21,7 @@ import { importedInvestmentsName, newParsedAccount, newParsedImport, type Parsed
 import { balanceSplits } from "./splitTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
-import { tradeShares } from "./tradeShares";
+import { sharesOfTotal, tradeShares, writesNoShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 export const qifAccountTypes: Readonly<Record<string, AccountType>> = {
@@ -327,10 +327,12 @@ class QifReading {
     const signed = amounts.read(amountText);
     const total = paysIn(action) ? paidInTotal(signed, amountText ?? "", amounts) : Math.abs(signed);
     const fee = Math.abs(amounts.read(fields.get("O")));
-    const qty = movesShares(action) ? tradeShares(fields.get("Q"), amounts) : parseNumber(fields.get("Q"));
-    const price = unitPrice(fields.get("I"), entryText, this.warnings, "USD", movesShares(action) ? (qty ?? 1) : 1);
-    const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty, price, fee }, this.warnings) : undefined;
+    const sharesText = fields.get("Q");
+    const written = movesShares(action) ? tradeShares(sharesText, amounts) : parseNumber(sharesText);
+    const price = unitPrice(fields.get("I"), entryText, this.warnings, "USD", movesShares(action) ? (written ?? 1) : 1);
+    const worked = present(amountText) === undefined ? tradeAmount({ action, date, security, qty: written, price, fee }, this.warnings) : undefined;
     const amount = worked ?? total;
+    const qty = movesShares(action) && writesNoShares(sharesText) ? sharesOfTotal({ action, amount, fee, price }, amounts) : written;
     const memo = present(fields.get("M"));
     const l = splitQifCategory(fields.get("L"));
     const moved = amounts.optional(fields.get("$"));

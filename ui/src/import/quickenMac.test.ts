@@ -236,6 +236,35 @@ const unusableShares: [string, string, string][] = [
   ["a buy of no units", "UPDATE ZTRANSACTION SET ZUNITS = 0 WHERE Z_PK = 3", "No shares on 2024-01-08 (Acme Corp)"],
 ];
 
+/** A text of `n` characters, as the store holds it. */
+const storeText = (n: number) => `printf('%.*c', ${n}, 'n')`;
+const keptText = "n".repeat(10_000);
+const cutWarning = (what: string) => `${what} "${"n".repeat(40)}\u2026" cut to its first 10,000 characters`;
+const checking = (parsed: ParsedImport) => parsed.accounts.find((a) => a.type === "checking")!;
+const trade = (parsed: ParsedImport) => parsed.accounts.find((a) => a.type === "investment")!.inv[0];
+
+/** Texts of the store too long to keep, where the import shows each, and how the warning names it. */
+const longTexts: [string, string, (parsed: ParsedImport) => unknown, string][] = [
+  ["a note of 17 MiB", `UPDATE ZTRANSACTION SET ZNOTE = ${storeText(17 << 20)} WHERE Z_PK = 1`, (p) => checking(p).txns[0].memo, "Note on 2024-01-05 (Acme)"],
+  ["a note of 20,000 characters", `UPDATE ZTRANSACTION SET ZNOTE = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).txns[0].memo, "Note on 2024-01-05 (Acme)"],
+  ["a trade's note", `UPDATE ZTRANSACTION SET ZNOTE = ${storeText(20_000)} WHERE Z_PK = 3`, (p) => trade(p).memo, "Note on 2024-01-08 (Acme Corp)"],
+  ["a check number", `UPDATE ZTRANSACTION SET ZCHECKNUMBER = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).txns[0].num, "Number on 2024-01-05 (Acme)"],
+  ["a split's memo", `UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZNOTE = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).txns[0].memo, "Split memo on 2024-01-05 (Acme)"],
+  ["a payee", `UPDATE ZUSERPAYEE SET ZNAME = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).txns[0].payee, "Payee"],
+  ["a category", `INSERT INTO ZTAG (Z_PK, Z_ENT, ZTYPE, ZNAME) VALUES (9, 3, 1, ${storeText(20_000)}); UPDATE ZCASHFLOWTRANSACTIONENTRY SET ZCATEGORYTAG = 9 WHERE Z_PK = 1`,
+    (p) => [p.categories[0].path, checking(p).txns[0].category].join() === `${keptText},${keptText}` && keptText, "Category or tag"],
+  ["an account's name", `UPDATE ZACCOUNT SET ZNAME = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).name, "Account name"],
+  ["an account's id", `UPDATE ZACCOUNT SET ZGUID = ${storeText(20_000)} WHERE Z_PK = 1`, (p) => checking(p).externalId?.slice("qm:".length), "Account id"],
+  ["a security's name", `UPDATE ZSECURITY SET ZNAME = ${storeText(20_000)}`, (p) => [p.securities[0].name, trade(p).security].join() === `${keptText},${keptText}` && keptText, "Security name"],
+  ["a ticker", `UPDATE ZSECURITY SET ZTICKER = ${storeText(20_000)}`, (p) => trade(p).symbol, "Ticker"],
+];
+
+/** Checks that the text comes in as its first 10,000 characters, and the cut is told, whichever road read the store. */
+function expectCut(parsed: ParsedImport, shown: (parsed: ParsedImport) => unknown, what: string): void {
+  expect(shown(parsed)).toBe(keptText);
+  expect(parsed.warnings).toEqual([cutWarning(what)]);
+}
+
 /** Checks that the trade alone starts unticked, as a buy of no shares, and is told, whichever road read the store. */
 function expectUntickedTrade(parsed: ParsedImport, warning: string): void {
   expect(unticked(parsed).sort()).toEqual([["2024-01-05", false], ["2024-01-06", false], ["2024-01-08", true]]);
@@ -292,6 +321,10 @@ describe("readQuickenMacBytes", () => {
 
   it.each(unusableShares)("leaves %s unticked as a buy, named in a warning, never booked as income", async (_, spoil, warning) => {
     expectUntickedTrade(await readQuickenMacBytes(await spoiledStore(spoil)), warning);
+  });
+
+  it.each(longTexts)("keeps the first 10,000 characters of %s, and says so", async (_, spoil, shown, what) => {
+    expectCut(await readQuickenMacBytes(await spoiledStore(spoil)), shown, what);
   });
 
   it("reads income of a negative amount as its size, with a warning", async () => {
@@ -532,6 +565,12 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     const { db, chosen } = await onHost();
     const path = await chosen(await writeStore(`${name}.quicken`, await spoiledStore(spoil)));
     expectUntickedTrade(await readQuickenMacFile(db, path), warning);
+  });
+
+  it.each(longTexts)("keeps the first 10,000 characters of %s in the words the browser uses", async (name, spoil, shown, what) => {
+    const { db, chosen } = await onHost();
+    const path = await chosen(await writeStore(`${name}.quicken`, await spoiledStore(spoil)));
+    expectCut(await readQuickenMacFile(db, path), shown, what);
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {

@@ -14,6 +14,7 @@ import { browserDriver } from "../platform/browserDriver";
 import { errorMessage } from "../core/errorMessage";
 import { loadBrowserSqlite } from "../platform/loadBrowserSqlite";
 import type { Db } from "../core/db";
+import { ImportWarnings } from "./importWarnings";
 import { newParsedImport, type ParsedImport } from "./parsedImport";
 import { readEntries } from "./quickenMacEntries";
 import { readAccounts, readHoldings, readLists, readPrices } from "./quickenMacLists";
@@ -48,13 +49,14 @@ async function readStore(query: QuickenQuery, prefix: string): Promise<ParsedImp
   if (!tables.has("ZTRANSACTION") || !tables.has("ZACCOUNT")) {
     throw new QuickenFileError(tables.size === 0 || tables.has("Z_METADATA") ? quickenEncryptedMessage : notQuickenMessage);
   }
-  const store = await QuickenStore.load(query, prefix);
+  const warnings = new ImportWarnings(out.warnings);
+  const store = await QuickenStore.load(query, prefix, warnings);
   const lists = await readLists(store, await readAccounts(store));
   out.accounts = [...lists.accounts.values()];
   out.categories = [...lists.categories.values()].filter((c) => !c.system).map(({ path, income }) => ({ path, income }));
   out.securities = [...lists.securities.values()];
   out.prices = await readPrices(store, lists.securities);
-  if (!(await readEntries(store, lists, out))) throw new QuickenFileError(unreadableEntriesMessage);
+  if (!(await readEntries(store, lists, out, warnings))) throw new QuickenFileError(unreadableEntriesMessage);
   await readHoldings(store, lists);
   return out;
 }

@@ -20,14 +20,12 @@ import type { LotPickRef, ParsedAccount, ParsedImport, ParsedInv, ParsedSplit, P
 import { quickenInvAction, quickenReconcileStatus } from "./quickenMacKinds";
 import type { QuickenLists } from "./quickenMacLists";
 import type { QuickenStore } from "./quickenMacStore";
-import { type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns } from "./quickenMacTxns";
-import { coreDataDate, isMissing, storeMoney, storeNumber, storeText } from "./quickenMacValues";
+import { noDate, type QuickenEntry, type QuickenTxn, readLotPicks, readQuickenTxns, transactionDay } from "./quickenMacTxns";
+import { isMissing, storeMoney, storeNumber, storeText } from "./quickenMacValues";
 import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
-import { keptShares } from "./tradeShares";
+import { keptShares, noShares } from "./tradeShares";
 
-/** Where a transaction without any date is put. */
-const noDate = "2001-01-01";
 const excludedTag = "Excluded from reports";
 export const noTransactionsWarning = "This file holds no transactions; its accounts are imported empty.";
 const digitsOnly = /^\d+$/;
@@ -57,8 +55,7 @@ const optionalAmount = (amounts: EntryAmounts, v: SqlValue | undefined, currency
 function tradeUnits(v: SqlValue | undefined, amounts: EntryAmounts): number {
   const read = storeNumber(v);
   if (!isMissing(v) && read !== 0) return Math.abs(keptShares(read, storeText(v), amounts) ?? 0);
-  amounts.refuse(() => `No shares on ${amounts.entry()}: left unticked (imported as 0 if ticked)`);
-  return 0;
+  return noShares(amounts);
 }
 
 class EntryReading {
@@ -69,15 +66,14 @@ class EntryReading {
   private skipped = 0;
   private unknownTransfers = 0;
   private undated = 0;
-  private readonly amountWarnings: ImportWarnings;
 
   constructor(
     private readonly lists: QuickenLists,
     private readonly txns: QuickenTxn[],
     private readonly picks: Map<number, LotPickRef[]>,
     private readonly warnings: string[],
+    private readonly amountWarnings: ImportWarnings,
   ) {
-    this.amountWarnings = new ImportWarnings(warnings);
     for (const txn of txns) {
       for (const entry of txn.entries) {
         if (entry.quickenId !== undefined && !this.byQuickenId.has(entry.quickenId)) this.byQuickenId.set(entry.quickenId, { entry, txn });
@@ -223,7 +219,7 @@ class EntryReading {
   }
 
   private dateOf(row: Row): string {
-    const date = coreDataDate(row.ZENTEREDDATE) ?? coreDataDate(row.ZPOSTEDDATE);
+    const date = transactionDay(row);
     if (date !== null) return date;
     this.undated++;
     return noDate;
@@ -255,12 +251,12 @@ class EntryReading {
   }
 }
 
-/** Reads every live transaction into its account's entries, and adds the reading's warnings; false when they cannot be read. */
-export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport): Promise<boolean> {
+/** Reads every live transaction into its account's entries, and adds the reading's warnings, closing `warnings` (the store's reading's) before its own counts; false when they cannot be read. */
+export async function readEntries(store: QuickenStore, lists: QuickenLists, out: ParsedImport, warnings: ImportWarnings): Promise<boolean> {
   const txns = await readQuickenTxns(store, lists);
   if (txns === null) return false;
   if (txns.length === 0) out.warnings.push(noTransactionsWarning);
-  const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings);
+  const reading = new EntryReading(lists, txns, await readLotPicks(store), out.warnings, warnings);
   reading.pairCurrencyTransfers();
   reading.read(store.has("ZTRANSACTION", "Z_ENT") ? store.entity("InvestmentTransaction") : undefined);
   reading.warn();

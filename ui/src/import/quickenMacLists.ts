@@ -43,6 +43,7 @@ export async function readAccounts(store: QuickenStore): Promise<Map<number, Par
     alias: "a",
     columns: ["Z_PK", "ZNAME"],
     optional: ["ZTYPENAME", "ZCURRENCY", "ZGUID"],
+    texts: { ZNAME: () => "Account name", ZTYPENAME: () => "Account type", ZCURRENCY: () => "Account currency", ZGUID: () => "Account id" },
     live: true,
     orderBy: ["ZNAME"],
   });
@@ -74,7 +75,14 @@ interface TagRow {
 
 async function readTags(store: QuickenStore): Promise<TagRow[]> {
   const hasType = store.has("ZTAG", "ZTYPE");
-  const rows = await store.select({ table: "ZTAG", alias: "t", columns: ["Z_PK"], optional: ["Z_ENT", "ZTYPE", "ZPARENTCATEGORY", "ZNAME"], live: true });
+  const rows = await store.select({
+    table: "ZTAG",
+    alias: "t",
+    columns: ["Z_PK"],
+    optional: ["Z_ENT", "ZTYPE", "ZPARENTCATEGORY", "ZNAME"],
+    texts: { ZNAME: () => "Category or tag" },
+    live: true,
+  });
   return (rows ?? []).flatMap((r) => {
     const id = storeNumber(r.Z_PK);
     const name = storeText(r.ZNAME);
@@ -133,7 +141,7 @@ async function readEntryTags(store: QuickenStore, userTags: Map<number, string>)
 
 async function readPayees(store: QuickenStore): Promise<Map<number, string>> {
   const payees = new Map<number, string>();
-  for (const r of (await store.select({ table: "ZUSERPAYEE", alias: "u", columns: ["Z_PK"], optional: ["ZNAME"] })) ?? []) {
+  for (const r of (await store.select({ table: "ZUSERPAYEE", alias: "u", columns: ["Z_PK"], optional: ["ZNAME"], texts: { ZNAME: () => "Payee" } })) ?? []) {
     const id = storeNumber(r.Z_PK);
     const name = storeText(r.ZNAME);
     if (id !== null && name !== undefined) payees.set(id, name);
@@ -143,7 +151,15 @@ async function readPayees(store: QuickenStore): Promise<Map<number, string>> {
 
 async function readSecurities(store: QuickenStore): Promise<Map<number, ParsedSecurity>> {
   const securities = new Map<number, ParsedSecurity>();
-  for (const r of (await store.select({ table: "ZSECURITY", alias: "s", columns: ["Z_PK"], optional: ["ZNAME", "ZTICKER"], live: true })) ?? []) {
+  const rows = await store.select({
+    table: "ZSECURITY",
+    alias: "s",
+    columns: ["Z_PK"],
+    optional: ["ZNAME", "ZTICKER"],
+    texts: { ZNAME: () => "Security name", ZTICKER: () => "Ticker" },
+    live: true,
+  });
+  for (const r of rows ?? []) {
     const id = storeNumber(r.Z_PK);
     if (id === null) continue;
     const symbol = storeText(r.ZTICKER);

@@ -6,9 +6,15 @@
 //
 // Names from the store are data, never SQL: only names made of [A-Za-z0-9_] (not starting with a
 // digit) are ever written into a statement; `select` refuses anything else.
+//
+// A text the reader takes is kept to its first characters as every reader keeps a file's texts,
+// and the cut is made in the query too: a store's note of megabytes would otherwise be carried
+// whole to the page, or refused on the host's road as too large to answer.
 
 import type { Row } from "../core/dbDriver";
 import { errorMessage } from "../core/errorMessage";
+import type { ImportWarnings } from "./importWarnings";
+import { cutLongText, keptCharacters } from "./longText";
 
 /** Runs one SELECT and answers its rows keyed by column name. */
 export type QuickenQuery = (sql: string) => Promise<Row[]>;
@@ -94,6 +100,11 @@ export interface TableQuery {
    * carry them as null, as if the store left them out.
    */
   amounts?: readonly string[];
+  /**
+   * Texts among those columns, each with how a warning names it in its row: trimmed, and cut to
+   * the characters kept with that warning. Any other value of theirs but a number is missing.
+   */
+  texts?: Readonly<Record<string, (row: Row) => string>>;
   /** Leave out rows whose ZDELETIONCOUNT is set. */
   live?: boolean;
   /** Further conditions, joined with AND. */
@@ -118,6 +129,13 @@ const largestFinite = "1.7976931348623157e308";
 const amountValue = (c: string) =>
   `CASE WHEN typeof(${c}) = 'blob' THEN 'binary value' WHEN typeof(${c}) = 'real' AND abs(${c}) > ${largestFinite} THEN CAST(${c} AS TEXT) ELSE ${c} END`;
 
+/** The blanks JavaScript's trim takes from a text's ends (white space and line ends), as SQL characters. */
+const blanks = `char(${[..."\t\n\v\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000\ufeff"].map((c) => c.codePointAt(0)).join(", ")})`;
+
+/** A text column as selected: trimmed, and one character longer than is kept at most, so that a longer text shows it was cut. */
+const textValue = (c: string) =>
+  `CASE WHEN typeof(${c}) = 'text' THEN substr(trim(${c}, ${blanks}), 1, ${keptCharacters + 1}) WHEN typeof(${c}) = 'blob' THEN NULL ELSE ${c} END`;
+
 function checkedName(name: string): string {
   if (!isPlainName(name)) throw new Error(`Refused to read the Quicken name ${JSON.stringify(name)}`);
   return name;
@@ -131,16 +149,19 @@ export class QuickenStore {
     private readonly query: QuickenQuery,
     private readonly prefix: string,
     private readonly tables: ReadonlyMap<string, StoreTable>,
+    private readonly warnings: ImportWarnings,
   ) {}
 
-  static async load(query: QuickenQuery, prefix: string): Promise<QuickenStore> {
+  /** The store's description; `warnings` takes those of the texts it cuts. */
+  static async load(query: QuickenQuery, prefix: string, warnings: ImportWarnings): Promise<QuickenStore> {
     const tables = new Map<string, StoreTable>();
     for (const r of await query(`SELECT name, sql FROM ${prefix}sqlite_master WHERE type = 'table'`)) {
       const name = String(r.name);
       tables.set(name.toUpperCase(), { name, columns: declaredColumns(String(r.sql ?? "")) });
     }
-    const store = new QuickenStore(query, prefix, tables);
-    for (const r of (await store.select({ table: "Z_PRIMARYKEY", alias: "k", columns: ["Z_ENT", "Z_NAME"] })) ?? []) {
+    const store = new QuickenStore(query, prefix, tables, warnings);
+    const entities = await store.select({ table: "Z_PRIMARYKEY", alias: "k", columns: ["Z_ENT", "Z_NAME"], texts: { Z_NAME: () => "Entity name" } });
+    for (const r of entities ?? []) {
       if (typeof r.Z_NAME === "string" && Number.isSafeInteger(r.Z_ENT)) store.entities.set(r.Z_NAME, r.Z_ENT as number);
     }
     return store;
@@ -166,7 +187,7 @@ export class QuickenStore {
     if (!this.has(q.table) || !q.columns.every((c) => this.has(q.table, c))) return null;
     const a = checkedName(q.alias);
     const column = (c: string) => `${a}.${checkedName(c)}`;
-    const value = (c: string) => (q.amounts?.includes(c) ? amountValue(column(c)) : column(c));
+    const value = (c: string) => (q.amounts?.includes(c) ? amountValue(column(c)) : q.texts?.[c] ? textValue(column(c)) : column(c));
     // Named as asked, whatever letter case the table declares.
     const fields = [
       ...q.columns.map((c) => `${value(c)} AS ${c}`),
@@ -183,6 +204,14 @@ export class QuickenStore {
       where.length > 0 ? ` WHERE ${where.join(" AND ")}` : "",
       order.length > 0 ? ` ORDER BY ${order.join(", ")}` : "",
     ].join("");
-    return this.query(sql);
+    const rows = await this.query(sql);
+    for (const [c, named] of Object.entries(q.texts ?? {})) {
+      for (const row of rows) {
+        const text = row[c];
+        // Only a text longer than is kept needs its name.
+        if (typeof text === "string" && text.length > keptCharacters) row[c] = cutLongText(text, named(row), this.warnings);
+      }
+    }
+    return rows;
   }
 }

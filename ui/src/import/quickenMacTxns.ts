@@ -6,11 +6,12 @@
 
 import type { Row, SqlValue } from "../core/dbDriver";
 import { roundShares, shareEpsilon } from "../investments/lots";
+import { entryName } from "./importAmount";
 import { pushTo } from "./listMap";
 import type { LotPickRef } from "./parsedImport";
 import type { QuickenCategory, QuickenLists } from "./quickenMacLists";
 import type { QuickenStore } from "./quickenMacStore";
-import { isMissing, storeNumber, storeText } from "./quickenMacValues";
+import { coreDataDate, isMissing, storeNumber, storeText } from "./quickenMacValues";
 
 export interface QuickenEntry {
   id: number;
@@ -28,8 +29,44 @@ export interface QuickenTxn {
   entries: QuickenEntry[];
 }
 
+/** Where a transaction without any date is put. */
+export const noDate = "2001-01-01";
+
+/** A transaction's day: the day it was entered, else posted; null when it has neither. */
+export const transactionDay = (row: Row): string | null => coreDataDate(row.ZENTEREDDATE) ?? coreDataDate(row.ZPOSTEDDATE);
+
+/** A transaction as a warning names it: its day, and the security it trades or else its payee. */
+function transactionName(row: Row, lists: QuickenLists): string {
+  const position = lists.positions.get(storeNumber(row.ZPOSITION) ?? NaN);
+  const security = position && lists.securities.get(position.security);
+  return entryName(transactionDay(row) ?? noDate, security?.name ?? lists.payees.get(storeNumber(row.ZUSERPAYEE) ?? NaN));
+}
+
 /** The transactions with their entries; null when the store's transactions or their amounts cannot be read. */
 export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists): Promise<QuickenTxn[] | null> {
+  // Without both entity numbers (or the column), every transaction counts as one of the two kinds.
+  const cashFlow = store.entity("CashFlowTransaction");
+  const investment = store.entity("InvestmentTransaction");
+  const ofBothKinds = store.has("ZTRANSACTION", "Z_ENT") && cashFlow !== undefined && investment !== undefined;
+  const rows = await store.select({
+    table: "ZTRANSACTION",
+    alias: "t",
+    columns: ["Z_PK", "ZACCOUNT"],
+    optional: [
+      "Z_ENT", "ZENTEREDDATE", "ZPOSTEDDATE", "ZCHECKNUMBER", "ZUSERPAYEE", "ZNOTE", "ZRECONCILESTATUS", "ZPOSITION",
+      "ZUNITS", "ZAMOUNT", "ZCOMMISSION", "ZNUMERATOR", "ZDENOMINATOR", "ZTARGETACCOUNT", "ZSENDACCOUNT", "ZEXCLUDEFROMREPORTS",
+    ],
+    amounts: ["ZAMOUNT", "ZCOMMISSION", "ZUNITS"],
+    texts: { ZCHECKNUMBER: (r) => `Number on ${transactionName(r, lists)}`, ZNOTE: (r) => `Note on ${transactionName(r, lists)}` },
+    live: true,
+    where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
+    orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],
+  });
+  const parents = new Map((rows ?? []).map((row) => [storeNumber(row.Z_PK), row]));
+  const onParent = (what: string, entry: Row) => {
+    const parent = parents.get(storeNumber(entry.ZPARENT));
+    return parent ? `${what} on ${transactionName(parent, lists)}` : what;
+  };
   const entries = new Map<number, QuickenEntry[]>();
   const entryRows = await store.select({
     table: "ZCASHFLOWTRANSACTIONENTRY",
@@ -37,6 +74,7 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
     columns: ["Z_PK", "ZPARENT", "ZAMOUNT"],
     optional: ["ZQUICKENID", "ZCATEGORYTAG", "ZNOTE", "ZTRANSFER"],
     amounts: ["ZAMOUNT"],
+    texts: { ZQUICKENID: () => "Entry id", ZNOTE: (r) => onParent("Split memo", r), ZTRANSFER: (r) => onParent("Transfer", r) },
     live: true,
     orderBy: ["ZPARENT", "ZSEQUENCENUMBER", "Z_PK"],
   });
@@ -52,23 +90,6 @@ export async function readQuickenTxns(store: QuickenStore, lists: QuickenLists):
       transfer: storeText(r.ZTRANSFER),
     });
   }
-  // Without both entity numbers (or the column), every transaction counts as one of the two kinds.
-  const cashFlow = store.entity("CashFlowTransaction");
-  const investment = store.entity("InvestmentTransaction");
-  const ofBothKinds = store.has("ZTRANSACTION", "Z_ENT") && cashFlow !== undefined && investment !== undefined;
-  const rows = await store.select({
-    table: "ZTRANSACTION",
-    alias: "t",
-    columns: ["Z_PK", "ZACCOUNT"],
-    optional: [
-      "Z_ENT", "ZENTEREDDATE", "ZPOSTEDDATE", "ZCHECKNUMBER", "ZUSERPAYEE", "ZNOTE", "ZRECONCILESTATUS", "ZPOSITION",
-      "ZUNITS", "ZAMOUNT", "ZCOMMISSION", "ZNUMERATOR", "ZDENOMINATOR", "ZTARGETACCOUNT", "ZSENDACCOUNT", "ZEXCLUDEFROMREPORTS",
-    ],
-    amounts: ["ZAMOUNT", "ZCOMMISSION", "ZUNITS"],
-    live: true,
-    where: ["t.ZACCOUNT IS NOT NULL", ...(ofBothKinds ? [`t.Z_ENT IN (${cashFlow}, ${investment})`] : [])],
-    orderBy: [["ZENTEREDDATE", "ZPOSTEDDATE"], "Z_PK"],
-  });
   if (rows === null || (rows.length === 0 && (entryRows ?? []).length > 0)) return null;
   // Without entries a transaction's amount is its own; an investment's own position and units say what it is.
   const placed = rows.some((row) => entries.has(storeNumber(row.Z_PK) ?? NaN));
