@@ -170,6 +170,7 @@ describe("ofxToParsedImport", () => {
     );
   const noTotal = (what: string, zero = "0.00") => `${what} on 2024-01-05: no total, and no shares and price to work one out from, so its amount is ${zero}`;
   const negative = (text: string, read: string) => `Negative unit price "${text}" on 2024-01-05 (ACME) read as ${read}`;
+  const noShares = "No shares on 2024-01-05 (ACME): left unticked (imported as 0 if ticked)";
 
   it.each<[string, string, string, Partial<ParsedInv>, string[], string?]>([
     ["a transfer in without a TOTAL is worth its units at their price", "TRANSFER", "<UNITS>25<TFERACTION>IN<AVGCOSTBASIS>40.00<UNITPRICE>44.00", { action: "shrsin", qty: 25, price: 44, amount: 110000 }, []],
@@ -179,7 +180,8 @@ describe("ofxToParsedImport", () => {
     ["a reinvestment without a TOTAL is worth its units at their price", "REINVEST", "<UNITS>2<UNITPRICE>12.5", { action: "reinv", amount: 2500 }, []],
     ["a yen transfer in without a TOTAL is worth whole yen", "TRANSFER", "<UNITS>3<TFERACTION>IN<UNITPRICE>1000.5", { action: "shrsin", amount: 3002 }, [], "JPY"],
     ["a buy without a TOTAL or a price is 0, and said", "BUYSTOCK", "<UNITS>10", { action: "buy", amount: 0 }, [noTotal("Buy ACME")]],
-    ["a transfer in without a TOTAL or units is 0, and said", "TRANSFER", "<TFERACTION>IN<UNITPRICE>44", { action: "shrsin", amount: 0 }, [noTotal("Shares in ACME", "0")], "JPY"],
+    ["a transfer in without a TOTAL or units is 0 and left unticked, and said", "TRANSFER", "<TFERACTION>IN<UNITPRICE>44", { action: "shrsin", qty: 0, amount: 0, unreadableAmount: true },
+      [noShares, noTotal("Shares in ACME", "0")], "JPY"],
     ["a transfer out without a TOTAL stays 0", "TRANSFER", "<UNITS>5<TFERACTION>OUT<UNITPRICE>44", { action: "shrsout", amount: 0 }, []],
     ["a negative unit price is read as its size, and said", "SELLSTOCK", "<UNITS>-2<UNITPRICE>-1511.65<TOTAL>3023.30", { action: "sell", price: 1511.65, amount: 302330 }, [negative("-1511.65", "1511.65")]],
     ["a negative unit price of a transfer in without a TOTAL", "TRANSFER", "<UNITS>25<TFERACTION>IN<UNITPRICE>-44", { action: "shrsin", price: 44, amount: 110000 }, [negative("-44", "44")]],
@@ -199,6 +201,10 @@ describe("ofxToParsedImport", () => {
       ['Shares "-1e-300" on 2024-01-05 (ACME) round to 0 (6 decimals kept): left unticked (imported as 0 if ticked)']],
     ["a buy of units that cannot be read is left unticked, and said", "BUYSTOCK", "<UNITS>ten<TOTAL>-5", { action: "buy", qty: 0, amount: 500, unreadableAmount: true },
       ['Unreadable shares "ten" on 2024-01-05 (ACME): left unticked (imported as 0 if ticked)']],
+    ["a buy that writes no units buys what its total pays at its price", "BUYSTOCK", "<UNITPRICE>10<COMMISSION>5<TOTAL>-105", { action: "buy", qty: 10, amount: 10500 }, []],
+    ["a sale of 0 units sells what its total brings at its price", "SELLSTOCK", "<UNITS>0<UNITPRICE>20<FEES>5<TOTAL>195", { action: "sell", qty: 10, amount: 19500 }, []],
+    ["a buy of 0 units without a price is left unticked, and said", "BUYSTOCK", "<UNITS>0<TOTAL>-25", { action: "buy", qty: 0, amount: 2500, unreadableAmount: true }, [noShares]],
+    ["a sale that writes no units and no price is left unticked, and said", "SELLMF", "<TOTAL>40", { action: "sell", qty: 0, amount: 4000, unreadableAmount: true }, [noShares]],
   ])("%s", (_, tag, fields, inv, warnings, cur = "USD") => {
     const parsed = trade(tag, fields, cur);
     expect(parsed.accounts[0].inv).toEqual([expect.objectContaining({ date: "2024-01-05", security: "ACME", fitid: "t1", ...inv })]);

@@ -27,7 +27,7 @@ import {
 import { paidInTotal } from "./paidInTotal";
 import { usableSplitRatio } from "./splitRatio";
 import { tradeAmount } from "./tradeAmount";
-import { keptShares, tradeShares } from "./tradeShares";
+import { keptShares, sharesOfTotal, tradeShares, writesNoShares } from "./tradeShares";
 import { unitPrice } from "./unitPrice";
 
 const incomeCategories: Readonly<Record<string, string>> = {
@@ -223,11 +223,13 @@ class OfxReading {
     const takesIn = tag.startsWith("BUY") || tag === "REINVEST";
     const moves = tag.startsWith("SELL") || tag === "TRANSFER";
     const units = takesIn ? tradeShares(unitsText, amounts) : moves ? keptShares(parseNumber(unitsText), unitsText, amounts) : parseNumber(unitsText);
-    const shares = { qty: Math.abs(units ?? 0) };
+    const written = Math.abs(units ?? 0);
     const fitid = ofxText(node, "FITID");
     const memo = ofxText(node, "MEMO");
-    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency, shares.qty);
+    const price = unitPrice(ofxText(node, "UNITPRICE"), entryText, this.warnings, currency, written);
     const fee = Math.abs(amounts.read(ofxText(node, "COMMISSION")) + amounts.read(ofxText(node, "FEES")));
+    const trade = tag.startsWith("BUY") ? "buy" : tag.startsWith("SELL") ? "sell" : tag;
+    const shares = { qty: (takesIn || moves) && writesNoShares(unitsText) ? sharesOfTotal({ action: trade, amount: entry.amount, fee, price }, amounts) : written };
     if (fitid !== undefined) entry.fitid = fitid;
     if (memo !== undefined) entry.memo = memo;
     if (price !== null) entry.price = price;
