@@ -13,8 +13,10 @@ struct Pair {
   bool same;
 };
 
-// Names in other capitals, in either Unicode form, are one name in every script; other letters
-// (accents, the dotless ı) stay other names.
+// Names in other capitals, in either Unicode form, are one name in every script, Turkish capitals
+// too; so are names whose spaces are other spaces or that hold zero-width characters. Other letters
+// (accents, a cedilla) stay other names, as a zero-width joiner keeps a name apart. The page's table
+// (ui/src/core/nameKey.test.ts) holds the same cases.
 constexpr Pair kPairs[] = {
     {"MÜLLER GMBH", "Müller GmbH", true},
     {"STRASSE", "Straße", true},
@@ -32,10 +34,21 @@ constexpr Pair kPairs[] = {
     {"İSTANBUL KEBAP", "İstanbul Kebap", true},
     {"ISTANBUL", "İstanbul", true},
     {"istanbul", "İstanbul", true},
-    {"KIRMIZI", "kırmızı", false},
+    {"KIRMIZI", "kırmızı", true},
+    {"KIRTASİYE", "Kırtasiye", true},
+    {"IŞIK MARKET", "Işık Market", true},
+    {"DİYARBAKIR KEBAP", "Diyarbakır Kebap", true},
+    {"Işık", "Isik", false},
     {"Girokonto Su\u0308d", "GIROKONTO SÜD", true},
     {"Caf\u0065\u0301", "CAFÉ", true},
     {"I\u0307stanbul", "İSTANBUL", true},
+    {"Müller\u00a0GmbH", "MÜLLER GMBH", true},
+    {"Café\u202fBar", "CAFÉ BAR", true},
+    {"Tokyo\u3000Gas", "TOKYO GAS", true},
+    {"Re\u200bnt", "Rent", true},
+    {"\ufeffMiete\u2060", "MIETE", true},
+    {"Kontoführung", "Konto\u00adführung", true},
+    {"Rent\u200d", "Rent", false},
 };
 
 TEST(NameKey, OneKeyForEveryFormAndCaseOfANameInEveryScript) {
@@ -46,6 +59,7 @@ TEST(NameKey, KeysAndStoredNamesAreComposed) {
   EXPECT_EQ(name_key("Girokonto Su\u0308d"), "girokonto süd");
   EXPECT_EQ(name_key("ΔΕΗ ΛΟΓΑΡΙΑΣΜΌΣ"), "δεη λογαριασμόσ");
   EXPECT_EQ(name_key("Payee7 RENT"), "payee7 rent");
+  EXPECT_EQ(name_key("DİYARBAKIR\u00a0KEBAP"), "diyarbakir kebap");
   EXPECT_EQ(nfc_text("Girokonto Su\u0308d"), "Girokonto Süd");
   EXPECT_EQ(nfc_text("MÜLLER"), "MÜLLER");
 }

@@ -8,8 +8,9 @@ import { openDb } from "./openDb";
 import { ensurePayee, memorizedSplits } from "./payees";
 import { saveTransaction } from "./transactions";
 
-// Names in other capitals, in either Unicode form, are one name in every script; other letters
-// (accents, the dotless ı) stay other names.
+// Names in other capitals, in either Unicode form, are one name in every script, Turkish capitals
+// too; so are names whose spaces are other spaces or that hold zero-width characters. Other letters
+// (accents, a cedilla) stay other names, as a zero-width joiner keeps a name apart.
 const pairs: [string, string, boolean][] = [
   ["MÜLLER GMBH", "Müller GmbH", true],
   ["STRASSE", "Straße", true],
@@ -23,9 +24,20 @@ const pairs: [string, string, boolean][] = [
   ["ΔΕΗ ΛΟΓΑΡΙΑΣΜΌΣ", "ΔΕΗ λογαριασμός", true],
   ["İSTANBUL KEBAP", "İstanbul Kebap", true],
   ["ISTANBUL", "İstanbul", true],
-  ["KIRMIZI", "kırmızı", false],
+  ["KIRMIZI", "kırmızı", true],
+  ["KIRTASİYE", "Kırtasiye", true],
+  ["IŞIK MARKET", "Işık Market", true],
+  ["DİYARBAKIR KEBAP", "Diyarbakır Kebap", true],
+  ["Işık", "Isik", false],
   ["Girokonto Su\u0308d", "GIROKONTO SÜD", true],
   ["I\u0307stanbul", "İSTANBUL", true],
+  ["Müller\u00a0GmbH", "MÜLLER GMBH", true],
+  ["Café\u202fBar", "CAFÉ BAR", true],
+  ["Tokyo\u3000Gas", "TOKYO GAS", true],
+  ["Re\u200bnt", "Rent", true],
+  ["\ufeffMiete\u2060", "MIETE", true],
+  ["Kontoführung", "Konto\u00adführung", true],
+  ["Rent\u200d", "Rent", false],
 ];
 
 describe("name keys", () => {
@@ -47,7 +59,10 @@ const texts = [
   ...letters(0x1c80, 0x1c88),
   ...letters(0x1c90, 0x1cbf),
   ...letters(0x1e00, 0x1fff),
+  ...letters(0x2000, 0x206f),
   ...letters(0x2100, 0x214f),
+  ...letters(0x3000, 0x3003),
+  "\u1680\ufeff",
   ...letters(0xab70, 0xabbf),
   ...letters(0xfb00, 0xfb17),
   ...pairs.flat().filter((p): p is string => typeof p === "string"),
@@ -78,6 +93,11 @@ const typed: [string, string][] = [
   ["Σοφία", "ΣΟΦΊΑ"],
   ["İstanbul Kebap", "ISTANBUL KEBAP"],
   ["Süd", "SU\u0308D"],
+  ["Kırtasiye", "KIRTASİYE"],
+  ["Işık Market", "IŞIK MARKET"],
+  ["Diyarbakır Kebap", "DİYARBAKIR KEBAP"],
+  ["Stadtwerke\u00a0Köln", "Stadtwerke Köln"],
+  ["Re\u200bnt", "RENT"],
 ];
 
 describe.each(driverFactories)("names looked up on the $name road", ({ open }) => {
