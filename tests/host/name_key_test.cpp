@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/name_index.h"
 #include "base/name_key.h"
 #include "sql_host.h"
 
@@ -62,6 +63,45 @@ TEST(NameKey, KeysAndStoredNamesAreComposed) {
   EXPECT_EQ(name_key("DİYARBAKIR\u00a0KEBAP"), "diyarbakir kebap");
   EXPECT_EQ(nfc_text("Girokonto Su\u0308d"), "Girokonto Süd");
   EXPECT_EQ(nfc_text("MÜLLER"), "MÜLLER");
+}
+
+struct Twins {
+  const char* first;
+  const char* second;
+  const char* other;
+};
+
+// Two names of one key, stored in this order as an earlier build made them: the spelling of either
+// (in either Unicode form) finds it, any other the first. The page's table
+// (ui/src/core/nameKey.test.ts) holds the same cases.
+constexpr Twins kTwins[] = {
+    {"Épargne", "épargne", "ÉPARGNE"},
+    {"Müller GmbH", "MÜller GmbH", "MÜLLER GMBH"},
+    {"Kirtasiye", "Kırtasiye", "KIRTASİYE"},
+    {"Miete Büro", "Miete\u00a0Büro", "MIETE BÜRO"},
+};
+
+TEST(NameIndex, FindsEachOfTwoNamesOfOneKeyByItsSpellingAndAnyOtherAsTheFirst) {
+  for (const Twins& t : kTwins) {
+    NameIndex<int> names;
+    names.add("Girokonto", 0);
+    names.add(t.first, 1);
+    names.add(t.second, 2);
+    auto found = [&](std::string_view written) {
+      const int* id = names.find(written);
+      return id ? *id : -1;
+    };
+    EXPECT_EQ(found(t.first), 1) << t.first;
+    EXPECT_EQ(found(t.second), 2) << t.second;
+    EXPECT_EQ(found(t.other), 1) << t.other;
+    EXPECT_EQ(found("GIROKONTO"), 0);
+    EXPECT_EQ(found("Sparkonto"), -1);
+  }
+  NameIndex<int> decomposed;
+  decomposed.add("MÜLLER", 1);
+  decomposed.add("Mu\u0308ller", 2);
+  EXPECT_EQ(*decomposed.find("Müller"), 2);
+  EXPECT_EQ(*decomposed.find("MU\u0308LLER"), 1);
 }
 
 TEST(NameKey, TheDataFilesConnectionAnswersItInSql) {

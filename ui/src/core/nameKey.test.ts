@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { ensureSecurity } from "../investments/securities";
 import { driverFactories } from "../platform/testSupport";
-import { createAccount } from "./accounts";
+import { transferTarget } from "../register/saveEditorForm";
+import { createAccount, listAccounts } from "./accounts";
 import { ensureCategoryPath } from "./categories";
 import { nameKey, nameKeySql } from "./nameKey";
 import { openDb } from "./openDb";
-import { ensurePayee, memorizedSplits } from "./payees";
+import { ensurePayee, findPayee, memorizedSplits } from "./payees";
 import { saveTransaction } from "./transactions";
 
 // Names in other capitals, in either Unicode form, are one name in every script, Turkish capitals
@@ -122,12 +123,60 @@ describe.each(driverFactories)("names looked up on the $name road", ({ open }) =
     expect(await names("categories")).toEqual(["Ausgaben", ...stored]);
   });
 
-  it("store a decomposed name composed, and keep two names of one key apart, finding the first", async () => {
+  it("store a decomposed name composed, and keep two names of one key apart, finding each by its spelling", async () => {
     const db = await openDb(await open());
     expect(await ensurePayee(db, "Girokonto Su\u0308d")).toBe(await ensurePayee(db, "Girokonto Süd"));
     await db.run("INSERT INTO payees (name) VALUES ('Müller'), ('MÜLLER')");
     const first = await ensurePayee(db, "Müller");
-    for (const name of ["MÜLLER", "müller", "MU\u0308LLER"]) expect(await ensurePayee(db, name), name).toBe(first);
+    const second = (await findPayee(db, "MÜLLER"))!;
+    expect(second).not.toBe(first);
+    for (const name of ["müller", "MüLLER"]) expect(await ensurePayee(db, name), name).toBe(first);
+    expect(await ensurePayee(db, "MU\u0308LLER")).toBe(second);
     expect((await db.query<{ name: string }>("SELECT name FROM payees ORDER BY id")).map((r) => r.name)).toEqual(["Girokonto Süd", "Müller", "MÜLLER"]);
+  });
+
+  // Two names of one key, as a file of an earlier build holds them: the spelling of either finds
+  // it, any other the first; `other` is neither.
+  const twins: [string, string, string][] = [
+    ["Épargne", "épargne", "ÉPARGNE"],
+    ["Müller GmbH", "MÜller GmbH", "MÜLLER GMBH"],
+    ["Kirtasiye", "Kırtasiye", "KIRTASİYE"],
+    ["Miete Büro", "Miete\u00a0Büro", "MIETE BÜRO"],
+  ];
+
+  it.each(twins)("find %s and its twin %s each by its own spelling, %s as the first", async (first, second, other) => {
+    const db = await openDb(await open());
+    const account = await createAccount(db, { name: "Girokonto", type: "checking", currency: "EUR" });
+    const parent = await ensureCategoryPath(db, "Sparen");
+    for (const name of [first, second]) {
+      await db.run("INSERT INTO accounts (name, type, currency) VALUES (?, 'savings', 'EUR')", [name]);
+      await db.run("INSERT INTO categories (name, parent_id) VALUES (?, ?)", [name, parent]);
+      for (const table of ["payees", "tags", "securities"]) await db.run(`INSERT INTO ${table} (name) VALUES (?)`, [name]);
+    }
+    const ids = async (name: string) => {
+      const category = await ensureCategoryPath(db, `Sparen:${name}`);
+      const txn = await saveTransaction(db, { accountId: account, date: "2024-03-01", payee: name, tags: [name], splits: [{ categoryId: category, amount: -100 }] });
+      const row = await db.get<{ payee_id: number; tag_id: number }>(
+        "SELECT t.payee_id, x.tag_id FROM transactions t JOIN txn_tags x ON x.txn_id = t.id WHERE t.id = ?",
+        [txn],
+      );
+      return {
+        payee: row!.payee_id,
+        tag: row!.tag_id,
+        category,
+        security: await ensureSecurity(db, { name }),
+        account: transferTarget(`[${name}]`, await listAccounts(db))?.id,
+      };
+    };
+    const [a, b] = [await ids(first), await ids(second)];
+    for (const kind of Object.keys(a) as (keyof typeof a)[]) expect(a[kind], kind).not.toBe(b[kind]);
+    // A payee typed in the register fills the new row from its own entries.
+    const filled = async (name: string) => (await memorizedSplits(db, name, account))?.map((s) => s.category_id);
+    expect([await filled(first), await filled(second), await filled(other)]).toEqual([[a.category], [b.category], [a.category]]);
+    expect(await ids(other)).toEqual(a);
+    expect(await ids(second.normalize("NFD"))).toEqual(b);
+    for (const table of ["payees", "tags", "securities"]) expect((await db.get<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))?.n, table).toBe(2);
+    expect((await db.get<{ n: number }>("SELECT COUNT(*) AS n FROM accounts"))?.n).toBe(3);
+    expect((await db.get<{ n: number }>("SELECT COUNT(*) AS n FROM categories"))?.n).toBe(3);
   });
 });

@@ -470,7 +470,8 @@ describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => 
 // decomposed (a letter followed by its combining mark, as files made on some systems are), or with
 // other spaces or zero-width characters: every road finds the names the books hold, makes each new
 // name once and stores it composed, and a second import of the file finds every entry booked.
-// `booked` gives each entry's account, payee and category or [account].
+// Where the books hold two names of one key (an earlier build made them), a name spelt as one of
+// them finds that one: `booked` gives each entry's payee and category or [account], in file order.
 const nameBooks = (names: Record<string, string[]>) =>
   Object.entries(names).flatMap(([table, list]) => list.map((name) => `INSERT INTO ${table} (name${table === "accounts" ? ", type" : ""}) VALUES ('${name}'${table === "accounts" ? ", 'checking'" : ""})`));
 
@@ -524,6 +525,32 @@ const nameCases: [string, string[], string, Record<string, string[]>, string[]?]
       "Işık Hesabı: Stadtwerke\u00a0Köln [Girokonto]",
       "Girokonto: Re\u200bnt Kırtasiye",
     ],
+  ],
+  [
+    "two names of one key that the books hold, each spelt exactly",
+    nameBooks({ accounts: ["Girokonto", "Épargne", "épargne"], categories: ["Épargne", "épargne"], payees: ["Müller GmbH", "MÜller GmbH"] }),
+    qif(["Girokonto", [
+      "D03/01/2024\nT-10.00\nPMÜller GmbH\nL[épargne]",
+      "D03/02/2024\nT-20.00\nPMüller GmbH\nL[Épargne]",
+      "D03/03/2024\nT-30.00\nPMÜLLER GMBH\nLépargne",
+      "D03/04/2024\nT-40.00\nPMU\u0308ller GmbH\nLÉPARGNE",
+    ]]),
+    { accounts: ["Girokonto", "Épargne", "épargne"], categories: ["Épargne", "épargne"], payees: ["Müller GmbH", "MÜller GmbH"] },
+    [
+      "Girokonto: MÜller GmbH [épargne]",
+      "épargne: MÜller GmbH [Girokonto]",
+      "Girokonto: Müller GmbH [Épargne]",
+      "Épargne: Müller GmbH [Girokonto]",
+      "Girokonto: Müller GmbH épargne",
+      "Girokonto: MÜller GmbH Épargne",
+    ],
+  ],
+  [
+    "an account of the file spelt as one of two accounts of one key that the books hold",
+    nameBooks({ accounts: ["Épargne", "épargne"] }),
+    qif(["épargne", ["D03/01/2024\nT5.00\nPZinsen"]], ["ÉPARGNE", ["D03/02/2024\nT6.00\nPZinsen"]]),
+    { accounts: ["Épargne", "épargne"], categories: [], payees: ["Zinsen"] },
+    ["épargne: Zinsen ", "épargne: Zinsen "],
   ],
 ];
 
