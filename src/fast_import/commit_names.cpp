@@ -1,7 +1,6 @@
 #include "fast_import/commit_names.h"
 
 #include <algorithm>
-#include <map>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "base/ascii_case.h"
+#include "base/name_index.h"
 #include "base/name_key.h"
 #include "base/statement.h"
 #include "fast_import/commit_amounts.h"
@@ -135,13 +135,11 @@ class NameResolver {
         ids.push_back(*account.existing_id);
         continue;
       }
-      std::string key = name_key(account.name);
-      if (auto it = accounts_.find(key); it != accounts_.end()) {
-        ids.push_back(it->second);
-        continue;
-      }
-      auto id = insert_account(trim(account.name), account.ty, std::move(key));
+      const std::int64_t* found = accounts_.find(account.name);
+      auto id = found ? *found : insert_account(trim(account.name), account.ty);
       if (!id) return std::unexpected(id.error());
+      // The file's transfers to this account go where it goes, whatever their spelling.
+      file_accounts_.try_emplace(name_key(account.name), *id);
       ids.push_back(*id);
     }
     return ids;
@@ -156,10 +154,10 @@ class NameResolver {
     bool is_income = income ? *income : names_income(pieces.front());
     std::int64_t parent = 0;
     for (std::string_view piece : pieces) {
-      auto key = std::pair(parent, name_key(piece));
-      if (auto it = categories_.find(key); it != categories_.end()) {
-        parent = it->second.id;
-        is_income = it->second.is_income;
+      NameIndex<CategoryEntry>& siblings = categories_[parent];
+      if (const CategoryEntry* found = siblings.find(piece)) {
+        parent = found->id;
+        is_income = found->is_income;
         continue;
       }
       sqlite3_stmt* stmt = insert_category_.get();
@@ -172,7 +170,7 @@ class NameResolver {
       sqlite3_bind_int(stmt, 3, is_income ? 1 : 0);
       auto id = step_insert(stmt);
       if (!id) return std::unexpected(id.error());
-      categories_.emplace(std::move(key), CategoryEntry{*id, is_income});
+      siblings.add(stored, CategoryEntry{*id, is_income});
       parent = *id;
     }
     paths_[std::string(path)] = parent;
@@ -236,7 +234,7 @@ class NameResolver {
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
       std::int64_t id = sqlite3_column_int64(stmt->get(), 0);
-      accounts_.try_emplace(name_key(column_text(stmt->get(), 1)), id);
+      accounts_.add(column_text(stmt->get(), 1), id);
       existing_ids_.insert(id);
     }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
@@ -249,19 +247,19 @@ class NameResolver {
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
       sqlite3_stmt* row = stmt->get();
-      categories_.try_emplace(std::pair(sqlite3_column_int64(row, 1), name_key(column_text(row, 2))),
-                              CategoryEntry{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 3) != 0});
+      categories_[sqlite3_column_int64(row, 1)].add(
+          column_text(row, 2), CategoryEntry{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 3) != 0});
     }
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
     return {};
   }
 
-  SqlDone load_name_ids(std::string_view table, std::unordered_map<std::string, std::int64_t>& map) {
+  SqlDone load_name_ids(std::string_view table, NameIndex<std::int64_t>& names) {
     auto stmt = prepare_statement(db_, std::string("SELECT id, name FROM ") + std::string(table) + " ORDER BY rowid");
     if (!stmt) return std::unexpected(stmt.error());
     int rc;
     while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW)
-      map.try_emplace(name_key(column_text(stmt->get(), 1)), sqlite3_column_int64(stmt->get(), 0));
+      names.add(column_text(stmt->get(), 1), sqlite3_column_int64(stmt->get(), 0));
     if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db_));
     return {};
   }
@@ -273,48 +271,48 @@ class NameResolver {
     return sqlite3_last_insert_rowid(db_);
   }
 
-  std::expected<std::int64_t, std::string> insert_account(std::string_view name, std::string_view type,
-                                                          std::string key) {
+  std::expected<std::int64_t, std::string> insert_account(std::string_view name, std::string_view type) {
     sqlite3_stmt* stmt = insert_account_.get();
     const std::string stored = nfc_text(name);
     sqlite3_bind_text(stmt, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
     auto id = step_insert(stmt);
     if (!id) return id;
-    accounts_[std::move(key)] = *id;
+    accounts_.add(stored, *id);
     ++result_.accounts_created;
     return id;
   }
 
   std::expected<std::int64_t, std::string> get_or_create_id(std::string_view name) {
-    std::string key = name_key(name);
-    if (auto it = accounts_.find(key); it != accounts_.end()) return it->second;
-    return insert_account(name, kTransferAccountType, std::move(key));
+    if (auto it = file_accounts_.find(name_key(name)); it != file_accounts_.end()) return it->second;
+    if (const std::int64_t* found = accounts_.find(name)) return *found;
+    return insert_account(name, kTransferAccountType);
   }
 
   // A trimmed payee or tag name: none when empty, else the existing id or a new row.
   std::expected<std::optional<std::int64_t>, std::string> named_id(std::string_view name,
-                                                                   std::unordered_map<std::string, std::int64_t>& map,
-                                                                   Statement& insert) {
+                                                                   NameIndex<std::int64_t>& names, Statement& insert) {
     if (name.empty()) return std::optional<std::int64_t>();
-    std::string key = name_key(name);
-    if (auto it = map.find(key); it != map.end()) return it->second;
+    if (const std::int64_t* found = names.find(name)) return *found;
     const std::string stored = nfc_text(name);
     sqlite3_bind_text(insert.get(), 1, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
     auto id = step_insert(insert.get());
     if (!id) return std::unexpected(id.error());
-    map.emplace(std::move(key), *id);
+    names.add(stored, *id);
     return *id;
   }
 
   sqlite3* db_;
   CommitResult& result_;
   Statement insert_account_, insert_category_, insert_payee_, insert_tag_;
-  std::unordered_map<std::string, std::int64_t> accounts_;
+  NameIndex<std::int64_t> accounts_;
+  // The accounts of the file by their names' keys, as the file names each one alike.
+  std::unordered_map<std::string, std::int64_t> file_accounts_;
   std::unordered_set<std::int64_t> existing_ids_;
-  std::map<std::pair<std::int64_t, std::string>, CategoryEntry> categories_;
+  // The categories of each parent (0 for the top level).
+  std::unordered_map<std::int64_t, NameIndex<CategoryEntry>> categories_;
   std::unordered_map<std::string, std::int64_t> paths_;
-  std::unordered_map<std::string, std::int64_t> payees_, tags_;
+  NameIndex<std::int64_t> payees_, tags_;
 };
 
 }  // namespace

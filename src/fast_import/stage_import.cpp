@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "base/name_index.h"
 #include "base/name_key.h"
 #include "base/statement.h"
 #include "fast_import/booked_mirrors.h"
@@ -30,22 +31,29 @@ ExistingAccount read_account_row(sqlite3_stmt* stmt) {
   return ExistingAccount{sqlite3_column_int64(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)};
 }
 
-std::expected<std::unordered_map<std::string, ExistingAccount>, std::string> existing_accounts(sqlite3* db) {
-  auto stmt = prepare_statement(db, "SELECT id, name, currency FROM accounts");
+// The accounts of the books, first stored first: found by name as names are found, and by the keys
+// of their names (the first stored of a key) where lines of the file are compared with them.
+struct ExistingAccounts {
+  NameIndex<ExistingAccount> by_name;
+  std::unordered_map<std::string, ExistingAccount> by_key;
+};
+
+std::expected<ExistingAccounts, std::string> existing_accounts(sqlite3* db) {
+  auto stmt = prepare_statement(db, "SELECT id, name, currency FROM accounts ORDER BY id");
   if (!stmt) return std::unexpected(stmt.error());
-  std::unordered_map<std::string, ExistingAccount> by_name_key;
+  ExistingAccounts existing;
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) {
     ExistingAccount account = read_account_row(stmt->get());
-    std::string key = name_key(account.name);
-    by_name_key.try_emplace(std::move(key), std::move(account));
+    existing.by_name.add(account.name, account);
+    existing.by_key.try_emplace(name_key(account.name), std::move(account));
   }
   if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
-  return by_name_key;
+  return existing;
 }
 
 std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& parsed,
-                                         const std::unordered_map<std::string, ExistingAccount>& existing) {
+                                         const NameIndex<ExistingAccount>& existing) {
   std::vector<StageAccount> accounts;
   accounts.reserve(parsed.size());
   for (std::size_t i = 0; i < parsed.size(); ++i) {
@@ -53,9 +61,9 @@ std::vector<StageAccount> match_accounts(const std::vector<QifAccountEntry>& par
     std::string name = nfc_text(parsed[i].name.value_or(std::string(kUnnamedAccount)));
     StageAccount account{std::nullopt, name, parsed[i].type.value_or(std::string(kDefaultAccountType)), i,
                          parsed[i].rows};
-    if (auto it = existing.find(name_key(name)); it != existing.end()) {
-      account.existing_id = it->second.id;
-      account.name = it->second.name;
+    if (const ExistingAccount* found = existing.find(name)) {
+      account.existing_id = found->id;
+      account.name = found->name;
     }
     accounts.push_back(std::move(account));
   }
@@ -239,7 +247,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   auto phase = Clock::now();
   auto existing = existing_accounts(db);
   if (!existing) return std::unexpected(existing.error());
-  staged.accounts = match_accounts(parsed.accounts, *existing);
+  staged.accounts = match_accounts(parsed.accounts, existing->by_name);
   auto rules = load_import_rules(db);
   if (!rules) return std::unexpected(rules.error());
   auto fx = FxRates::read(db);
@@ -276,7 +284,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   if (!windows) return std::unexpected(windows.error());
   std::vector<std::uint32_t> by_fingerprint = fingerprint_matches(rows, *windows);
   std::unordered_map<std::string, std::string> currencies;
-  for (const auto& [key, account] : *existing) currencies.emplace(key, account.currency);
+  for (const auto& [key, account] : existing->by_key) currencies.emplace(key, account.currency);
   auto booked = read_booked_transfers(db, staged.accounts, name_keys, currencies, rows, *windows);
   if (!booked) return std::unexpected(booked.error());
   double windows_ms = ms_since(windows_start);
@@ -288,7 +296,7 @@ std::expected<StagedImport, std::string> stage_import(sqlite3* db, ParsedQif par
   }
   classifier.find_near_other_sides();
   auto alone = pairing.pair(summary.warnings);
-  if (auto told = warn_booked_mirrors(db, *existing, alone, summary.warnings); !told) return std::unexpected(told.error());
+  if (auto told = warn_booked_mirrors(db, existing->by_key, alone, summary.warnings); !told) return std::unexpected(told.error());
   summary.total = rows.size();
   count_statuses(summary, rows);
   summary.parts.emplace_back("classify", ms_since(phase));

@@ -129,6 +129,20 @@ TEST(StageImport, FirstExistingMatchMeansLowestId) {
   EXPECT_EQ(outcomes(staged)[1].note, "Looks like 2024-01-10 Earlier date, higher id");
 }
 
+// A file of an earlier build may hold two accounts whose names share a key: a section spelt as
+// one of them goes there, one in other capitals to the first stored.
+TEST(StageImport, MatchesAnAccountSpeltAsOneOfTwoOfOneKey) {
+  auto db = schema_db();
+  add_account(db.get(), 1, "Épargne");
+  add_account(db.get(), 2, "épargne");
+  add_account(db.get(), 3, "Kırtasiye");
+  auto exact = stage(db.get(), bank("épargne", "D1/5/24\nT-5\n^\n"));
+  EXPECT_EQ(exact.accounts.at(0).existing_id, 2);
+  EXPECT_EQ(exact.accounts.at(0).name, "épargne");
+  EXPECT_EQ(stage(db.get(), bank("ÉPARGNE", "D1/5/24\nT-5\n^\n")).accounts.at(0).existing_id, 1);
+  EXPECT_EQ(stage(db.get(), bank("KIRTASİYE", "D1/5/24\nT-5\n^\n")).accounts.at(0).existing_id, 3);
+}
+
 TEST(StageImport, RestagingCommittedRowsFindsTheirFingerprints) {
   auto db = schema_db();
   add_account(db.get(), 1, "Checking");

@@ -2,6 +2,7 @@
 // renaming and deleting a subtree (its transactions stay, uncategorised).
 
 import type { Db } from "./db";
+import { meantOf, NameIndex } from "./nameIndex";
 import { nameKey, sameNameSql, storedName } from "./nameKey";
 import type { SplitInput } from "./transactions";
 import { writeUniqueName } from "./uniqueNames";
@@ -49,8 +50,8 @@ function categoryLevels(path: string): string[] {
 }
 
 /**
- * The id of the path's leaf, creating missing levels. A level is found by its name's key among its
- * siblings (the first stored of that key). A new level takes the income flag of its nearest
+ * The id of the path's leaf, creating missing levels. A level is found among its siblings as names
+ * are found (./nameIndex). A new level takes the income flag of its nearest
  * existing ancestor; the caller's flag (or the first level's name) decides only under none.
  */
 export function ensureCategoryPath(db: Db, path: string, income?: boolean): Promise<number> {
@@ -60,10 +61,11 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
     let parent = 0;
     let isIncome = income ?? namesIncome(levels[0]);
     for (const level of levels) {
-      const found = await t.get<{ id: number; is_income: number }>(
-        `SELECT id, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND ${sameNameSql("name")} ORDER BY id LIMIT 1`,
+      const named = await t.query<{ id: number; name: string; is_income: number }>(
+        `SELECT id, name, is_income FROM categories WHERE COALESCE(parent_id, 0) = ? AND ${sameNameSql("name")} ORDER BY id`,
         [parent, nameKey(level)],
       );
+      const found = meantOf(named, level, (c) => c.name);
       if (found) {
         parent = found.id;
         isIncome = found.is_income === 1;
@@ -81,18 +83,21 @@ export function ensureCategoryPath(db: Db, path: string, income?: boolean): Prom
 
 /** How many categories `ensureCategoryPath` would create for these paths, one after another; creates none. */
 export async function missingCategoryCount(db: Db, paths: readonly string[]): Promise<number> {
-  const levelKey = (parent: number, name: string) => `${parent}|${nameKey(name)}`;
-  const rows = await db.query<{ id: number; parent_id: number | null; name: string }>("SELECT id, parent_id, name FROM categories ORDER BY id DESC");
-  // Read last to first: of two levels with one key, the first stored is the one kept.
-  const known = new Map(rows.map((r) => [levelKey(r.parent_id ?? 0, r.name), r.id]));
+  const rows = await db.query<{ id: number; parent_id: number | null; name: string }>("SELECT id, parent_id, name FROM categories ORDER BY id");
+  const children = new Map<number, NameIndex<{ id: number; name: string }>>();
+  const childrenOf = (parent: number) => children.get(parent) ?? children.set(parent, new NameIndex((c) => c.name)).get(parent)!;
+  for (const r of rows) childrenOf(r.parent_id ?? 0).add(r);
   let missing = 0;
   for (const path of paths) {
     let parent = 0;
     for (const level of categoryLevels(path)) {
-      const key = levelKey(parent, level);
-      // A level made on the way gets an id no stored row has.
-      if (!known.has(key)) known.set(key, -++missing);
-      parent = known.get(key)!;
+      let found = childrenOf(parent).find(level);
+      if (!found) {
+        // A level made on the way gets an id no stored row has.
+        found = { id: -++missing, name: level };
+        childrenOf(parent).add(found);
+      }
+      parent = found.id;
     }
   }
   return missing;

@@ -1,12 +1,17 @@
-// Finds or creates rows by name (payees, tags) inside one bulk job: names are matched by their keys
-// (the first stored of a key is the one found), and a new name is queued on the job's BulkWriter
-// with an explicit id.
+// Finds or creates rows by name (payees, tags) inside one bulk job: names are found as the books
+// find them (./nameIndex), and a new name is queued on the job's BulkWriter with an explicit id.
 
 import type { BulkWriter } from "./bulkWriter";
-import { nameKey, storedName } from "./nameKey";
+import { NameIndex } from "./nameIndex";
+import { storedName } from "./nameKey";
+
+interface Named {
+  id: number;
+  name: string;
+}
 
 export class NameIdCache {
-  private map: Promise<Map<string, number>> | null = null;
+  private names: Promise<NameIndex<Named>> | null = null;
 
   constructor(
     readonly bulk: BulkWriter,
@@ -17,24 +22,15 @@ export class NameIdCache {
   async get(name: string | null | undefined): Promise<number | null> {
     const trimmed = name && storedName(name);
     if (!trimmed) return null;
-    this.map ??= this.bulk.db
-      .query<{ id: number; name: string }>(`SELECT id, name FROM ${this.table} ORDER BY id`)
-      .then((rows) => {
-        const ids = new Map<string, number>();
-        for (const r of rows) {
-          const key = nameKey(r.name);
-          if (!ids.has(key)) ids.set(key, r.id);
-        }
-        return ids;
-      });
-    const map = await this.map;
-    const key = nameKey(trimmed);
-    let id = map.get(key);
-    if (id === undefined) {
-      id = await this.bulk.id(this.table);
-      this.bulk.push(`INSERT INTO ${this.table} (id, name) VALUES (?, ?)`, [id, trimmed]);
-      map.set(key, id);
-    }
+    this.names ??= this.bulk.db
+      .query<Named>(`SELECT id, name FROM ${this.table} ORDER BY id`)
+      .then((rows) => new NameIndex((r: Named) => r.name, rows));
+    const names = await this.names;
+    const found = names.find(trimmed);
+    if (found) return found.id;
+    const id = await this.bulk.id(this.table);
+    this.bulk.push(`INSERT INTO ${this.table} (id, name) VALUES (?, ?)`, [id, trimmed]);
+    names.add({ id, name: trimmed });
     return id;
   }
 

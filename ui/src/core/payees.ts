@@ -1,14 +1,17 @@
-// Payees: found by the key of the trimmed name (the first stored of that key), created on first
-// use; the payee's last splits, seen from the register being typed in, serve its autofill.
+// Payees: found by the key of the trimmed name (the one spelt so, else the first stored of that key:
+// ./nameIndex), created on first use; the payee's last splits, seen from the register being typed
+// in, serve its autofill.
 
 import type { Db } from "./db";
 import { loadFx } from "./fx";
+import { meantOf } from "./nameIndex";
 import { nameKey, sameNameSql, storedName } from "./nameKey";
 import type { SplitRow } from "./register";
 
 /** The id of the payee the name stands for, or null when there is none yet. */
 export async function findPayee(db: Db, name: string): Promise<number | null> {
-  return (await db.get<{ id: number }>(`SELECT id FROM payees WHERE ${sameNameSql("name")} ORDER BY id LIMIT 1`, [nameKey(storedName(name))]))?.id ?? null;
+  const named = await db.query<{ id: number; name: string }>(`SELECT id, name FROM payees WHERE ${sameNameSql("name")} ORDER BY id`, [nameKey(storedName(name))]);
+  return meantOf(named, name, (p) => p.name)?.id ?? null;
 }
 
 export async function ensurePayee(db: Db, name: string): Promise<number> {

@@ -3,6 +3,7 @@
 
 import type { Db } from "./db";
 import { keptFrom } from "./keptText";
+import { meantOf } from "./nameIndex";
 import { nameKey, sameNameSql, storedName } from "./nameKey";
 
 // "#" at the start or after white space, followed by a letter of any alphabet.
@@ -69,7 +70,8 @@ export function setTxnTags(db: Db, txnId: number, names: readonly string[]): Pro
   return db.tx(async (t) => {
     await t.run("DELETE FROM txn_tags WHERE txn_id = ?", [txnId]);
     for (const name of distinct(names.map(storedName).filter((n) => n !== ""))) {
-      const found = await t.get<{ id: number }>(`SELECT id FROM tags WHERE ${sameNameSql("name")} ORDER BY id LIMIT 1`, [nameKey(name)]);
+      const named = await t.query<{ id: number; name: string }>(`SELECT id, name FROM tags WHERE ${sameNameSql("name")} ORDER BY id`, [nameKey(name)]);
+      const found = meantOf(named, name, (g) => g.name);
       const tagId = found ? found.id : await t.insert("INSERT INTO tags (name) VALUES (?)", [name]);
       await t.run("INSERT OR IGNORE INTO txn_tags (txn_id, tag_id) VALUES (?, ?)", [txnId, tagId]);
     }

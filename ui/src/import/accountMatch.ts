@@ -1,7 +1,7 @@
 // Where each account of a file or download goes when nobody chose: the account of the books that
 // receives its bank account (its identifier, or for a download its account id under the key its
-// connection has in the other form), else the account of its name that receives no other bank
-// account. Where the bank account's identifiers lead to several accounts, the one that holds most
+// connection has in the other form), else the account of its name (as names are found:
+// core/nameIndex) that receives no other bank account. Where the bank account's identifiers lead to several accounts, the one that holds most
 // of the download's bank ids among them; entry ids are numbered per bank account, so only the
 // accounts that receive this one count. Only an account that fits it (its currency, investment or
 // not) is ever proposed.
@@ -9,6 +9,7 @@
 import { type AccountRow, listAccounts } from "../core/accounts";
 import { type ExternalIdRow, listExternalIds } from "../core/accountExternalIds";
 import type { Db } from "../core/db";
+import { meantOf } from "../core/nameIndex";
 import { nameKey } from "../core/nameKey";
 import { accountTypeLabel } from "../kit/accountTypeLabel";
 import { bankAccountRule, type SameBankAccount } from "./bankIdentities";
@@ -52,9 +53,11 @@ class BooksAccounts {
     return this.accounts.filter((a) => holders.has(a.id) && fitsTarget(source, a));
   }
 
-  /** The first stored fitting account of the file account's name (as the books compare names), unless it receives another bank account. */
+  /** The fitting account the file account's name finds, of those that receive no other bank account. */
   byName(source: ParsedAccount): AccountRow | undefined {
-    return (this.named.get(nameKey(fileAccountName(source))) ?? []).find((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
+    const name = fileAccountName(source);
+    const fitting = (this.named.get(nameKey(name)) ?? []).filter((a) => fitsTarget(source, a) && !(source.externalId && this.receiving.has(a.id)));
+    return meantOf(fitting, name, (a) => a.name);
   }
 }
 

@@ -228,6 +228,44 @@ describe.each(driverFactories)("the import commit on the $name road", ({ open })
     expect(await fileContent(db)).toEqual(before);
   });
 
+  // Twins of one key as an earlier build made them, each named exactly, and names in Turkish
+  // capitals or with a plain space for a no-break one: no second name, each line to its own twin.
+  it("books a file's names to the names they find, a twin spelt exactly to itself, and makes none twice", async () => {
+    const db = await openDb(await open());
+    const checking = await createAccount(db, { name: "Girokonto", type: "checking", currency: "EUR" });
+    for (const name of ["Épargne", "épargne"]) {
+      await db.run("INSERT INTO accounts (name, type, currency) VALUES (?, 'savings', 'EUR')", [name]);
+      await db.run("INSERT INTO categories (name) VALUES (?)", [name]);
+    }
+    for (const name of ["Müller GmbH", "MÜller GmbH", "Kırtasiye", "Stadtwerke\u00a0Köln"]) await db.run("INSERT INTO payees (name) VALUES (?)", [name]);
+    const lines = [
+      "PMÜller GmbH\nL[épargne]",
+      "PMüller GmbH\nL[Épargne]",
+      "PMÜLLER GMBH\nLépargne",
+      "PKIRTASİYE\nLÉPARGNE",
+      "PStadtwerke Köln\nLEPARGNE",
+      "PStadtwerke Koln\nLEpargne",
+    ];
+    const text = `!Type:Bank\n${lines.map((l, i) => `D03/0${i + 1}/2024\nT-${i + 1}.00\n${l}\n^\n`).join("")}`;
+    await importInto(db, qifToParsedImport(text), [checking]);
+    const booked = await db.query<{ payee: string; target: string }>(
+      "SELECT p.name AS payee, COALESCE(c.name, '[' || o.name || ']') AS target FROM transactions t JOIN payees p ON p.id = t.payee_id " +
+        "JOIN all_splits s ON s.txn_id = t.id LEFT JOIN categories c ON c.id = s.category_id LEFT JOIN accounts o ON o.id = s.transfer_account_id " +
+        "WHERE t.account_id = ? ORDER BY t.date",
+      [checking],
+    );
+    expect(booked.map((r) => `${r.payee} ${r.target}`)).toEqual([
+      "MÜller GmbH [épargne]",
+      "Müller GmbH [Épargne]",
+      "Müller GmbH épargne",
+      "Kırtasiye Épargne",
+      "Stadtwerke\u00a0Köln EPARGNE",
+      "Stadtwerke Koln EPARGNE",
+    ]);
+    const count = async (table: string) => (await db.get<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))!.n;
+    expect([await count("accounts"), await count("categories"), await count("payees")]).toEqual([3, 3, 5]);
+  });
+
   it("tells what a file of lists alone adds, adds just that, and tells nothing to import once the books hold it", async () => {
     const db = await openDb(await open());
     await ensureCategoryPath(db, "Food");

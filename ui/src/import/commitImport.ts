@@ -32,7 +32,8 @@ import type { SqlParam } from "../core/dbDriver";
 import { loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
 import { NameIdCache } from "../core/nameIdCache";
-import { nameKey } from "../core/nameKey";
+import { NameIndex } from "../core/nameIndex";
+import { nameKey, storedName } from "../core/nameKey";
 import { pushTransaction } from "../core/pushTransaction";
 import type { SplitInput } from "../core/transactions";
 import { dividendCategory, pushInvestmentTxn } from "../investments/investmentTxns";
@@ -115,10 +116,16 @@ class Committing {
     accountIds: [],
     names: { categories: 0, securities: 0, prices: 0 },
   };
+  /** Securities and categories by the names and paths as the file spells them. */
   private readonly securities = new Map<string, number>();
   private readonly securityRows = new Map<number, SecurityRow>();
   private readonly categories = new Map<string, number>();
-  private readonly accountsByName = new Map<string, number>();
+  /** The accounts of the books and those made for transfers, found as names are found. */
+  private readonly accountsByName = new NameIndex((a: { id: number; name: string }) => a.name);
+  /** The accounts the file's accounts go to, by the keys of their names in the file. */
+  private readonly fileAccounts = new Map<string, number>();
+  /** The account each transfer name of the file goes to, by the name as written. */
+  private readonly transferTargets = new Map<string, number>();
   private readonly currencies = new Map<number, string>();
   /** Accounts this commit made: they hold only what it writes. */
   private readonly created = new Set<number>();
@@ -137,7 +144,7 @@ class Committing {
     const { parsed, accounts } = this.preview;
     const before = await this.namesHeld();
     for (const c of parsed.categories) await ensureCategoryPath(this.db, c.path, c.income);
-    for (const s of parsed.securities) this.securities.set(nameKey(s.name), await ensureSecurity(this.db, s));
+    for (const s of parsed.securities) this.securities.set(storedName(s.name), await ensureSecurity(this.db, s));
     for (const p of parsed.prices) await setPrice(this.db, await this.security(p.security), p.date, p.price);
     const after = await this.namesHeld();
     this.counts.names = { categories: after.categories - before.categories, securities: after.securities - before.securities, prices: parsed.prices.length };
@@ -145,18 +152,15 @@ class Committing {
       this.counts.accountIds.push(await this.target(account));
       await this.breaks.give();
     }
-    // Of two accounts whose names have one key, the first stored is the one a name finds.
     for (const a of (await listAccounts(this.db)).sort((x, y) => x.id - y.id)) {
-      if (!this.accountsByName.has(nameKey(a.name))) this.accountsByName.set(nameKey(a.name), a.id);
+      this.accountsByName.add(a);
       this.currencies.set(a.id, a.currency);
     }
     // A transfer to an account of the file goes where that account goes, whatever its name there.
-    const fileAccounts = new Map<string, number>();
     for (const [i, account] of accounts.entries()) {
       const fileName = fileAccountKey(account.source);
-      if (fileName !== undefined && !fileAccounts.has(fileName)) fileAccounts.set(fileName, this.counts.accountIds[i]);
+      if (fileName !== undefined && !this.fileAccounts.has(fileName)) this.fileAccounts.set(fileName, this.counts.accountIds[i]);
     }
-    for (const [fileName, id] of fileAccounts) this.accountsByName.set(fileName, id);
     for (const [i, account] of accounts.entries()) {
       for (const { item } of written(account.txns)) {
         for (const split of entrySplits(item)) {
@@ -381,8 +385,11 @@ class Committing {
 
   private async transferTarget(name: string, own: number, payee: string | undefined): Promise<number> {
     if (isOpeningBalance(payee)) return own;
-    return remembered(this.accountsByName, nameKey(name), async () => {
+    return remembered(this.transferTargets, name, async () => {
+      const found = this.fileAccounts.get(nameKey(name)) ?? this.accountsByName.find(name)?.id;
+      if (found !== undefined) return found;
       const id = await createAccount(this.db, { name, type: "checking" });
+      this.accountsByName.add({ id, name });
       this.currencies.set(id, "USD");
       this.counts.accountsCreated++;
       return id;
@@ -390,11 +397,11 @@ class Committing {
   }
 
   private async category(path: string | undefined, income?: boolean): Promise<number | null> {
-    return path ? remembered(this.categories, nameKey(path), () => ensureCategoryPath(this.db, path, income)) : null;
+    return path ? remembered(this.categories, path, () => ensureCategoryPath(this.db, path, income)) : null;
   }
 
   private security(name: string, symbol?: string): Promise<number> {
-    return remembered(this.securities, nameKey(name), () => ensureSecurity(this.db, { name, symbol }));
+    return remembered(this.securities, storedName(name), () => ensureSecurity(this.db, { name, symbol }));
   }
 }
 

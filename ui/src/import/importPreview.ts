@@ -29,6 +29,7 @@ import type { Db } from "../core/db";
 import { FrameBreaks } from "../core/frameBreaks";
 import { type FxConverter, loadFx } from "../core/fx";
 import { rescaleMinor } from "../core/money";
+import { NameIndex } from "../core/nameIndex";
 import { nameKey } from "../core/nameKey";
 import type { TxnStatus } from "../core/transactions";
 import {
@@ -144,8 +145,8 @@ class Previewing {
   private readonly byId: ReadonlyMap<number, AccountRow>;
   /** A file of many accounts or entries is previewed giving the page its frames. */
   private readonly breaks = new FrameBreaks();
-  /** The books' accounts by their names in any case; the first of the account list where two compare equal. */
-  private readonly byName = new Map<string, AccountRow>();
+  /** The books' accounts, found as names are found. */
+  private readonly byName: NameIndex<AccountRow>;
   readonly warnings: string[] = [];
   /** The warnings of entries dated outside the years books hold: a file of millions keeps the first ones. */
   readonly dateWarnings = new ImportWarnings(this.warnings);
@@ -170,7 +171,7 @@ class Previewing {
   ) {
     this.pairing = new TransferPairing(fx, this.warnings, new Set(accounts.map((a) => nameKey(a.name))));
     this.byId = new Map(accounts.map((a) => [a.id, a]));
-    for (const a of [...accounts].sort((x, y) => x.id - y.id)) if (!this.byName.has(nameKey(a.name))) this.byName.set(nameKey(a.name), a);
+    this.byName = new NameIndex((a) => a.name, [...accounts].sort((x, y) => x.id - y.id));
   }
 
   /** The key of the account a transfer names: the target of the file's account of that name, if any. */
@@ -184,7 +185,7 @@ class Previewing {
     await this.breaks.give();
     const stored = targetId === undefined ? undefined : this.byId.get(targetId);
     if (targetId !== undefined && !stored) throw new Error(`No account ${targetId}`);
-    const name = stored?.name ?? newAccountName(source, (text) => this.byName.get(nameKey(text)));
+    const name = stored?.name ?? newAccountName(source, (text) => this.byName.find(text));
     // The fingerprints keep the lower-cased name; transfers find the account by the name's key.
     const fpKey = name.toLowerCase();
     const key = nameKey(name);
@@ -217,7 +218,7 @@ class Previewing {
       });
     // A split's lines are looked for in one currency too, a plain entry's only between two.
     const lookedFor = (entry: ParsedTxn) =>
-      transferLines(entry).some(({ other }) => entry.splits || (this.byName.get(other)?.currency ?? target.currency) !== target.currency);
+      transferLines(entry).some(({ other }) => entry.splits || (this.byName.find(other)?.currency ?? target.currency) !== target.currency);
     const withLines = working.filter((w) => lookedFor(w.item)).map((w) => w.item.date);
     const booked: BookedTransfers = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map();
     const txns: PreviewItem[] = [];

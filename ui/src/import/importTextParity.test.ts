@@ -500,14 +500,16 @@ describe.skipIf(!pipeTool)("the QIF roads on the two sides of transfers", () => 
   });
 });
 
-// Names of the books written in a file in other capitals, in several scripts, or decomposed (a
-// letter followed by its combining mark, as files made on some systems are): every road finds the
-// names the books hold, makes each new name once and stores it composed, and a second import of the
-// file finds every entry booked.
+// Names of the books written in a file in other capitals, in several scripts (Turkish too), or
+// decomposed (a letter followed by its combining mark, as files made on some systems are), or with
+// other spaces or zero-width characters: every road finds the names the books hold, makes each new
+// name once and stores it composed, and a second import of the file finds every entry booked.
+// Where the books hold two names of one key (an earlier build made them), a name spelt as one of
+// them finds that one: `booked` gives each entry's payee and category or [account], in file order.
 const nameBooks = (names: Record<string, string[]>) =>
   Object.entries(names).flatMap(([table, list]) => list.map((name) => `INSERT INTO ${table} (name${table === "accounts" ? ", type" : ""}) VALUES ('${name}'${table === "accounts" ? ", 'checking'" : ""})`));
 
-const nameCases: [string, string[], string, Record<string, string[]>][] = [
+const nameCases: [string, string[], string, Record<string, string[]>, string[]?][] = [
   [
     "names of the books in other capitals",
     nameBooks({ accounts: ["Girokonto", "Épargne"], categories: ["Φαγητό", "Ärzte", "Продукты"], payees: ["Müller GmbH", "İstanbul Kebap", "Σοφία"] }),
@@ -532,7 +534,69 @@ const nameCases: [string, string[], string, Record<string, string[]>][] = [
     ]]),
     { accounts: ["Girokonto Süd", "Konto München"], categories: ["Färber", "Gebühren"], payees: ["Müller GmbH", "Südbahn"] },
   ],
+  [
+    "names in Turkish capitals, or with other spaces or zero-width characters",
+    nameBooks({
+      accounts: ["Girokonto", "Işık Hesabı"],
+      categories: ["Kırtasiye", "Diyarbakır Kebap"],
+      payees: ["Kırtasiye", "Işık Market", "Stadtwerke\u00a0Köln", "Re\u200bnt"],
+    }),
+    qif(["GIROKONTO", [
+      "D03/01/2024\nT-10.00\nPKIRTASİYE\nLKIRTASİYE",
+      "D03/02/2024\nT-20.00\nPIŞIK MARKET\nLDİYARBAKIR KEBAP",
+      "D03/03/2024\nT-30.00\nPStadtwerke Köln\nL[IŞIK HESABI]",
+      "D03/04/2024\nT-40.00\nPRENT\nLKırtasiye",
+    ]]),
+    {
+      accounts: ["Girokonto", "Işık Hesabı"],
+      categories: ["Kırtasiye", "Diyarbakır Kebap"],
+      payees: ["Kırtasiye", "Işık Market", "Stadtwerke\u00a0Köln", "Re\u200bnt"],
+    },
+    [
+      "Girokonto: Kırtasiye Kırtasiye",
+      "Girokonto: Işık Market Diyarbakır Kebap",
+      "Girokonto: Stadtwerke\u00a0Köln [Işık Hesabı]",
+      "Işık Hesabı: Stadtwerke\u00a0Köln [Girokonto]",
+      "Girokonto: Re\u200bnt Kırtasiye",
+    ],
+  ],
+  [
+    "two names of one key that the books hold, each spelt exactly",
+    nameBooks({ accounts: ["Girokonto", "Épargne", "épargne"], categories: ["Épargne", "épargne"], payees: ["Müller GmbH", "MÜller GmbH"] }),
+    qif(["Girokonto", [
+      "D03/01/2024\nT-10.00\nPMÜller GmbH\nL[épargne]",
+      "D03/02/2024\nT-20.00\nPMüller GmbH\nL[Épargne]",
+      "D03/03/2024\nT-30.00\nPMÜLLER GMBH\nLépargne",
+      "D03/04/2024\nT-40.00\nPMU\u0308ller GmbH\nLÉPARGNE",
+    ]]),
+    { accounts: ["Girokonto", "Épargne", "épargne"], categories: ["Épargne", "épargne"], payees: ["Müller GmbH", "MÜller GmbH"] },
+    [
+      "Girokonto: MÜller GmbH [épargne]",
+      "épargne: MÜller GmbH [Girokonto]",
+      "Girokonto: Müller GmbH [Épargne]",
+      "Épargne: Müller GmbH [Girokonto]",
+      "Girokonto: Müller GmbH épargne",
+      "Girokonto: MÜller GmbH Épargne",
+    ],
+  ],
+  [
+    "an account of the file spelt as one of two accounts of one key that the books hold",
+    nameBooks({ accounts: ["Épargne", "épargne"] }),
+    qif(["épargne", ["D03/01/2024\nT5.00\nPZinsen"]], ["ÉPARGNE", ["D03/02/2024\nT6.00\nPZinsen"]]),
+    { accounts: ["Épargne", "épargne"], categories: [], payees: ["Zinsen"] },
+    ["épargne: Zinsen ", "épargne: Zinsen "],
+  ],
 ];
+
+/** Each entry, by date and its account first stored first, as its account, its payee and its line's category or [account]. */
+async function bookedNames(db: Db): Promise<string[]> {
+  const rows = await db.query<{ account: string; payee: string; category: string | null; other: string | null }>(
+    "SELECT a.name AS account, p.name AS payee, c.name AS category, o.name AS other FROM transactions t JOIN accounts a ON a.id = t.account_id " +
+      "LEFT JOIN payees p ON p.id = t.payee_id LEFT JOIN all_splits s ON s.txn_id = t.id " +
+      "LEFT JOIN categories c ON c.id = s.category_id LEFT JOIN accounts o ON o.id = s.transfer_account_id ORDER BY t.date, a.id",
+  );
+  return rows.map((r) => `${r.account}: ${r.payee} ${r.category ?? (r.other === null ? "" : `[${r.other}]`)}`);
+}
 
 async function names(db: Db): Promise<Record<string, string[]>> {
   const list = async (table: string) => (await db.query<{ name: string }>(`SELECT name FROM ${table}`)).map((r) => r.name).sort();
@@ -540,7 +604,7 @@ async function names(db: Db): Promise<Record<string, string[]>> {
 }
 
 describe.skipIf(!pipeTool)("the QIF roads on names in other capitals and forms", () => {
-  it.each(nameCases)("find %s alike, and make no second name", async (_, books, text, expected) => {
+  it.each(nameCases)("find %s alike, and make no second name", async (_, books, text, expected, booked) => {
     const folder = mkdtempSync(join(tmpdir(), "bramloft-names-parity-"));
     const roads = await threeRoads(folder, books);
     const sorted = Object.fromEntries(Object.entries(expected).map(([table, list]) => [table, [...list].sort()]));
@@ -549,7 +613,10 @@ describe.skipIf(!pipeTool)("the QIF roads on names in other capitals and forms",
         const { summary } = await roads.import(text);
         if (round === 2) expect(summary.new).toBe(0);
         const pageEntries = await entries(roads.page);
-        for (const db of [roads.page, roads.staged, roads.oneShot]) expect(await names(db), `round ${round}`).toEqual(sorted);
+        for (const db of [roads.page, roads.staged, roads.oneShot]) {
+          expect(await names(db), `round ${round}`).toEqual(sorted);
+          if (booked) expect(await bookedNames(db), `round ${round}`).toEqual(booked);
+        }
         expect(await entries(roads.staged)).toEqual(pageEntries);
         expect(await entries(roads.oneShot)).toEqual(pageEntries);
       }

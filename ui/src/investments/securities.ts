@@ -1,8 +1,9 @@
-// Securities: found by symbol (any letter case) or by their name's key, created on first use. A
-// security known only by its name is adopted by the first symbol that arrives with that name;
-// securities are never renamed or deleted.
+// Securities: found by symbol (any letter case) or by their name's key (as names are found:
+// core/nameIndex), created on first use. A security known only by its name is adopted by the first
+// symbol that arrives with that name; securities are never renamed or deleted.
 
 import type { Db } from "../core/db";
+import { meantOf } from "../core/nameIndex";
 import { nameKey, sameNameSql, storedName } from "../core/nameKey";
 import { nocase } from "../core/nocase";
 
@@ -19,9 +20,13 @@ export interface SecurityKey {
   type?: string | null;
 }
 
-const byName = `SELECT id FROM securities WHERE ${sameNameSql("name")} OR symbol = ? ORDER BY id LIMIT 1`;
+const byName = `SELECT id, name FROM securities WHERE ${sameNameSql("name")} OR symbol = ? ORDER BY id`;
 const sameNocase = (column: string | null, value: string) => column !== null && nocase(column) === nocase(value);
 const sameName = (column: string, value: string) => nameKey(column) === nameKey(value);
+const nameOf = (s: { name: string }) => s.name;
+
+/** The security a name finds, by its name or as a symbol, or undefined. */
+const foundByName = async (db: Db, name: string) => meantOf(await db.query<{ id: number; name: string }>(byName, [nameKey(name), name]), name, nameOf);
 
 /** The trimmed symbol, or null when there is none. */
 function symbolOf(key: SecurityKey): string | null {
@@ -40,11 +45,14 @@ export async function chooseSecurity(db: Db, key: SecurityKey): Promise<Security
   const name = (key.name && storedName(key.name)) || symbol || "Unknown";
   const found = symbol
     ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol])
-    : await db.get<{ id: number }>(byName, [nameKey(name), name]);
+    : await foundByName(db, name);
   if (found) return { id: found.id, adopts: null };
-  const named = await db.get<{ id: number; symbol: string | null }>(
-    `SELECT id, symbol FROM securities WHERE ${sameNameSql("name")} ORDER BY id LIMIT 1`,
-    [nameKey(name)],
+  const named = meantOf(
+    await db.query<{ id: number; name: string; symbol: string | null }>(`SELECT id, name, symbol FROM securities WHERE ${sameNameSql("name")} ORDER BY id`, [
+      nameKey(name),
+    ]),
+    name,
+    nameOf,
   );
   if (named && !named.symbol && symbol) return { id: named.id, adopts: symbol };
   return { id: null, name, symbol };
@@ -60,14 +68,18 @@ export async function ensureSecurity(db: Db, key: SecurityKey): Promise<number> 
 
 /** How many securities `ensureSecurity` would create for these keys, one after another; creates none. */
 export async function missingSecurityCount(db: Db, keys: readonly SecurityKey[]): Promise<number> {
-  const known = await db.query<SecurityRow>("SELECT * FROM securities");
+  const known = await db.query<SecurityRow>("SELECT * FROM securities ORDER BY id");
   let missing = 0;
   for (const key of keys) {
     const symbol = symbolOf(key);
     const name = (key.name && storedName(key.name)) || symbol || "Unknown";
     const found = symbol ? known.some((s) => sameNocase(s.symbol, symbol)) : known.some((s) => sameName(s.name, name) || sameNocase(s.symbol, name));
     if (found) continue;
-    const named = known.find((s) => sameName(s.name, name));
+    const named = meantOf(
+      known.filter((s) => sameName(s.name, name)),
+      name,
+      nameOf,
+    );
     if (named && !named.symbol && symbol) named.symbol = symbol;
     else known.push({ id: -++missing, name, symbol, type: null });
   }
@@ -80,24 +92,22 @@ export async function findSecurity(db: Db, key: SecurityKey): Promise<number | n
   const name = key.name?.trim() || symbol || "";
   const found =
     (symbol ? await db.get<{ id: number }>("SELECT id FROM securities WHERE symbol = ?", [symbol]) : undefined) ??
-    (await db.get<{ id: number }>(byName, [nameKey(name), name]));
+    (await foundByName(db, name));
   return found?.id ?? null;
 }
 
 /**
  * What `findSecurity` answers, from every security already read (in any order): `symbol` has NOCASE
- * as its column's collation, and of the securities the name finds the lowest id wins.
+ * as its column's collation, and of the securities the name finds the one spelt so wins, else the
+ * lowest id.
  */
 export function matchSecurity(securities: readonly SecurityRow[], key: SecurityKey): number | null {
   const symbol = symbolOf(key);
   const name = key.name?.trim() || symbol || "";
   const bySymbol = symbol === null ? undefined : securities.find((s) => sameNocase(s.symbol, symbol));
   if (bySymbol) return bySymbol.id;
-  let found: number | null = null;
-  for (const s of securities) {
-    if ((sameName(s.name, name) || sameNocase(s.symbol, name)) && (found === null || s.id < found)) found = s.id;
-  }
-  return found;
+  const found = securities.filter((s) => sameName(s.name, name) || sameNocase(s.symbol, name)).sort((a, b) => a.id - b.id);
+  return meantOf(found, name, nameOf)?.id ?? null;
 }
 
 /** How a security is named on screen and in memos: its symbol, else its name. */

@@ -1,7 +1,9 @@
 // Suggesting schedules from history: payments to one payee in one account that come at a steady
 // interval with a steady amount over the last 400 days and have not stopped. One query, then
 // grouping in memory. Payments into a loan that is paid off, or that a bill already pays, are no
-// series to schedule: a new schedule would pay the loan twice, or past its end.
+// series to schedule: a new schedule would pay the loan twice, or past its end; nor are payments
+// to a payee that a bill already pays, whose name is known by its key as every name is (a bill to
+// "MÜLLER GMBH" pays "Müller GmbH").
 
 import { addDays, daysBetween, localToday } from "../core/dates";
 import type { Db } from "../core/db";
@@ -18,7 +20,6 @@ export const detectionQuery =
   "SELECT t.account_id, p.name AS payee, t.date, t.amount, MIN(CASE WHEN t.inl THEN t.category_id ELSE s.category_id END) AS category_id, MIN(s.transfer_account_id) AS transfer_account_id " +
   "FROM transactions t JOIN payees p ON p.id = t.payee_id LEFT JOIN splits s ON s.txn_id = t.id " +
   "WHERE t.account_id IN (SELECT id FROM accounts) AND t.date >= ?1 AND t.inv_id IS NULL AND p.name <> 'Opening Balance' " +
-  "AND NOT EXISTS (SELECT 1 FROM recurring r WHERE TRIM(r.payee) = TRIM(p.name) COLLATE NOCASE) " +
   "AND t.account_id NOT IN (SELECT value FROM json_each(?2)) " +
   "AND t.id NOT IN (SELECT txn_id FROM splits WHERE transfer_account_id IN (SELECT value FROM json_each(?2))) " +
   "AND NOT EXISTS (SELECT 1 FROM splits s2 JOIN transactions t2 ON t2.id = s2.txn_id WHERE s2.id = s.link_split_id AND t2.id < t.id) " +
@@ -81,11 +82,17 @@ function suggestion(rows: readonly SeenTxn[], today: string): RecurringSuggestio
   };
 }
 
+/** The key of a payee's name with the blanks around it dropped. */
+const payeeKey = (name: string) => nameKey(name.trim());
+
 export async function detectRecurring(db: Db, today = localToday()): Promise<RecurringSuggestion[]> {
   const groups = new Map<string, SeenTxn[]>();
   const loans = JSON.stringify(await loansPaidOrBilled(db));
+  const scheduled = new Set((await db.query<{ payee: string }>("SELECT DISTINCT payee FROM recurring")).map((r) => payeeKey(r.payee)));
   for (const row of await db.query<SeenTxn>(detectionQuery, [addDays(today, -lookBackDays), loans])) {
-    const key = `${row.account_id}\u0000${nameKey(row.payee)}`;
+    const payee = payeeKey(row.payee);
+    if (scheduled.has(payee)) continue;
+    const key = `${row.account_id}\u0000${payee}`;
     const group = groups.get(key);
     if (group) group.push(row);
     else groups.set(key, [row]);

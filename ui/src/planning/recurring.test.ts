@@ -291,6 +291,22 @@ describe.each(driverFactories)("suggesting no schedule that is already kept on t
       },
       [],
     ],
+    ...(
+      [
+        ["in capitals", "Müller GmbH", "MÜLLER GMBH"],
+        ["in Greek capitals", "Σοφία", "ΣΟΦΊΑ"],
+        ["decomposed", "Müller GmbH", "Mu\u0308ller GmbH"],
+        ["in Turkish capitals", "Kırtasiye", "KIRTASİYE"],
+        ["with a plain space for a no-break space", "Müller\u00a0GmbH", "Müller GmbH"],
+      ] as const
+    ).map(([spelt, paid, billed]): (typeof cases)[number] => [
+      `a payee that a bill pays, spelt there ${spelt}`,
+      async (b) => {
+        await payEach(b, paid, gym);
+        await saveRecurring(b.db, bill(b.checking, "2026-04-30", { payee: billed }));
+      },
+      [],
+    ]),
   ];
 
   it.each(cases)("%s", async (_, write, suggested) => {

@@ -11,7 +11,8 @@ import type { SplitText } from "./categoryText";
 import { filterOptions, rowShows } from "./registerFilter";
 
 // Entries whose payee, memo, tag or category hold words of several scripts with capitals beyond A
-// to Z, one decomposed; each is known by its memo.
+// to Z, one decomposed, Turkish ones, and names pasted with a no-break or a zero-width space; each
+// is known by its memo.
 const entries: { memo: string; payee?: string; tag?: string; category?: string }[] = [
   { memo: "März", payee: "Überweisung Miete" },
   { memo: "École primaire", payee: "Rent" },
@@ -25,6 +26,10 @@ const entries: { memo: string; payee?: string; tag?: string; category?: string }
   { memo: "Girokonto Su\u0308d" },
   { memo: "Praxis", tag: "Ärzte" },
   { memo: "Kontoführung", category: "Gebühren" },
+  { memo: "Hefte", payee: "Kırtasiye" },
+  { memo: "Glühbirnen", payee: "IŞIK MARKET" },
+  { memo: "Strom Köln", payee: "Stadtwerke\u00a0Köln" },
+  { memo: "Brot", payee: "Bä\u200bckerei Schmidt" },
 ];
 
 // A word typed as the register shows it, or in other capitals, and the memos of what it finds.
@@ -45,6 +50,10 @@ const searches: [string, string[]][] = [
   ["SÜD", ["Girokonto Su\u0308d"]],
   ["ärzte", ["Praxis"]],
   ["GEBÜHREN", ["Kontoführung"]],
+  ["KIRTASİYE", ["Hefte"]],
+  ["Işık Market", ["Glühbirnen"]],
+  ["stadtwerke köln", ["Strom Köln"]],
+  ["BÄCKEREI", ["Brot"]],
 ];
 
 describe.each(driverFactories)("the register's filter on the $name road", ({ open }) => {

@@ -4,7 +4,7 @@
 import type { AccountRow } from "../core/accounts";
 import { ensureCategoryPath } from "../core/categories";
 import type { Db } from "../core/db";
-import { nameKey } from "../core/nameKey";
+import { findNamed } from "../core/nameIndex";
 import type { RegisterRow } from "../core/register";
 import { splitEditedMemoTags, splitMemoTags } from "../core/tags";
 import { saveTransaction, type SplitInput, type TxnInput } from "../core/transactions";
@@ -13,12 +13,10 @@ import { readSaveDate, savedTotal, type EditorForm } from "./editorForm";
 
 const bracketed = /^\[(.*)\]$/s;
 
-/** The account a "[name]" category text names (trimmed, by the name's key), or undefined. */
+/** The account a "[name]" category text names (trimmed, found as names are found), or undefined. */
 export function transferTarget(text: string, accounts: readonly AccountRow[]): AccountRow | undefined {
   const inner = bracketed.exec(text.trim());
-  if (!inner) return undefined;
-  const name = nameKey(inner[1].trim());
-  return accounts.find((a) => nameKey(a.name) === name);
+  return inner ? findNamed(accounts, inner[1], (a) => a.name) : undefined;
 }
 
 /** The memo and tags a memo field's text gives, typed afresh or edited from a stored memo; an empty memo is none. */

@@ -6,7 +6,7 @@ import { ensureCategoryPath } from "../../../core/categories";
 import { parseTypedDate } from "../../../core/dates";
 import type { Db } from "../../../core/db";
 import { parseTypedNumber, roundHalfUp, typedMoney } from "../../../core/money";
-import { nameKey } from "../../../core/nameKey";
+import { findNamed } from "../../../core/nameIndex";
 import type { BillFreq } from "../../dueDates";
 import { forecastAccountTypes } from "../../projectCashFlow";
 import { saveRecurring } from "../../recurring";
@@ -65,8 +65,7 @@ export async function saveScheduleForm(db: Db, form: ScheduleForm, accounts: rea
   let categoryId: number | null = null;
   const named = bracketed.exec(category);
   if (named) {
-    const name = nameKey(named[1]);
-    const target = accounts.find((a) => nameKey(a.name) === name);
+    const target = findNamed(accounts, named[1], (a) => a.name);
     if (!target) throw new Error(`No account named "${named[1]}"`);
     transferAccountId = target.id;
   } else if (category !== "") {

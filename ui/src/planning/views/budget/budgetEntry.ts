@@ -4,7 +4,7 @@
 
 import type { CategoryRow } from "../../../core/categories";
 import { amountLimitError, parseTypedMoney } from "../../../core/money";
-import { nameKey } from "../../../core/nameKey";
+import { findNamed } from "../../../core/nameIndex";
 
 export type Reading<T> = T | { error: string };
 
@@ -16,11 +16,10 @@ export function readRowAmount(text: string, base: string): Reading<{ amount: num
   return { amount };
 }
 
-/** The category whose path is the text (trimmed, as the books compare names) and the amount to budget. */
+/** The category whose path is the text (trimmed, found as names are found) and the amount to budget. */
 export function readNewBudget(cats: readonly CategoryRow[], categoryText: string, amountText: string, base: string): Reading<{ categoryId: number; amount: number }> {
-  const wanted = nameKey(categoryText.trim());
-  const category = cats.find((c) => nameKey(c.path) === wanted);
-  if (!category) return { error: wanted === "" ? "Pick a category" : `No category named "${categoryText}"` };
+  const category = findNamed(cats, categoryText, (c) => c.path);
+  if (!category) return { error: categoryText.trim() === "" ? "Pick a category" : `No category named "${categoryText}"` };
   const amount = parseTypedMoney(amountText, base);
   if (amount === null || amount < 0) return { error: amountLimitError(amountText, base) ?? "Enter the budget amount" };
   return { categoryId: category.id, amount };
