@@ -4,6 +4,7 @@
 #include "commands/command_bodies.h"
 #include "commands/current_data_file.h"
 #include "commands/handed_paths.h"
+#include "commands/import_being_written.h"
 #include "data_files/backup_list.h"
 #include "data_files/current_file_backup.h"
 #include "data_files/restore_backup.h"
@@ -18,10 +19,14 @@ CommandResult ensure_daily_backup(HostContext& ctx, const InvokeMessage&) {
   return null_answer();
 }
 
+// Made when Import is pressed: from then on the import is being written. One whose backup failed
+// waits for the person's word, and is being written only once its rows are.
 CommandResult pre_import_backup(HostContext& ctx, const InvokeMessage&) {
   const auto path = *ctx.states.db.current_path.lock();
+  const std::string not_made = import_not_made_text(ctx.states);
   auto made = ::pre_import_backup(*ctx.states.db.conn.lock(), path);
   if (!made) return std::unexpected(made.error());
+  import_pressed(ctx.states, not_made);
   return json_answer(*made);
 }
 

@@ -34,7 +34,7 @@ CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
   // The month-end snapshots are rebuilt up to this date: a text that is no date would never end them.
   auto today = date_arg(msg, "today");
   if (!today) return std::unexpected(today.error());
-  const UnfinishedWork writing = import_being_written(ctx.states);
+  const HostImportWriting writing(ctx.states);
   auto result =
       commit_staged(ctx.states.db.conn, ctx.states.stage, *today, ctx.states.db.import_limit, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());
@@ -44,7 +44,7 @@ CommandResult import_commit(HostContext& ctx, const InvokeMessage& msg) {
 CommandResult import_qif_file(HostContext& ctx, const InvokeMessage& msg) {
   auto path = handed_path_arg(ctx.states, msg, "path");
   if (!path) return std::unexpected(path.error());
-  const UnfinishedWork writing = import_being_written(ctx.states);
+  const HostImportWriting writing(ctx.states);
   auto result = import_qif_path(ctx.states.db.conn, *path, ctx.states.db.import_limit, forward_progress(msg.window));
   if (!result) return std::unexpected(result.error());
   return JsonText{qif_import_result_to_json(*result)};

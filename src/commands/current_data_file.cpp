@@ -96,11 +96,13 @@ void make_current(HostStates& states, const fs::path& path, OpenedDb opened, Gon
   {
     // Closing the old connection ends its temporary tables, and with them the undo history. A
     // staged import was matched against the old file (its accounts, its duplicates): it goes too,
-    // while the connection lock keeps a staging of the old file from putting one back.
+    // while the connection lock keeps a staging of the old file from putting one back; and an
+    // import pressed for the old file is written into it no more.
     auto conn = states.db.conn.lock();
     rescued = close_rescuing(states.db, *conn, gone);
     *conn = std::move(opened.conn);
     discard_stage(states.stage);
+    page_import_closed(states);
   }
   *states.db.current_path.lock() = path;
   *states.db.lock_file.lock() = std::move(opened.lock);

@@ -18,11 +18,11 @@
 // start says it was not made.
 inline constexpr std::chrono::seconds kUnfinishedWorkAtExit{10};
 
-// Swaps the connection, path and lock file one lock at a time, empties the stage slot, forgets the
-// start-up open failure and puts the path first in the recent list. The books of an old file that
-// has no name left are written back beside its path, else into the program's own folder, put second
-// in the list and named to the next start, unless `gone` says the new file is their copy. Window
-// thread only.
+// Swaps the connection, path and lock file one lock at a time, empties the stage slot, ends the
+// page's import under way in the old file, forgets the start-up open failure and puts the path
+// first in the recent list. The books of an old file that has no name left are written back beside
+// its path, else into the program's own folder, put second in the list and named to the next start,
+// unless `gone` says the new file is their copy. Window thread only.
 void make_current(HostStates& states, const std::filesystem::path& path, OpenedDb opened,
                   GoneBooks gone = GoneBooks::rescue);
 

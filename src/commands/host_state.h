@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "base/connection.h"
 #include "base/guarded.h"
@@ -74,6 +75,16 @@ struct FileDialogTurn {
   std::atomic<std::uint64_t> page_loads = 0;
 };
 
+// An import the person pressed Import for, as the host knows of it: from the backup made before it,
+// and from its first rows in the page's open transaction (commands/import_being_written.h).
+struct PageImport {
+  PageImport(const std::filesystem::path& folder, std::string_view text) : work(folder, text) {}
+  UnfinishedWork work;
+  // Its rows are being written in the page's open transaction: the end of a staged import is
+  // another import's, not its own.
+  bool in_transaction = false;
+};
+
 struct HostStates {
   DbState db;
   OpenFailure fail;
@@ -84,6 +95,6 @@ struct HostStates {
   // The paths of files the host handed to the page in this run (commands/handed_paths.h).
   Guarded<std::set<std::string>> handed_paths;
   Guarded<IssuedSnapshots> snapshots;
-  // The import the page is writing in its open transaction (commands/import_being_written.h).
-  Guarded<std::optional<UnfinishedWork>> page_import;
+  // The import pressed or being written by the page, if any.
+  Guarded<std::optional<PageImport>> page_import;
 };

@@ -5,6 +5,7 @@
 #include "commands/args.h"
 #include "commands/command_bodies.h"
 #include "commands/handed_paths.h"
+#include "commands/import_being_written.h"
 #include "commands/import_progress.h"
 #include "fast_import/finite_json.h"
 #include "fast_import/stage_file.h"
@@ -74,6 +75,7 @@ CommandResult import_set_include(HostContext& ctx, const InvokeMessage& msg) {
 
 CommandResult import_discard(HostContext& ctx, const InvokeMessage&) {
   discard_stage(ctx.states.stage);
+  pressed_import_dropped(ctx.states);
   return null_answer();
 }
 

@@ -1,7 +1,8 @@
 // import_rows: the rows of a page import written in one piece with their own ids. Inside the
 // page's open transaction (the normal case) the page decides on COMMIT or ROLLBACK; sent on its
 // own it runs in a transaction of its own. From the first one inside the page's transaction, that
-// transaction is an import being written (commands/import_being_written.h). The statement guard does not apply: the command runs
+// transaction is an import being written (commands/import_being_written.h), if the backup made on
+// the press had not already made it one. The statement guard does not apply: the command runs
 // only its own fixed statements. The page's triggers fire on its rows, so the whole write runs
 // within the page's time limit and its bounds on what a step builds.
 #include "commands/args.h"

@@ -50,8 +50,8 @@ struct CommitHost {
   StagedImport& staged() { return **host.states.stage.staged.lock(); }
 };
 
-// A large import being written into books.sqlite3 in `folder`: `then` gets the host and the commit
-// once the commit holds the file.
+// A large import being written into books.sqlite3 in `folder`, its backup made first as the page
+// makes it when Import is pressed: `then` gets the host and the commit once the commit holds the file.
 template <class Then>
 void while_writing_an_import(const std::filesystem::path& folder, Then then) {
   TestHost host;
@@ -62,6 +62,7 @@ void while_writing_an_import(const std::filesystem::path& folder, Then then) {
   write_text(folder / "books.qif", generate_qif({.transactions = 50'000, .seed = 3}));
   host.pick(folder / "books.qif");
   host.call("import_stage_file", {{"path", (folder / "books.qif").string()}}).value();
+  host.call("pre_import_backup", json::object()).value();
   const CallOutcome commit = host.call("import_commit", {{"today", kToday}});
   while (!commit.answered() && host.states.db.conn.try_lock()) std::this_thread::yield();
   then(host, commit);

@@ -4,6 +4,7 @@
 #include "commands/current_data_file.h"
 #include "commands/import_being_written.h"
 #include "commands/page_lifecycle.h"
+#include "data_files/daily_backup.h"
 #include "data_files/final_schema.h"
 #include "data_files/start_notices.h"
 #include "sql_host.h"
@@ -203,38 +204,104 @@ TEST_F(ImportRows, InThePagesTransactionItIsAnImportBeingWrittenUntilTheTransact
   EXPECT_EQ(take_start_notices(host.folder / "app"), std::vector<std::string>{});
 }
 
+// An import is being written from the backup made when Import is pressed, before the page's
+// transaction writes its first rows: the page's reads and the opening of its transaction keep it so.
+// It ends however the import ends, leaving nothing for the next start: committed, refused in its
+// transaction, the page reloaded, its staged rows discarded, taken over by the host's commit (which
+// fails here, nothing being staged), the file switched. A backup that fails marks nothing, and a
+// discard of staged rows leaves the rows the page writes being written.
+TEST_F(ImportRows, AnImportPressedIsBeingWrittenFromItsBackupUntilItEnds) {
+  host.states.db.app_data_dir = host.folder / "app";
+  host.pick(host.folder / "other.sorvik");
+  struct End {
+    const char* how;
+    std::function<void()> end;
+  };
+  const End ends[] = {
+      {"committed",
+       [&] { host.exec("BEGIN").value(), import(sample_payload()).value(), host.exec("COMMIT").value(); }},
+      {"refused in its transaction",
+       [&] { host.exec("BEGIN").value(), host.run("UPDATE accounts SET name = name").value(), host.exec("ROLLBACK").value(); }},
+      {"the page reloaded", [&] { host.exec("BEGIN").value(), page_loaded(host.ctx); }},
+      {"its staged rows discarded", [&] { host.call("import_discard", json::object()).value(); }},
+      {"taken over by the host's commit", [&] { host.call("import_commit", {{"today", "2024-01-31"}}).error(); }},
+      {"the file switched",
+       [&] {
+         host.call("db_switch", {{"mode", "new"}, {"path", (host.folder / "other.sorvik").string()}}).value();
+         finish_daily_backups();
+       }},
+  };
+  for (const auto& [how, end] : ends) {
+    host.call("pre_import_backup", json::object()).value();
+    host.query("SELECT COUNT(*) FROM accounts").value();
+    EXPECT_TRUE(page_import_under_way(host.states)) << how;
+    end();
+    EXPECT_FALSE(page_import_under_way(host.states)) << how;
+    EXPECT_EQ(take_start_notices(host.folder / "app"), std::vector<std::string>{}) << how;
+  }
+
+  host.exec("BEGIN").value();
+  host.call("pre_import_backup", json::object()).error();
+  EXPECT_FALSE(page_import_under_way(host.states));
+  import(empty_payload()).value();
+  host.call("import_discard", json::object()).value();
+  EXPECT_TRUE(page_import_under_way(host.states));
+  host.exec("ROLLBACK").value();
+  EXPECT_EQ(take_start_notices(host.folder / "app"), std::vector<std::string>{});
+}
+
 // The program ends while its page writes an import (the window gone): the end does not wait for
-// work that can no longer end, the import is not made, and the next start says so.
+// work that can no longer end, the import is not made, and the next start says so, once, however
+// far the import got: its backup made on the press, its transaction begun, its rows written.
 TEST(ImportRowsDeathTest, AnImportThePageWasWritingIsToldAtTheNextStart) {
-  TempFolder app;
-  TempFolder books;
-  EXPECT_EXIT(
-      {
-        SqlHost host;
-        host.states.db.app_data_dir = app.path();
-        host.migrate(std::string(final_schema_sql()), 16).value();
-        host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking'), (2, 'Broker', 'investment')")
-            .value();
-        host.run("INSERT INTO securities (id, name) VALUES (1, 'Acme')").value();
-        host.exec("BEGIN").value();
-        host.call("import_rows", {{"payload", sample_payload()}}).value();
-        close_data_file_at_exit(host.states);
-        std::filesystem::copy_file(host.folder / "books.sqlite3", books / "books.sqlite3");
-        std::_Exit(wait_for_unfinished_work(std::chrono::milliseconds(0)) ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_THAT(take_start_notices(app.path()),
-              ::testing::ElementsAre(::testing::MatchesRegex(
-                  "Bramloft ended while an import was being written into .*books.sqlite3, so the import was not made: "
-                  "the file holds none of it. Import the file again.")));
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((books / "books.sqlite3").c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* count = nullptr;
-  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM transactions", -1, &count, nullptr);
-  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(count, 0), 0);
-  sqlite3_finalize(count);
-  sqlite3_close(db);
+  struct Case {
+    const char* how;
+    std::function<void(SqlHost&)> steps;
+  };
+  const auto backup = [](SqlHost& host) { host.call("pre_import_backup", json::object()).value(); };
+  const auto begin = [](SqlHost& host) {
+    host.exec("BEGIN").value();
+    host.run("UPDATE accounts SET name = name").value();
+  };
+  const auto rows = [](SqlHost& host) { host.call("import_rows", {{"payload", sample_payload()}}).value(); };
+  const Case cases[] = {
+      {"its rows written in the page's transaction", [&](SqlHost& host) { host.exec("BEGIN").value(), rows(host); }},
+      {"pressed: its backup made", backup},
+      {"pressed, its transaction begun", [&](SqlHost& host) { backup(host), begin(host); }},
+      {"pressed, its rows written", [&](SqlHost& host) { backup(host), begin(host), rows(host); }},
+  };
+  for (const auto& [how, steps] : cases) {
+    TempFolder app;
+    TempFolder books;
+    EXPECT_EXIT(
+        {
+          SqlHost host;
+          host.states.db.app_data_dir = app.path();
+          host.migrate(std::string(final_schema_sql()), 16).value();
+          host.run("INSERT INTO accounts (id, name, type) VALUES (1, 'Checking', 'checking'), (2, 'Broker', 'investment')")
+              .value();
+          host.run("INSERT INTO securities (id, name) VALUES (1, 'Acme')").value();
+          steps(host);
+          close_data_file_at_exit(host.states);
+          std::filesystem::copy_file(host.folder / "books.sqlite3", books / "books.sqlite3");
+          std::_Exit(wait_for_unfinished_work(std::chrono::milliseconds(0)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << how;
+    EXPECT_THAT(take_start_notices(app.path()),
+                ::testing::ElementsAre(::testing::MatchesRegex(
+                    "Bramloft ended while an import was being written into .*books.sqlite3, so the import was not made: "
+                    "the file holds none of it. Import the file again.")))
+        << how;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((books / "books.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM transactions", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 0) << how;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+  }
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ const browserSlice = 4000;
 /**
  * Tells the host, first thing in the import's transaction, that the transaction writes an import
  * (an import_rows of no rows): a logout then waits for it, and should the program end before it is
- * made, the next start says so. Nothing in a browser.
+ * made, the next start says so. The host knows it from the backup made on the press already, but an
+ * import may go on without one. Nothing in a browser.
  */
 export async function importBegins(db: Db): Promise<void> {
   await db.driver.importRows?.(Object.fromEntries(tables.map((table) => [table, []])));

@@ -41,6 +41,23 @@ describe.each(driverFactories)("a preview read again on the $name road", ({ open
     expect(await commitReadPreview(db, reread)).toMatchObject({ accountsCreated: 1, transactions: 2 });
   });
 
+  it("asks its questions in the import's change: a No there writes nothing and leaves no undo step", async () => {
+    const db = await openDb(await open());
+    await installUndo(db);
+    const read = await readPreview(db, parsed);
+    const no = new Error("No");
+    let asked = false;
+    const refusing = async (t: typeof db) => {
+      asked = t.inTransaction;
+      throw no;
+    };
+    await expect(commitReadPreview(db, read, refusing)).rejects.toBe(no);
+    expect(asked).toBe(true);
+    expect(await db.query("SELECT COUNT(*) AS n FROM accounts")).toEqual([{ n: 0 }]);
+    expect(await undoLast(db)).toBeNull();
+    expect(await commitReadPreview(db, read, async () => undefined)).toMatchObject({ accountsCreated: 1, transactions: 2 });
+  });
+
   it("imported while a redo brings back an entry of the file, writes nothing", async () => {
     const db = await openDb(await open());
     await installUndo(db);

@@ -37,13 +37,16 @@ async function standingTargets(db: Db, parsed: ParsedImport, targets?: readonly 
 
 /**
  * Writes what the preview keeps as one labelled change ("Bank sync" for a bank download, recording
- * its time). Fails with BooksChanged, writing nothing, when the books changed since the preview was
- * read: also a change queued before this one and not yet made when Import was pressed.
+ * its time). `before` runs first in that change: the checks and questions the import passes before
+ * anything is written; what it throws writes nothing. Fails with BooksChanged, writing nothing, when
+ * the books changed since the preview was read: also a change queued before this one and not yet
+ * made when Import was pressed.
  */
-export function commitReadPreview(db: Db, { value: preview, readAt }: ReadPreview): Promise<ImportCounts> {
+export function commitReadPreview(db: Db, { value: preview, readAt }: ReadPreview, before?: (t: Db) => Promise<void>): Promise<ImportCounts> {
   const label = preview.parsed.format === "bank-sync" ? "Bank sync" : "Import";
   return db.tx(async (t) => {
     ensureBooksUnchanged(t, readAt);
+    await before?.(t);
     const counts = await commitImportPreview(t, preview);
     await recordBankSync(t, preview.parsed);
     return counts;

@@ -103,6 +103,9 @@ const cleared: FlowState = {
   largePath: null,
 };
 
+/** The person answered No to a question before the import: it ends, writing nothing. */
+class Declined extends Error {}
+
 const readAgainNotice = "The books changed while this preview was open, so it was read again from them as they are now: check its rows before you import.";
 
 export function useImportFlow() {
@@ -252,21 +255,25 @@ export function useImportFlow() {
     patch({ error: "", committing: true });
     try {
       ensureBooksUnchanged(db, readAt);
-      await checkTargets(db, preview.accounts);
-      const shared = await otherBankAccountQuestion(db, preview);
-      if (shared && !(await ask(shared))) return;
-      const reconciled = await reconciledAmong(db, takenChanges(preview.accounts));
-      if (reconciled > 0 && !(await ask(reconciledChangesQuestion(reconciled)))) return;
+      // The backup is the first the host hears of the import: from then on it holds the import as
+      // being written until the change that writes it ends. So the checks and the questions come in
+      // that change, and a refusal or the person's No ends it there.
       if (!(await preImportBackup())) return;
-      patch({ writing: true });
-      // A browser writes on the page's own thread: the words go on screen before it is held.
-      if (!isNative) await nextPaint();
-      const counts = await commitReadPreview(db, { value: preview, readAt });
+      const counts = await commitReadPreview(db, { value: preview, readAt }, async (t) => {
+        await checkTargets(t, preview.accounts);
+        const shared = await otherBankAccountQuestion(t, preview);
+        if (shared && !(await ask(shared))) throw new Declined();
+        const reconciled = await reconciledAmong(t, takenChanges(preview.accounts));
+        if (reconciled > 0 && !(await ask(reconciledChangesQuestion(reconciled)))) throw new Declined();
+        patch({ writing: true });
+        // A browser writes on the page's own thread: the words go on screen before it is held.
+        if (!isNative) await nextPaint();
+      });
       patch({ counts });
       refresh();
     } catch (failure) {
       if (failure instanceof BooksChanged) void readAgain(preview);
-      else fail(failure, "import");
+      else if (!(failure instanceof Declined)) fail(failure, "import");
     } finally {
       patch({ committing: false, writing: false });
     }
