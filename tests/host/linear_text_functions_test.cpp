@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <span>
 #include <string>
@@ -93,6 +95,32 @@ void expect_random_calls_alike(const Db& plain, const Db& tried, std::span<const
   }
 }
 
+// The processor time this thread spends on `work`: unlike the wall clock, not lengthened while
+// other processes of a loaded machine take their turns.
+template <class Work>
+std::chrono::nanoseconds processor_time(Work work) {
+  const auto now = [] {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec);
+  };
+  const auto start = now();
+  work();
+  return now() - start;
+}
+
+// The processor time of a query's linear work on the host, to measure a case against: the less of
+// two goes, the first also paying for the memory's first use.
+std::chrono::nanoseconds yardstick(SqlHost& host, const std::string& sql) {
+  const auto go = [&] { return processor_time([&] { host.query(sql).value(); }); };
+  return std::min(go(), go());
+}
+
+// How many linear yardsticks a worst case may take: the slowest, a trim of 5.6 million wide
+// characters by a set of 5 million whose look-ups wait on memory a loaded machine shares, takes 5
+// to 20; SQLite's own functions take many thousands (hours).
+constexpr int kLinearYardsticks = 100;
+
 // Texts that are not UTF-8, built from hex.
 std::string bytes_text(const char* hex) { return std::string("CAST(x'") + hex + "' AS TEXT)"; }
 
@@ -168,11 +196,11 @@ TEST(LinearTextFunctions, AnswerAsSqlitesOwnFunctions) {
 }
 
 // A page's statement over texts of the page's largest size, with patterns that make SQLite's own
-// functions compare afresh at every place (hours in one step), completes; and one that repeats such
-// a call without end is stopped by the time limit, which now comes between steps soon enough.
+// functions compare afresh at every place (hours in one step), completes in time linear in its
+// texts, measured against building and reading the texts; and one that repeats such a call without
+// end is stopped by the time limit, which now comes between steps soon enough.
 TEST(LinearTextFunctions, ThePageLimitsReachTheirWorstCases) {
   SqlHost host;
-  host.states.db.statement_limit = 1s;
   const std::string text = "printf('%.*c', 16777215, 'a')";
   const std::string hostile = "printf('%.*c', 8388608, 'a') || 'b'";
   const std::string set = "printf('%.*c', 8388608, 'b') || 'a'";
@@ -192,7 +220,15 @@ TEST(LinearTextFunctions, ThePageLimitsReachTheirWorstCases) {
       {"SELECT length(rtrim('c' || " + text + ", " + set + ")) AS n", R"([{"n":1}])"},
       {"SELECT length(trim(" + wide + ", " + wide_set + ")) AS n", R"([{"n":0}])"},
   };
-  for (const auto& c : cases) EXPECT_EQ(host.query(c.sql).value(), c.rows) << c.sql.substr(0, 60);
+  // The largest texts of the cases, built and read by SQLite's own length.
+  const auto linear = yardstick(host, "SELECT length(" + wide + ") + length(" + wide_set + ") AS n");
+  for (const auto& c : cases) {
+    std::string rows;
+    const auto took = processor_time([&] { rows = host.query(c.sql).value(); });
+    EXPECT_EQ(rows, c.rows) << c.sql.substr(0, 60);
+    EXPECT_LT(took, kLinearYardsticks * linear) << c.sql.substr(0, 60);
+  }
+  host.states.db.statement_limit = 1s;
   EXPECT_EQ(host.query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(instr(" + text +
                        ", " + hostile + " || x)) FROM c")
                 .error(),
@@ -233,10 +269,10 @@ TEST(BoundedPrintf, AnswersAsSqlitesOwnPrintf) {
 
 // A format whose conversions ask for more than the page's length limit, by their precisions,
 // widths or the arguments these take, is refused at once in words, where SQLite's own printf spent
-// seconds to hours in one step before answering NULL; the page's honest formats still answer.
+// seconds to hours in one step before answering NULL: in less than building one text of the limit
+// takes. The page's honest formats still answer.
 TEST(BoundedPrintf, AFormatPastThePageLimitIsRefusedInWords) {
   SqlHost host;
-  host.states.db.statement_limit = 1s;
   std::string many_conversions;
   for (int i = 0; i < 100000; ++i) many_conversions += "%.16777215c";
   const std::string too_big = in_step_limit_words(sqlite3_errstr(SQLITE_TOOBIG));
@@ -252,8 +288,15 @@ TEST(BoundedPrintf, AFormatPastThePageLimitIsRefusedInWords) {
       {"SELECT format('%.*c%.*c', 900000000, 'a', 900000000, 'b') AS a", nlohmann::json::array()},
       {"SELECT printf('%s%s', ?1, ?1) AS a", {std::string(9 << 20, 'q')}},
   };
+  // A text of the limit's length, built by SQLite's own hex.
+  const auto one_text = yardstick(host, "SELECT length(hex(zeroblob(8388607))) AS n");
   for (const auto& c : cases) {
-    EXPECT_EQ(host.query(c.sql, c.params).error(), too_big) << c.sql;
+    std::string error;
+    // The heaviest, two copies of a 9 MiB argument, takes about a quarter of the yardstick; one of
+    // SQLite's own runs on past it, for hours, so the first one past it ends the test.
+    const auto took = processor_time([&] { error = host.query(c.sql, c.params).error(); });
+    ASSERT_LT(took, one_text) << c.sql;
+    EXPECT_EQ(error, too_big) << c.sql;
     EXPECT_EQ(host.query("SELECT printf('%,d.%02d', 1234567 / 100, 1234567 % 100) AS s").value(), R"([{"s":"12,345.67"}])");
   }
 }

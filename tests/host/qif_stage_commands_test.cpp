@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "commands/import_progress.h"
@@ -65,6 +66,21 @@ struct StagingHost {
     return json::parse(host.call("import_set_include", {{"seqs", seqs}, {"include", include}, {"status", status}}).value());
   }
 };
+
+// Whether a thread of this process sleeps in the kernel on the futex word at `word`, as one that
+// waits for a mutex held by another does: the word of a `Guarded` value's mutex is the value's
+// address, its mutex coming first.
+bool a_thread_waits_on(const void* word) {
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream syscall(task.path() / "syscall");
+    long number = -1;
+    std::string first_argument;
+    if (syscall >> number >> first_argument && number == SYS_futex &&
+        std::stoull(first_argument, nullptr, 16) == reinterpret_cast<std::uintptr_t>(word))
+      return true;
+  }
+  return false;
+}
 
 // Three rows: new, duplicate (of the existing 2 January entry), new. Dates are day first.
 const char* kThreeRows = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
@@ -171,11 +187,16 @@ TEST(StageCommands, SlotIsAnsweredWhileAStageTaskWaitsForTheConnection) {
   {
     auto conn = h.host.states.db.conn.lock();  // as a long import would hold it
     waiting = h.stage(h.write("b.qif", "!Type:Bank\nD1/1/24\nT1\n^\n"));
+    // The limit only ends a run that went wrong: sized for a heavily loaded machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!waiting.answered() && !a_thread_waits_on(&h.host.states.db.conn) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(waiting.answered()) << waiting.responder->text();
+    ASSERT_TRUE(a_thread_waits_on(&h.host.states.db.conn));
     // A FIFO is refused before the lock is taken: the answer comes while the lock is held.
     EXPECT_EQ(h.stage(fifo).error(), not_a_regular_file(fifo));
     EXPECT_EQ(h.preview(0, 10).size(), 3u);
     EXPECT_EQ(h.include(json::array(), true), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(waiting.answered());
   }
   EXPECT_TRUE(json::parse(waiting.value()).is_object());

@@ -42,6 +42,8 @@ async function answerPage(cmd: string, args: object): Promise<unknown> {
   return host.call(cmd, args);
 }
 
+/** The commands among `cmds` that can write to the file. */
+const writes = (cmds: readonly string[]) => cmds.filter((cmd) => cmd === "db_exec" || cmd === "db_run" || cmd === "db_batch");
 const sqlite = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
 const question = (page: Page, name = "Enter the transaction you are typing?") => page.getByRole("dialog", { name });
 const view = (page: Page, name: string) => page.locator(".sidebar .views button", { hasText: name }).click();
@@ -94,18 +96,21 @@ try {
   await page.getByLabel("Split amount").nth(1).fill("-20");
 
   // Cancel keeps the file and the typed entry.
+  const beforeCancel = sent.length;
   await fileCommand(page, "New file…", other);
   await question(page).waitFor();
   await question(page).getByRole("button", { name: "Cancel" }).click();
   await question(page).waitFor({ state: "detached" });
-  assert.equal(sent.includes("db_switch"), false, "Cancel switches nothing");
   assert.equal(await row.getByLabel("Payee").inputValue(), "Split Shop");
   assert.equal(await page.getByLabel("Split amount").nth(1).inputValue(), "-20");
 
   // Enter enters it in this file, then the page goes on in the new one.
   await fileCommand(page, "New file…", other);
+  const inNewFile = page.waitForEvent("load");
   await question(page).getByRole("button", { name: "Enter" }).click();
-  await page.waitForEvent("load");
+  await inNewFile;
+  // Cancel was answered before Enter was asked: the only switch asked for since is Enter's.
+  assert.deepEqual(sent.slice(beforeCancel).filter((cmd) => cmd === "db_switch"), ["db_switch"], "Cancel switches nothing");
   assert.equal(
     sqlite(books, "SELECT p.name || ' ' || t.amount || ' ' || (SELECT COUNT(*) FROM splits s WHERE s.txn_id = t.id) FROM transactions t JOIN payees p ON p.id = t.payee_id"),
     "Split Shop -3000 2",
@@ -317,43 +322,49 @@ try {
       input: () => page.getByLabel("Budget for Food", { exact: true }),
       typed: "850",
       title: "Enter the budget amount for Food?",
-      books: ["SELECT amount FROM budgets", "35000", "85000"],
+      books: ["SELECT amount FROM budgets", "85000"],
     },
     {
       view: "Settings",
       input: () => page.getByLabel("Account name").and(page.locator('[value="Unsaved Acct"]')),
       typed: "Unsaved Z",
       title: "Enter the new name of Unsaved Acct?",
-      books: ["SELECT GROUP_CONCAT(name) FROM accounts WHERE name LIKE 'Unsaved%'", "Unsaved Acct", "Unsaved Z"],
+      books: ["SELECT GROUP_CONCAT(name) FROM accounts WHERE name LIKE 'Unsaved%'", "Unsaved Z"],
     },
   ]) {
-    const [query, before, after] = field.books;
+    const [query, after] = field.books;
     await view(page, field.view);
     await field.input().fill(field.typed);
+    const typedAt = sent.length;
     const discarded = closing(page, "ask");
     await question(page, field.title).waitFor();
-    assert.equal(sqlite(books, query), before, `${field.title} asked while the books hold what they held`);
     await question(page, field.title).getByRole("button", { name: "Discard" }).click();
     assert.equal(await discarded, true);
-    assert.equal(sqlite(books, query), before, "Discard left the books as they were");
     const cancelled = closing(page, "ask");
     await question(page, field.title).getByRole("button", { name: "Cancel" }).click();
     assert.equal(await cancelled, false);
     assert.equal(await field.input().inputValue(), field.typed, "Cancel kept the typing");
-    assert.equal(sqlite(books, query), before);
+    const leftAt = sent.length;
     await page.locator(".page h1").first().click();
     await eventually(() => Promise.resolve(sqlite(books, query)), after, "leaving the field saved it");
+    // A save still on its way when the question showed is sent before the field is left: the
+    // question, Discard and Cancel wrote nothing, and the books held what they held until the field was left.
+    assert.deepEqual(writes(sent.slice(typedAt, leftAt)), [], `${field.title} asked, discarded and cancelled with the books as they were`);
   }
 
   // The File menu's click saves no field behind the question: Discard switches with the books as they were.
   await view(page, "Budget");
   await page.getByLabel("Budget for Food", { exact: true }).fill("900");
+  const menuAt = sent.length;
   await fileCommand(page, "New file…", join(folder, "Third.sorvik"));
   await question(page, "Enter the budget amount for Food?").waitFor();
-  assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "the menu's click saved nothing");
   const switched = page.waitForEvent("load");
   await question(page, "Enter the budget amount for Food?").getByRole("button", { name: "Discard" }).click();
   await switched;
+  // What the menu's click and the question sent went before the switch: none of it wrote.
+  const switchAt = sent.indexOf("db_switch", menuAt);
+  assert.ok(switchAt > menuAt);
+  assert.deepEqual(writes(sent.slice(menuAt, switchAt)), [], "the menu's click saved nothing");
   assert.equal(sqlite(books, "SELECT amount FROM budgets"), "85000", "Discard switched with the books as they were");
 
   assert.deepEqual(problems, []);

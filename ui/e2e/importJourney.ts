@@ -652,9 +652,10 @@ async function newBankIdsJourney(page: Page): Promise<void> {
   // From the result page, or from a preview left without importing.
   const fresh = () => page.getByRole("button", { name: /^(Import another file|Start over)$/ }).click();
   await fresh();
+  const before = await books(page);
   await chooseFile(page, "march.ofx", statement(["A1", "A2", "A3"], (entries) => entries));
   assert.equal(await importPreview(page), "3 transactions and 0 investment transactions imported; 0 skipped; 1 account created.");
-  const held = await booksShow(page, /Account …1234\n\$944\.50\n/);
+  await booksShow(page, /Account …1234\n\$944\.50\n/);
   for (const [name, ids, order] of [
     ["march.qfx", ["B1", "B2", "B3"], (entries: string[]) => entries],
     ["march-again.qfx", ["C1", "C2", "C3"], (entries: string[]) => [...entries].reverse()],
@@ -664,10 +665,14 @@ async function newBankIdsJourney(page: Page): Promise<void> {
     await eventually(() => statuses(page), ["Duplicate", "Duplicate", "Duplicate"], name);
     await until(() => footer(page), "0 items will be imported · 3 likely duplicates skipped");
     assert.ok(await importButton(page).isDisabled());
-    assert.equal(await books(page), held);
   }
   await shot(page, "chromium-new-bank-ids", ".preview-account");
   await page.getByRole("button", { name: "Start over" }).click();
+  // The undo waits its turn behind any write the previews made: it undoes the statement's import,
+  // the last change, and the books read as before it.
+  await undoKey(page);
+  await toast(page, "Undid: Import");
+  await eventually(() => books(page), before, "the previews of the statement again wrote nothing");
 }
 
 const { server, url } = await servePage(dist);

@@ -8,8 +8,8 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { launchChromium, servePage, watchProblems } from "./pageServer";
-import { addAccountInDialog, eventually } from "./pageSteps";
+import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
+import { addAccountInDialog, eventually, toast } from "./pageSteps";
 
 const dist = process.argv[2];
 if (!dist) throw new Error("usage: namesJourney.ts <built page directory>");
@@ -44,10 +44,10 @@ const answered = (page: Page) =>
 const { server, url } = await servePage(dist);
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
+  const page = await journeyPage(browser);
   const problems = watchProblems(page);
   await page.goto(`${url}?empty`);
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await page.getByRole("button", { name: /Start fresh/ }).click();
   await addAccountInDialog(page, "Girokonto", { type: "checking", balance: "1,000", asOf: "1/1/2024" });
   await page.locator(".register h1", { hasText: "Girokonto" }).waitFor();

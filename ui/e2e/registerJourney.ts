@@ -6,6 +6,7 @@
 
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
+import { rowHeight } from "../src/kit/visibleRange";
 import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
 import { addAccountInDialog, eventually, toast } from "./pageSteps";
 
@@ -435,11 +436,12 @@ try {
   assert.ok(await inside(page, lastRow, ".register .rows"));
   const stripe = async () => (await rowOf(page, "Bill 30 paid").getAttribute("class"))?.includes(" alt");
   const striped = await stripe();
-  // Read once the list has drawn the frame after the scroll.
-  await page.locator(".register .rows").evaluate(async (list) => {
-    list.scrollTop -= 26;
-    for (let frame = 0; frame < 2; frame++) await new Promise((painted) => requestAnimationFrame(painted));
-  });
+  // Read once the list has drawn the rows of its new place: its first drawn row, and the spacer
+  // above it, are one row higher.
+  const spacerHeight = () => page.locator(".register .rows > div:first-child").evaluate((top) => (top as HTMLElement).offsetHeight);
+  const above = await spacerHeight();
+  await page.locator(".register .rows").evaluate((list, by) => (list.scrollTop -= by), rowHeight);
+  await eventually(spacerHeight, above - rowHeight, "the list drew the rows of its new place");
   assert.equal(await stripe(), striped);
   await page.locator(".register .search").fill("Bill 1");
   await page.locator('.rows[data-full="1"]').waitFor();

@@ -186,7 +186,6 @@ try {
   await page.locator(".nw-chart").waitFor();
   await tab(page, "Spending by category");
   await page.locator(".spending-report").waitFor();
-  assert.deepEqual(sent.slice(before), []);
   await tab(page, "Income vs expense");
   assert.deepEqual(await exported("income-2025-10-01-to-2025-12-31.csv"), [
     "Month,Income (USD),Expense (USD),Net (USD)",
@@ -195,6 +194,8 @@ try {
     "2025-12,4000.00,1950.00,2050.00",
     "",
   ]);
+  // The export's file dialog is the first command sent since the tabs were switched: they read nothing.
+  assert.deepEqual(sent.slice(before, sent.indexOf("pick_path", before)), []);
 
   // Month ends: Everyday 3,000.00 + 2,000.00 a month (less the 80.00), the euros at $1.20, the
   // brokerage's cash and its shares at the last trade price, the card's refund in December; the
@@ -268,6 +269,10 @@ try {
   assert.match(await term("Part I").locator("tbody tr").nth(1).innerText(), /^10 sh VTI \(Total Market\)\tVARIOUS\t2025-12-01\t\$2,800\.00\t\$2,580\.00\t\t\t\$220\.00/);
   await page.getByLabel("Investment account").selectOption({ label: "Brokerage" });
   await eventually(() => term("Part I").locator("tbody tr").count(), 3);
+  // Net worth shows once the period's figures are in: had a choice read them again, its snapshots
+  // were built before they show.
+  await tab(page, "Net worth");
+  await page.locator(".reports .scroll > .card .nw-chart").waitFor();
   assert.ok(!sent.slice(queries).includes("db_batch"), "a grouping or account choice built snapshots again");
 
   // Periods the figures cannot be computed for are refused with the model's message.

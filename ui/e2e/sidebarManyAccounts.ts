@@ -10,7 +10,7 @@ import type { Page } from "playwright-core";
 import { benchAccountsQif } from "../scripts/importBenchFiles";
 import { chooseFile, importPreview, openImport } from "./importSteps";
 import { journeyPage, launchChromium, servePage, watchProblems } from "./pageServer";
-import { eventually } from "./pageSteps";
+import { eventually, toast } from "./pageSteps";
 
 const [dist, folder] = process.argv.slice(2);
 if (!dist) throw new Error("usage: sidebarManyAccounts.ts <built page directory> [FOLDER]");
@@ -21,7 +21,7 @@ const accountList = (page: Page) => page.locator(".sidebar nav.accounts");
 const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("title") ?? document.activeElement?.tagName);
 
 async function keepsTheSidebarSmall(page: Page): Promise<void> {
-  await page.locator(".toast", { hasText: "changes live in memory only" }).click();
+  await toast(page, "changes live in memory only");
   await openImport(page);
   await chooseFile(page, "accounts.qif", benchAccountsQif(count));
   assert.match(await importPreview(page), /3,000|3000/);

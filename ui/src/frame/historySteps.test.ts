@@ -78,9 +78,14 @@ describe("the frame's undo and redo, one step at a time", () => {
   it("puts the working panel up and waits until it is painted before a step that holds the page", async () => {
     const { db, shown, show } = await booksWithChanges("Import");
     let paint = () => undefined as void;
-    const step = historySteps(db, { ...show, painted: () => new Promise<void>((resolve) => (paint = resolve)) });
+    let paintAsked = () => undefined as void;
+    const asked = new Promise<void>((resolve) => (paintAsked = resolve));
+    const painted = () => (paintAsked(), new Promise<void>((resolve) => (paint = resolve)));
+    const step = historySteps(db, { ...show, painted });
     const undo = step("undo");
-    await vi.waitFor(() => expect(shown.working).toEqual(["Undoing “Import”…"]));
+    // The step asks for the paint and waits for it; a step that did not wait would end first.
+    await Promise.race([asked, undo]);
+    expect(shown.working).toEqual(["Undoing “Import”…"]);
     expect(await undoLabel(db)).toBe("Import");
     paint();
     await undo;

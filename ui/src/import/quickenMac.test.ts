@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { listAccounts } from "../core/accounts";
 import type { Db } from "../core/db";
+import { commandDriver } from "../core/commandDriver";
 import { hostPipeSession } from "../core/hostPipeDriver";
 import { checkIntegrity } from "../core/integrity";
 import { openDb } from "../core/openDb";
@@ -513,8 +514,10 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
   }
 
   /** A fresh data file on the host, and `chosen`, which picks a store in the host's file dialog and answers its path. */
-  async function onHost() {
-    const { driver, handOut } = hostPipeSession(tool!);
+  /** Books on the host; `sending` is told of each command the driver sends. */
+  async function onHost(sending: (command: string, args: Record<string, unknown>) => void = () => undefined) {
+    const { call, handOut } = hostPipeSession(tool!);
+    const driver = commandDriver(<T,>(command: string, args: Record<string, unknown>) => (sending(command, args), call<T>(command, args)));
     return { db: await openDb(driver), chosen: async (path: string) => (await handOut(path), path) };
   }
 
@@ -574,7 +577,9 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
   });
 
   it("is refused inside a change, and waits for a change under way before it attaches", async () => {
-    const { db, chosen } = await onHost();
+    // What the host is sent, in order: each command by name, a script by its text.
+    const heard: string[] = [];
+    const { db, chosen } = await onHost((command, args) => heard.push(command === "db_exec" ? String(args.sql) : command));
     const { store, txn } = householdStore();
     const path = await chosen(await writeStore("Queued.quicken", await store.bytes()));
     const inside = await readError(db.tx((t) => readQuickenMacFile(t, path), null));
@@ -583,6 +588,7 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
     let release!: () => void;
     let held!: () => void;
     const holding = new Promise<void>((resolve) => (held = resolve));
+    heard.length = 0;
     const change = db.tx(async (t) => {
       await t.run("INSERT INTO accounts (name, type) VALUES ('Held open', 'checking')");
       await new Promise<void>((resolve) => {
@@ -590,12 +596,12 @@ describe.skipIf(!tool)("readQuickenMacFile on the host", () => {
         held();
       });
     }, null);
-    const read = readQuickenMacFile(db, path);
-    // Once the change holds the file, give the read time to attach if it did not wait.
     await holding;
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    const read = readQuickenMacFile(db, path);
     release();
     await change;
     expect(await read).toEqual(householdExpected(txn));
+    // Asked while the change held the file, the read took its snapshot only once the change had ended.
+    expect(heard.slice(0, 4)).toEqual(["BEGIN", "db_run", "COMMIT", "qm_snapshot"]);
   });
 });
