@@ -227,7 +227,8 @@ async function suggestionEscape(c: SuggestionCase): Promise<void> {
   await shot(`suggestions-${c.field.replace(/\W+/g, "-").toLowerCase()}`);
   await keys("Escape");
   await gone("[role=listbox]");
-  await pause(300);
+  // The list gone shows the key handled; what else it changed is drawn by the second frame after.
+  await run(`await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))`);
   if (c.inDialog) assert.ok(await dialogOpen(), `the first Escape in ${c.name} keeps the dialog open at ${width}`);
   const texts = await run<string[]>(
     `const field = document.activeElement; const box = field.closest("[role=dialog], .editor");
