@@ -103,9 +103,11 @@ TEST_F(ServiceCommands, RequestsRunOneAtATime) {
   auto slow = request("/slow?seconds=2");
   // Once the stand-in has the slow request, that request holds the turn.
   ASSERT_EQ(standin_->requests_past(before), before + 1);
-  auto quick = request("/status/200");
-  EXPECT_EQ(json::parse(quick.value()).at("status"), 200);
-  EXPECT_TRUE(slow.answered()) << "the second request overtook the first";
+  auto quick = request("/status/200?held=1");
+  // The stand-in says whether it still held the first as it answered the second: no clock decides.
+  EXPECT_EQ(json::parse(quick.value()).at("body"), "status 200 from the stand-in; slow requests held: 0")
+      << "the second request overtook the first";
+  EXPECT_TRUE(slow.answered());
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ Others
   GET  /slow?seconds=S[&stall=body]
                                 answers after S seconds; with stall=body the head comes at once
                                 and the body after S seconds
-  GET  /status/CODE             that status with a short body
+  GET  /status/CODE[?held=1]    that status with a short body; with held, the body ends with the
+                                number of /slow requests being held as it is answered
   GET|POST /echo                the request as JSON: method, path (with query), headers as
                                 [name, value] pairs in the order received
   GET|POST /not-http?first=LINE LINE (by default an SSH greeting) and a blank line, with no HTTP
@@ -438,13 +439,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.flush()
+            self.server.hold_slow(+1)
             time.sleep(seconds)
+            # Let go before answering: a request that follows the answer finds none held.
+            self.server.hold_slow(-1)
             if query.get("stall") == "body":
                 return self.send_body(body)
             return self.answer(200, body, "text/plain")
         if path.startswith("/status/"):
             code = int(path[len("/status/"):])
-            return self.answer(code, f"status {code} from the stand-in", "text/plain")
+            held = f"; slow requests held: {self.server.slow_held}" if "held" in query else ""
+            return self.answer(code, f"status {code} from the stand-in{held}", "text/plain")
         return self.answer(404, "not found", "text/plain")
 
     do_GET = route
@@ -461,6 +466,12 @@ class StandIn(http.server.ThreadingHTTPServer):
         self.bridge = Bridge()
         self.log_path = os.path.join(folder, "requests.log")
         self.log_lock = threading.Lock()
+        # How many /slow requests are being held now: told with each /status answer.
+        self.slow_held = 0
+
+    def hold_slow(self, change):
+        with self.log_lock:
+            self.slow_held += change
 
     def record(self, line):
         with self.log_lock, open(self.log_path, "a") as log:
