@@ -32,7 +32,7 @@ const journey = await startServiceJourney(dist, tool, script);
 const gate = commandGate();
 const holdAt = [
   "SELECT account_id, COUNT(*) AS c FROM transactions WHERE account_id IN (SELECT value FROM json_each(?)) AND inv_id IS NULL GROUP BY account_id",
-  "SELECT id, parent_id, name FROM categories ORDER BY id DESC",
+  "SELECT id, parent_id, name FROM categories ORDER BY id",
 ];
 let holding = false;
 // How many commands have come to the shut gate: the screen is read only once the reading waits there.
