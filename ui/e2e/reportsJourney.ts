@@ -161,8 +161,9 @@ try {
 
   // Switching tabs reads nothing from the file: the figures are kept by period and data version,
   // net worth too once it is in (it is loaded after the first tab shows).
+  // The period's own net worth, not the dimmed one kept while it is read: then nothing is left to read.
   await tab(page, "Net worth");
-  await page.locator(".nw-chart").waitFor();
+  await page.locator(".reports .scroll > .card .nw-chart").waitFor();
   const before = sent.length;
   await tab(page, "Income vs expense");
   await page.locator(".ie-chart").waitFor();
@@ -183,7 +184,7 @@ try {
   assert.deepEqual(await page.locator(".ie-chart .amount-label").allTextContents(), ["0", "1k", "2k", "3k", "4k"]);
   assert.deepEqual(await page.locator(".ie-chart .time-label").allTextContents(), ["Oct 25", "Nov 25", "Dec 25"]);
   await tab(page, "Net worth");
-  await page.locator(".nw-chart").waitFor();
+  await page.locator(".reports .scroll > .card .nw-chart").waitFor();
   await tab(page, "Spending by category");
   await page.locator(".spending-report").waitFor();
   await tab(page, "Income vs expense");
@@ -262,7 +263,12 @@ try {
   ]);
 
   // By sale, December's sale of two lots is one line acquired on "VARIOUS"; the account filter keeps
-  // the grouping, and neither choice computes the spending, income or net-worth figures again.
+  // the grouping, and neither choice computes the spending, income or net-worth figures again. The
+  // period's net worth is read behind its other figures: it is in once its tab shows it.
+  await tab(page, "Net worth");
+  await page.locator(".reports .scroll > .card .nw-chart").waitFor();
+  await tab(page, "Capital gains (tax)");
+  await term("Part I").waitFor();
   const queries = sent.length;
   await page.getByRole("button", { name: "By sale" }).click();
   await eventually(() => term("Part I").locator("tbody tr td:first-child").allInnerTexts(), ["2 sh VTI (Total Market)", "10 sh VTI (Total Market)", "5 sh Acme Fund"]);
