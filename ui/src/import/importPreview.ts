@@ -216,19 +216,21 @@ class Previewing {
         const other = this.transferAccount(leg);
         return other === key ? [] : [{ line: leg.line, other, amount: rescale(leg.amount) }];
       });
+    // Each entry's lines, read once: a bank id taken off leaves them as they are.
+    const entryLines = working.map((w) => transferLines(w.item));
     // A split's lines are looked for in one currency too, a plain entry's only between two.
-    const lookedFor = (entry: ParsedTxn) =>
-      transferLines(entry).some(({ other }) => entry.splits || (this.byName.find(other)?.currency ?? target.currency) !== target.currency);
-    const withLines = working.filter((w) => lookedFor(w.item)).map((w) => w.item.date);
+    const lookedFor = (entry: ParsedTxn, lines: readonly EntryTransferLine[]) =>
+      lines.some(({ other }) => entry.splits || (this.byName.find(other)?.currency ?? target.currency) !== target.currency);
+    const withLines = working.filter((w, i) => lookedFor(w.item, entryLines[i])).map((w) => w.item.date);
     const booked: BookedTransfers = stored ? await readBookedTransfers(this.db, stored.id, withLines) : new Map();
     const txns: PreviewItem[] = [];
-    for (const { item, ruled } of working) {
+    for (const [i, { item, ruled }] of working.entries()) {
       const preview: PreviewItem = { item: this.withFreeBankId(item, target, rescale(item.amount)), status: "new", include: true };
-      const { item: rest, note } = withoutBookedLines(preview.item, transferLines(preview.item), booked, target.used, target.currency);
+      const { item: rest, note } = withoutBookedLines(preview.item, entryLines[i], booked, target.used, target.currency);
       if (rest) {
         Object.assign(preview, { item: rest, ...(note !== undefined && { note }) });
         this.classify(preview, existing, target, large, rescale(rest.amount), elsewhere, listed);
-        const lines = transferLines(rest);
+        const lines = note === undefined ? entryLines[i] : transferLines(rest);
         if (stored && lines.length > 0) this.nearLines.push({ preview, lines, booked, used: target.used, currency: target.currency, ...(note !== undefined && { dropped: note }) });
       } else Object.assign(preview, { status: "duplicate", include: false, note });
       if (ruled && preview.note === undefined) preview.note = ruleNote;

@@ -25,8 +25,9 @@ export function CsvStep({ flow, csv }: { flow: ImportFlow; csv: CsvStepState }) 
   const sample = csv.rows.slice(0, sampleRows);
   const columns = Math.max(0, ...sample.map((r) => r.length));
   const preview = useSingleFlight(flow.previewCsv);
-  const allPositive = !mapping.invert && everyAmountPositive(csv.rows, mapping);
-  const allZero = everyAmountZero(csv.rows, mapping);
+  // Read from every row: once per mapping, not on each drawing (a press of Preview draws twice).
+  const allPositive = useMemo(() => !mapping.invert && everyAmountPositive(csv.rows, mapping), [csv.rows, mapping]);
+  const allZero = useMemo(() => everyAmountZero(csv.rows, mapping), [csv.rows, mapping]);
   const datesTold = useMemo(() => datesTellOrder(csv.rows, mapping), [csv.rows, mapping.date, mapping.hasHeader]);
   const setMapping = (change: Partial<typeof mapping>) => flow.setCsv({ ...csv, mapping: { ...mapping, ...change } });
 
